@@ -1,0 +1,40 @@
+#pragma once
+// Operations on a training that more than one part of the program needs: array sizing,
+// the session average in element 0, force-curve analysis, selectors by workout kind
+// and the rounded copies handed to the plug-in. Plain routines without state.
+#include <span>
+
+#include "core/untTypes.h"
+
+namespace pelm {
+
+double GetStrokeValueByIntervalKind(const TVtgStrokeData& stroke, const TVtgIni& settings);
+double GetWorkPeriodTarget(const TVtgIni& settings);
+double GetRestPeriodTarget(const TVtgIni& settings);
+double GetStrokeValueByWorkoutKind(const TVtgStrokeData& stroke, const TVtgIni& settings);
+int GetWorkoutTarget(const TVtgIni& settings);
+
+bool IsZeroPowerStroke(const TVtgStrokeData& stroke);
+double GetCurveSampleSpacing(const TVtgIni& settings);  // cm
+
+float RoundToWhole(float x);   // halves to the even neighbour
+float RoundToEighth(float x);
+void RoundWorkoutSummary(const TVtgWorkout& source, TVtgWorkout& dest);
+void RoundStrokeData(const TVtgStrokeData& source, TVtgStrokeData& dest);
+
+double EstimateStrokeLength(const TVtgForceCurve& curve, bool bigSprocket);  // cm
+void ComputePeakForce(TVtgStrokeData& stroke, const TVtgForceCurve& curve, bool bigSprocket);
+// Source and dest must have the same length, else dest is left untouched.
+void ResampleCurve(std::span<const std::uint16_t> source, std::span<float> dest, double factor);
+void ComputeAverageStroke(std::span<const TVtgStrokeData> strokes,
+                          std::span<const TVtgForceCurve> curves, bool bigSprocket,
+                          TVtgStrokeData& averageStroke, TVtgForceCurve& averageCurve);
+void ComputeDistancePerStroke(std::span<TVtgStrokeData> strokes);
+
+// Count -1 trims trailing empty strokes, 0 leaves element 0 only, n gives elements 0..n.
+// Counts below -1 are refused (PelmError): callers validate counts read from files.
+void SetStrokeCount(TTraining& training, int count);
+void SetIntervalCount(TTraining& training, int count);
+void ClearLargeCountdowns(TTraining& training);
+
+}  // namespace pelm

@@ -1,0 +1,312 @@
+#pragma once
+// The training record and its packed sub-records. The sub-records are stored in files
+// as memory images, so every size and offset below is part of the file formats.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/shortstring.h"
+
+static_assert(sizeof(float) == 4 && sizeof(double) == 8, "Single and Double must be IEEE 754");
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ != __ORDER_LITTLE_ENDIAN__
+#error "the packed records are little-endian memory images"
+#endif
+
+namespace pelm {
+
+using TDateTimeValue = double;  // days since 1899-12-30, time of day as the fraction
+using TColor = std::int32_t;    // Windows colour value 0x00BBGGRR
+
+// Program exception, raised by the device layer and caught at its entry points.
+class PelmError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+using EPelmError = PelmError;
+
+#pragma pack(push, 1)
+
+// Windows GUID layout.
+struct TVtgGuid {
+    std::uint32_t data1;
+    std::uint16_t data2;
+    std::uint16_t data3;
+    std::uint8_t data4[8];
+};
+
+struct TVtgHeader {
+    ShortString<255> FileName;      // full path; "?" for a training never saved
+    double SaveTime;                // TDateTime of the last save
+    std::int32_t DataSize;          // 2563 + 84*strokes + 163*curves + 259*intervals + 3*raw
+    std::uint8_t FileType;          // FileTypeExtensions index
+    std::uint8_t ContentType;       // ContentTypeNames index
+    ShortString<255> Title;
+    ShortString<255> Name;          // rower name
+    ShortString<255> Description;
+    double Date;                    // TDateTime of the recording
+    ShortString<255> Type;
+    ShortString<255> Event;
+    ShortString<255> Note;
+    ShortString<255> OrgFileName;   // foreign or exported file this training came from or went to
+    double OrgDate;
+    std::int32_t OrgSize;
+    std::uint8_t OrgFileType;
+    std::uint8_t OrgContentType;
+    std::uint8_t Active;            // ticked in the chart windows' lists
+    std::uint8_t Reserved;
+    std::int32_t CurrentStroke;     // stroke shown in display mode 0
+    TColor Color;
+    std::uint8_t PenStyle;          // 0 solid .. 4 dash-dot-dot
+    std::int32_t PenWidth;
+    std::uint8_t Modified;
+    std::uint8_t DisplayMode;       // 0 current stroke, 1 average, 2 interval; stored as 0
+    std::int32_t IntervalIndex;     // 0-based, display mode 2
+    std::uint8_t Application;       // ApplicationNames index
+    std::uint8_t InterfaceType;     // InterfaceTypeNames index
+    std::uint8_t Protocol;          // TPelmProtocol ordinal
+    ShortString<255> DeviceText;
+    TVtgGuid Guid;
+};
+
+struct TVtgIni {
+    std::int32_t Weight;            // kg
+    std::int32_t Gender;            // 0 male, 1 female
+    std::int32_t BoatType;          // TPelmBoatType ordinal
+    std::int32_t MachineModel;      // 0 Dovrenta, 1 Concept II A-E, 2 Nalvor Slider, 3 Dovrenta3
+    std::int32_t Sprocket;          // 0 small left, 1 big right
+    std::int32_t LimitKind;         // 0 strokes, 1 energy, 2 distance, 3 time, 4 intervals
+    std::int32_t LimitIntervals;
+    std::int32_t LimitTime;         // s
+    std::int32_t LimitStrokes;
+    std::int32_t LimitDistance;     // m
+    std::int32_t LimitEnergy;       // kJ
+    std::int32_t StartValue;        // step test
+    std::int32_t StepValue;
+    std::int32_t RestValue;
+    std::int32_t IntervalBy;        // 0 strokes, 1 energy, 2 distance, 3 time
+    std::int32_t WorkValue;         // work value as entered
+    std::int32_t WorkTime;          // s
+    std::int32_t WorkStrokes;
+    std::int32_t WorkDistance;      // m
+    std::int32_t WorkEnergy;        // kJ
+    std::int32_t RestValueEntered;  // rest value as entered
+    std::int32_t RestTime;          // s
+    std::int32_t RestStrokes;
+    std::int32_t RestDistance;      // m
+    std::int32_t RestEnergy;        // kJ
+    std::int32_t Display;           // 0 Normal, 1 Conconi
+};
+
+struct TVtgStrokeData {
+    std::uint16_t StrokeNumber;
+    float Power;                    // W
+    float AveragePower;             // W
+    float StrokeRate;               // strokes per minute
+    float Target;                   // W
+    float Time;                     // s since the start
+    float StrokeLength;             // cm
+    float Distance;                 // m since the start
+    float Time500;                  // estimated 500 m time, s
+    float Energy;                   // J per stroke
+    float EnergySum;                // kJ
+    float Pulse;                    // beats per minute
+    float WorkPerPulse;             // J per beat
+    float PeakForce;                // N
+    float PeakForcePos;             // cm
+    float PeakForceRel;             // % of the stroke length
+    float DriveRecoveryRatio;
+    float KValue;
+    std::uint16_t IntervalNumber;
+    std::uint16_t IntervalCountdown;
+    std::uint16_t IntervalPower;    // W
+    float DriveTime;                // s
+    float DistancePerStroke;        // cm
+};
+
+constexpr int CurveSampleCount = 80;
+
+struct TVtgForceCurve {
+    std::uint16_t StrokeNumber;
+    std::uint8_t HasData;           // non-zero when the curve holds measured samples
+    std::uint16_t Samples[CurveSampleCount];  // N
+};
+
+struct TVtgInterval {
+    std::uint16_t Number;           // from 1
+    std::uint16_t AveragePower;     // W
+    std::uint16_t AverageRate;
+    std::uint16_t Time;             // s
+    std::uint16_t Distance;         // m
+    std::uint16_t AveragePulse;
+    TVtgForceCurve Curve;           // the interval's average curve
+    TVtgStrokeData Stroke;          // average stroke; StrokeNumber = strokes in the interval
+};
+
+struct TVtgRawData {
+    std::uint16_t Ticks;            // wheel-pulse interval in 1/614000 s, capped at 65535
+    std::uint8_t Heart;             // raw heart value
+};
+
+struct TVtgWorkout {
+    float Distance;                 // m
+    float Time;                     // s
+    float Energy;                   // kJ
+    float AveragePower;             // W, energy * 1000 / time
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(TVtgGuid) == 16);
+static_assert(sizeof(TVtgHeader) == 2380);
+static_assert(offsetof(TVtgHeader, SaveTime) == 256);
+static_assert(offsetof(TVtgHeader, DataSize) == 264);
+static_assert(offsetof(TVtgHeader, FileType) == 268);
+static_assert(offsetof(TVtgHeader, ContentType) == 269);
+static_assert(offsetof(TVtgHeader, Title) == 270);
+static_assert(offsetof(TVtgHeader, Name) == 526);
+static_assert(offsetof(TVtgHeader, Description) == 782);
+static_assert(offsetof(TVtgHeader, Date) == 1038);
+static_assert(offsetof(TVtgHeader, Type) == 1046);
+static_assert(offsetof(TVtgHeader, Event) == 1302);
+static_assert(offsetof(TVtgHeader, Note) == 1558);
+static_assert(offsetof(TVtgHeader, OrgFileName) == 1814);
+static_assert(offsetof(TVtgHeader, OrgDate) == 2070);
+static_assert(offsetof(TVtgHeader, OrgSize) == 2078);
+static_assert(offsetof(TVtgHeader, OrgFileType) == 2082);
+static_assert(offsetof(TVtgHeader, OrgContentType) == 2083);
+static_assert(offsetof(TVtgHeader, Active) == 2084);
+static_assert(offsetof(TVtgHeader, Reserved) == 2085);
+static_assert(offsetof(TVtgHeader, CurrentStroke) == 2086);
+static_assert(offsetof(TVtgHeader, Color) == 2090);
+static_assert(offsetof(TVtgHeader, PenStyle) == 2094);
+static_assert(offsetof(TVtgHeader, PenWidth) == 2095);
+static_assert(offsetof(TVtgHeader, Modified) == 2099);
+static_assert(offsetof(TVtgHeader, DisplayMode) == 2100);
+static_assert(offsetof(TVtgHeader, IntervalIndex) == 2101);
+static_assert(offsetof(TVtgHeader, Application) == 2105);
+static_assert(offsetof(TVtgHeader, InterfaceType) == 2106);
+static_assert(offsetof(TVtgHeader, Protocol) == 2107);
+static_assert(offsetof(TVtgHeader, DeviceText) == 2108);
+static_assert(offsetof(TVtgHeader, Guid) == 2364);
+
+static_assert(sizeof(TVtgIni) == 104);
+static_assert(offsetof(TVtgIni, LimitKind) == 20);
+static_assert(offsetof(TVtgIni, StartValue) == 44);
+static_assert(offsetof(TVtgIni, IntervalBy) == 56);
+static_assert(offsetof(TVtgIni, WorkValue) == 60);
+static_assert(offsetof(TVtgIni, WorkTime) == 64);
+static_assert(offsetof(TVtgIni, RestValueEntered) == 80);
+static_assert(offsetof(TVtgIni, RestTime) == 84);
+static_assert(offsetof(TVtgIni, Display) == 100);
+
+static_assert(sizeof(TVtgStrokeData) == 84);
+static_assert(offsetof(TVtgStrokeData, Power) == 2);
+static_assert(offsetof(TVtgStrokeData, AveragePower) == 6);
+static_assert(offsetof(TVtgStrokeData, StrokeRate) == 10);
+static_assert(offsetof(TVtgStrokeData, Target) == 14);
+static_assert(offsetof(TVtgStrokeData, Time) == 18);
+static_assert(offsetof(TVtgStrokeData, StrokeLength) == 22);
+static_assert(offsetof(TVtgStrokeData, Distance) == 26);
+static_assert(offsetof(TVtgStrokeData, Time500) == 30);
+static_assert(offsetof(TVtgStrokeData, Energy) == 34);
+static_assert(offsetof(TVtgStrokeData, EnergySum) == 38);
+static_assert(offsetof(TVtgStrokeData, Pulse) == 42);
+static_assert(offsetof(TVtgStrokeData, WorkPerPulse) == 46);
+static_assert(offsetof(TVtgStrokeData, PeakForce) == 50);
+static_assert(offsetof(TVtgStrokeData, PeakForcePos) == 54);
+static_assert(offsetof(TVtgStrokeData, PeakForceRel) == 58);
+static_assert(offsetof(TVtgStrokeData, DriveRecoveryRatio) == 62);
+static_assert(offsetof(TVtgStrokeData, KValue) == 66);
+static_assert(offsetof(TVtgStrokeData, IntervalNumber) == 70);
+static_assert(offsetof(TVtgStrokeData, IntervalCountdown) == 72);
+static_assert(offsetof(TVtgStrokeData, IntervalPower) == 74);
+static_assert(offsetof(TVtgStrokeData, DriveTime) == 76);
+static_assert(offsetof(TVtgStrokeData, DistancePerStroke) == 80);
+
+static_assert(sizeof(TVtgForceCurve) == 163);
+static_assert(offsetof(TVtgForceCurve, HasData) == 2);
+static_assert(offsetof(TVtgForceCurve, Samples) == 3);
+
+static_assert(sizeof(TVtgInterval) == 259);
+static_assert(offsetof(TVtgInterval, AveragePulse) == 10);
+static_assert(offsetof(TVtgInterval, Curve) == 12);
+static_assert(offsetof(TVtgInterval, Stroke) == 175);
+
+static_assert(sizeof(TVtgRawData) == 3);
+static_assert(sizeof(TVtgWorkout) == 16);
+
+// Carried along with the training, never filled and never written to a file.
+struct TVtgClient {
+    std::int32_t Unused = 0;
+    std::string Address;
+    std::int32_t Port = 0;
+};
+
+// The nominal size of the whole record in the original memory layout; the constant of
+// the header's data-size formula.
+constexpr std::int32_t TrainingRecordSize = 2563;
+inline constexpr char VtgMagic[4] = {'M', 'I', 'L', ' '};
+
+// One whole training. The arrays keep the invariants: element 0 of strokes and curves
+// is the session average (both always have it), stroke n sits at index n, interval i
+// holds number i+1, raw element 0 is unused.
+struct TTraining {
+    char Magic[4] = {};
+    std::uint32_t Version = 0;
+    std::int32_t DocumentKey = 0;   // id of the owning training window
+    TVtgHeader Header{};
+    TVtgIni Ini{};
+    TVtgClient Client;
+    std::uint8_t State = 0;         // SessionStateNames index
+    std::vector<TVtgStrokeData> Strokes;
+    std::vector<TVtgForceCurve> Curves;
+    std::vector<TVtgInterval> Intervals;
+    std::vector<TVtgRawData> Raw;
+    TVtgWorkout Workout{};
+    std::uint8_t Live = 0;
+    std::uint8_t ShowAllCurves = 0;
+};
+
+enum TPelmBoatType : std::uint8_t { dvb1x, dvb2cd, dvb2cs, dvb2x, dvb4cd, dvb4cs, dvb4x, dvb8cd };
+
+enum TPelmState : std::uint8_t {
+    dvsClosing, dvsClosed, dvsOpening, dvsOpened, dvsSearching, dvsSearchFound,
+    dvsSearchNotFound, dvsSearchCanceled, dvsVerifying, dvsVerified, dvsAccepting,
+    dvsAccepted, dvsStartingWorkout, dvsWorkoutStarted, dvsCancelingWorkout,
+    dvsWorkoutCanceled, dvsFinishingWorkout, dvsWorkoutFinished, dvsStartingStroke,
+    dvsStrokeFinished, dvsStartingRecover, dvsRecoverFinished, dvsPausing, dvsPaused,
+    dvsContinueing, dvsContinued
+};
+constexpr int PelmStateCount = 26;
+
+enum TPelmMagnet : std::uint8_t { dvmInit, dvmSmaller, dvmEqual, dvmGreater };
+
+enum TPelmProtocol : std::uint8_t {
+    dvpUnknown, dvpDOS, dvpDvw, dvpDV3W, dvpMkIV, dvpYRM, dvpYRDebug, dvpV17Test, dvpDV3WI
+};
+constexpr int PelmProtocolCount = 9;
+
+// Set of TPelmProtocol, one bit per ordinal.
+class TPelmProtocolSet {
+public:
+    constexpr TPelmProtocolSet() = default;
+    constexpr TPelmProtocolSet(std::initializer_list<TPelmProtocol> items) {
+        for (auto p : items) bits_ |= bit(p);
+    }
+    constexpr bool contains(TPelmProtocol p) const { return (bits_ & bit(p)) != 0; }
+    constexpr void insert(TPelmProtocol p) { bits_ |= bit(p); }
+    constexpr void erase(TPelmProtocol p) { bits_ &= static_cast<std::uint16_t>(~bit(p)); }
+    constexpr bool empty() const { return bits_ == 0; }
+    constexpr bool operator==(const TPelmProtocolSet&) const = default;
+
+private:
+    static constexpr std::uint16_t bit(TPelmProtocol p) {
+        return static_cast<std::uint16_t>(1u << static_cast<unsigned>(p));
+    }
+    std::uint16_t bits_ = 0;
+};
+
+}  // namespace pelm
