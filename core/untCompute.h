@@ -17,14 +17,16 @@ int GetWorkoutTarget(const TVtgIni& settings);
 bool IsZeroPowerStroke(const TVtgStrokeData& stroke);
 double GetCurveSampleSpacing(const TVtgIni& settings);  // cm
 
-float RoundToWhole(float x);   // halves to the even neighbour
+// Halves go to the even neighbour; NaN and infinities are returned unchanged.
+float RoundToWhole(float x);
 float RoundToEighth(float x);
 void RoundWorkoutSummary(const TVtgWorkout& source, TVtgWorkout& dest);
 void RoundStrokeData(const TVtgStrokeData& source, TVtgStrokeData& dest);
 
 double EstimateStrokeLength(const TVtgForceCurve& curve, bool bigSprocket);  // cm
 void ComputePeakForce(TVtgStrokeData& stroke, const TVtgForceCurve& curve, bool bigSprocket);
-// Source and dest must have the same length, else dest is left untouched.
+// Source and dest must have the same length, else dest is left untouched. A factor that
+// is not finite counts as 1.
 void ResampleCurve(std::span<const std::uint16_t> source, std::span<float> dest, double factor);
 void ComputeAverageStroke(std::span<const TVtgStrokeData> strokes,
                           std::span<const TVtgForceCurve> curves, bool bigSprocket,
@@ -32,7 +34,9 @@ void ComputeAverageStroke(std::span<const TVtgStrokeData> strokes,
 void ComputeDistancePerStroke(std::span<TVtgStrokeData> strokes);
 
 // Count -1 trims trailing empty strokes, 0 leaves element 0 only, n gives elements 0..n.
-// Counts below -1 are refused (PelmError): callers validate counts read from files.
+// Counts below -1 or above MaxStrokeCount are refused (PelmError): callers validate
+// counts read from files.
+constexpr int MaxStrokeCount = 65535;  // the stroke number is a word
 void SetStrokeCount(TTraining& training, int count);
 void SetIntervalCount(TTraining& training, int count);
 void ClearLargeCountdowns(TTraining& training);

@@ -4,8 +4,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/shortstring.h"
@@ -308,5 +311,148 @@ private:
     }
     std::uint16_t bits_ = 0;
 };
+
+// ---- Name tables, indexed by the code stored in a record or file ----
+
+inline constexpr std::array<std::string_view, PelmStateCount> DeviceStateNames = {
+    "Closing", "Closed", "Opening", "Opened", "Searching", "SearchFound",
+    "SearchNotFound", "SearchCanceled", "Verifying", "Verified", "Accepting",
+    "Accepted", "StartingWorkout", "WorkoutStarted", "CancelingWorkout",
+    "WorkoutCanceled", "FinishingWorkout", "WorkoutFinished", "StartingStroke",
+    "StrokeFinished", "StartingRecover", "RecoverFinished", "Pausing", "Paused",
+    "Continueing", "Continued"};
+
+inline constexpr std::array<std::string_view, PelmProtocolCount> ProtocolNames = {
+    "Unknown", "KORA/DOS", "DVW", "DV3W", "MkIV", "YRM", "YRDebug", "V17Test", "DV3WI"};
+
+// Header application code.
+inline constexpr std::array<std::string_view, 16> ApplicationNames = {
+    "Unknown", "KORA/DOS", "PELM", "Dvw", "DvwL", "DvwT", "DvwV", "PLVI",
+    "DvVI", "Kyb", "DAXO", "DV3W", "VELK", "SOLT", "CONVA", "CONVB"};
+constexpr std::uint8_t ApplicationPelm = 2;
+
+// Header interface type of the recording device.
+inline constexpr std::array<std::string_view, 7> InterfaceTypeNames = {
+    "Unknown", "DV Interface", "DV3 Interface", "YRM", "MkIV", "NalvorDebug",
+    "DV3 Wireless Interface"};
+
+// File-type codes (header offsets 268 and 2082).
+inline constexpr std::array<std::string_view, 13> FileTypeExtensions = {
+    "-", "QLO", "INI", "VED", "VES", "VTG", "VTR", "TXT", "XLS", "MKI", "MKS", "MKR", "FITLOG"};
+constexpr std::uint8_t FileTypeVtg = 5;
+
+// Content kinds (header offsets 269 and 2083).
+inline constexpr std::array<std::string_view, 11> ContentTypeNames = {
+    "-", "Force Curves", "Desktop", "Intervals", "Stroke Data", "Stroke", "Training",
+    "User", "Manual", "Row", "Full stroke data"};
+constexpr std::uint8_t ContentTraining = 6;
+constexpr std::uint8_t ContentUser = 7;    // header and settings only
+constexpr std::uint8_t ContentManual = 8;  // a manually entered session
+constexpr std::uint8_t ContentRow = 9;     // recorded live
+
+// TTraining::State.
+inline constexpr std::array<std::string_view, 6> SessionStateNames = {
+    "-", "Connecting", "Rowing", "Paused", "Finished", "Disconnected"};
+
+// ---- Value tables of the settings ----
+// Gender, boat type, machine model and sprocket show a stored value v at row v+1
+// (row 0 is "-"); the other tables show value v at row v.
+
+inline constexpr std::array<std::string_view, 3> GenderNames = {"-", "Male", "Female"};
+inline constexpr std::array<std::string_view, 9> BoatTypeNames = {
+    "-", "1X", "2+", "2-", "2X", "4+", "4-", "4X", "8+"};
+inline constexpr std::array<std::string_view, 5> MachineModelNames = {
+    "-", "Dovrenta", "Concept II A-E", "Nalvor Slider", "Dovrenta3"};
+inline constexpr std::array<std::string_view, 3> SprocketNames = {"-", "Small left", "Big right"};
+inline constexpr std::array<std::string_view, 5> SessionLimitNames = {
+    "Strokes", "Energy", "Distance", "Time", "Intervals"};
+inline constexpr std::array<std::string_view, 4> IntervalByNames = {
+    "Strokes", "Energy", "Distance", "Time"};
+inline constexpr std::array<std::string_view, 2> DisplayModeNames = {"Normal", "Conconi"};
+inline constexpr std::array<std::string_view, 4> AxisModeNames = {"Auto", "Double", "Manual", "Range"};
+inline constexpr std::array<std::string_view, 15> ColorNames = {
+    "Red", "Lime", "Yellow", "Blue", "Fuchsia", "Aqua", "White", "Black", "Maroon",
+    "Green", "Olive", "Navy", "Purple", "Teal", "DarkGray"};
+
+// Windows colour values (0x00BBGGRR) in the order of ColorNames; stored as they are in
+// the header's colour field, converted to RGB only when drawing.
+inline constexpr std::array<TColor, 15> TrainingColors = {
+    0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF, 0x000000,
+    0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080};
+static_assert(ColorNames.size() == TrainingColors.size());
+
+// Codes come from files, so every look-up is checked: a code outside the table gives
+// "-", never a read past its end.
+constexpr std::string_view TableName(std::span<const std::string_view> table,
+                                     long long code) noexcept {
+    if (code < 0 || static_cast<unsigned long long>(code) >= table.size()) return "-";
+    return table[static_cast<std::size_t>(code)];
+}
+constexpr std::string_view DeviceStateName(long long code) noexcept { return TableName(DeviceStateNames, code); }
+constexpr std::string_view ProtocolName(long long code) noexcept { return TableName(ProtocolNames, code); }
+constexpr std::string_view ApplicationName(long long code) noexcept { return TableName(ApplicationNames, code); }
+constexpr std::string_view InterfaceTypeName(long long code) noexcept { return TableName(InterfaceTypeNames, code); }
+constexpr std::string_view FileTypeExtension(long long code) noexcept { return TableName(FileTypeExtensions, code); }
+constexpr std::string_view ContentTypeName(long long code) noexcept { return TableName(ContentTypeNames, code); }
+constexpr std::string_view SessionStateName(long long code) noexcept { return TableName(SessionStateNames, code); }
+// Row v+1 tables.
+constexpr std::string_view GenderName(long long value) noexcept { return TableName(GenderNames, value + 1); }
+constexpr std::string_view BoatTypeName(long long value) noexcept { return TableName(BoatTypeNames, value + 1); }
+constexpr std::string_view MachineModelName(long long value) noexcept { return TableName(MachineModelNames, value + 1); }
+constexpr std::string_view SprocketName(long long value) noexcept { return TableName(SprocketNames, value + 1); }
+// Row v tables.
+constexpr std::string_view SessionLimitName(long long value) noexcept { return TableName(SessionLimitNames, value); }
+constexpr std::string_view IntervalByName(long long value) noexcept { return TableName(IntervalByNames, value); }
+constexpr std::string_view DisplayModeName(long long value) noexcept { return TableName(DisplayModeNames, value); }
+constexpr std::string_view AxisModeName(long long value) noexcept { return TableName(AxisModeNames, value); }
+constexpr std::string_view ColorName(long long index) noexcept { return TableName(ColorNames, index); }
+
+// ---- Operations that create, reset and test a training ----
+
+// Zeroes the settings, then sets the defaults (weight 80, big sprocket, distance limit,
+// step test 150/10, intervals by time of 60 s work and 30 s rest).
+void InitTrainingSettings(TVtgIni& settings);
+
+// The next colour of TrainingColors for a new training. The counter is program-wide
+// and 16 bits wide; at the wrap it jumps back to the first colour.
+TColor NextTrainingColor();
+void SetTrainingColorCounter(std::uint16_t value);  // program start and tests
+
+// Zeroes the header, then fills the defaults of a new training: "Anyone", recorded
+// now, the next colour, a new session GUID, this program as the application.
+void InitTrainingHeader(TVtgHeader& header);
+
+// Where InitTraining looks for its template: the user data folder (empty = no template)
+// and the program's file name. Until a provider is installed there is no template.
+struct TrainingTemplateLocation {
+    std::string folder;
+    std::string programFileName;
+};
+void SetTrainingTemplateProvider(std::function<TrainingTemplateLocation()> provider);
+
+// The record of a new session, from the user's template (<program>.VTG, else
+// Default.VTG, in the user data folder; names compared without case) when it holds user
+// or manual content. True when the template was taken; any problem with it gives the
+// default record and false.
+bool InitTraining(TTraining& training);
+
+bool IsTrainingEmpty(const TTraining& training);
+bool IsUserContent(const TVtgHeader& header);
+bool IsUserContent(const TTraining& training);
+
+// Clears the recorded data, keeping the settings and the descriptive texts.
+void ResetTraining(TTraining& training);
+
+// Asked before an action destroys recorded data. Reason 0 a changed value, 1 connecting
+// again, 2 an explicit reset. An empty training is not asked about. On Yes the training
+// is reset and wasReset set; on No it is left untouched and false returned.
+bool ConfirmTrainingReset(TTraining& training, int reason, bool& wasReset);
+
+// The header's data-size value: 2563 + 84*strokes + 163*curves + 259*intervals +
+// 3*raw, array lengths with element 0; saturates at the largest 32-bit value.
+std::int32_t TrainingDataSize(const TTraining& training);
+
+// Copies of a TTraining are deep: the arrays are std::vectors, so a copy never shares
+// them with its source.
 
 }  // namespace pelm

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -32,7 +33,11 @@ struct FileError {
 };
 
 int WinErrorFromErrno(int err);
+// The message is the untranslated system text for err.
 FileError FileErrorFromErrno(int err);
+// For errors of an operation on path: a missing file whose folder is missing too gives
+// "path not found" (3), as Windows does, instead of "file not found" (2).
+FileError FileErrorFromErrno(int err, const std::string& path);
 
 // Buffered reader over one file.
 class BinaryReader {
@@ -48,8 +53,17 @@ public:
 
     // All-or-nothing: true when all n bytes came. On a short read the bytes that did
     // come are in dst, lastCount() says how many, and the position is at the end.
-    bool read(void* dst, std::size_t n);
-    std::size_t lastCount() const;
+    // Inline while the bytes are in the buffer: readers fetch millions of small records.
+    bool read(void* dst, std::size_t n) {
+        if (n - 1 < static_cast<std::size_t>(end_ - cur_)) {  // 1 <= n <= buffered
+            std::memcpy(dst, cur_, n);
+            cur_ += n;
+            lastCount_ = n;
+            return true;
+        }
+        return readSlow(dst, n);
+    }
+    std::size_t lastCount() const { return lastCount_; }
     bool skip(std::uint64_t n);          // false when fewer than n bytes remain
     bool seek(std::uint64_t position);
     std::uint64_t position() const;
@@ -59,8 +73,13 @@ public:
     const FileError& error() const;      // set by input/output errors, not by short reads
 
 private:
+    bool readSlow(void* dst, std::size_t n);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    const char* cur_ = nullptr;  // next buffered byte
+    const char* end_ = nullptr;  // end of the buffered bytes
+    std::size_t lastCount_ = 0;
 };
 
 // Writes to a temporary file in the target's folder; commit() flushes it to disk and
@@ -74,14 +93,29 @@ public:
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
     bool open(const std::string& targetPath);
-    bool write(const void* src, std::size_t n);  // all-or-nothing
+    // All-or-nothing. Inline while the bytes fit the buffer.
+    bool write(const void* src, std::size_t n) {
+        if (n - 1 < static_cast<std::size_t>(end_ - cur_)) {  // 1 <= n <= room left
+            std::memcpy(cur_, src, n);
+            cur_ += n;
+            return true;
+        }
+        return writeSlow(src, n);
+    }
     bool commit();
     void abort();
     const FileError& error() const;
 
 private:
+    bool writeSlow(const void* src, std::size_t n);
+    bool flush();
+    void fail(int err);
+    void discard();
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
+    char* cur_ = nullptr;  // next free byte of the buffer
+    char* end_ = nullptr;  // end of the buffer
 };
 
 }  // namespace pelm

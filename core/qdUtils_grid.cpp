@@ -1,0 +1,83 @@
+// The plain text grid: clipboard text and the stored column-width lists.
+#include <algorithm>
+#include <string>
+
+#include "core/qdUtils.h"
+#include "core/untHost.h"
+#include "platform/format.h"
+
+namespace pelm {
+
+void TextGrid::SetSize(int colCount, int rowCount, int defaultWidth) {
+    colCount = std::max(colCount, 0);
+    rowCount = std::max(rowCount, 0);
+    colWidths.resize(static_cast<std::size_t>(colCount), defaultWidth);
+    rows.resize(static_cast<std::size_t>(rowCount));
+    for (auto& row : rows) row.resize(static_cast<std::size_t>(colCount));
+}
+
+const std::string& TextGrid::Cell(int col, int row) const {
+    static const std::string empty;
+    if (row < 0 || row >= RowCount() || col < 0) return empty;
+    const auto& cells = rows[static_cast<std::size_t>(row)];
+    return static_cast<std::size_t>(col) < cells.size() ? cells[static_cast<std::size_t>(col)]
+                                                         : empty;
+}
+
+void TextGrid::SetCell(int col, int row, std::string text) {
+    if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) return;
+    auto& cells = rows[static_cast<std::size_t>(row)];
+    if (static_cast<std::size_t>(col) >= cells.size())
+        cells.resize(static_cast<std::size_t>(col) + 1);
+    cells[static_cast<std::size_t>(col)] = std::move(text);
+}
+
+std::string GridClipboardText(const TextGrid& grid, int mode) {
+    int firstRow = 0, lastRow = grid.RowCount() - 1, firstCol = 0;
+    switch (mode) {
+        case 1: break;
+        case 2: firstRow = 1, firstCol = 1; break;
+        case 3: firstRow = lastRow = grid.currentRow, firstCol = 1; break;
+        default: return {};
+    }
+    const int lastCol = grid.ColCount() - 1;
+    std::string text;
+    for (int row = std::max(firstRow, 0); row <= lastRow && row < grid.RowCount(); ++row) {
+        for (int col = firstCol; col <= lastCol; ++col) {
+            if (grid.colWidths[static_cast<std::size_t>(col)] > 0)
+                text += FlattenLineBreaks(grid.Cell(col, row));
+            // The row ends after the grid's last column even when that one is hidden, so a
+            // hidden last column leaves a TAB before the CR LF.
+            if (col == lastCol)
+                text += "\r\n";
+            else if (grid.colWidths[static_cast<std::size_t>(col)] > 0)
+                text += '\t';
+        }
+    }
+    return text;
+}
+
+void CopyGridToClipboard(const TextGrid& grid, int mode) {
+    Host().setClipboardText(GridClipboardText(grid, mode));
+}
+
+std::string GetGridColumnWidths(const TextGrid& grid) {
+    std::string text;
+    for (int col = 1; col < grid.ColCount(); ++col)
+        text += std::to_string(grid.colWidths[static_cast<std::size_t>(col)]) + ' ';
+    return text;
+}
+
+void SetGridColumnWidths(TextGrid& grid, std::string_view widths) {
+    std::size_t pos = 0;
+    for (int col = 1; pos < widths.size() && col < grid.ColCount(); ++col) {
+        std::size_t blank = widths.find(' ', pos);
+        if (blank == std::string_view::npos) blank = widths.size();
+        const std::string_view item = widths.substr(pos, blank - pos);
+        pos = blank + 1;
+        if (item.empty()) continue;  // two blanks in a row leave the column as it is
+        grid.colWidths[static_cast<std::size_t>(col)] = StrToInt(item);
+    }
+}
+
+}  // namespace pelm

@@ -1,0 +1,325 @@
+#include "core/untCompute.h"
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/qdUtils.h"
+#include "platform/floatconv.h"
+
+namespace pelm {
+
+namespace {
+
+// Narrowing to a Single with the overflow made explicit: a double beyond the float range
+// becomes an infinity of its sign, NaN stays NaN.
+float ToSingle(double value) {
+    constexpr double maxSingle = std::numeric_limits<float>::max();
+    if (value > maxSingle) return std::numeric_limits<float>::infinity();
+    if (value < -maxSingle) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+// The spacing the force-curve analysis has always used; saved strokes hold its results,
+// so it stays independent of the machine model (see GetCurveSampleSpacing).
+double AnalysisSpacing(bool bigSprocket) { return bigSprocket ? 2.2 : 2.0; }
+
+// Grows or cuts both arrays to newLength; added elements are zeroed and numbered by index.
+void ResizeStrokeArrays(TTraining& training, std::size_t newLength) {
+    const std::size_t oldStrokes = training.Strokes.size();
+    const std::size_t oldCurves = training.Curves.size();
+    training.Strokes.resize(newLength, TVtgStrokeData{});
+    training.Curves.resize(newLength, TVtgForceCurve{});
+    for (std::size_t i = oldStrokes; i < newLength; ++i)
+        training.Strokes[i].StrokeNumber = static_cast<std::uint16_t>(i);
+    for (std::size_t i = oldCurves; i < newLength; ++i) {
+        training.Curves[i].StrokeNumber = static_cast<std::uint16_t>(i);
+        training.Curves[i].HasData = 0;
+    }
+}
+
+}  // namespace
+
+double GetStrokeValueByIntervalKind(const TVtgStrokeData& stroke, const TVtgIni& settings) {
+    switch (settings.IntervalBy) {
+        case 0: return stroke.StrokeNumber;
+        case 1: return stroke.EnergySum;
+        case 2: return stroke.Distance;
+        case 3: return stroke.Time;
+        default: return 0.0;
+    }
+}
+
+double GetWorkPeriodTarget(const TVtgIni& settings) {
+    switch (settings.IntervalBy) {
+        case 0: return settings.WorkStrokes;
+        case 1: return settings.WorkEnergy;
+        case 2: return settings.WorkDistance;
+        case 3: return settings.WorkTime;
+        default: return 0.0;
+    }
+}
+
+double GetRestPeriodTarget(const TVtgIni& settings) {
+    switch (settings.IntervalBy) {
+        case 0: return settings.RestStrokes;
+        case 1: return settings.RestEnergy;
+        case 2: return settings.RestDistance;
+        case 3: return settings.RestTime;
+        default: return 0.0;
+    }
+}
+
+double GetStrokeValueByWorkoutKind(const TVtgStrokeData& stroke, const TVtgIni& settings) {
+    switch (settings.LimitKind) {
+        case 0: return stroke.StrokeNumber;
+        case 1: return stroke.EnergySum;
+        case 2: return stroke.Distance;
+        case 3: return stroke.Time;
+        case 4: return stroke.IntervalNumber;
+        default: return 0.0;
+    }
+}
+
+int GetWorkoutTarget(const TVtgIni& settings) {
+    switch (settings.LimitKind) {
+        case 0: return settings.LimitStrokes;
+        case 1: return settings.LimitEnergy;
+        case 2: return settings.LimitDistance;
+        case 3: return settings.LimitTime;
+        case 4: return settings.LimitIntervals;
+        default: return 0;
+    }
+}
+
+bool IsZeroPowerStroke(const TVtgStrokeData& stroke) { return stroke.Power == 0.0f; }
+
+double GetCurveSampleSpacing(const TVtgIni& settings) {
+    if (settings.MachineModel == 2) return 4.5;
+    return settings.Sprocket != 0 ? 2.2 : 2.0;
+}
+
+// nearbyint in the default rounding mode rounds halves to even; NaN and infinities come
+// back unchanged, and floats of 2^23 and above are whole already.
+float RoundToWhole(float x) { return std::nearbyint(x); }
+
+// In double, so 8 * x cannot overflow; every float times 8 is exact there.
+float RoundToEighth(float x) {
+    return static_cast<float>(std::nearbyint(8.0 * static_cast<double>(x)) / 8.0);
+}
+
+void RoundWorkoutSummary(const TVtgWorkout& source, TVtgWorkout& dest) {
+    TVtgWorkout r = source;
+    r.Distance = RoundToEighth(r.Distance);
+    r.Time = RoundToEighth(r.Time);
+    r.Energy = RoundToEighth(r.Energy);
+    r.AveragePower = RoundToEighth(r.AveragePower);
+    dest = r;
+}
+
+void RoundStrokeData(const TVtgStrokeData& source, TVtgStrokeData& dest) {
+    TVtgStrokeData r = source;  // the words travel unchanged
+    r.Power = RoundToWhole(r.Power);
+    r.AveragePower = RoundToWhole(r.AveragePower);
+    r.StrokeRate = RoundToWhole(r.StrokeRate);
+    r.Target = RoundToWhole(r.Target);
+    r.StrokeLength = RoundToWhole(r.StrokeLength);
+    r.Energy = RoundToWhole(r.Energy);
+    r.Pulse = RoundToWhole(r.Pulse);
+    r.PeakForce = RoundToWhole(r.PeakForce);
+    r.PeakForcePos = RoundToWhole(r.PeakForcePos);
+    r.PeakForceRel = RoundToWhole(r.PeakForceRel);
+
+    r.Time = RoundToEighth(r.Time);
+    r.Distance = RoundToEighth(r.Distance);
+    r.Time500 = RoundToEighth(r.Time500);
+    r.EnergySum = RoundToEighth(r.EnergySum);
+    r.WorkPerPulse = RoundToEighth(r.WorkPerPulse);
+    r.DriveRecoveryRatio = RoundToEighth(r.DriveRecoveryRatio);
+    r.KValue = RoundToEighth(r.KValue);
+    r.DriveTime = RoundToEighth(r.DriveTime);
+    r.DistancePerStroke = RoundToEighth(r.DistancePerStroke);
+    dest = r;
+}
+
+// The stroke ends where the force first falls to its lowest value: walking backwards,
+// a sample not above the running minimum takes over, so the earliest one wins.
+double EstimateStrokeLength(const TVtgForceCurve& curve, bool bigSprocket) {
+    const double spacing = AnalysisSpacing(bigSprocket);
+    std::uint16_t minimum = 780;
+    int position = 0;
+    for (int i = CurveSampleCount; i >= 1; --i) {
+        const std::uint16_t s = curve.Samples[i - 1];
+        if (s <= minimum) {
+            minimum = s;
+            position = i;
+        }
+    }
+    return position * spacing - spacing;
+}
+
+// Equal maxima extend the plateau even when lower samples lie between them; the
+// position is the middle of the first and last.
+void ComputePeakForce(TVtgStrokeData& stroke, const TVtgForceCurve& curve, bool bigSprocket) {
+    std::uint16_t peak = 0;
+    int first = 0;
+    int last = 0;
+    for (int i = 1; i <= CurveSampleCount; ++i) {
+        const std::uint16_t s = curve.Samples[i - 1];
+        if (s > peak) {
+            peak = s;
+            first = last = i;
+        } else if (s == peak && first > 0) {
+            last = i;
+        }
+    }
+    const double position = AnalysisSpacing(bigSprocket) * (first + last) / 2.0;
+    stroke.PeakForce = peak;
+    stroke.PeakForcePos = static_cast<float>(position);
+    stroke.PeakForceRel = SafeDivide(static_cast<float>(100.0 * position), stroke.StrokeLength);
+}
+
+// Sample positions are worked out in double and range-checked before they become indexes:
+// the factor comes from stroke lengths read from files and can be anything. A factor that
+// is not finite counts as 1 (the curve is kept as it is).
+void ResampleCurve(std::span<const std::uint16_t> source, std::span<float> dest, double factor) {
+    if (source.size() != dest.size() || source.empty()) return;
+    if (!std::isfinite(factor)) factor = 1.0;
+    const std::size_t high = source.size() - 1;
+    const double highD = static_cast<double>(high);
+
+    // Force curves have 80 samples: keep those off the heap, the readers resample every stroke.
+    double stackWork[CurveSampleCount];
+    std::vector<double> heapWork;
+    double* work = stackWork;
+    if (source.size() > CurveSampleCount) {
+        heapWork.resize(source.size());
+        work = heapWork.data();
+    }
+    for (std::size_t i = 0; i <= high; ++i) {
+        const double x = static_cast<double>(i) * factor;
+        double value;
+        if (!std::isfinite(x)) {  // a huge factor times i overflowed
+            value = x > 0 ? source[high] : source[0] * factor;
+        } else {
+            const double whole = std::trunc(x);
+            const double fraction = x - whole;
+            if (fraction == 0.0) {
+                value = (whole >= 0.0 && whole <= highD)
+                            ? source[TruncToInt<std::size_t>(whole)]
+                            : 0.0;
+            } else if (whole < 0.0) {
+                value = source[0] * factor;
+            } else if (whole >= highD) {
+                value = source[high];
+            } else {
+                const std::size_t j = TruncToInt<std::size_t>(whole);
+                value = source[j] + fraction * (static_cast<double>(source[j + 1]) - source[j]);
+            }
+        }
+        work[i] = std::fabs(value);
+    }
+
+    // Flatten one-sample steps left by the interpolation, left to right on the changed values.
+    for (std::size_t i = 1; i + 2 <= high; ++i) {
+        if (work[i] == work[i + 1] && work[i] > 0.0) work[i] = (work[i] + work[i - 1]) / 2.0;
+    }
+
+    for (std::size_t i = 0; i <= high; ++i) dest[i] = ToSingle(work[i]);
+}
+
+// Element 0 of the arrays may be the output itself, so it is never read.
+void ComputeAverageStroke(std::span<const TVtgStrokeData> strokes,
+                          std::span<const TVtgForceCurve> curves, bool bigSprocket,
+                          TVtgStrokeData& averageStroke, TVtgForceCurve& averageCurve) {
+    averageStroke = TVtgStrokeData{};
+    averageCurve = TVtgForceCurve{};
+    if (strokes.size() < 2) return;
+    const std::size_t last = strokes.size() - 1;
+    // A stroke without a curve element counts as one without curve data.
+    auto hasCurve = [&](std::size_t i) { return i < curves.size() && curves[i].HasData != 0; };
+
+    if (last == 1) {
+        averageStroke = strokes[1];
+        if (curves.size() > 1) averageCurve = curves[1];
+    } else {
+        int count = 0;
+        double energySum = 0.0;
+        double lengthSum = 0.0;
+        for (std::size_t i = 2; i <= last; ++i) {
+            if (!hasCurve(i)) continue;
+            ++count;
+            energySum += strokes[i].Energy;
+            lengthSum += strokes[i].StrokeLength;
+        }
+        const float countF = static_cast<float>(count);
+        averageStroke.Energy = SafeDivide(ToSingle(energySum), countF);
+        averageStroke.StrokeLength = SafeDivide(ToSingle(lengthSum), countF);
+
+        double accumulator[CurveSampleCount] = {};
+        float resampled[CurveSampleCount];
+        std::uint16_t samples[CurveSampleCount];
+        for (std::size_t i = 2; i <= last; ++i) {
+            if (!hasCurve(i)) continue;
+            float length = strokes[i].StrokeLength;
+            if (length < 0.0f)
+                length = static_cast<float>(EstimateStrokeLength(curves[i], bigSprocket));
+            if (!(length > 0.0f)) length = 1.0f;  // NaN included
+            const float factor = SafeDivide(length, averageStroke.StrokeLength);
+            std::memcpy(samples, curves[i].Samples, sizeof samples);  // packed member
+            ResampleCurve(samples, resampled, factor);
+            for (int k = 0; k < CurveSampleCount; ++k) accumulator[k] += resampled[k];
+        }
+        for (int k = 0; k < CurveSampleCount; ++k)
+            averageCurve.Samples[k] = ClampToWord(SafeDivide(ToSingle(accumulator[k]), countF));
+    }
+    ComputePeakForce(averageStroke, averageCurve, bigSprocket);
+}
+
+void ComputeDistancePerStroke(std::span<TVtgStrokeData> strokes) {
+    double previous = 0.0;
+    for (TVtgStrokeData& s : strokes) {
+        const double distance = s.Distance;
+        s.DistancePerStroke = ToSingle((distance - previous) * 100.0);
+        previous = distance;
+    }
+}
+
+void SetStrokeCount(TTraining& training, int count) {
+    if (count < -1 || count > MaxStrokeCount)
+        throw PelmError("stroke count " + std::to_string(count) + " should be between -1 and " +
+                        std::to_string(MaxStrokeCount));
+    if (count == -1) {
+        std::size_t i = training.Strokes.empty() ? 0 : training.Strokes.size() - 1;
+        while (i >= 1 && training.Strokes[i].Time == 0.0f) --i;
+        ResizeStrokeArrays(training, i + 1);
+    } else if (count == 0) {
+        training.Strokes.assign(1, TVtgStrokeData{});
+        training.Curves.assign(1, TVtgForceCurve{});
+    } else {
+        ResizeStrokeArrays(training, static_cast<std::size_t>(count) + 1);
+    }
+}
+
+void SetIntervalCount(TTraining& training, int count) {
+    if (count == 0) {
+        training.Intervals.clear();
+        return;
+    }
+    if (count < 0 || static_cast<std::size_t>(count) <= training.Intervals.size()) return;
+    const std::size_t old = training.Intervals.size();
+    training.Intervals.resize(static_cast<std::size_t>(count), TVtgInterval{});
+    for (std::size_t i = old; i < training.Intervals.size(); ++i)
+        training.Intervals[i].Number = static_cast<std::uint16_t>(i + 1);
+}
+
+void ClearLargeCountdowns(TTraining& training) {
+    for (std::size_t i = 1; i < training.Strokes.size(); ++i) {
+        TVtgStrokeData& s = training.Strokes[i];
+        if (s.IntervalCountdown > 64000) s.IntervalCountdown = 0;
+    }
+}
+
+}  // namespace pelm

@@ -1,0 +1,424 @@
+#include "platform/binfile.h"
+
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace pelm {
+
+namespace {
+
+// Large enough that whole-file readers built on small record reads stay close to the
+// speed of one plain read of the same bytes.
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+static_assert(sizeof(off_t) >= 8, "64-bit file offsets are needed for files of 2 GiB and more");
+
+// The untranslated system text: error texts must not change with the user's locale.
+std::string EnglishErrorText(int err) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    if (cLocale != static_cast<locale_t>(nullptr)) return strerror_l(err, cLocale);
+    return std::strerror(err);
+}
+
+std::string ParentFolder(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool IsFolder(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FileError NotOpenError() {
+    return FileError{WinErrorGeneric, "The file is not open"};
+}
+
+// Retries reads interrupted by signals; stops early only at the end of the file or on
+// an error (then -1 with errno set, after any bytes that did come).
+ssize_t ReadFully(int fd, char* dst, std::size_t n, std::size_t& got) {
+    got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, dst + got, n - got);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return static_cast<ssize_t>(got);
+}
+
+bool WriteFully(int fd, const char* src, std::size_t n) {
+    while (n > 0) {
+        const ssize_t w = ::write(fd, src, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (w == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        src += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+int WinErrorFromErrno(int err) {
+    switch (err) {
+        case 0: return WinErrorNone;
+        case ENOENT: return WinErrorFileNotFound;
+        case ENOTDIR: return WinErrorPathNotFound;
+        case EMFILE:
+        case ENFILE: return WinErrorTooManyOpenFiles;
+        case EACCES:
+        case EPERM:
+        case EISDIR: return WinErrorAccessDenied;
+        case EROFS: return WinErrorWriteProtect;
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return WinErrorDiskFull;
+        case ENAMETOOLONG:
+        case EINVAL: return WinErrorInvalidName;
+        default: return WinErrorGeneric;
+    }
+}
+
+FileError FileErrorFromErrno(int err) {
+    if (err == 0) return {};
+    return FileError{WinErrorFromErrno(err), EnglishErrorText(err)};
+}
+
+FileError FileErrorFromErrno(int err, const std::string& path) {
+    FileError e = FileErrorFromErrno(err);
+    // Windows says "path not found" when a folder on the way is missing.
+    if (err == ENOENT && !IsFolder(ParentFolder(path))) e.code = WinErrorPathNotFound;
+    return e;
+}
+
+// ---- BinaryReader -------------------------------------------------------------------
+
+// The buffered bytes run from buffer to end_; cur_ (in the class itself, for the inline
+// fast path of read) is the next one to hand out.
+struct BinaryReader::Impl {
+    int fd = -1;
+    std::unique_ptr<char[]> buffer;
+    std::uint64_t filePos = 0;  // file offset just past the buffered bytes
+    std::uint64_t size = 0;
+    FileError error;
+};
+
+BinaryReader::BinaryReader() : impl_(std::make_unique<Impl>()) {}
+
+BinaryReader::~BinaryReader() { close(); }
+
+bool BinaryReader::open(const std::string& path) {
+    close();
+    Impl& d = *impl_;
+    d.error = {};
+    lastCount_ = 0;
+    // Non-blocking so that a FIFO cannot hang the open; it is refused below anyway.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        d.error = FileErrorFromErrno(errno, path);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        d.error = FileErrorFromErrno(errno, path);
+        ::close(fd);
+        return false;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        // Windows refuses to open a folder as a file with "access denied".
+        d.error = FileErrorFromErrno(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+        ::close(fd);
+        return false;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!d.buffer) d.buffer = std::make_unique<char[]>(kBufferSize);
+    d.fd = fd;
+    d.size = static_cast<std::uint64_t>(st.st_size);
+    d.filePos = 0;
+    cur_ = end_ = d.buffer.get();
+    return true;
+}
+
+void BinaryReader::close() {
+    Impl& d = *impl_;
+    if (d.fd >= 0) ::close(d.fd);
+    d.fd = -1;
+    d.filePos = 0;
+    d.size = 0;
+    cur_ = end_ = nullptr;
+}
+
+bool BinaryReader::isOpen() const { return impl_->fd >= 0; }
+
+bool BinaryReader::readSlow(void* dstVoid, std::size_t n) {
+    Impl& d = *impl_;
+    lastCount_ = 0;
+    if (d.fd < 0) {
+        d.error = NotOpenError();
+        return false;
+    }
+    if (n == 0) return true;
+    char* dst = static_cast<char*>(dstVoid);
+    const std::size_t done = static_cast<std::size_t>(end_ - cur_);
+    if (done > 0) std::memcpy(dst, cur_, done);
+    cur_ = end_ = d.buffer.get();
+    lastCount_ = done;
+    const std::size_t need = n - done;
+    std::size_t got = 0;
+    if (need >= kBufferSize) {
+        // Large blocks go straight to the caller's memory.
+        const ssize_t r = ReadFully(d.fd, dst + done, need, got);
+        d.filePos += got;
+        lastCount_ += got;
+        if (r < 0) {
+            d.error = FileErrorFromErrno(errno);
+            return false;
+        }
+        return got == need;
+    }
+    const ssize_t r = ReadFully(d.fd, d.buffer.get(), kBufferSize, got);
+    const int err = errno;
+    d.filePos += got;
+    end_ = d.buffer.get() + got;
+    const std::size_t take = got < need ? got : need;
+    if (take > 0) std::memcpy(dst + done, cur_, take);
+    cur_ += take;
+    lastCount_ += take;
+    // An error after enough bytes came surfaces at the next read.
+    if (r < 0 && take < need) d.error = FileErrorFromErrno(err);
+    return take == need;
+}
+
+bool BinaryReader::skip(std::uint64_t n) {
+    if (n > remaining()) {
+        if (size() > position()) seek(size());
+        return false;
+    }
+    return seek(position() + n);
+}
+
+bool BinaryReader::seek(std::uint64_t target) {
+    Impl& d = *impl_;
+    if (d.fd < 0) {
+        d.error = NotOpenError();
+        return false;
+    }
+    if (target > d.size) return false;
+    const std::uint64_t buffered = static_cast<std::uint64_t>(end_ - d.buffer.get());
+    const std::uint64_t bufStart = d.filePos - buffered;
+    if (target >= bufStart && target <= d.filePos) {
+        cur_ = d.buffer.get() + (target - bufStart);
+        return true;
+    }
+    if (::lseek(d.fd, static_cast<off_t>(target), SEEK_SET) < 0) {
+        d.error = FileErrorFromErrno(errno);
+        return false;
+    }
+    d.filePos = target;
+    cur_ = end_ = d.buffer.get();
+    return true;
+}
+
+std::uint64_t BinaryReader::position() const {
+    return impl_->filePos - static_cast<std::uint64_t>(end_ - cur_);
+}
+
+std::uint64_t BinaryReader::size() const { return impl_->size; }
+
+std::uint64_t BinaryReader::remaining() const {
+    const std::uint64_t pos = position();
+    return impl_->size > pos ? impl_->size - pos : 0;
+}
+
+bool BinaryReader::eof() const { return remaining() == 0; }
+
+const FileError& BinaryReader::error() const { return impl_->error; }
+
+// ---- AtomicFileWriter ---------------------------------------------------------------
+
+// The bytes from buffer to cur_ (in the class, for the inline fast path of write) are
+// waiting to be written.
+struct AtomicFileWriter::Impl {
+    int fd = -1;
+    std::string target;
+    std::string temp;
+    std::unique_ptr<char[]> buffer;
+    FileError error;
+
+    bool createTemp(const std::string& folder, const std::string& base);
+};
+
+bool AtomicFileWriter::Impl::createTemp(const std::string& folder, const std::string& base) {
+    // Hidden, in the target's folder (so the rename stays on one file system), with a
+    // random part so that two writers of the same target never share a temporary file.
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    const std::string stem = folder + "/." + base.substr(0, 200) + ".";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char tag[24];
+        std::snprintf(tag, sizeof tag, "%012llx.tmp",
+                      static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
+        const std::string name = stem + tag;
+        const int f = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (f >= 0) {
+            fd = f;
+            temp = name;
+            return true;
+        }
+        if (errno != EEXIST) {
+            error = FileErrorFromErrno(errno, name);
+            return false;
+        }
+    }
+    error = FileErrorFromErrno(EEXIST);
+    return false;
+}
+
+AtomicFileWriter::AtomicFileWriter() : impl_(std::make_unique<Impl>()) {}
+
+AtomicFileWriter::~AtomicFileWriter() { abort(); }
+
+void AtomicFileWriter::discard() {
+    Impl& d = *impl_;
+    if (d.fd >= 0) ::close(d.fd);
+    d.fd = -1;
+    if (!d.temp.empty()) ::unlink(d.temp.c_str());
+    d.temp.clear();
+    cur_ = end_ = nullptr;
+}
+
+// Records the error and removes the temporary file: a failed save leaves nothing behind.
+void AtomicFileWriter::fail(int err) {
+    impl_->error = FileErrorFromErrno(err, impl_->target);
+    discard();
+}
+
+bool AtomicFileWriter::flush() {
+    char* const begin = impl_->buffer.get();
+    if (!WriteFully(impl_->fd, begin, static_cast<std::size_t>(cur_ - begin))) {
+        fail(errno);
+        return false;
+    }
+    cur_ = begin;
+    return true;
+}
+
+bool AtomicFileWriter::open(const std::string& targetPath) {
+    abort();
+    Impl& d = *impl_;
+    d.error = {};
+    if (targetPath.empty()) {
+        d.error = FileErrorFromErrno(ENOENT);
+        return false;
+    }
+    std::string target = targetPath;
+    struct stat st {};
+    bool exists = false;
+    if (::lstat(target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        // Replace the file the link points to and keep the link.
+        if (char* real = ::realpath(target.c_str(), nullptr)) {
+            target = real;
+            std::free(real);
+        }
+    }
+    if (::stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) {
+            d.error = FileErrorFromErrno(EISDIR);
+            return false;
+        }
+        exists = true;
+    } else if (errno != ENOENT) {
+        d.error = FileErrorFromErrno(errno, target);
+        return false;
+    }
+    if (!d.createTemp(ParentFolder(target), BaseName(target))) return false;
+    if (exists) ::fchmod(d.fd, st.st_mode & 07777);
+    if (!d.buffer) d.buffer = std::make_unique<char[]>(kBufferSize);
+    d.target = target;
+    cur_ = d.buffer.get();
+    end_ = cur_ + kBufferSize;
+    return true;
+}
+
+bool AtomicFileWriter::writeSlow(const void* src, std::size_t n) {
+    Impl& d = *impl_;
+    if (d.fd < 0) {
+        if (!d.error) d.error = NotOpenError();
+        return false;
+    }
+    if (n == 0) return true;
+    if (!flush()) return false;
+    if (n < kBufferSize) {
+        std::memcpy(cur_, src, n);
+        cur_ += n;
+        return true;
+    }
+    if (!WriteFully(d.fd, static_cast<const char*>(src), n)) {
+        fail(errno);
+        return false;
+    }
+    return true;
+}
+
+bool AtomicFileWriter::commit() {
+    Impl& d = *impl_;
+    if (d.fd < 0) {
+        if (!d.error) d.error = NotOpenError();
+        return false;
+    }
+    if (!flush()) return false;
+    if (::fsync(d.fd) != 0) {
+        fail(errno);
+        return false;
+    }
+    const int fd = d.fd;
+    d.fd = -1;
+    if (::close(fd) != 0) {
+        fail(errno);
+        return false;
+    }
+    if (::rename(d.temp.c_str(), d.target.c_str()) != 0) {
+        fail(errno);
+        return false;
+    }
+    d.temp.clear();
+    cur_ = end_ = nullptr;
+    // Make the rename itself durable; a failure here cannot be undone, so it is not reported.
+    const int dir = ::open(ParentFolder(d.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void AtomicFileWriter::abort() { discard(); }
+
+const FileError& AtomicFileWriter::error() const { return impl_->error; }
+
+}  // namespace pelm

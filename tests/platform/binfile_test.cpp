@@ -1,0 +1,306 @@
+#include "platform/binfile.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace pelm {
+namespace {
+
+class FileTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "pelm-binfile-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+    static void writeBytes(const std::string& p, const std::string& bytes) {
+        std::ofstream out(p, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    static std::string readBytes(const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // Every name in the folder: a temporary file left behind shows up here.
+    std::vector<std::string> folderNames(const fs::path& folder) const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+std::string PatternBytes(std::size_t n) {
+    std::string s(n, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : s) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    return s;
+}
+
+TEST(WinErrorFromErrno, MapsTheErrnoValuesTheErrorTextsHintOn) {
+    const struct {
+        int err;
+        int code;
+    } cases[] = {
+        {0, WinErrorNone},           {ENOENT, WinErrorFileNotFound},
+        {ENOTDIR, WinErrorPathNotFound}, {EMFILE, WinErrorTooManyOpenFiles},
+        {ENFILE, WinErrorTooManyOpenFiles}, {EACCES, WinErrorAccessDenied},
+        {EPERM, WinErrorAccessDenied}, {EISDIR, WinErrorAccessDenied},
+        {EROFS, WinErrorWriteProtect}, {ENOSPC, WinErrorDiskFull},
+        {EFBIG, WinErrorDiskFull},     {ENAMETOOLONG, WinErrorInvalidName},
+        {EINVAL, WinErrorInvalidName}, {EIO, WinErrorGeneric},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(WinErrorFromErrno(c.err), c.code) << "errno " << c.err;
+    }
+    EXPECT_EQ(FileErrorFromErrno(ENOENT).message, "No such file or directory");
+    EXPECT_FALSE(FileErrorFromErrno(0));
+}
+
+TEST_F(FileTest, ReaderHandsOutEveryByteAcrossBufferBoundaries) {
+    // Record sizes of the training file mixed with blocks larger than the buffer.
+    const std::string data = PatternBytes(300000);
+    writeBytes(path("data.bin"), data);
+    BinaryReader r;
+    ASSERT_TRUE(r.open(path("data.bin")));
+    EXPECT_EQ(r.size(), data.size());
+    const std::size_t sizes[] = {4, 3, 84, 163, 259, 70000, 1, 2380, 131072};
+    std::string got;
+    for (std::size_t i = 0; got.size() + sizes[i % 9] <= data.size(); ++i) {
+        std::string chunk(sizes[i % 9], '\0');
+        ASSERT_TRUE(r.read(chunk.data(), chunk.size())) << "at " << got.size();
+        EXPECT_EQ(r.lastCount(), chunk.size());
+        got += chunk;
+        EXPECT_EQ(r.position(), got.size());
+    }
+    std::string rest(r.remaining(), '\0');
+    ASSERT_TRUE(r.read(rest.data(), rest.size()));
+    got += rest;
+    EXPECT_TRUE(got == data);
+    EXPECT_TRUE(r.eof());
+}
+
+TEST_F(FileTest, ShortReadKeepsTheBytesThatCameAndReportsNoError) {
+    writeBytes(path("short.bin"), "0123456789");
+    BinaryReader r;
+    ASSERT_TRUE(r.open(path("short.bin")));
+    char buf[16] = {};
+    ASSERT_TRUE(r.read(buf, 4));
+    EXPECT_FALSE(r.read(buf, 10));
+    EXPECT_EQ(r.lastCount(), 6u);
+    EXPECT_EQ(std::string(buf, 6), "456789");
+    EXPECT_EQ(r.position(), 10u);
+    EXPECT_TRUE(r.eof());
+    EXPECT_FALSE(r.error());
+    EXPECT_FALSE(r.read(buf, 1));
+    EXPECT_EQ(r.lastCount(), 0u);
+}
+
+TEST_F(FileTest, SkipAndSeekStayInsideTheFile) {
+    writeBytes(path("s.bin"), "abcdefghij");
+    BinaryReader r;
+    ASSERT_TRUE(r.open(path("s.bin")));
+    char c = 0;
+    EXPECT_TRUE(r.skip(3));
+    ASSERT_TRUE(r.read(&c, 1));
+    EXPECT_EQ(c, 'd');
+    EXPECT_FALSE(r.skip(100));  // past the end: false, left at the end
+    EXPECT_EQ(r.position(), 10u);
+    EXPECT_FALSE(r.skip(UINT64_MAX));
+    EXPECT_TRUE(r.seek(1));
+    ASSERT_TRUE(r.read(&c, 1));
+    EXPECT_EQ(c, 'b');
+    EXPECT_FALSE(r.seek(11));
+    EXPECT_EQ(r.position(), 2u);
+    EXPECT_TRUE(r.seek(10));
+    EXPECT_TRUE(r.eof());
+}
+
+TEST_F(FileTest, SizeAndPositionAreSixtyFourBit) {
+    // A sparse file past 4 GiB takes no disk space.
+    const std::uint64_t size = 5ull * 1024 * 1024 * 1024 + 7;
+    {
+        std::ofstream(path("big.bin")).put('x');
+    }
+    ASSERT_EQ(::truncate(path("big.bin").c_str(), static_cast<off_t>(size)), 0);
+    BinaryReader r;
+    ASSERT_TRUE(r.open(path("big.bin")));
+    EXPECT_EQ(r.size(), size);
+    ASSERT_TRUE(r.seek(size - 3));
+    char buf[3] = {1, 1, 1};
+    ASSERT_TRUE(r.read(buf, 3));
+    EXPECT_EQ(buf[0] | buf[1] | buf[2], 0);
+    EXPECT_EQ(r.position(), size);
+}
+
+TEST_F(FileTest, OpenFailuresCarryTheWindowsCodes) {
+    writeBytes(path("plain"), "x");
+    fs::create_directory(path("folder"));
+    const struct {
+        const char* what;
+        std::string file;
+        int code;
+    } cases[] = {
+        {"missing file", path("missing.vtg"), WinErrorFileNotFound},
+        {"missing folder", path("nofolder/x.vtg"), WinErrorPathNotFound},
+        {"a folder", path("folder"), WinErrorAccessDenied},
+        {"a file used as a folder", path("plain/x.vtg"), WinErrorPathNotFound},
+    };
+    for (const auto& c : cases) {
+        BinaryReader r;
+        EXPECT_FALSE(r.open(c.file)) << c.what;
+        EXPECT_FALSE(r.isOpen()) << c.what;
+        EXPECT_EQ(r.error().code, c.code) << c.what;
+        EXPECT_FALSE(r.error().message.empty()) << c.what;
+    }
+}
+
+TEST_F(FileTest, CommitReplacesTheFileAndKeepsItsPermissions) {
+    const std::string target = path("out.vtg");
+    writeBytes(target, "old contents");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    const std::string data = PatternBytes(200000);
+    AtomicFileWriter w;
+    ASSERT_TRUE(w.open(target));
+    // Before the commit the previous file is untouched.
+    ASSERT_TRUE(w.write(data.data(), 10));
+    ASSERT_TRUE(w.write(data.data() + 10, 100000));
+    ASSERT_TRUE(w.write(data.data() + 100010, data.size() - 100010));
+    EXPECT_EQ(readBytes(target), "old contents");
+    ASSERT_TRUE(w.commit()) << w.error().message;
+    EXPECT_TRUE(readBytes(target) == data);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(folderNames(dir_), std::vector<std::string>{"out.vtg"});
+}
+
+TEST_F(FileTest, CommitThroughASymbolicLinkKeepsTheLink) {
+    writeBytes(path("real.ini"), "old");
+    fs::create_symlink(path("real.ini"), path("link.ini"));
+    AtomicFileWriter w;
+    ASSERT_TRUE(w.open(path("link.ini")));
+    ASSERT_TRUE(w.write("new", 3));
+    ASSERT_TRUE(w.commit());
+    EXPECT_TRUE(fs::is_symlink(path("link.ini")));
+    EXPECT_EQ(readBytes(path("real.ini")), "new");
+}
+
+TEST_F(FileTest, AbortAndDestructionLeaveThePreviousFile) {
+    const std::string target = path("keep.vtg");
+    writeBytes(target, "previous");
+    {
+        AtomicFileWriter w;
+        ASSERT_TRUE(w.open(target));
+        ASSERT_TRUE(w.write("replacement", 11));
+        w.abort();
+        EXPECT_FALSE(w.commit());
+    }
+    {
+        AtomicFileWriter w;
+        ASSERT_TRUE(w.open(target));
+        ASSERT_TRUE(w.write("replacement", 11));
+    }
+    EXPECT_EQ(readBytes(target), "previous");
+    EXPECT_EQ(folderNames(dir_), std::vector<std::string>{"keep.vtg"});
+}
+
+// Runs the body with the file size limit set, the way a full disk stops a write.
+void WithFileSizeLimit(rlim_t limit, const std::function<void()>& body) {
+    rlimit old {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = limit;
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    body();
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+}
+
+TEST_F(FileTest, FailedSavesKeepThePreviousFileAndLeaveNoTemporaryFile) {
+    struct Case {
+        const char* what;
+        std::function<bool(FileTest&, AtomicFileWriter&)> save;  // false when the save failed
+        int code;
+    };
+    const std::string data = PatternBytes(300000);
+    const Case cases[] = {
+        {"the disk fills up while writing",
+         [&](FileTest& t, AtomicFileWriter& w) {
+             bool ok = true;
+             WithFileSizeLimit(100000, [&] {
+                 ok = w.open(t.path("sub/target.ini")) && w.write(data.data(), data.size()) &&
+                      w.commit();
+             });
+             return ok;
+         },
+         WinErrorDiskFull},
+        {"the target's folder is a file",
+         [](FileTest& t, AtomicFileWriter& w) {
+             return w.open(t.path("sub/target.ini/inner.ini"));
+         },
+         WinErrorPathNotFound},
+        {"the target is a folder",
+         [](FileTest& t, AtomicFileWriter& w) {
+             fs::remove(t.path("sub/target.ini"));
+             fs::create_directories(t.path("sub/target.ini/x"));
+             return w.open(t.path("sub/target.ini"));
+         },
+         WinErrorAccessDenied},
+        {"the target becomes a folder before the commit",
+         [](FileTest& t, AtomicFileWriter& w) {
+             if (!w.open(t.path("sub/target.ini")) || !w.write("new", 3)) return true;
+             fs::remove(t.path("sub/target.ini"));
+             fs::create_directories(t.path("sub/target.ini/x"));
+             return w.commit();
+         },
+         WinErrorAccessDenied},
+        {"the target's folder is missing",
+         [](FileTest& t, AtomicFileWriter& w) { return w.open(t.path("none/target.ini")); },
+         WinErrorPathNotFound},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(path("sub"));
+        fs::create_directory(path("sub"));
+        writeBytes(path("sub/target.ini"), "previous");
+        AtomicFileWriter w;
+        EXPECT_FALSE(c.save(*this, w)) << c.what;
+        EXPECT_EQ(w.error().code, c.code) << c.what << ": " << w.error().message;
+        if (fs::is_regular_file(path("sub/target.ini"))) {
+            EXPECT_EQ(readBytes(path("sub/target.ini")), "previous") << c.what;
+        }
+        std::vector<std::string> names = folderNames(path("sub"));
+        EXPECT_EQ(names, std::vector<std::string>{"target.ini"}) << c.what;
+    }
+}
+
+}  // namespace
+}  // namespace pelm
