@@ -1,0 +1,146 @@
+#pragma once
+// Where the settings file lives, the per-user data folder, the window placement stored in
+// the settings file, and the environment tests (virtual machines, running processes).
+//
+// Every folder handed out here ends with a path delimiter. The settings file is one per
+// program: the program file's name with ".ini", kept in <documents>/<company>/<product>/
+// when that folder can be written, else in the program's folder.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelm {
+
+class IniFile;
+
+// ---- Settings file and folders -------------------------------------------------------
+
+// The program file's full path with its extension changed to ".ini".
+std::string GetExeIniName();
+// The program file's name without folder, extension changed to ".ini" ("pelm.ini").
+std::string GetSettingsFileName();
+
+// The user's documents folder: XDG_DOCUMENTS_DIR of $XDG_CONFIG_HOME/user-dirs.dirs
+// (default $XDG_CONFIG_HOME = $HOME/.config; "$HOME" in the value is expanded), else
+// $HOME/Documents. Empty when $HOME is unset or not absolute.
+std::string GetDocumentsFolder();
+
+// The folder of the running program (GetAppFileName, which tests can set), with a
+// trailing delimiter; empty when the program's file name is unknown.
+std::string GetProgramFolder();
+
+enum class AppFolderVariant {
+    Program,         // without both clean names: Base itself
+    ShellExtension,  // without both clean names: empty (a shell extension creates nothing)
+};
+// Empty for an empty base; else base + delimiter, followed by the clean company name and
+// the clean product name, each with a delimiter, when both are non-empty. With create
+// set, the folders are created; whether that worked is left to the caller's file tests.
+std::string GetAppFolder(bool create, std::string_view base,
+                         AppFolderVariant variant = AppFolderVariant::Program);
+
+// GetAppFolder(true, GetDocumentsFolder()) when the documents folder is known, else the
+// program's folder.
+std::string GetUserDataFolder();
+
+// Full path for the file `name`: the user data folder first, then the program folder.
+// Mode 1 finds a place to write (creating the user data folder, and an empty file in the
+// first writable folder when none existed); any other mode finds an existing file to
+// read and creates nothing. Names are matched without regard to
+// letter case, and the result takes the spelling the file system holds, so a file
+// written on a system that ignores case is still found. Empty when no folder qualifies.
+std::string LocateSettingsFile(int mode, std::string_view name);
+// LocateSettingsFile(mode, GetSettingsFileName()).
+std::string GetIniFileName(int mode);
+
+// Copies readName over writeName and deletes readName only after the copy is on disk
+// whole (written, flushed, renamed into place and of the source's size). Nothing happens
+// when both name the same file. True when the file moved.
+bool MoveSettingsFile(const std::string& readName, const std::string& writeName);
+
+// The start-up steps, run once by the program before any window exists: the virtual
+// machine test, then moving a settings file left in the program folder to the user
+// data folder. (The number and date formats come from the user interface's locale.)
+// Shell extensions must not call this: it creates folders and moves files.
+void RunStartupSteps();
+
+// Points the new-training template look-up at the user data folder and this program's
+// file name. Called once at program start.
+void InstallTrainingTemplateProvider();
+
+// ---- Window placement -----------------------------------------------------------------
+
+// Stored placement of a window: all four -1 maximised, all four 0 minimised, otherwise
+// left, top, width and height in pixels.
+struct FormPlacement {
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+
+    bool isMaximized() const { return Left == -1 && Top == -1 && Width == -1 && Height == -1; }
+    bool isMinimized() const { return Left == 0 && Top == 0 && Width == 0 && Height == 0; }
+    bool operator==(const FormPlacement&) const = default;
+};
+
+// The state of a window as the user interface reports it.
+struct WindowGeometry {
+    bool Minimized = false;
+    bool Maximized = false;
+    std::int32_t Left = 0;
+    std::int32_t Top = 0;
+    std::int32_t Width = 0;
+    std::int32_t Height = 0;
+};
+
+// What the user interface does with a stored placement.
+enum class PlacementAction { Maximize, Minimize, SetBounds };
+PlacementAction GetPlacementAction(const FormPlacement& placement);
+// Minimised: four 0; maximised: four -1 (whatever the restored bounds); else the bounds.
+FormPlacement PlacementOfWindow(const WindowGeometry& window);
+
+// The key names of a window's placement in its own section.
+struct FormPlacementKeys {
+    std::string_view Left = "Left";
+    std::string_view Top = "Top";
+    std::string_view Width = "Width";
+    std::string_view Height = "Height";
+};
+// Reads the four keys; a missing or unreadable key keeps the default's value.
+FormPlacement GetFormPlacement(const IniFile& ini, std::string_view section,
+                               const FormPlacement& defaults, const FormPlacementKeys& keys = {});
+// Writes the four keys (in memory; the caller saves the file).
+bool SetFormPlacement(IniFile& ini, std::string_view section, const FormPlacement& placement,
+                      const FormPlacementKeys& keys = {});
+
+// ---- Environment ----------------------------------------------------------------------
+
+bool IsWinNT();              // always true: there is no 9x branch here
+bool IsVisualStyleActive();  // always true: the widget styles are always themed
+
+// The tests in their fixed order: "Parallels", "Wine", "VirtualPC", "VMWare",
+// "VirtualBox"; the first hit names the machine. True when a name was found.
+bool GetVirtualMachineName(std::string& name);
+bool IsParallels();   // firmware vendor or product names Parallels
+bool IsWine();        // false: this build runs natively
+bool IsVirtualPC();   // false: its probe runs an invalid instruction, which is not built
+bool IsVMWare();      // firmware vendor or product names VMware
+bool IsVirtualBox();  // firmware product names VirtualBox, or its guest service runs
+
+// Set once by RunStartupSteps.
+bool VirtualMachineDetected();
+std::string VirtualMachineName();
+
+// Appends one entry per running process: the full path of its program, or its short
+// name when the path cannot be read. Processes that vanish or cannot be read are skipped.
+void ListProcesses(std::vector<std::string>& list);
+// True when a listed process equals name without regard to case: the whole entry when
+// fullPath is set, else its file-name part.
+bool IsProcessRunning(std::string_view name, bool fullPath);
+
+// Where the firmware ids (normally /sys/class/dmi/id) and the process list (normally
+// /proc) are read; tests point them at prepared folders. Empty restores the defaults.
+void SetSystemInfoFolders(std::string dmiFolder, std::string procFolder);
+
+}  // namespace pelm

@@ -1,0 +1,186 @@
+#pragma once
+// The four parameter catalogues (stroke, interval, training, split): what every table,
+// value display, chart and export shows about a training, with the value of each
+// parameter, its display format and the chart-axis settings kept in the settings file.
+//
+// The catalogues are program-wide tables used from the user-interface thread only. They
+// are empty until the Build... routines fill them (the main window does so at start-up,
+// tests whenever they need fresh ones).
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/untTypes.h"
+#include "platform/datetime.h"
+
+namespace pelm {
+
+class IniFile;
+
+// One catalogue entry.
+struct ParameterType {
+    std::int32_t Order = 0;       // position in lists, grids and menus; -1 hides it
+    std::uint8_t AxisMode = 0;    // AxisModeNames index: 0 Auto, 1 Double, 2 Manual, 3 Range
+    float Min = 0.0f;             // axis range; day fractions for time formats
+    float Max = 0.0f;
+    float Increment = 0.0f;       // tick step of a Manual axis
+    std::uint8_t SeriesStyle = 0; // a stroke chart over this parameter: 0 lines, 1 points
+    std::string Unit;
+    std::string ShortName;
+    std::string LongName;
+    std::string Format;           // display format, see FormatParameterValue
+};
+
+constexpr std::uint8_t AxisModeAuto = 0;
+constexpr std::uint8_t AxisModeDouble = 1;
+constexpr std::uint8_t AxisModeManual = 2;
+constexpr std::uint8_t AxisModeRange = 3;
+constexpr std::uint8_t SeriesStyleLine = 0;
+constexpr std::uint8_t SeriesStylePoints = 1;
+
+constexpr int StrokeParameterCount = 42;
+constexpr int IntervalParameterCount = 22;
+constexpr int TrainingParameterCount = 7;
+constexpr int SplitParameterCount = 21;
+
+extern std::array<ParameterType, StrokeParameterCount> StrokeParameters;
+extern std::array<ParameterType, IntervalParameterCount> IntervalParameters;
+extern std::array<ParameterType, TrainingParameterCount> TrainingParameters;
+extern std::array<ParameterType, SplitParameterCount> SplitParameters;
+
+// Element p holds the catalogue index of the parameter whose Order is p. Lists walk them
+// from 0 to the end. Rebuilding never shortens them.
+extern std::vector<std::int32_t> StrokeParameterOrder;
+extern std::vector<std::int32_t> IntervalParameterOrder;
+extern std::vector<std::int32_t> TrainingParameterOrder;
+extern std::vector<std::int32_t> SplitParameterOrder;
+
+// How many recent strokes a live stroke chart shows; at least 5 after the stroke
+// catalogue is built.
+extern std::int32_t DataRange;
+
+// ---- Building ----------------------------------------------------------------------
+
+void NewParameter(std::int32_t order, std::uint8_t axisMode, float min, float max,
+                  float increment, std::uint8_t seriesStyle, std::string_view unit,
+                  std::string_view shortName, std::string_view longName,
+                  std::string_view format, ParameterType& param);
+
+// Each fills its whole catalogue from the built-in table, sets every increment to
+// (Max - Min) / 10 and refreshes its order index.
+void BuildStrokeParameters();
+void BuildIntervalParameters();
+void BuildTrainingParameters();
+void BuildSplitParameters();
+
+// For each entry p with 0 <= Order <= 65535: order lengthened to Order + 1 when shorter,
+// and order[Order] = its index.
+void RefreshParameterOrder(std::span<const ParameterType> catalogue,
+                           std::vector<std::int32_t>& order);
+
+// ---- Axis settings in the settings file --------------------------------------------
+
+// Key "Parameter<i>" of section holds "mode min max increment", single blanks between.
+// Items are read from the left; an empty item (a missing key, two blanks, no blank at
+// all) ends the entry, and the maximum counts only with a blank after it. An item that
+// is no number, a mode outside 0..3 or a number beyond the Single range is skipped and
+// the entry keeps its value for it, so a hand-edited file never stops the program.
+void ReadAxisSettings(const IniFile& ini, std::string_view section,
+                      std::span<ParameterType> catalogue);
+// Writes every entry, each number in its shortest form that reads back to the same
+// Single, with the locale's decimal separator (in memory; the caller saves).
+void WriteAxisSettings(IniFile& ini, std::string_view section,
+                       std::span<const ParameterType> catalogue);
+// The same on the settings file: read from GetIniFileName(0) (nothing when there is
+// none); written to GetIniFileName(1) only when it is writable, then saved. False when
+// the file could not be read or written.
+bool ReadAxisSettings(std::string_view section, std::span<ParameterType> catalogue);
+bool WriteAxisSettings(std::string_view section, std::span<const ParameterType> catalogue);
+
+// ---- Display formats ---------------------------------------------------------------
+
+// First character "T": a time (value in days) shown with the rest as a time pattern;
+// "F": a ratio "1:" + the inverse shown with the rest as a numeric pattern.
+bool IsTimeFormat(std::string_view format);
+bool IsRatioFormat(std::string_view format);
+
+// True when FormatParameterValue shows values with this format as it stands; formats
+// from settings and layout files outside the accepted forms get a fallback display.
+// Accepted: an empty format; "T" followed by a time pattern of h hh n nn s ss (m mm for
+// minutes right after hours), ":", blanks, and the fractions ".0" ".00" ".000"; "F" or
+// nothing followed by a numeric pattern: text (with "%%") around exactly one
+// "%[-][width][.precision]f" (or n, e, g; width and precision up to 99).
+bool IsValidParameterFormat(std::string_view format);
+
+// Time: the hour and its separator are dropped when the hour is 0 ("hh:" then "h:");
+// tenths, hundredths and thousandths are cut, not rounded (83.456 s with "nn:ss.0" gives
+// "01:23.4"); hours count on past 24 instead of wrapping; a negative value shows its
+// magnitude; NaN and infinities give "n/a". Ratio: "n/a" for 0 or a value that is not
+// finite. Any other format is a numeric pattern. A format that IsValidParameterFormat
+// refuses never reaches a formatter: time formats then show "h:nn:ss", numeric ones
+// the shortest general form of the value. Never throws.
+std::string FormatParameterValue(std::string_view format, float value);
+
+// Typed axis limits: hours[:minutes[:seconds]] with the locale's time separator; text
+// from the first "." on is ignored. Anything else, hours of 24 or more, minutes or
+// seconds of 60 or more give 0. Never throws.
+TDateTime ParseTimeValue(std::string_view text);
+// ParseTimeValue for a time format, else the text as a number (ConvertError when it is
+// none or beyond the Single range).
+float ParseParameterValue(std::string_view format, std::string_view text);
+
+// ---- Stroke parameters (index 0..41) -----------------------------------------------
+// Text accessors give "" for an index out of range, value functions 0.
+
+std::string GetStrokeParamUnit(int param);
+std::string GetStrokeParamName(int param);
+std::string GetStrokeParamLongName(int param);
+std::string GetStrokeParamFormat(int param);
+std::uint8_t GetStrokeParamStyle(int param);  // 1 (points) out of range
+float GetStrokeParamValue(const TVtgStrokeData& stroke, int param, const TVtgIni& settings);
+std::string FormatStrokeParam(const TVtgStrokeData& stroke, int param, const TVtgIni& settings);
+std::string GetStrokeParamCaption(int param);      // "short (unit)", or short
+std::string GetStrokeParamLongCaption(int param);  // "long (unit)", or long
+
+// ---- Interval parameters (0..21) ---------------------------------------------------
+
+std::string GetIntervalParamUnit(int param);
+std::string GetIntervalParamName(int param);
+std::string GetIntervalParamLongName(int param);
+std::string GetIntervalParamFormat(int param);
+float GetIntervalParamValue(const TVtgInterval& interval, int param);
+std::string FormatIntervalParam(const TVtgInterval& interval, int param);
+std::string GetIntervalParamCaption(int param);  // "short (unit)", or long
+
+// ---- Training parameters (0..6) ----------------------------------------------------
+
+std::string GetTrainingParamUnit(int param);
+std::string GetTrainingParamName(int param);
+std::string GetTrainingParamLongName(int param);
+std::string GetTrainingParamFormat(int param);
+float GetTrainingParamValue(const TTraining& training, int param);
+std::string FormatTrainingParam(const TTraining& training, int param);
+std::string FormatTrainingParamWithUnit(const TTraining& training, int param);  // trimmed
+std::string GetTrainingParamCaption(int param);      // "short (unit)", or long
+std::string GetTrainingParamLongCaption(int param);  // "long (unit)", or long
+
+// ---- Split parameters (0..20) ------------------------------------------------------
+// A split runs from a boundary inside stroke startIndex to one inside stroke endIndex of
+// the training's stroke array (element 0 the session average). startFraction is the
+// share of the start stroke's increment inside the split, endFraction the share of the
+// end stroke's increment beyond it. Indexes outside the array give 0.
+
+std::string GetSplitParamUnit(int param);
+std::string GetSplitParamName(int param);
+std::string GetSplitParamLongName(int param);
+std::string GetSplitParamFormat(int param);
+float GetSplitParamValue(std::span<const TVtgStrokeData> strokes, int param, int startIndex,
+                         float startFraction, int endIndex, float endFraction);
+std::string FormatSplitParam(std::span<const TVtgStrokeData> strokes, int param, int startIndex,
+                             float startFraction, int endIndex, float endFraction);
+std::string GetSplitParamCaption(int param);  // "short (unit)", or short
+
+}  // namespace pelm

@@ -1,0 +1,388 @@
+#include "core/qdSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "core/qdUtils.h"
+#include "core/qdVersion.h"
+#include "core/untTypes.h"
+#include "core/untVtg.h"
+#include "platform/inifile.h"
+
+namespace pelm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for the lifetime of the object and restores it after.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteAll(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A temporary home folder, a program installed in <root>/prog/pelm and a version block
+// naming the company "Van/dro" (cleaned to "Vandro") and the product "PELM".
+class SettingsSandbox : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = fs::temp_directory_path() /
+               ("pelm-settings-" + std::to_string(::getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(root);
+        fs::create_directories(root / "home");
+        fs::create_directories(root / "prog");
+        home_.emplace("HOME", (root / "home").string());
+        config_.emplace("XDG_CONFIG_HOME", std::nullopt);
+        SetAppFileName((root / "prog" / "pelm").string());
+        SetVersion("Van/dro", "PELM");
+    }
+    void TearDown() override {
+        SetTrainingTemplateProvider(nullptr);
+        SetVersionInfoProvider(nullptr);
+        SetAppFileName("");
+        SetSystemInfoFolders("", "");
+        config_.reset();
+        home_.reset();
+        fs::remove_all(root);
+    }
+    // Replaces the company and product names; the other entries stay the compiled-in ones.
+    void SetVersion(std::string company, std::string product) {
+        SetVersionInfoProvider(nullptr);
+        SetVersionInfoProvider([company, product, fileVersion = GetFileVersion()](
+                                   std::string_view name) -> std::string {
+            if (name == "CompanyName") return company;
+            if (name == "ProductName") return product;
+            if (name == "FileVersion") return fileVersion;
+            return {};
+        });
+    }
+    std::string HomeText(const std::string& relative) const { return (root / "home").string() + relative; }
+
+    fs::path root;
+    fs::path documents() const { return root / "home" / "Documents"; }
+    fs::path userFolder() const { return documents() / "Vandro" / "PELM"; }
+    fs::path programFolder() const { return root / "prog"; }
+
+private:
+    std::optional<ScopedEnv> home_;
+    std::optional<ScopedEnv> config_;
+};
+
+// ---- Names and folders ----------------------------------------------------------------
+
+TEST_F(SettingsSandbox, SettingsNamesFollowTheProgramFile) {
+    EXPECT_EQ(GetExeIniName(), (programFolder() / "pelm.ini").string());
+    EXPECT_EQ(GetSettingsFileName(), "pelm.ini");
+    EXPECT_EQ(GetProgramFolder(), programFolder().string() + "/");
+    SetAppFileName((root / "prog" / "Pelm.Bin.exe").string());
+    EXPECT_EQ(GetSettingsFileName(), "Pelm.Bin.ini");
+}
+
+TEST_F(SettingsSandbox, DocumentsFolderComesFromUserDirsOrFallsBackToHomeDocuments) {
+    struct Case {
+        const char* what;
+        std::optional<std::string> userDirs;  // no file when empty
+        bool configElsewhere;       // file under XDG_CONFIG_HOME instead of ~/.config
+        std::string expected;
+    };
+    const std::string other = (root / "srv docs").string();
+    const Case cases[] = {
+        {"no user-dirs file", std::nullopt, false, HomeText("/Documents/")},
+        {"$HOME expanded", "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n",
+         false, HomeText("/Dokumente/")},
+        {"${HOME} expanded", "XDG_DOCUMENTS_DIR=\"${HOME}/Docs\"\n", false, HomeText("/Docs/")},
+        {"absolute path with blank", "XDG_DOCUMENTS_DIR=\"" + other + "\"\n", false, other + "/"},
+        {"comments and blanks", "# XDG_DOCUMENTS_DIR=\"/nowhere\"\n\n  XDG_DOCUMENTS_DIR = \"$HOME/D\"\n",
+         false, HomeText("/D/")},
+        {"relative path ignored", "XDG_DOCUMENTS_DIR=\"Documents2\"\n", false, HomeText("/Documents/")},
+        {"other variable only", "XDG_MUSIC_DIR=\"$HOME/Music\"\n", false, HomeText("/Documents/")},
+        {"read from XDG_CONFIG_HOME", "XDG_DOCUMENTS_DIR=\"$HOME/Elsewhere\"\n", true,
+         HomeText("/Elsewhere/")},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(root / "home" / ".config");
+        fs::remove_all(root / "config");
+        std::optional<ScopedEnv> config;
+        if (c.configElsewhere) config.emplace("XDG_CONFIG_HOME", (root / "config").string());
+        if (c.userDirs)
+            WriteAll((c.configElsewhere ? root / "config" : root / "home" / ".config") / "user-dirs.dirs",
+                     *c.userDirs);
+        EXPECT_EQ(GetDocumentsFolder(), c.expected) << c.what;
+    }
+    ScopedEnv noHome("HOME", std::nullopt);
+    EXPECT_EQ(GetDocumentsFolder(), "");
+}
+
+TEST_F(SettingsSandbox, AppFolderAddsCompanyAndProductOnlyWhenBothAreNamed) {
+    struct Case {
+        const char* company;
+        const char* product;
+        AppFolderVariant variant;
+        const char* expectedTail;  // after "<base>/"; nullptr: empty result
+    };
+    const Case cases[] = {
+        {"Van/dro", "PE*LM", AppFolderVariant::Program, "Vandro/PELM/"},
+        {"", "PELM", AppFolderVariant::Program, ""},
+        {"Vandro", "", AppFolderVariant::Program, ""},
+        {"./", "PELM", AppFolderVariant::Program, ""},  // nothing left after cleaning
+        {"Vandro", "PELM", AppFolderVariant::ShellExtension, "Vandro/PELM/"},
+        {"", "PELM", AppFolderVariant::ShellExtension, nullptr},
+    };
+    const std::string base = (root / "base").string();
+    for (const Case& c : cases) {
+        SetVersion(c.company, c.product);
+        const std::string expected = c.expectedTail ? base + "/" + c.expectedTail : std::string();
+        EXPECT_EQ(GetAppFolder(false, base, c.variant), expected) << c.company << "|" << c.product;
+        EXPECT_EQ(GetAppFolder(false, base + "/", c.variant), expected);
+    }
+    EXPECT_EQ(GetAppFolder(false, ""), "");
+    EXPECT_FALSE(fs::exists(root / "base"));
+    SetVersion("Vandro", "PELM");
+    GetAppFolder(true, base);
+    EXPECT_TRUE(fs::is_directory(root / "base" / "Vandro" / "PELM"));
+}
+
+// ---- Where the settings file lives -----------------------------------------------------
+
+TEST_F(SettingsSandbox, FirstStartCreatesUserFolderAndEmptySettingsFileOnlyForWriting) {
+    EXPECT_EQ(GetIniFileName(0), "");
+    EXPECT_FALSE(fs::exists(documents()));  // reading creates nothing
+    const std::string writeName = GetIniFileName(1);
+    EXPECT_EQ(writeName, (userFolder() / "pelm.ini").string());
+    ASSERT_TRUE(fs::is_regular_file(writeName));
+    EXPECT_EQ(fs::file_size(writeName), 0u);
+    EXPECT_EQ(GetIniFileName(0), writeName);
+    EXPECT_EQ(GetUserDataFolder(), userFolder().string() + "/");
+}
+
+TEST_F(SettingsSandbox, SettingsFileInProgramFolderMovesToUserFolderWithItsContent) {
+    const std::string content = "[Main]\r\nLeft=10\r\n";
+    WriteAll(programFolder() / "pelm.ini", content);
+    EXPECT_EQ(GetIniFileName(0), (programFolder() / "pelm.ini").string());
+    RunStartupSteps();
+    EXPECT_FALSE(fs::exists(programFolder() / "pelm.ini"));
+    EXPECT_EQ(ReadAll(userFolder() / "pelm.ini"), content);
+    EXPECT_EQ(GetIniFileName(0), (userFolder() / "pelm.ini").string());
+}
+
+TEST_F(SettingsSandbox, FileInBothPlacesStaysAndTheUserOneIsUsed) {
+    WriteAll(programFolder() / "pelm.ini", "old");
+    WriteAll(userFolder() / "pelm.ini", "new");
+    RunStartupSteps();
+    EXPECT_EQ(ReadAll(programFolder() / "pelm.ini"), "old");
+    EXPECT_EQ(ReadAll(userFolder() / "pelm.ini"), "new");
+    EXPECT_EQ(GetIniFileName(0), (userFolder() / "pelm.ini").string());
+}
+
+TEST_F(SettingsSandbox, WithoutCompanyNameTheDocumentsFolderItselfHoldsTheSettings) {
+    SetVersion("", "PELM");
+    EXPECT_EQ(GetUserDataFolder(), documents().string() + "/");
+    EXPECT_EQ(GetIniFileName(1), (documents() / "pelm.ini").string());
+    EXPECT_FALSE(fs::exists(documents() / "PELM"));
+}
+
+TEST_F(SettingsSandbox, UnwritableUserFolderFallsBackToProgramFolderAndNothingMoves) {
+    WriteAll(documents(), "a file where the documents folder should be");
+    WriteAll(programFolder() / "pelm.ini", "kept");
+    EXPECT_EQ(GetIniFileName(1), (programFolder() / "pelm.ini").string());
+    RunStartupSteps();
+    EXPECT_EQ(ReadAll(programFolder() / "pelm.ini"), "kept");
+}
+
+TEST_F(SettingsSandbox, NoWritablePlaceGivesTheEmptyName) {
+    WriteAll(documents(), "a file where the documents folder should be");
+    WriteAll(root / "blocked", "a file where the program folder should be");
+    SetAppFileName((root / "blocked" / "pelm").string());
+    EXPECT_EQ(GetIniFileName(1), "");
+    EXPECT_EQ(GetIniFileName(0), "");
+    RunStartupSteps();  // nothing to do, nothing breaks
+}
+
+TEST_F(SettingsSandbox, LookupIgnoresLetterCaseAndKeepsTheStoredSpelling) {
+    WriteAll(programFolder() / "PELM.INI", "upper");
+    WriteAll(documents(), "a file where the documents folder should be");
+    EXPECT_EQ(GetIniFileName(0), (programFolder() / "PELM.INI").string());
+    // Writing goes to the same file, not to a new pelm.ini beside it.
+    EXPECT_EQ(GetIniFileName(1), (programFolder() / "PELM.INI").string());
+    EXPECT_FALSE(fs::exists(programFolder() / "pelm.ini"));
+}
+
+TEST_F(SettingsSandbox, MoveNeverDeletesTheOnlyCopy) {
+    WriteAll(programFolder() / "pelm.ini", "content");
+    fs::create_directories(root / "alias");
+    fs::create_symlink(programFolder() / "pelm.ini", root / "alias" / "pelm.ini");
+    // Two names for one file: copying onto itself and deleting would lose it.
+    EXPECT_FALSE(MoveSettingsFile((programFolder() / "pelm.ini").string(),
+                                  (root / "alias" / "pelm.ini").string()));
+    EXPECT_EQ(ReadAll(programFolder() / "pelm.ini"), "content");
+    // A target that cannot be written leaves the source in place.
+    WriteAll(root / "blocked", "x");
+    EXPECT_FALSE(MoveSettingsFile((programFolder() / "pelm.ini").string(),
+                                  (root / "blocked" / "pelm.ini").string()));
+    EXPECT_EQ(ReadAll(programFolder() / "pelm.ini"), "content");
+    // A missing source moves nothing.
+    EXPECT_FALSE(MoveSettingsFile((root / "none.ini").string(), (root / "new.ini").string()));
+    EXPECT_FALSE(fs::exists(root / "new.ini"));
+}
+
+TEST_F(SettingsSandbox, NewTrainingsTakeTheTemplateFromTheUserDataFolder) {
+    TTraining source;
+    InitTraining(source);
+    source.Header.ContentType = ContentUser;
+    source.Header.Name.set("Template rower");
+    fs::create_directories(userFolder());
+    ASSERT_TRUE(WriteVtgFile((userFolder() / "PELM.vtg").string(), source, false));
+
+    TTraining fresh;
+    EXPECT_FALSE(InitTraining(fresh));  // no provider yet: the default record
+    InstallTrainingTemplateProvider();
+    EXPECT_TRUE(InitTraining(fresh));
+    EXPECT_EQ(fresh.Header.Name.str(), "Template rower");
+}
+
+// ---- Window placement ------------------------------------------------------------------
+
+TEST(FormPlacement, ConventionMapsStoredValuesToWindowActions) {
+    struct Case {
+        FormPlacement stored;
+        PlacementAction expected;
+    };
+    const Case cases[] = {
+        {{-1, -1, -1, -1}, PlacementAction::Maximize},
+        {{0, 0, 0, 0}, PlacementAction::Minimize},
+        {{-1, -1, 800, 600}, PlacementAction::SetBounds},  // only all four -1 maximises
+        {{0, 0, 0, 1}, PlacementAction::SetBounds},
+        {{10, 20, 800, 600}, PlacementAction::SetBounds},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetPlacementAction(c.stored), c.expected)
+            << c.stored.Left << "," << c.stored.Top << "," << c.stored.Width << "," << c.stored.Height;
+}
+
+TEST(FormPlacement, WindowStateGivesTheStoredValues) {
+    EXPECT_EQ(PlacementOfWindow({false, true, 5, 6, 700, 500}), (FormPlacement{-1, -1, -1, -1}));
+    EXPECT_EQ(PlacementOfWindow({true, false, 5, 6, 700, 500}), (FormPlacement{0, 0, 0, 0}));
+    EXPECT_EQ(PlacementOfWindow({false, false, 5, 6, 700, 500}), (FormPlacement{5, 6, 700, 500}));
+}
+
+TEST(FormPlacement, FourKeysRoundTripThroughTheSettingsFile) {
+    IniFile ini;
+    ASSERT_TRUE(SetFormPlacement(ini, "Main", {-1, -1, 800, 600}));
+    ASSERT_TRUE(SetFormPlacement(ini, "Chart", {1, 2, 3, 4}, {"ChartLeft", "ChartTop", "ChartW", "ChartH"}));
+    IniFile reread;
+    reread.loadFromString(ini.toString());
+    EXPECT_EQ(GetFormPlacement(reread, "Main", {}), (FormPlacement{-1, -1, 800, 600}));
+    EXPECT_EQ(GetFormPlacement(reread, "Chart", {}, {"ChartLeft", "ChartTop", "ChartW", "ChartH"}),
+              (FormPlacement{1, 2, 3, 4}));
+    EXPECT_EQ(reread.readString("Main", "Width", ""), "800");
+    // Missing or unreadable keys keep the defaults.
+    reread.writeString("Other", "Left", "abc");
+    EXPECT_EQ(GetFormPlacement(reread, "Other", {7, 8, 9, 10}), (FormPlacement{7, 8, 9, 10}));
+}
+
+// ---- Environment -----------------------------------------------------------------------
+
+TEST_F(SettingsSandbox, VirtualMachineIsNamedFromFirmwareIdsInTestOrder) {
+    struct Case {
+        const char* vendor;
+        const char* product;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Dell Inc.", "OptiPlex 7050", ""},
+        {"Parallels Software International Inc.", "Parallels Virtual Platform", "Parallels"},
+        {"VMware, Inc.", "VMware Virtual Platform", "VMWare"},
+        {"innotek GmbH", "VirtualBox", "VirtualBox"},
+        {"Microsoft Corporation", "Virtual Machine", ""},  // the VirtualPC probe is not built
+        {"Parallels", "VirtualBox", "Parallels"},           // the first test wins
+    };
+    fs::create_directories(root / "proc");
+    for (const Case& c : cases) {
+        WriteAll(root / "dmi" / "sys_vendor", std::string(c.vendor) + "\n");
+        WriteAll(root / "dmi" / "product_name", std::string(c.product) + "\n");
+        SetSystemInfoFolders((root / "dmi").string(), (root / "proc").string());
+        std::string name = "stale";
+        EXPECT_EQ(GetVirtualMachineName(name), *c.expected != '\0') << c.vendor;
+        EXPECT_EQ(name, c.expected) << c.vendor;
+    }
+    EXPECT_FALSE(IsWine());
+    EXPECT_FALSE(IsVirtualPC());
+    EXPECT_TRUE(IsWinNT());
+}
+
+TEST_F(SettingsSandbox, ProcessListReadsProgramPathsAndSkipsWhatCannotBeRead) {
+    const fs::path proc = root / "proc";
+    fs::create_directories(proc / "12");
+    fs::create_symlink("/usr/sbin/VBoxService", proc / "12" / "exe");
+    fs::create_directories(proc / "7");
+    fs::create_symlink("/opt/pelm/pelm (deleted)", proc / "7" / "exe");
+    WriteAll(proc / "3" / "comm", "kthreadd\n");        // no program path: its short name
+    fs::create_directories(proc / "40");                 // vanished: nothing readable
+    fs::create_directories(proc / "self" / "exe");       // not a process id
+    WriteAll(proc / "uptime", "1 2\n");
+    SetSystemInfoFolders((root / "dmi").string(), proc.string());
+
+    std::vector<std::string> list = {"kept"};
+    ListProcesses(list);
+    EXPECT_EQ(list, (std::vector<std::string>{"kept", "kthreadd", "/opt/pelm/pelm", "/usr/sbin/VBoxService"}));
+
+    struct Case {
+        const char* name;
+        bool fullPath;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"vboxservice", false, true},
+        {"/USR/SBIN/VBOXSERVICE", true, true},
+        {"VBoxService", true, false},  // the whole entry is the full path
+        {"pelm", false, true},
+        {"KTHREADD", false, true},
+        {"VBoxService.exe", false, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsProcessRunning(c.name, c.fullPath), c.expected) << c.name;
+    std::string name;
+    EXPECT_TRUE(GetVirtualMachineName(name));
+    EXPECT_EQ(name, "VirtualBox");
+}
+
+}  // namespace
+}  // namespace pelm
