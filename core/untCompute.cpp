@@ -184,6 +184,8 @@ void ComputePeakForce(TVtgStrokeData& stroke, const TVtgForceCurve& curve, bool 
 // Sample positions are worked out in double and range-checked before they become indexes:
 // the factor comes from stroke lengths read from files and can be anything. A factor that
 // is not finite counts as 1 (the curve is kept as it is).
+static void ResampleGeneral(std::span<const std::uint16_t> source, double* work, double factor);
+
 void ResampleCurve(std::span<const std::uint16_t> source, std::span<float> dest, double factor) {
     if (source.size() != dest.size() || source.empty()) return;
     if (!std::isfinite(factor)) factor = 1.0;
@@ -198,6 +200,38 @@ void ResampleCurve(std::span<const std::uint16_t> source, std::span<float> dest,
         heapWork.resize(source.size());
         work = heapWork.data();
     }
+    if (factor >= 0.0 && factor * highD < 1e9) {
+        // The usual case: every position is a small non-negative number, so the general
+        // checks below reduce to this loop (the readers resample every stroke of a file).
+        for (std::size_t i = 0; i <= high; ++i) {
+            const double x = static_cast<double>(i) * factor;
+            const auto whole = static_cast<std::size_t>(x);
+            const double fraction = x - static_cast<double>(whole);
+            if (fraction == 0.0) {
+                work[i] = whole <= high ? source[whole] : 0.0;
+            } else if (whole >= high) {
+                work[i] = source[high];
+            } else {
+                work[i] = source[whole] +
+                          fraction * (static_cast<double>(source[whole + 1]) - source[whole]);
+            }
+        }
+    } else {
+        ResampleGeneral(source, work, factor);
+    }
+
+    // Flatten one-sample steps left by the interpolation, left to right on the changed values.
+    for (std::size_t i = 1; i + 2 <= high; ++i) {
+        if (work[i] == work[i + 1] && work[i] > 0.0) work[i] = (work[i] + work[i - 1]) / 2.0;
+    }
+
+    for (std::size_t i = 0; i <= high; ++i) dest[i] = ToSingle(work[i]);
+}
+
+// Any factor: positions may be negative, huge or overflow to infinity.
+static void ResampleGeneral(std::span<const std::uint16_t> source, double* work, double factor) {
+    const std::size_t high = source.size() - 1;
+    const double highD = static_cast<double>(high);
     for (std::size_t i = 0; i <= high; ++i) {
         const double x = static_cast<double>(i) * factor;
         double value;
@@ -221,13 +255,6 @@ void ResampleCurve(std::span<const std::uint16_t> source, std::span<float> dest,
         }
         work[i] = std::fabs(value);
     }
-
-    // Flatten one-sample steps left by the interpolation, left to right on the changed values.
-    for (std::size_t i = 1; i + 2 <= high; ++i) {
-        if (work[i] == work[i + 1] && work[i] > 0.0) work[i] = (work[i] + work[i - 1]) / 2.0;
-    }
-
-    for (std::size_t i = 0; i <= high; ++i) dest[i] = ToSingle(work[i]);
 }
 
 // Element 0 of the arrays may be the output itself, so it is never read.
