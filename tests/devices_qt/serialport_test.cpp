@@ -1,0 +1,311 @@
+// The serial transport and the binary-frame interface over a real pseudo-terminal: the
+// test plays the rowing machine on the master side, the interface opens the slave by
+// its path through QSerialPort.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include "devices/fake_seams.h"
+#include "devices/frames.h"
+#include "devices/qt/qttimer.h"
+#include "devices/qt/serialport.h"
+#include "devices/strokecalc.h"
+#include "devices/untInterfaceDV.h"
+
+namespace pelm::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+void EnsureApp() {
+    static int argc = 1;
+    static char name[] = "test_devices_qt";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)app;
+}
+
+// Runs the event loop until the condition holds; the limit only keeps a broken build
+// from hanging, it is no timing requirement.
+bool PumpUntil(const std::function<bool()>& done, int limitMs = 20000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > limitMs) return false;
+        QEventLoop loop;
+        QTimer::singleShot(2, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return true;
+}
+
+// Waits by running the event loop, as the program's own Delay does.
+class QtTestHost : public SilentHost {
+public:
+    std::vector<std::string> errors;
+    int beeps = 0;
+    void showError(const std::string& text) override { errors.push_back(text); }
+    void beep() override { ++beeps; }
+    void delay(unsigned ms) override {
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+};
+
+// The rowing machine's end of the line.
+class PtyPeer {
+public:
+    PtyPeer() {
+        if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+        termios tio{};
+        tcgetattr(slave_, &tio);
+        cfmakeraw(&tio);
+        tcsetattr(slave_, TCSANOW, &tio);
+        fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+        path_ = ttyname(slave_);
+    }
+    ~PtyPeer() {
+        if (master_ >= 0) ::close(master_);
+        if (slave_ >= 0) ::close(slave_);
+    }
+    PtyPeer(const PtyPeer&) = delete;
+    PtyPeer& operator=(const PtyPeer&) = delete;
+
+    bool ok() const { return master_ >= 0 && !path_.empty(); }
+    const std::string& path() const { return path_; }
+
+    // Writes everything, letting the reader drain the line whenever it is full.
+    void send(const std::uint8_t* data, std::size_t size) {
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::write(master_, data + done, size - done);
+            if (n > 0) {
+                done += static_cast<std::size_t>(n);
+            } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
+                ADD_FAILURE() << "pty write: " << std::strerror(errno);
+                return;
+            } else {
+                QCoreApplication::processEvents();
+            }
+        }
+    }
+    void send(const Bytes& data) { send(data.data(), data.size()); }
+
+    // The stream in chunks of 1..maxChunk bytes, with the event loop running between.
+    void sendUneven(const Bytes& data, std::size_t firstChunk, std::size_t maxChunk, unsigned seed) {
+        std::mt19937 rng(seed);
+        std::size_t at = 0, chunk = firstChunk;
+        while (at < data.size()) {
+            const std::size_t n = std::min(chunk, data.size() - at);
+            send(data.data() + at, n);
+            at += n;
+            if (rng() % 3 == 0) QCoreApplication::processEvents();
+            chunk = 1 + rng() % maxChunk;
+        }
+    }
+
+private:
+    int master_ = -1;
+    int slave_ = -1;
+    std::string path_;
+};
+
+class PtyTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { EnsureApp(); }
+    void SetUp() override {
+        SetHost(&host_);
+        ASSERT_TRUE(pty_.ok()) << "no pseudo-terminal available";
+        enumerator_->addPort(pty_.path());
+    }
+    void TearDown() override { SetHost(nullptr); }
+
+    InterfacePtr<TDVInterface> MakeDV(TPelmProtocolSet protocols) {
+        auto dv = TInterface::Create<TDVInterface>(MakeQtInterfaceEnv(enumerator_));
+        dv->ProtocolSet = protocols;
+        dv->OnError = [this](TInterface&, const std::string& e) { errors_.push_back(e); };
+        return dv;
+    }
+
+    QtTestHost host_;
+    PtyPeer pty_;
+    std::shared_ptr<QtPortEnumerator> enumerator_ = std::make_shared<QtPortEnumerator>();
+    std::vector<std::string> errors_;
+};
+
+TEST_F(PtyTest, FramesWrittenInUnevenChunksGiveExactlyTheStrokesOfADirectFeed) {
+    const std::vector<int> ticks = RowingModel{}.TicksFor(60.0);
+    const Bytes stream = EncodeStream(ticks, 600, FrameKind::DV3W);
+
+    // The reference: the whole stream straight into the decoder and calculator.
+    std::vector<TVtgStrokeData> direct;
+    StrokeCalculator calc;
+    FrameDecoder decoder(calc);
+    decoder.ProtocolSet = {dvpDV3W};
+    calc.Settings.DoCalculate = true;
+    calc.OnStrokeData = [&](const TVtgStrokeData& s) { direct.push_back(s); };
+    calc.Prepare(0);
+    decoder.Reset();
+    decoder.Feed(stream, 0);
+    ASSERT_GE(direct.size(), 20u) << "a minute at about 24 strokes a minute";
+
+    std::vector<TVtgStrokeData> viaPty;
+    std::size_t pulses = 0;
+    int protocolErrors = 0;
+    auto dv = MakeDV({dvpDV3W});
+    dv->DoCalculate = true;
+    dv->OnStrokeData = [&](TInterface&, const TVtgStrokeData& s) { viaPty.push_back(s); };
+    dv->OnRawData = [&](TInterface&, double, int, int) { ++pulses; };
+    dv->OnProtocolError = [&](TInterface&) { ++protocolErrors; };
+    const auto& ports = dv->PortList();
+    EXPECT_NE(std::find(ports.begin(), ports.end(), pty_.path()), ports.end());
+
+    dv->Open(SourceSerial, pty_.path());
+    ASSERT_EQ(dv->State(), dvsOpening);
+    EXPECT_TRUE(errors_.empty()) << "modem lines on a pty are only a warning";
+    pty_.sendUneven(stream, 64, 13, 5);
+    ASSERT_TRUE(PumpUntil([&] { return pulses >= ticks.size(); }));
+
+    EXPECT_EQ(dv->State(), dvsOpened);
+    EXPECT_EQ(dv->Protocol, dvpDV3W);
+    EXPECT_EQ(protocolErrors, 0);
+    EXPECT_EQ(pulses, ticks.size());
+    ASSERT_EQ(viaPty.size(), direct.size());
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+        EXPECT_EQ(0, std::memcmp(&direct[i], &viaPty[i], sizeof(TVtgStrokeData))) << "stroke " << i;
+    }
+    dv->Close();
+    EXPECT_EQ(dv->State(), dvsClosed);
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(PtyTest, ASilentLineGivesTheNoDataErrorAndStaysOpening) {
+    auto dv = MakeDV({dvpDvw});
+    dv->NoDataTimeoutMs = 300;
+    dv->OpenAndWait(SourceSerial, pty_.path());
+    EXPECT_EQ(errors_, (std::vector<std::string>{"ComPort : No data"}));
+    EXPECT_EQ(dv->State(), dvsOpening);
+    EXPECT_EQ(host_.beeps, 1);
+    EXPECT_TRUE(dv->IsConnected());
+}
+
+TEST_F(PtyTest, OpenAndWaitReturnsOnceTheFirstFrameArrived) {
+    auto dv = MakeDV({dvpDvw});
+    // The machine starts talking while the interface waits inside its own Delay.
+    QTimer::singleShot(50, [this] { pty_.send(EncodeStream({7000, 7000}, 600)); });
+    dv->OpenAndWait(SourceSerial, pty_.path());
+    EXPECT_EQ(dv->State(), dvsOpened);
+    EXPECT_FALSE(dv->TimerEnabled());
+    EXPECT_TRUE(errors_.empty());
+    EXPECT_EQ(host_.beeps, 0);
+}
+
+TEST_F(PtyTest, LineNoiseIsCountedAsProtocolErrorsNeverACrash) {
+    int protocolErrors = 0;
+    std::size_t pulses = 0;
+    auto dv = MakeDV({dvpDvw});
+    dv->OnProtocolError = [&](TInterface&) { ++protocolErrors; };
+    dv->OnRawData = [&](TInterface&, double, int, int) { ++pulses; };
+    dv->Open(SourceSerial, pty_.path());
+
+    // Even bytes never carry the sync bit of b1..b3: each costs exactly one error.
+    const Bytes noise = {0x00, 0x42, 0xFE, 0x10, 0x88, 0x2A, 0x64, 0x0C, 0x50};
+    Bytes stream = EncodeStream({7000, 7050, 7100}, 600);
+    stream.insert(stream.end(), noise.begin(), noise.end());
+    const Bytes after = EncodeStream({7150, 7200, 7250, 7300}, 600);
+    stream.insert(stream.end(), after.begin(), after.end());
+    pty_.sendUneven(stream, 12, 5, 9);
+    ASSERT_TRUE(PumpUntil([&] { return pulses >= 7; }));
+    EXPECT_EQ(protocolErrors, static_cast<int>(noise.size()));
+
+    // Arbitrary bytes: errors, perhaps a chance frame, no crash.
+    std::mt19937 rng(3);
+    Bytes junk(3000);
+    for (auto& b : junk) b = static_cast<std::uint8_t>(rng());
+    const Bytes tail = EncodeStream(std::vector<int>(8, 7000), 600);
+    junk.insert(junk.end(), tail.begin(), tail.end());
+    const int before = protocolErrors;
+    pty_.sendUneven(junk, 1, 17, 4);
+    ASSERT_TRUE(PumpUntil([&] { return protocolErrors > before + 1000 && pulses >= 15; }));
+    EXPECT_EQ(dv->State(), dvsOpened);
+    EXPECT_TRUE(errors_.empty());
+}
+
+TEST_F(PtyTest, TheTransportHandsOutWholeClustersAtOnceAndTheRestAfterAQuietGap) {
+    QtSerialPort port;
+    port.settings().portName = pty_.path();
+    port.settings().clusterSize = 4;
+    std::vector<Bytes> clusters;
+    port.onRxCluster = [&] {
+        Bytes c;
+        while (port.readCluster(c)) clusters.push_back(c);
+    };
+    ASSERT_TRUE(port.open());
+    port.setRts(true);  // fails on a pty: logged, the port stays usable
+    port.setDtr(true);
+    ASSERT_TRUE(port.isActive());
+
+    // Single bytes make up one cluster.
+    for (std::uint8_t b : {1, 2, 3, 4}) {
+        pty_.send(&b, 1);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !clusters.empty(); }));
+    EXPECT_EQ(clusters.front(), (Bytes{1, 2, 3, 4}));
+
+    // Ten bytes: two clusters, then the two left over once the line is quiet.
+    clusters.clear();
+    pty_.send(Bytes{10, 11, 12, 13, 14, 15, 16, 17, 18, 19});
+    ASSERT_TRUE(PumpUntil([&] { return clusters.size() >= 3; }));
+    EXPECT_EQ(clusters, (std::vector<Bytes>{{10, 11, 12, 13}, {14, 15, 16, 17}, {18, 19}}));
+    port.close();
+    EXPECT_FALSE(port.isActive());
+}
+
+TEST_F(PtyTest, AMissingPortIsReportedWithItsCodeAndClosesTheInterface) {
+    auto dv = MakeDV({dvpDvw});
+    std::vector<std::string> states;
+    dv->OnStateChange = [&](TInterface&, TPelmState, TPelmState s) { states.emplace_back(DeviceStateName(s)); };
+    dv->Open(SourceSerial, "/dev/pelm-no-such-port");
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0].rfind("ComPort : ", 0), 0u) << errors_[0];
+    EXPECT_NE(errors_[0].find("(Error 2 The system cannot find the file specified. - 1)"), std::string::npos)
+        << errors_[0];
+    EXPECT_EQ(states, (std::vector<std::string>{"Opening", "Closing", "Closed"}));
+}
+
+TEST_F(PtyTest, ATimerHandlerMayStopItsOwnTimerAndItsErrorsStayInside) {
+    QtTimer timer;
+    int runs = 0;
+    timer.setInterval(1);
+    timer.setHandler([&] {
+        ++runs;
+        timer.setEnabled(false);
+        timer.setHandler(nullptr);  // frees the handler that is running: a copy runs
+        throw std::runtime_error("inside the handler");
+    });
+    timer.setEnabled(true);
+    ASSERT_TRUE(PumpUntil([&] { return runs > 0; }));
+    PumpUntil([] { return false; }, 20);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(timer.isEnabled());
+}
+
+}  // namespace
+}  // namespace pelm::test
