@@ -1,0 +1,378 @@
+#include "core/untFiles.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <limits>
+#include <span>
+#include <system_error>
+
+#include "core/qdUtils.h"
+#include "core/untCompute.h"
+#include "core/untFileError.h"
+#include "core/untHost.h"
+#include "core/untMkIV.h"
+#include "core/untQiLo.h"
+#include "core/untVes.h"
+#include "core/untVtg.h"
+#include "core/untVtr.h"
+#include "platform/inifile.h"
+
+namespace pelm {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using WholeFileReader = bool (*)(const std::string&, TTraining&, bool, const ProgressCallback&);
+using HeaderReader = bool (*)(const std::string&, TVtgHeader&, std::uint32_t&, bool);
+
+// The one place that maps an extension to its readers.
+struct FileFormat {
+    std::string_view extension;  // upper case, with the dot
+    WholeFileReader readFile;    // nullptr: no whole-file reader
+    HeaderReader readHeader;
+};
+
+constexpr FileFormat FileFormats[] = {
+    {".QLO", ReadQiLoFile,
+     [](const std::string& f, TVtgHeader& h, std::uint32_t&, bool e) { return ReadQiLoHeader(f, h, e); }},
+    {".VES", ReadVesFile,
+     [](const std::string& f, TVtgHeader& h, std::uint32_t&, bool e) { return ReadVesHeader(f, h, e); }},
+    {".VTR", ReadVtrFile,
+     [](const std::string& f, TVtgHeader& h, std::uint32_t&, bool e) { return ReadVtrHeader(f, h, e); }},
+    {".VTG",
+     [](const std::string& f, TTraining& t, bool e, const ProgressCallback&) { return ReadVtgFile(f, t, e); },
+     [](const std::string& f, TVtgHeader& h, std::uint32_t& v, bool e) { return ReadVtgHeader(f, h, v, e); }},
+    {".INI", ReadIniFile,
+     [](const std::string& f, TVtgHeader& h, std::uint32_t&, bool e) { return ReadIniHeader(f, h, e); }},
+    {".MKI", ReadMkiFile,
+     [](const std::string& f, TVtgHeader& h, std::uint32_t&, bool e) { return ReadMkiHeader(f, h, e); }},
+    {".MKS", ReadMksFile,
+     [](const std::string& f, TVtgHeader& h, std::uint32_t&, bool e) { return ReadMksHeader(f, h, e); }},
+    {".MKR", ReadMkrFile,
+     [](const std::string& f, TVtgHeader& h, std::uint32_t&, bool e) { return ReadMkrHeader(f, h, e); }},
+    {".VED", nullptr,
+     [](const std::string& f, TVtgHeader& h, std::uint32_t&, bool e) { return ReadVedHeader(f, h, e); }},
+};
+
+// Sizes and codes of the formats whose headers are made up from the file alone.
+struct SynthesisedFormat {
+    std::uint8_t fileType;
+    std::uint8_t contentKind;
+    std::int64_t minSize;  // valid when minSize <= size <= maxSize
+    std::int64_t maxSize;
+};
+constexpr std::int64_t AnySize = std::numeric_limits<std::int64_t>::max();
+constexpr SynthesisedFormat VesFormat{4, 6, VesMinFileSize, AnySize};
+constexpr SynthesisedFormat VtrFormat{6, 5, VtrFileSize, VtrFileSize};
+constexpr SynthesisedFormat IniFormat{2, 7, BinaryIniFileSize, BinaryIniFileSize};
+constexpr SynthesisedFormat MkiFormat{9, 7, MkiFileSize, MkiFileSize};
+constexpr SynthesisedFormat MksFormat{10, 6, MksMinFileSize, AnySize};
+constexpr SynthesisedFormat MkrFormat{11, 5, MkrFileSize, MkrFileSize};
+
+constexpr std::uint8_t VedFileType = 3;
+constexpr std::uint8_t VedContentKind = 2;
+constexpr std::int32_t VedTrainingWindowType = 6;
+// A desktop file is a short text; anything larger is not parsed.
+constexpr std::int64_t VedMaxParsedSize = 4 * 1024 * 1024;
+
+bool IsPathDelimiter(char c) {
+#if defined(_WIN32)
+    return c == '\\' || c == '/' || c == ':';
+#else
+    return c == '/';
+#endif
+}
+
+std::string UpperAscii(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return result;
+}
+
+const FileFormat* FindFormat(std::string_view fileName) {
+    const std::string ext = UpperAscii(FileExtension(fileName));
+    for (const FileFormat& format : FileFormats) {
+        if (format.extension == ext) return &format;
+    }
+    return nullptr;
+}
+
+void EmptyTraining(TTraining& training) {
+    training = TTraining{};
+    SetStrokeCount(training, 0);
+    SetIntervalCount(training, 0);
+}
+
+bool FileExists(const std::string& fileName) {
+    std::error_code ec;
+    return !fileName.empty() && fs::exists(fs::path(fileName), ec);
+}
+
+void ShowMessage(bool showErrors, std::string_view pattern, const std::string& fileName) {
+    if (showErrors) Host().showError(Format(pattern, {fileName}));
+}
+
+TDateTime FileTimeToLocal(fs::file_time_type time) {
+    using namespace std::chrono;
+    const auto sys = file_clock::to_sys(time);
+    const double ms = static_cast<double>(duration_cast<milliseconds>(sys.time_since_epoch()).count());
+    return UtcToLocal(kUnixDateDelta + ms / static_cast<double>(kMSecsPerDay));
+}
+
+bool ReadSynthesised(const std::string& fileName, TVtgHeader& header,
+                     const SynthesisedFormat& format) {
+    const FileFacts facts =
+        BuildSynthesisedHeader(fileName, format.fileType, format.contentKind, header);
+    return facts.isRegularFile && facts.size >= format.minSize && facts.size <= format.maxSize;
+}
+
+// The "Windows" section: keys 0, 1, ... while they exist; a value that is no window name
+// names a training file.
+void CountListedWindows(const IniFile& ini, int& windows, int& trainings) {
+    for (int k = 0;; ++k) {
+        const std::string key = std::to_string(k);
+        if (!ini.valueExists("Windows", key)) break;
+        ++windows;
+        const std::string value = UpperAscii(ini.readString("Windows", key, ""));
+        const bool isWindow = std::any_of(std::begin(DesktopWindowNames), std::end(DesktopWindowNames),
+                                          [&](std::string_view name) { return UpperAscii(name) == value; });
+        if (!isWindow) ++trainings;
+    }
+}
+
+// The sections "Window_1", "Window_2", ... while they exist.
+void CountWindowSections(const IniFile& ini, int& windows, int& trainings) {
+    for (int k = 1;; ++k) {
+        const std::string section = "Window_" + std::to_string(k);
+        if (!ini.sectionExists(section)) break;
+        ++windows;
+        if (ini.readInteger(section, "Type", 0) == VedTrainingWindowType) ++trainings;
+    }
+}
+
+}  // namespace
+
+// ---- Names and texts ----------------------------------------------------------------
+
+std::string_view FileNameWithoutFolder(std::string_view fileName) {
+    std::size_t start = fileName.size();
+    while (start > 0 && !IsPathDelimiter(fileName[start - 1])) --start;
+    return fileName.substr(start);
+}
+
+std::string_view FileExtension(std::string_view fileName) {
+    const std::string_view name = FileNameWithoutFolder(fileName);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
+}
+
+std::uint8_t GetFileTypeCode(std::string_view fileName) {
+    std::string_view ext = FileExtension(fileName);
+    if (ext.empty()) return 0;
+    const std::string key = UpperAscii(ext.substr(1, 6));
+    for (std::size_t row = FileTypeExtensions.size(); row-- > 0;) {
+        if (FileTypeExtensions[row] == key) return static_cast<std::uint8_t>(row);
+    }
+    return 0;
+}
+
+std::string FileNameOrDash(const std::string& fileName) {
+    if (fileName.empty()) return "-";
+    return std::string(FileNameWithoutFolder(fileName));
+}
+
+std::string FormatDateTimeOrDash(TDateTime value) {
+    return FormatDateTimeOrDash(value, CurrentFormatSettings());
+}
+
+std::string FormatDateTimeOrDash(TDateTime value, const FormatSettings& settings) {
+    if (!(value > 1.0 && value < 73000.0)) return "-";
+    try {
+        std::string text = DateTimeToStr(value, settings);
+        if (!text.empty()) return text;
+    } catch (const std::exception&) {
+    }
+    Host().beep();
+    return "-";
+}
+
+std::string FormatFileSizeText(const std::string& describedFile, std::int64_t storedSize) {
+    std::int64_t size = describedFile.empty() ? -1 : GetFileSizeByName(describedFile);
+    if (size < 1) size = storedSize;
+    if (size < 1) return "-";
+    return std::to_string(size) + " bytes";
+}
+
+std::string FormatFileKind(std::uint8_t contentKind, std::uint8_t fileType) {
+    if (contentKind == 0) return "-";
+    return std::string(ContentTypeName(contentKind)) + " (" +
+           std::string(FileTypeExtension(fileType)) + ")";
+}
+
+std::string DescribeHeader(const TVtgHeader& header, std::uint8_t parts, bool multiLine) {
+    return DescribeHeader(header, parts, multiLine, CurrentFormatSettings());
+}
+
+std::string DescribeHeader(const TVtgHeader& header, std::uint8_t parts, bool multiLine,
+                           const FormatSettings& settings) {
+    const std::string separator = multiLine ? "\n" : "; ";
+    std::string text;
+    auto add = [&](std::uint8_t bit, const std::string& part) {
+        if ((parts & bit) == 0) return;
+        text += part;
+        text += separator;
+    };
+    const TDateTime date = header.Date;
+    add(DescribeDate, DateToStr(date, settings));
+    add(DescribeTime, TimeToStr(date, settings));
+    add(DescribeTitle, header.Title.str());
+    add(DescribeName, header.Name.str());
+    add(DescribeDescription, header.Description.str());
+    add(DescribeType, header.Type.str());
+    add(DescribeEvent, header.Event.str());
+    add(DescribeNote, header.Note.str());
+    if (!text.empty()) text.resize(text.size() - separator.size());
+    return text;
+}
+
+// ---- Made-up headers ----------------------------------------------------------------
+
+FileFacts GetFileFacts(const std::string& fileName) {
+    FileFacts facts;
+    if (fileName.empty()) return facts;
+    std::error_code ec;
+    const fs::path path(fileName);
+    const fs::file_status st = fs::status(path, ec);
+    if (ec || !fs::exists(st)) return facts;
+    facts.exists = true;
+    facts.isRegularFile = fs::is_regular_file(st);
+    facts.size = 0;
+    if (facts.isRegularFile) {
+        const std::uintmax_t size = fs::file_size(path, ec);
+        facts.size = ec ? -1 : static_cast<std::int64_t>(
+                                   std::min<std::uintmax_t>(size, std::numeric_limits<std::int64_t>::max()));
+    }
+    const fs::file_time_type time = fs::last_write_time(path, ec);
+    if (!ec) facts.lastWrite = FileTimeToLocal(time);
+    return facts;
+}
+
+FileFacts BuildSynthesisedHeader(const std::string& fileName, std::uint8_t fileType,
+                                 std::uint8_t contentKind, TVtgHeader& header) {
+    InitTrainingHeader(header);
+    const std::string_view name = FileNameWithoutFolder(fileName);
+    const std::string_view ext = FileExtension(name);
+    header.Title.set(name.substr(0, name.size() - ext.size()));
+    // set() converts to Windows-1252 before the cut to 255 characters.
+    header.OrgFileName.set(fileName);
+    const FileFacts facts = GetFileFacts(fileName);
+    header.Date = facts.lastWrite;
+    header.OrgDate = facts.lastWrite;
+    header.OrgSize = static_cast<std::int32_t>(
+        std::min<std::int64_t>(facts.size, std::numeric_limits<std::int32_t>::max()));
+    header.OrgFileType = fileType;
+    header.OrgContentType = contentKind;
+    return facts;
+}
+
+bool ReadVesHeader(const std::string& fileName, TVtgHeader& header, bool) {
+    return ReadSynthesised(fileName, header, VesFormat);
+}
+bool ReadVtrHeader(const std::string& fileName, TVtgHeader& header, bool) {
+    return ReadSynthesised(fileName, header, VtrFormat);
+}
+bool ReadIniHeader(const std::string& fileName, TVtgHeader& header, bool) {
+    return ReadSynthesised(fileName, header, IniFormat);
+}
+bool ReadMkiHeader(const std::string& fileName, TVtgHeader& header, bool) {
+    return ReadSynthesised(fileName, header, MkiFormat);
+}
+bool ReadMksHeader(const std::string& fileName, TVtgHeader& header, bool) {
+    return ReadSynthesised(fileName, header, MksFormat);
+}
+bool ReadMkrHeader(const std::string& fileName, TVtgHeader& header, bool) {
+    return ReadSynthesised(fileName, header, MkrFormat);
+}
+
+bool ReadVedHeader(const std::string& fileName, TVtgHeader& header, bool) {
+    header = TVtgHeader{};
+    header.FileType = VedFileType;
+    header.ContentType = VedContentKind;
+    int windows = 0;
+    int trainings = 0;
+    const FileFacts facts = GetFileFacts(fileName);
+    if (facts.isRegularFile && facts.size <= VedMaxParsedSize) {
+        IniFile ini;
+        if (ini.load(fileName)) {
+            CountListedWindows(ini, windows, trainings);
+            CountWindowSections(ini, windows, trainings);
+        }
+    }
+    header.Description.set(Format("%d window(s), %d training(s)", {windows, trainings}));
+    return true;
+}
+
+// ---- Entry points -------------------------------------------------------------------
+
+bool ReadTrainingFile(const std::string& fileName, TTraining& training, bool showErrors,
+                      const ProgressCallback& progress) {
+    auto report = [&](double value) {
+        if (progress) progress(value);
+    };
+    report(0.0);
+    EmptyTraining(training);
+    if (!FileExists(fileName)) {
+        ShowMessage(showErrors, "File \"%s\" not found", fileName);
+        report(-1.0);
+        return false;
+    }
+    const FileFormat* format = FindFormat(fileName);
+    bool ok = false;
+    if (format != nullptr && format->readFile != nullptr) {
+        try {
+            ok = format->readFile(fileName, training, showErrors, progress);
+        } catch (const std::exception&) {
+            ok = false;  // a reader's own fault must not leave the caller half-way
+        }
+    }
+    report(1.0);
+    if (!ok) {
+        EmptyTraining(training);
+        ShowMessage(showErrors, "Error reading file \"%s\"", fileName);
+    }
+    ClearLargeCountdowns(training);
+    report(-1.0);
+    return ok;
+}
+
+bool ReadFileHeader(const std::string& fileName, TVtgHeader& header, std::uint32_t& version,
+                    bool showErrors) {
+    header = TVtgHeader{};
+    version = 0;
+    if (!FileExists(fileName)) {
+        ShowMessage(showErrors, "File \"%s\" not found", fileName);
+        return false;
+    }
+    const FileFormat* format = FindFormat(fileName);
+    bool ok = false;
+    if (format != nullptr) {
+        try {
+            ok = format->readHeader(fileName, header, version, showErrors);
+        } catch (const std::exception&) {
+            ok = false;
+        }
+    }
+    if (!ok) {
+        header = TVtgHeader{};
+        ShowMessage(showErrors, "Error reading header of file \"%s\"", fileName);
+    }
+    return ok;
+}
+
+}  // namespace pelm
