@@ -47,10 +47,11 @@ std::string TwoDigits(std::int64_t value, bool pad) {
 
 // Writes the time pattern: h hh (hours), n nn and m mm after hours (minutes), s ss
 // (seconds), ":" the time separator, `fraction` replaced by `fractionText`, and the
-// literals ".", "0" and blank. False for anything else.
+// literals ".", "0" and blank. False for anything else. afterHours tells whether the
+// pattern continues one whose hours were dropped, so its "mm" still means minutes.
 bool WriteTime(std::string_view pattern, const Clock& clock, std::string_view fraction,
-               std::string_view fractionText, std::string_view timeSeparator, std::string& out) {
-    bool afterHours = false;
+               std::string_view fractionText, std::string_view timeSeparator, bool afterHours,
+               std::string& out) {
     std::size_t i = 0;
     while (i < pattern.size()) {
         if (!fraction.empty() && StartsWith(pattern.substr(i), fraction)) {
@@ -90,7 +91,7 @@ bool WriteTime(std::string_view pattern, const Clock& clock, std::string_view fr
 
 bool IsValidTimePattern(std::string_view pattern) {
     std::string ignored;
-    return !pattern.empty() && WriteTime(pattern, Clock{}, {}, {}, ":", ignored);
+    return !pattern.empty() && WriteTime(pattern, Clock{}, {}, {}, ":", false, ignored);
 }
 
 // Reads up to two digits of a width or precision; false for more.
@@ -142,9 +143,16 @@ std::string FormatTime(std::string_view pattern, float value) {
     if (days >= kMaxTimeDays) return kNotAvailable;
     if (!IsValidTimePattern(pattern)) pattern = kFallbackTimePattern;
     const Clock clock = ClockOf(days);
+    bool hoursDropped = false;
     if (clock.hours == 0) {
-        if (StartsWith(pattern, "hh:")) pattern.remove_prefix(3);
-        if (StartsWith(pattern, "h:")) pattern.remove_prefix(2);
+        if (StartsWith(pattern, "hh:")) {
+            pattern.remove_prefix(3);
+            hoursDropped = true;
+        }
+        if (StartsWith(pattern, "h:")) {
+            pattern.remove_prefix(2);
+            hoursDropped = true;
+        }
     }
     const FormatSettings& settings = CurrentFormatSettings();
     // The fraction is cut, not rounded: separator and the leading digits of the msec.
@@ -159,7 +167,10 @@ std::string FormatTime(std::string_view pattern, float value) {
     const std::string fractionText =
         fraction.empty() ? std::string() : settings.DecimalSeparator + digits.substr(0, fraction.size() - 1);
     std::string out;
-    WriteTime(pattern, clock, fraction, fractionText, settings.TimeSeparator, out);
+    if (!WriteTime(pattern, clock, fraction, fractionText, settings.TimeSeparator, hoursDropped, out)) {
+        out.clear();
+        WriteTime(kFallbackTimePattern, clock, {}, {}, settings.TimeSeparator, false, out);
+    }
     return out;
 }
 

@@ -95,7 +95,9 @@ bool ReadTrainingTemplate(TTraining& training) {
         std::uint32_t version = 0;
         if (!ReadVtgHeader(path.string(), header, version, false) || !IsUserContent(header))
             return false;
-        return ReadVtgFile(path.string(), training, false);
+        if (!ReadVtgFile(path.string(), training, false)) return false;
+        ClearLargeCountdowns(training);  // as after every file read
+        return true;
     } catch (const std::exception&) {
         return false;  // any problem with the template gives the default record
     }

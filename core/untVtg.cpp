@@ -35,8 +35,8 @@ bool WriteBytes(AtomicFileWriter& out, const void* src, std::size_t n) {
     return n == 0 || out.write(src, n);
 }
 
-bool WriteChunkHead(AtomicFileWriter& out, std::uint8_t type, std::uint16_t recordSize,
-                    std::int32_t count) {
+bool WriteVtgChunkHeader(AtomicFileWriter& out, std::uint8_t type, std::uint16_t recordSize,
+                         std::int32_t count) {
     std::uint8_t head[VtgChunkHeadSize];
     head[0] = type;
     std::memcpy(head + 1, &recordSize, sizeof recordSize);
@@ -49,7 +49,7 @@ template <typename T>
 bool WriteChunk(AtomicFileWriter& out, std::uint8_t type, const T* first, std::size_t count) {
     static_assert(sizeof(T) <= std::numeric_limits<std::uint16_t>::max());
     if (count > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) return false;
-    return WriteChunkHead(out, type, sizeof(T), static_cast<std::int32_t>(count)) &&
+    return WriteVtgChunkHeader(out, type, sizeof(T), static_cast<std::int32_t>(count)) &&
            WriteBytes(out, first, count * sizeof(T));
 }
 
@@ -68,9 +68,11 @@ bool WriteVtgBody(AtomicFileWriter& out, const TTraining& training) {
     const std::size_t curves = LastIndex(training.Curves);
     // The version is the running program's, never the one held in the training.
     const std::uint32_t version = GetProgramVersion();
-    // The reader refuses more strokes than a stroke number can count; never write such a file.
+    // The reader refuses more strokes or intervals than their word numbers can count;
+    // never write a file it would refuse.
     if (strokes > static_cast<std::size_t>(VtgMaxStrokes) ||
-        curves > static_cast<std::size_t>(VtgMaxStrokes)) {
+        curves > static_cast<std::size_t>(VtgMaxStrokes) ||
+        training.Intervals.size() > static_cast<std::size_t>(VtgMaxIntervals)) {
         return false;
     }
     TVtgHeader header = training.Header;
@@ -91,7 +93,7 @@ bool WriteVtgBody(AtomicFileWriter& out, const TTraining& training) {
 bool ReadBytes(BinaryReader& in, void* dst, std::size_t n) { return n == 0 || in.read(dst, n); }
 
 // A negative count is damage in every chunk.
-bool ReadChunkHead(BinaryReader& in, ChunkHead& head) {
+bool ReadVtgChunkHeader(BinaryReader& in, ChunkHead& head) {
     std::uint8_t raw[VtgChunkHeadSize];
     if (!in.read(raw, sizeof raw)) return false;
     head.type = raw[0];
@@ -100,7 +102,7 @@ bool ReadChunkHead(BinaryReader& in, ChunkHead& head) {
     return head.count >= 0;
 }
 
-bool SkipChunk(BinaryReader& in, const ChunkHead& head) {
+bool SkipVtgChunk(BinaryReader& in, const ChunkHead& head) {
     const std::uint64_t bytes = static_cast<std::uint64_t>(head.count) * head.recordSize;
     return bytes == 0 || (bytes <= in.remaining() && in.skip(bytes));
 }
@@ -165,11 +167,13 @@ bool ReadRecordsInto(BinaryReader& in, const ChunkHead& head, T* dest,
                           [dest](std::size_t i, const T& record) { dest[i] = record; });
 }
 
+// The tone, like every box, is for a caller that asked for messages: file lists and
+// template reads stay silent.
 bool ReadStrokeChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
-                     std::vector<std::uint8_t>& buffer) {
+                     std::vector<std::uint8_t>& buffer, bool showErrors) {
     switch (CheckArrayCount(in, head, VtgMaxStrokes)) {
     case CountCheck::TruncatedRecord:
-        Host().tone(TruncatedStrokeToneHz, TruncatedStrokeToneMs);
+        if (showErrors) Host().tone(TruncatedStrokeToneHz, TruncatedStrokeToneMs);
         return false;
     case CountCheck::Refused:
         return false;
@@ -213,7 +217,7 @@ bool ReadRawChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
 }
 
 bool ReadChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
-               std::vector<std::uint8_t>& buffer) {
+               std::vector<std::uint8_t>& buffer, bool showErrors) {
     switch (head.type) {
     case VtgChunkDamaged:
         return false;
@@ -222,7 +226,7 @@ bool ReadChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
     case VtgChunkSettings:
         return ReadSingleRecord(in, head.recordSize, training.Ini, buffer);
     case VtgChunkStrokes:
-        return ReadStrokeChunk(in, head, training, buffer);
+        return ReadStrokeChunk(in, head, training, buffer, showErrors);
     case VtgChunkCurves:
         return ReadCurveChunk(in, head, training, buffer);
     case VtgChunkIntervals:
@@ -232,7 +236,7 @@ bool ReadChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
     case VtgChunkRaw:
         return ReadRawChunk(in, head, training, buffer);
     default:
-        return SkipChunk(in, head);
+        return SkipVtgChunk(in, head);
     }
 }
 
@@ -278,13 +282,13 @@ T OldHeaderValue(const std::array<std::uint8_t, VtgOldHeaderSize>& block, std::s
     return value;
 }
 
-bool ReadOldHeaderFromFile(BinaryReader& in, TVtgHeader& header) {
+bool ReadOldHeaderFromFile(BinaryReader& in, TVtgHeader& header, bool showErrors) {
     std::array<std::uint8_t, VtgOldHeaderSize> block{};
     const bool complete = in.seek(0) && in.read(block.data(), block.size());
     const std::size_t got = complete ? block.size() : std::min(in.lastCount(), block.size());
     const bool matched = ReadOldVtgHeader(std::span(block.data(), got), header);
     if (in.error()) {
-        Host().beep();
+        if (showErrors) Host().beep();
         return false;
     }
     return matched;
@@ -294,10 +298,10 @@ bool ReadHeaderChunks(BinaryReader& in, TVtgHeader& header) {
     std::vector<std::uint8_t> buffer(RecordBufferSize);
     while (in.remaining() > 0) {
         ChunkHead head;
-        if (!ReadChunkHead(in, head)) return false;
+        if (!ReadVtgChunkHeader(in, head)) return false;
         const bool ok = head.type == VtgChunkHeader
                             ? ReadSingleRecord(in, head.recordSize, header, buffer)
-                            : SkipChunk(in, head);
+                            : SkipVtgChunk(in, head);
         if (!ok) return false;
     }
     return true;
@@ -323,7 +327,7 @@ bool ReadVtgFile(const std::string& fileName, TTraining& training, bool showErro
         std::vector<std::uint8_t> buffer(RecordBufferSize);
         while (ok && in.remaining() > 0) {
             ChunkHead head;
-            ok = ReadChunkHead(in, head) && ReadChunk(in, head, training, buffer);
+            ok = ReadVtgChunkHeader(in, head) && ReadChunk(in, head, training, buffer, showErrors);
         }
     }
     if (!ok) {
@@ -344,7 +348,7 @@ bool ReadVtgHeader(const std::string& fileName, TVtgHeader& header, std::uint32_
     std::uint32_t word = 0;
     if (in.open(fileName) && ReadMagic(in) && in.read(&word, sizeof word)) {
         version = word;
-        ok = word < VtgFirstChunkedVersion ? ReadOldHeaderFromFile(in, header)
+        ok = word < VtgFirstChunkedVersion ? ReadOldHeaderFromFile(in, header, showErrors)
                                            : ReadHeaderChunks(in, header);
     }
     if (!ok) ReportIoError(in, fileName, showErrors);

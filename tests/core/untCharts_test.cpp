@@ -202,6 +202,8 @@ TEST(FormatParameterValue, TimesDropAZeroHourCutFractionsAndNeverWrap) {
         {"milliseconds round up into the minute", "Th:nn:ss", Days(59.9996), "01:00"},
         {"negative shows its magnitude", "Th:nn:ss", -Days(120), "02:00"},
         {"minutes as m after hours", "Th:mm:ss", Days(3900), "1:05:00"},
+        {"minutes as m after a dropped hour", "Th:mm:ss", Days(83.456), "01:23"},
+        {"minutes as mm after a dropped two-digit hour", "Thh:mm:ss.0", Days(83.456), "01:23.4"},
         {"NaN", "Th:nn:ss", kNaN, "n/a"},
         {"infinity", "Tnn:ss.0", kInf, "n/a"},
         {"minus infinity", "Tnn:ss.0", -kInf, "n/a"},

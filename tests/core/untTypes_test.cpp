@@ -558,5 +558,28 @@ TEST_F(TrainingTemplate, UserOrManualTemplatesAreTakenOthersIgnored) {
     }
 }
 
+// The template is read like any other file, so countdowns above 64000 are cleared.
+TEST_F(TrainingTemplate, ATakenTemplateHasItsLargeCountdownsCleared) {
+    TTraining source;
+    std::memcpy(source.Magic, VtgMagic, 4);
+    InitTrainingHeader(source.Header);
+    InitTrainingSettings(source.Ini);
+    source.Header.ContentType = ContentUser;
+    SetStrokeCount(source, 3);
+    const std::uint16_t stored[] = {64000, 64001, 65535};
+    const std::uint16_t kept[] = {64000, 0, 0};
+    for (std::size_t i = 1; i <= 3; ++i) {
+        source.Strokes[i].Time = static_cast<float>(i);
+        source.Strokes[i].IntervalCountdown = stored[i - 1];
+    }
+    ASSERT_TRUE(WriteVtgFile((folder_ / "pelm.VTG").string(), source, false));
+
+    TTraining t;
+    ASSERT_TRUE(InitTraining(t));
+    ASSERT_EQ(t.Strokes.size(), 4u);
+    for (std::size_t i = 1; i <= 3; ++i)
+        EXPECT_EQ(Value(t.Strokes[i].IntervalCountdown), kept[i - 1]) << "stroke " << i;
+}
+
 }  // namespace
 }  // namespace pelm

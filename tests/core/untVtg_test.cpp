@@ -209,8 +209,14 @@ TEST(VtgReader, FollowsTheReadingRulesOnEveryFixture) {
         const std::string path = Fixture(c.file);
         ASSERT_TRUE(fs::exists(path));
 
+        // A silent read (file lists, templates) sounds nothing either.
+        TTraining silent = EmptyTraining();
+        EXPECT_EQ(ReadVtgFile(path, silent, /*showErrors=*/false), c.readOk);
+        EXPECT_TRUE(host.tones.empty());
+
         TTraining training = EmptyTraining();
-        EXPECT_EQ(ReadVtgFile(path, training), c.readOk);
+        EXPECT_EQ(ReadVtgFile(path, training, /*showErrors=*/true), c.readOk);
+        EXPECT_TRUE(host.errors.empty());
         ASSERT_EQ(host.tones.size(), static_cast<std::size_t>(c.tones));
         for (const auto& tone : host.tones) {
             EXPECT_EQ(tone.hz, 2500u);
@@ -616,6 +622,47 @@ TEST(VtgWriter, ReportsAFolderThatIsAFileOnlyWhenAsked) {
     }
     EXPECT_EQ(FileBytes(folder.file("blocker")), (std::vector<std::uint8_t>{1, 2, 3}));
     EXPECT_EQ(folder.names(), std::vector<std::string>{"blocker"});
+}
+
+// A file the reader would refuse is never written: the session would be lost on reopening.
+TEST(VtgWriter, WritesNoMoreStrokesOrIntervalsThanTheReaderTakes) {
+    struct Case {
+        const char* what;
+        void (*resize)(TTraining&, std::size_t);  // to limit + extra records
+        std::size_t (*length)(const TTraining&);  // records stored
+    };
+    const Case cases[] = {
+        {"strokes",
+         [](TTraining& t, std::size_t n) {
+             t.Strokes.resize(n + 1, FixtureStroke(1));
+             t.Curves.resize(n + 1);
+         },
+         [](const TTraining& t) { return t.Strokes.size() - 1; }},
+        {"intervals", [](TTraining& t, std::size_t n) { t.Intervals.resize(n, FixtureInterval(1)); },
+         [](const TTraining& t) { return t.Intervals.size(); }},
+    };
+    constexpr std::size_t limit = 65535;
+    static_assert(VtgMaxStrokes == limit && VtgMaxIntervals == limit);
+    TempFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = folder.file(std::string(c.what) + ".vtg");
+        TTraining full = SmallTraining();
+        c.resize(full, limit);
+        ASSERT_TRUE(WriteVtgFile(path, full, false));
+        TTraining read = EmptyTraining();
+        ASSERT_TRUE(ReadVtgFile(path, read));
+        EXPECT_EQ(c.length(read), limit);
+
+        const auto sizeBefore = fs::file_size(path);
+        const auto timeBefore = fs::last_write_time(path);
+        TTraining tooMany = SmallTraining();
+        c.resize(tooMany, limit + 1);
+        EXPECT_FALSE(WriteVtgFile(path, tooMany, false));
+        EXPECT_EQ(fs::file_size(path), sizeBefore) << "the previous file stays";
+        EXPECT_EQ(fs::last_write_time(path), timeBefore);
+    }
+    EXPECT_EQ(folder.names().size(), std::size(cases)) << "no temporary file left";
 }
 
 TEST(VtgWriter, AnEmptyRawArrayAndNoIntervalsGiveBareChunkHeads) {
