@@ -200,11 +200,13 @@ bool FrameDecoder::TryMatch(Match& m) {
     std::size_t lf = 0;
     if (ProtocolSet.contains(dvpYRDebug) && FindLineEnd(lf)) {
         const std::string_view line(reinterpret_cast<const char*>(buffer_.data() + head_), lf - head_);
-        if (IsSliderLine(line, CurrentState() == dvsOpening, Greeting)) {
+        const bool opening = CurrentState() == dvsOpening;
+        if (IsSliderLine(line, opening, Greeting)) {
             m = {dvpYRDebug, lf - head_ + 1};
             return true;
         }
-        if (OnDebug) OnDebug("???? : " + std::string(line));
+        // While opening, lines before the monitor's name line are expected, not odd.
+        if (!opening && OnDebug) OnDebug("???? : " + std::string(line));
     }
     return false;
 }
@@ -221,7 +223,8 @@ void FrameDecoder::HandleFrame(const Match& m, std::int64_t nowMs) {
     if (m.length > 1) {
         const std::uint8_t* p = buffer_.data() + head_;
         if (m.protocol == dvpYRDebug) {
-            const std::string_view line(reinterpret_cast<const char*>(p), m.length - 1);
+            // The line with its LF: a short number runs into the line end and is no number.
+            const std::string_view line(reinterpret_cast<const char*>(p), m.length);
             if (StartsWith(line, "!S,") || StartsWith(line, "!R,")) calc_.Interval = SliderLineInterval(line);
         } else {
             std::array<std::uint8_t, FrameLength> frame{};
@@ -249,7 +252,10 @@ void FrameDecoder::Feed(std::span<const std::uint8_t> cluster, std::int64_t nowM
     // A huge cluster goes in pieces, each consumed before the next: the buffer stays
     // bounded and the frames come out as if the cluster had been held whole.
     while (!cluster.empty()) {
-        const std::size_t piece = std::min(cluster.size(), MaxBuffered);
+        // Only as much as fits beside what is still buffered: a partial frame or line
+        // left from the last piece must never be pushed out by the next one.
+        const std::size_t room = MaxBuffered > Buffered() ? MaxBuffered - Buffered() : 0;
+        const std::size_t piece = std::min(cluster.size(), std::max<std::size_t>(room, 1));
         Append(cluster.first(piece));
         cluster = cluster.subspan(piece);
         while (Running()) {

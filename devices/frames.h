@@ -35,8 +35,8 @@ bool IsDOSFrame(std::span<const std::uint8_t> b, bool strict);
 // Decodes the first four bytes (which must be present).
 DecodedFrame DecodeFrame(std::span<const std::uint8_t> b);
 
-// The interval of a slider line beginning "!S," or "!R,": characters 4..7 as a decimal
-// integer times 8.64e-6 s; 0.0 when they are no number.
+// The interval of a slider line (with its LF) beginning "!S," or "!R,": characters 4..7
+// as a decimal integer times 8.64e-6 s; 0.0 when they are no number.
 double SliderLineInterval(std::string_view line);
 // Whether a slider text line (without its LF) is one the monitor sends. In dvsOpening
 // only the monitor's name line counts. An empty greeting matches nothing.

@@ -174,10 +174,12 @@ void TDVInterface::ComPortRxCluster() {
     // Clusters that arrived while a handler ran (inside a Delay) are queued in the
     // port; they are all read here, in order, so the receive path never falls behind.
     ISerialPort::Bytes cluster;
+    // FValidData is set by the first match (OnValidFrame) and cleared by Close, which a
+    // handler may have run meanwhile; it is not copied back from the decoder here.
     while (FPort->isActive() && FPort->readCluster(cluster)) {
         decoder_.Feed(cluster, FClock->tickMs());
-        Protocol = decoder_.Protocol();
-        FValidData = decoder_.ValidData();
+        // Only a match changes Protocol: a cluster of noise keeps the last recognised one.
+        if (decoder_.ValidData()) Protocol = decoder_.Protocol();
     }
 }
 

@@ -297,6 +297,20 @@ TEST_F(Receiver, HugeClusterIsDecodedInBoundedPieces) {
     EXPECT_EQ(pulses.size(), 5000u);
     EXPECT_EQ(errors, 0);
     EXPECT_EQ(decoder.Buffered(), 1u);
+
+    // Half a frame waiting, then a huge cluster that completes it: the waiting bytes
+    // stay in front of the first piece.
+    decoder.Reset();
+    pulses.clear();
+    Feed(EncodeDvw(7000, 600));
+    const Bytes frame = EncodeDvw(6500, 600);
+    Feed(Bytes(frame.begin(), frame.begin() + 2));
+    Bytes rest(frame.begin() + 2, frame.end());
+    for (int i = 0; i < 5000; ++i) rest.insert(rest.end(), frame.begin(), frame.end());
+    Feed(rest);
+    EXPECT_EQ(pulses.size(), 5002u);
+    EXPECT_EQ(errors, 0);
+    EXPECT_EQ(decoder.Buffered(), 0u);
 }
 
 // ---- Slider text lines ----------------------------------------------------------
@@ -330,15 +344,21 @@ TEST(SliderLines, OnlyTheNameLineOpensAndKnownLinesMatchLater) {
 TEST_F(Receiver, SliderTextLinesGiveIntervalsAndNoProtocolErrors) {
     decoder.ProtocolSet = {dvpYRDebug};
     decoder.TextMode = true;
+    // While opening, lines before the name line are skipped without a diagnostic.
     Feed(Text("junk line\nNALVOR Slider NSM 2\n"));
     EXPECT_EQ(state, dvsOpened);
+    EXPECT_TRUE(debug.empty());
+    Feed(Text("junk\n"));
     ASSERT_FALSE(debug.empty());
-    EXPECT_EQ(debug[0], "???? : junk line");
+    EXPECT_EQ(debug[0], "???? : junk");
     pulses.clear();
     Feed(Text("!S,0123\r\n"));
+    // Characters 4..7 of a short line include its LF: no number, so 0 s.
+    Feed(Text("!R,12\n"));
     EXPECT_EQ(errors, 0);
-    ASSERT_EQ(pulses.size(), 1u);
+    ASSERT_EQ(pulses.size(), 2u);
     EXPECT_NEAR(pulses[0].wheel, 0.00106272, 1e-12);
+    EXPECT_EQ(pulses[1].wheel, 0.0);
 }
 
 TEST_F(Receiver, TextWithoutLineEndsKeepsOnlyABoundedTail) {

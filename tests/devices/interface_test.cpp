@@ -470,6 +470,43 @@ TEST_F(InterfaceTest, LineNoiseCountsOneProtocolErrorPerByteAndNeverCrashes) {
     EXPECT_EQ(dv->State(), dvsOpened);
 }
 
+TEST_F(InterfaceTest, ProtocolChangesOnlyWhenAFrameMatches) {
+    auto dv = OpenDV();
+    EXPECT_EQ(dv->Protocol, dvpDvw);
+    dv->Close();
+    dv->Open(SourceSerial, "ttyS0");
+    port_->deliver({0x5A, 0xBD, 0x93});            // short, before any valid frame: dropped
+    EXPECT_EQ(dv->Protocol, dvpDvw) << "the last recognised protocol stays";
+    port_->deliver({0x00, 0x42, 0xFE, 0x10, 0x88});  // noise: rejected byte by byte
+    EXPECT_EQ(dv->Protocol, dvpDvw);
+    EXPECT_EQ(dv->State(), dvsOpening);
+    port_->deliver({0x4A, 0x9F, 0x73, 0xE7});      // fails Dvw, passes DOS
+    EXPECT_EQ(dv->Protocol, dvpDOS);
+    EXPECT_EQ(dv->State(), dvsOpened);
+}
+
+TEST_F(InterfaceTest, ACloseFromAHandlerOfTheReceivePathLeavesNoValidData) {
+    struct Row {
+        const char* name;
+        std::function<void(TDVInterface&)> closeFrom;
+    };
+    const Row rows[] = {
+        {"the opened event", [](TDVInterface& dv) { dv.OnOpened = [](TInterface& i) { i.Close(); }; }},
+        {"a raw pulse",
+         [](TDVInterface& dv) { dv.OnRawData = [](TInterface& i, double, int, int) { i.Close(); }; }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        auto dv = Make<TDVInterface>();
+        dv->ProtocolSet = {dvpDvw};
+        r.closeFrom(*dv);
+        dv->Open(SourceSerial, "ttyS0");
+        port_->deliver(EncodeStream({7000, 7000}, 600));
+        EXPECT_EQ(dv->State(), dvsClosed);
+        EXPECT_FALSE(dv->ValidData());
+    }
+}
+
 TEST_F(InterfaceTest, DataArrivingWhilePausedIsDroppedSilently) {
     int errors = 0, pulses = 0;
     auto dv = OpenDV();
@@ -678,6 +715,7 @@ TEST_F(InterfaceTest, DemoPlaybackRunsToTheEndOfTheDataAndCloses) {
     EXPECT_FALSE(timer_->enabled);
     dv->Continue();
     EXPECT_TRUE(timer_->enabled);
+    EXPECT_EQ(dv->Player().Schedule(), clock_->now - 1) << "the schedule restarts 1 ms before now";
 
     for (int guard = 0; dv->State() != dvsClosed && guard < 100000; ++guard) host_.delay(10);
     EXPECT_EQ(dv->State(), dvsClosed);
@@ -694,6 +732,18 @@ TEST_F(InterfaceTest, DemoDataThatCannotBeOpenedIsReportedAndCloses) {
     dv->Open(SourceDemo, "DEMO");
     EXPECT_EQ(log_, (std::vector<std::string>{"Opening", "Error: DemoOpen 0 : Filesize", "Closing",
                                               "Closed"}));
+}
+
+TEST_F(InterfaceTest, DemoDataWithOnlyItsHeaderClosesAtOnceAndLeavesAnIdleTimer) {
+    DemoFile file({});
+    auto dv = Make<TDVInterface>();
+    dv->DemoDataFile = file.path();
+    Record(*dv);
+    dv->Open(SourceDemo, "DEMO");
+    EXPECT_EQ(log_, (std::vector<std::string>{"Opening", "Closing", "Closed"}));
+    EXPECT_TRUE(dv->TimerEnabled());
+    EXPECT_EQ(timer_->interval, 1000u);
+    EXPECT_FALSE(timer_->hasHandler());
 }
 
 TEST_F(InterfaceTest, DemoDataFallsBackToTheBuiltInRecording) {
