@@ -200,20 +200,22 @@ void ResampleCurve(std::span<const std::uint16_t> source, std::span<float> dest,
         heapWork.resize(source.size());
         work = heapWork.data();
     }
-    if (factor >= 0.0 && factor * highD < 1e9) {
+    if (factor >= 0.0 && factor * highD < 1e9 && high < 1000000) {
         // The usual case: every position is a small non-negative number, so the general
         // checks below reduce to this loop (the readers resample every stroke of a file).
-        for (std::size_t i = 0; i <= high; ++i) {
-            const double x = static_cast<double>(i) * factor;
-            const auto whole = static_cast<std::size_t>(x);
-            const double fraction = x - static_cast<double>(whole);
+        const int highI = static_cast<int>(high);
+        for (int i = 0; i <= highI; ++i) {
+            const double x = i * factor;
+            const int whole = static_cast<int>(x);  // 0 <= x < 1e9
+            const double fraction = x - whole;
             if (fraction == 0.0) {
-                work[i] = whole <= high ? source[whole] : 0.0;
-            } else if (whole >= high) {
+                work[i] = whole <= highI ? source[static_cast<std::size_t>(whole)] : 0.0;
+            } else if (whole >= highI) {
                 work[i] = source[high];
             } else {
-                work[i] = source[whole] +
-                          fraction * (static_cast<double>(source[whole + 1]) - source[whole]);
+                const double left = source[static_cast<std::size_t>(whole)];
+                const double right = source[static_cast<std::size_t>(whole) + 1];
+                work[i] = left + fraction * (right - left);
             }
         }
     } else {
