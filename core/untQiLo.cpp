@@ -42,6 +42,9 @@ constexpr int IntervalsWidth = 6;
 constexpr std::int64_t WordMax = std::numeric_limits<std::uint16_t>::max();
 // A whole number of a fixed-width field never needs more digits than this.
 constexpr std::size_t MaxNumberDigits = 18;
+// Fields and lines are consumed whole but kept only this far: no QiLo line comes near
+// it, and a large file without line ends must not be copied into memory.
+constexpr std::size_t MaxKeptChars = 4096;
 
 // Columns as offsets into the packed records: their fields are unaligned, so they are
 // moved with memcpy, never through a reference or member pointer.
@@ -338,7 +341,7 @@ std::string ReadTextField(QiLoTextFile& in) {
             in.unget(c);
             break;
         }
-        field += static_cast<char>(c);
+        if (field.size() < MaxKeptChars) field += static_cast<char>(c);
     }
     return field;
 }
@@ -348,7 +351,7 @@ std::string ReadTextLine(QiLoTextFile& in) {
     for (;;) {
         const int c = in.get();
         if (c == EOF || c == '\n') break;
-        if (c != '\r') line += static_cast<char>(c);
+        if (c != '\r' && line.size() < MaxKeptChars) line += static_cast<char>(c);
     }
     return line;
 }

@@ -57,7 +57,8 @@ std::string PadNumber(std::int64_t value, int width);
 
 // One field: CR skipped; a blank marks a blank seen; tab or LF ends the field (consumed);
 // the first other character after a blank ends it unconsumed. Empty at the end of the
-// file. A right-aligned number therefore takes two reads.
+// file. A right-aligned number therefore takes two reads. Both readers consume any
+// length but return at most the first 4096 characters.
 std::string ReadTextField(QiLoTextFile& in);
 // The rest of the line up to LF (consumed), CR dropped.
 std::string ReadTextLine(QiLoTextFile& in);

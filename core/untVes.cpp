@@ -317,7 +317,9 @@ bool WriteVesBody(AtomicFileWriter& out, const TTraining& training) {
 
     if (!WriteLegacyCurve(out, zeroCurve)) return false;
     int pairs = 0;
-    for (std::size_t s = 1; s <= last;) {
+    // A very long session still runs out of free pairs while stepping by 20; the file
+    // holds exactly 199 pairs, so the choice stops there.
+    for (std::size_t s = 1; s <= last && pairs < VesCurvePairs;) {
         if (!WriteLegacyStroke(out, stroke(s)) || !WriteLegacyCurve(out, curve(s))) return false;
         ++pairs;
         // Every 20th stroke while the rest would not fit, then the last ones one by one.

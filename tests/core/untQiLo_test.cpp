@@ -228,6 +228,19 @@ TEST(ReadTextField, SplitsRightAlignedNumbersIntoTwoReads) {
     }
 }
 
+TEST(ReadTextLine, ConsumesAnOverlongLineWithoutKeepingItWhole) {
+    TempFolder folder;
+    const std::string path = folder.file("long.qlo");
+    const std::string huge(1 << 20, '7');  // a file without line ends, read as a field or a line
+    test::WriteAllText(path, huge + "\r\nnext\r\n" + huge + "\tz");
+    QiLoTextFile in;
+    ASSERT_TRUE(in.open(path));
+    EXPECT_EQ(ReadTextLine(in), huge.substr(0, 4096));
+    EXPECT_EQ(ReadTextLine(in), "next");
+    EXPECT_EQ(ReadTextField(in), huge.substr(0, 4096));
+    EXPECT_EQ(ReadTextField(in), "z");
+}
+
 TEST(GetQiLoContentKind, ProbesTheThirdLine) {
     const struct {
         const char* third;

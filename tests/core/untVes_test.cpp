@@ -243,32 +243,45 @@ TEST(WriteVesFile, WritesAFileThatReadsBackTheSame) {
     }
 }
 
-TEST(WriteVesFile, KeepsEveryTwentiethStrokeThenTheLastOnesOneByOne) {
-    const int n = 1000;
+TEST(WriteVesFile, KeepsEveryTwentiethStrokeThenTheLastOnesOneByOneInAtMost199Pairs) {
+    const struct {
+        int strokes;
+        int lastPaired;  // a very long session runs out of pairs before its end
+    } cases[] = {{1000, 1000}, {5000, 1 + 20 * (VesCurvePairs - 1)}};
     TempFolder folder;
-    const std::string path = folder.file("long.ves");
-    ASSERT_TRUE(WriteVesFile(path, SampleSession(n, 0), false));
-    const auto bytes = test::ReadAllBytes(path);
-    const std::size_t pairs = 106 + 64 + 32 * n + 80;
-    std::vector<int> numbers;
-    for (int p = 0; p < VesCurvePairs; ++p) numbers.push_back(Word(bytes, pairs + 112 * static_cast<std::size_t>(p)));
-    EXPECT_EQ(numbers[0], 1);
-    EXPECT_EQ(numbers[1], 21);
-    EXPECT_EQ(numbers[2], 41);
-    std::size_t used = 0;
-    while (used < numbers.size() && numbers[used] != 0) ++used;
-    ASSERT_GT(used, 0u);
-    EXPECT_EQ(numbers[used - 1], n);
-    for (std::size_t i = 1; i < used; ++i) {
-        ASSERT_GT(numbers[i], numbers[i - 1]);
-        const int step = numbers[i] - numbers[i - 1];
-        ASSERT_TRUE(step == 1 || step == 20) << i;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.strokes) + " strokes");
+        const std::string path = folder.file("long.ves");
+        ASSERT_TRUE(WriteVesFile(path, SampleSession(c.strokes, 2), false));
+        EXPECT_EQ(fs::file_size(path), ExpectedVesSize(static_cast<std::uintmax_t>(c.strokes), 2))
+            << "exactly 199 pairs";
+        const auto bytes = test::ReadAllBytes(path);
+        const std::size_t pairs = 106 + 64 + 32 * static_cast<std::size_t>(c.strokes) + 80;
+        std::vector<int> numbers;
+        for (int p = 0; p < VesCurvePairs; ++p)
+            numbers.push_back(Word(bytes, pairs + 112 * static_cast<std::size_t>(p)));
+        EXPECT_EQ(numbers[0], 1);
+        EXPECT_EQ(numbers[1], 21);
+        EXPECT_EQ(numbers[2], 41);
+        std::size_t used = 0;
+        while (used < numbers.size() && numbers[used] != 0) ++used;
+        ASSERT_GT(used, 0u);
+        EXPECT_EQ(numbers[used - 1], c.lastPaired);
+        for (std::size_t i = 1; i < used; ++i) {
+            ASSERT_GT(numbers[i], numbers[i - 1]);
+            const int step = numbers[i] - numbers[i - 1];
+            ASSERT_TRUE(step == 1 || step == 20) << i;
+        }
+        for (std::size_t i = used; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], 0) << "zero padding";
+        const TTraining back = ReadVes(path);
+        EXPECT_EQ(back.Strokes.size(), static_cast<std::size_t>(c.strokes) + 1);
+        EXPECT_EQ(+back.Curves[21].HasData, 1);
+        EXPECT_EQ(+back.Curves[22].HasData, 0) << "stroke 22 has no pair";
+        ASSERT_EQ(back.Intervals.size(), 2u) << "the interval part follows the 199th pair";
+        EXPECT_EQ(+back.Intervals[0].AveragePower, 200);
+        EXPECT_EQ(+back.Intervals[1].AveragePower, 201);
+        EXPECT_EQ(+back.Workout.Energy, 12.5f);
     }
-    for (std::size_t i = used; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], 0) << "zero padding";
-    const TTraining back = ReadVes(path);
-    EXPECT_EQ(back.Strokes.size(), static_cast<std::size_t>(n) + 1);
-    EXPECT_EQ(+back.Curves[21].HasData, 1);
-    EXPECT_EQ(+back.Curves[22].HasData, 0) << "stroke 22 has no pair";
 }
 
 TEST(WriteVesFile, StoresTheUserBlockInTheOlderSoftwaresLayout) {
