@@ -351,6 +351,12 @@ bool AtomicFileWriter::open(const std::string& targetPath) {
             d.error = FileErrorFromErrno(EISDIR);
             return false;
         }
+        // The rename would replace a read-only file, which Windows refuses to write. A
+        // file nobody may write counts as read-only even for root, whom access() lets.
+        if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+            d.error = FileErrorFromErrno(EACCES);
+            return false;
+        }
         exists = true;
     } else if (errno != ENOENT) {
         d.error = FileErrorFromErrno(errno, target);

@@ -84,7 +84,8 @@ private:
 
 // Writes to a temporary file in the target's folder; commit() flushes it to disk and
 // renames it over the target. Until then the previous file stays as it was; a writer
-// destroyed without commit removes its temporary file.
+// destroyed without commit removes its temporary file. An existing target that may not
+// be written (read-only) is refused with "access denied", as Windows refuses it.
 class AtomicFileWriter {
 public:
     AtomicFileWriter();

@@ -134,12 +134,15 @@ std::string FloatToStr(double value, const FormatSettings& settings);
 std::string FormatFloat(std::string_view pattern, double value);
 std::string FormatFloat(std::string_view pattern, double value, const FormatSettings& settings);
 
-// FormatDateTime pattern, letters in any case: c (short date, then the long time unless
-// midnight), d dd (day), ddd dddd (short/long day name), ddddd dddddd (short/long date
-// format), m mm (month; minutes right after an h or hh), mmm mmmm (month names), yy yyyy,
-// h hh (12-hour when an am/pm follows before the next h), n nn, s ss, z zzz, t tt
+// FormatDateTime pattern, letters in any case (a run is one character repeated, case
+// included): c (short date, then the long time unless hours, minutes and seconds are all
+// 0), d dd (day), ddd dddd (short/long day name), ddddd dddddd (short/long date format),
+// m mm (month; minutes right after an h or hh), mmm mmmm (month names), yy yyyy, h hh
+// (12-hour when an am/pm stands before the next h, or an am/pm came earlier in the same
+// format), n nn, s ss, z zz zzz (milliseconds with at least 1, 2, 3 digits), t tt
 // (short/long time format), am/pm a/p (the case of the pattern kept), ampm (the
 // settings' texts), / and : (the settings' separators), '...' and "..." literals.
+// Settings formats expand one level deep (a c inside the short date format adds nothing).
 // An empty pattern means "c". A value DecodeDateTime refuses gives an empty text.
 std::string FormatDateTime(std::string_view pattern, TDateTime value);
 std::string FormatDateTime(std::string_view pattern, TDateTime value,

@@ -231,10 +231,14 @@ class DateTimeWriter {
 public:
     DateTimeWriter(const DateTimeParts& parts, const FormatSettings& fs) : p_(parts), fs_(fs) {}
 
-    // Nested formats (c, ddddd, t ...) expand at most two levels deep, so a settings
-    // format that names itself cannot recurse without end.
+    // Nested formats (c, ddddd, t ...) expand one level deep, as in the original: a
+    // settings format met inside another settings format adds nothing, so a format that
+    // names itself cannot recurse without end.
     void Append(std::string_view f, int level) {
+        if (level >= 2) return;
         char lastToken = ' ';
+        // Once an am/pm marker has been met or found ahead of an hour, every later hour
+        // of this format is shown in 12-hour form ("AMPM h:mm" shows "PM 2:05").
         bool use12Hour = false;
         std::size_t i = 0;
         while (i < f.size()) {
@@ -245,8 +249,9 @@ public:
                 if (token == 'M' && lastToken == 'H') token = 'N';
                 lastToken = token;
             }
+            // A run is the same character repeated, case included ("Mm" is two runs).
             auto count = [&] {
-                while (i < f.size() && Upper(f[i]) == Upper(raw)) ++i;
+                while (i < f.size() && f[i] == raw) ++i;
                 return static_cast<int>(i - start);
             };
             switch (token) {
@@ -266,14 +271,14 @@ public:
                         out_ += Number(p_.day, n);
                     } else if (n <= 4) {
                         out_ += DayName(n == 3);
-                    } else if (level < 2) {
+                    } else {
                         Append(n == 5 ? fs_.ShortDateFormat : fs_.LongDateFormat, level + 1);
                     }
                     break;
                 }
                 case 'H': {
                     const int n = std::min(count(), 2);
-                    use12Hour = AmPmFollows(f, i);
+                    use12Hour = use12Hour || AmPmFollows(f, i);
                     int h = p_.hour;
                     if (use12Hour) h = h == 0 ? 12 : (h > 12 ? h - 12 : h);
                     out_ += Number(h, n);
@@ -281,22 +286,18 @@ public:
                 }
                 case 'N': out_ += Number(p_.minute, std::min(count(), 2)); break;
                 case 'S': out_ += Number(p_.second, std::min(count(), 2)); break;
-                case 'Z': out_ += Number(p_.msec, std::min(count(), 3) == 1 ? 1 : 3); break;
-                case 'T':
-                    if (level < 2) Append(count() == 1 ? fs_.ShortTimeFormat : fs_.LongTimeFormat, level + 1);
-                    else count();
-                    break;
+                case 'Z': out_ += Number(p_.msec, std::min(count(), 3)); break;
+                case 'T': Append(count() == 1 ? fs_.ShortTimeFormat : fs_.LongTimeFormat, level + 1); break;
                 case 'C':
                     count();
-                    if (level < 2) {
-                        Append(fs_.ShortDateFormat, level + 1);
-                        if (p_.hour != 0 || p_.minute != 0 || p_.second != 0 || p_.msec != 0) {
-                            out_ += ' ';
-                            Append(fs_.LongTimeFormat, level + 1);
-                        }
+                    Append(fs_.ShortDateFormat, level + 1);
+                    // Milliseconds alone do not count as a time of day.
+                    if (p_.hour != 0 || p_.minute != 0 || p_.second != 0) {
+                        out_ += ' ';
+                        Append(fs_.LongTimeFormat, level + 1);
                     }
                     break;
-                case 'A': i = AmPm(f, start); break;
+                case 'A': i = AmPm(f, start, use12Hour); break;
                 case '/': out_ += fs_.DateSeparator; break;
                 case ':': out_ += fs_.TimeSeparator; break;
                 case '"':
@@ -325,17 +326,16 @@ private:
     }
 
     // An hour shows in 12-hour form when an am/pm, a/p or ampm stands before the next
-    // h, outside quotes. Any other 'a' ends the search.
+    // h. Any other 'a' ends the search; either quote character opens or closes a quoted
+    // stretch, whose letters do not count.
     static bool AmPmFollows(std::string_view f, std::size_t pos) {
-        char quote = 0;
+        bool quoted = false;
         for (std::size_t i = pos; i < f.size(); ++i) {
             const char c = f[i];
-            if (quote != 0) {
-                if (c == quote) quote = 0;
-                continue;
-            }
             if (c == '"' || c == '\'') {
-                quote = c;
+                quoted = !quoted;
+            } else if (quoted) {
+                continue;
             } else if (c == 'h' || c == 'H') {
                 return false;
             } else if (c == 'a' || c == 'A') {
@@ -347,18 +347,21 @@ private:
     }
 
     // Writes the am/pm marker starting at `pos` and returns the position after it.
-    std::size_t AmPm(std::string_view f, std::size_t pos) {
+    std::size_t AmPm(std::string_view f, std::size_t pos, bool& use12Hour) {
         const bool pm = p_.hour >= 12;
         if (StartsWithNoCase(f, pos, "AM/PM")) {
             out_ += f.substr(pm ? pos + 3 : pos, 2);  // keeps the case written
+            use12Hour = true;
             return pos + 5;
         }
         if (StartsWithNoCase(f, pos, "A/P")) {
             out_ += f.substr(pm ? pos + 2 : pos, 1);
+            use12Hour = true;
             return pos + 3;
         }
         if (StartsWithNoCase(f, pos, "AMPM")) {
             out_ += pm ? fs_.TimePMString : fs_.TimeAMString;
+            use12Hour = true;
             return pos + 4;
         }
         if (StartsWithNoCase(f, pos, "AAAA")) {

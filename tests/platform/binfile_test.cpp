@@ -283,6 +283,12 @@ TEST_F(FileTest, FailedSavesKeepThePreviousFileAndLeaveNoTemporaryFile) {
              return w.commit();
          },
          WinErrorAccessDenied},
+        {"the target is read-only",
+         [](FileTest& t, AtomicFileWriter& w) {
+             ::chmod(t.path("sub/target.ini").c_str(), 0444);
+             return w.open(t.path("sub/target.ini")) && w.write("new", 3) && w.commit();
+         },
+         WinErrorAccessDenied},
         {"the target's folder is missing",
          [](FileTest& t, AtomicFileWriter& w) { return w.open(t.path("none/target.ini")); },
          WinErrorPathNotFound},

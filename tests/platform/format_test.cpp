@@ -294,7 +294,10 @@ TEST(FormatDateTime, FollowsThePatternLetters) {
         {"tt", "2:05:07 PM"},
         {"ddddd", "3/9/2024"},
         {"dddddd", "Saturday, March 9, 2024"},
-        {"z zzz", "89 089"},
+        {"z zz zzz", "89 89 089"},
+        {"Mm", "33"},  // a run is one character repeated: month twice
+        {"ampm h:nn", "PM 2:05"},  // an earlier am/pm makes the hour 12-hour too
+        {"h:nn ampm, h", "2:05 PM, 2"},
         {"'hh' \"nn\" hh", "hh nn 14"},
         {"'unterminated", "unterminated"},
         {"", "3/9/2024 2:05:07 PM"},
@@ -307,6 +310,7 @@ TEST(FormatDateTime, FollowsThePatternLetters) {
 TEST(FormatDateTime, HandlesMidnightTimesOfDayAndValuesThatAreNoDate) {
     const TDateTime midnight = EncodeDate(2024, 3, 9);
     EXPECT_EQ(FormatDateTime("c", midnight, Us()), "3/9/2024");
+    EXPECT_EQ(FormatDateTime("c", midnight + EncodeTime(0, 0, 0, 500), Us()), "3/9/2024");
     EXPECT_EQ(FormatDateTime("h am/pm", midnight + EncodeTime(0, 30, 0, 0), Us()), "12 am");
     EXPECT_EQ(FormatDateTime("c", Sample(), German()), "09.03.2024 14:05:07");
     FormatSettings dashed = Us();
@@ -330,6 +334,9 @@ TEST(FormatDateTime, SettingsFormatsThatNameThemselvesDoNotRecurseForever) {
     loop.ShortTimeFormat = "t";
     const std::string text = FormatDateTime("c ddddd t tt", Sample(), loop);
     EXPECT_LT(text.size(), 200u);
+    // One level of settings formats, as the original: the inner ddddd adds nothing.
+    loop.ShortDateFormat = "d/m ddddd";
+    EXPECT_EQ(FormatDateTime("ddddd", Sample(), loop), "9/3 ");
 }
 
 TEST(Conversions, ReadIntegersDecimalOrHex) {
