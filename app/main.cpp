@@ -1,0 +1,66 @@
+// The program: one copy per user (a second start hands its command line to the running
+// copy), the main window, and the power-off a finished session may ask for.
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <cstdio>
+
+#include "app/untInstance.h"
+#include "app/untMain.h"
+#include "app/untMainSettings.h"
+#include "app/untScreenSaver.h"
+#include "app/untShutdown.h"
+#include "core/qdSettings.h"
+#include "core/qdUtils.h"
+#include "core/qdVersion.h"
+#include "core/untHost.h"
+#include "ui/untHostQt.h"
+
+int main(int argc, char** argv) {
+    using namespace pelm;
+    SetCommandLine(argc, argv);
+    QApplication app(argc, argv);
+    InitAppResources();
+    const QString product = QString::fromStdString(GetProductName());
+    QApplication::setApplicationName(product);
+    QApplication::setApplicationVersion(QString::fromStdString(GetFileVersion()));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelm/pelm.png")));
+    InstallQtHost();
+
+    // The settings file moves to the user data folder before anyone reads it.
+    RunStartupSteps();
+    InstallTrainingTemplateProvider();
+
+    const bool multipleCopies = ReadMultipleCopies();
+    const QStringList items = QApplication::arguments().mid(1);
+    const QString folder = QDir::currentPath();
+    SingleInstance instance(product);
+    instance.SetAnswersMultipleCopies(multipleCopies);
+    switch (instance.Init(multipleCopies, items, folder)) {
+    case TInstanceRole::HandedOver:
+        return 0;
+    case TInstanceRole::Failed:
+        std::fprintf(stderr, "%s\n", instance.errorString().toLocal8Bit().constData());
+        Host().showError(instance.errorString().toStdString());
+        return 1;
+    case TInstanceRole::First:
+    case TInstanceRole::Further:
+        break;
+    }
+
+    ScreenSaverInhibit screenSaver;
+    screenSaver.Acquire(product, QStringLiteral("Showing a rowing session"));
+
+    int result = 0;
+    {
+        TfrmMain mainWindow(instance.Role() == TInstanceRole::First ? &instance : nullptr);
+        mainWindow.SetCommandLineItems(items, folder);
+        mainWindow.show();
+        result = QApplication::exec();
+    }
+    // After the loop and before the lock is released, as a later start may follow.
+    ShutdownIfRequested();
+    screenSaver.Release();
+    instance.Done();
+    return result;
+}

@@ -1,0 +1,551 @@
+#include "app/untMain.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+
+#include "app/untAbout.h"
+#include "app/untSplash.h"
+#include "core/qdSettings.h"
+#include "core/qdUtils.h"
+#include "core/qdVersion.h"
+#include "core/untHost.h"
+#include "platform/inifile.h"
+#include "ui/MBar.h"
+#include "ui/untColors.h"
+#include "ui/untMDIChild.h"
+#include "ui/untMessage.h"
+#include "ui/untPanelBar.h"
+
+// The resource initialiser lives in a static library: reference it, or the linker drops it.
+static void InitPelmResources() { Q_INIT_RESOURCE(pelm); }
+
+namespace pelm {
+
+bool RowWindowCreating = false;
+
+void InitAppResources() {
+    static const bool done = [] {
+        InitPelmResources();
+        return true;
+    }();
+    (void)done;
+}
+
+namespace {
+
+TfrmMain* mainWindow = nullptr;
+
+template <class T>
+T* As(const QPointer<QWidget>& window) {
+    return window.isNull() ? nullptr : dynamic_cast<T*>(window.data());
+}
+
+QKeySequence Keys(QKeyCombination keys) { return QKeySequence(keys); }
+
+}  // namespace
+
+TfrmMain* frmMain() { return mainWindow; }
+
+TfrmMain::TfrmMain(SingleInstance* instance, QWidget* parent)
+    : TMDIMain(parent), instance_(instance) {
+    setObjectName(QStringLiteral("frmMain"));
+    InitAppResources();
+    mainWindow = this;
+    BuildMainActions();
+    // Panel 2 gets a fixed width and a last fixed panel follows, which the window
+    // switcher stretches; both must exist before the base notes the fixed panels.
+    StatusPanels->SetPanelWidth(kHintPanel, 300);
+    StatusPanels->AddPanel({QString(), 10, Qt::AlignLeft, TPanelBevel::None, false});
+    FormCreate();
+}
+
+TfrmMain::~TfrmMain() {
+    if (instance_ != nullptr) instance_->SetHandler({});
+    FreeSplash();
+    if (mainWindow == this) mainWindow = nullptr;
+}
+
+std::string TfrmMain::GetSettingsFileName() const { return GetIniFileName(0); }
+
+QAction* TfrmMain::InsertAction(QMenu* menu, QAction* before, const QString& name, const QString& caption,
+                                std::string_view hint, const QKeySequence& shortcut, const QIcon& icon) {
+    QAction* action = NewAction(nullptr, name, caption, hint, shortcut, icon);
+    menu->insertAction(before, action);
+    return action;
+}
+
+void TfrmMain::BuildMainActions() {
+    ViewToolbar->setText(QStringLiteral("&Toolbar"));
+    SetHint(ViewToolbar, "View toolbar|Shows or hides the toolbar");
+
+    // File: everything goes above Exit.
+    QAction* exit = FileExit;
+    FileStart = InsertAction(File1, exit, QStringLiteral("FileStart"), QStringLiteral("Start ..."), "Start");
+    FileNew = InsertAction(File1, exit, QStringLiteral("FileNew"), QStringLiteral("&New ..."),
+                           "New|Create a new file", Keys(Qt::CTRL | Qt::Key_N),
+                           ActionIcon(QStringLiteral("document-new"), QStringLiteral("N")));
+    FileOpen = InsertAction(File1, exit, QStringLiteral("FileOpen"), QStringLiteral("&Open ..."),
+                            "Open|Open a file", {},
+                            ActionIcon(QStringLiteral("document-open"), QStringLiteral("O")));
+    FileBrowse = InsertAction(File1, exit, QStringLiteral("FileBrowse"), QStringLiteral("&Browse ..."),
+                              "Browse|Browse for files", Keys(Qt::CTRL | Qt::Key_B),
+                              ActionIcon(QStringLiteral("folder"), QStringLiteral("B")));
+    FileDatabase = InsertAction(File1, exit, QStringLiteral("FileDatabase"), QStringLiteral("&Database ..."),
+                                "Database", Keys(Qt::CTRL | Qt::Key_D));
+    FileCalendar = InsertAction(File1, exit, QStringLiteral("FileCalendar"), QStringLiteral("&Calendar ..."),
+                                "Calendar|Open training calendar", {},
+                                ActionIcon(QStringLiteral("x-office-calendar"), QStringLiteral("C")));
+    FileClose = InsertAction(File1, exit, QStringLiteral("FileClose"), QStringLiteral("&Close"),
+                             "Close|Close current window", {},
+                             ActionIcon(QStringLiteral("window-close"), QStringLiteral("Cl")));
+    File1->insertSeparator(exit)->setObjectName(QStringLiteral("N5"));
+    FileSave = InsertAction(File1, exit, QStringLiteral("FileSave"), QStringLiteral("&Save"),
+                            "Save|Save the current file", Keys(Qt::CTRL | Qt::Key_S),
+                            ActionIcon(QStringLiteral("document-save"), QStringLiteral("S")));
+    FileSaveAs = InsertAction(File1, exit, QStringLiteral("FileSaveAs"), QStringLiteral("Save &As ..."),
+                              "Save As|Save the current file under a different name", {},
+                              ActionIcon(QStringLiteral("document-save-as"), QStringLiteral("SA")));
+    FileSaveChart = InsertAction(File1, exit, QStringLiteral("FileSaveChart"), QStringLiteral("Sa&ve Chart ..."),
+                                 "Save Chart|Save the current chart as a picture");
+    FileSaveDesktop = InsertAction(File1, exit, QStringLiteral("FileSaveDesktop"),
+                                   QStringLiteral("Save &Desktop ..."), "Save Desktop|Save the current desktop");
+    File1->insertSeparator(exit)->setObjectName(QStringLiteral("N3"));
+    FileStart->setVisible(false);
+    connect(FileClose, &QAction::triggered, this, [this] {
+        if (QMdiSubWindow* current = MdiArea()->currentSubWindow()) current->close();
+    });
+
+    Edit1->addSeparator()->setObjectName(QStringLiteral("N4"));
+    EditCopyChart = NewAction(Edit1, QStringLiteral("EditCopyChart"), QStringLiteral("C&opy Chart"),
+                              "Copy chart|Copies the chart and puts it on the Clipboard");
+
+    QAction* fullscreen = ViewFullscreen;
+    ViewRow = InsertAction(View1, fullscreen, QStringLiteral("ViewRow"), QStringLiteral("&Row ..."),
+                           "Start rowing|Start rowing and record a training session", Keys(Qt::CTRL | Qt::Key_R),
+                           ActionIcon(QStringLiteral("media-playback-start"), QStringLiteral("R")));
+    ViewTraining = InsertAction(View1, fullscreen, QStringLiteral("ViewTraining"), QStringLiteral("Trainin&g ..."),
+                                "Training|Switch to training window");
+    ViewClients = InsertAction(View1, fullscreen, QStringLiteral("ViewClients"), QStringLiteral("&Row clients ..."),
+                               "Row clients");
+    ViewSynchronise = InsertAction(View1, fullscreen, QStringLiteral("ViewSynchronise"),
+                                   QStringLiteral("S&ynchronised connect ..."),
+                                   "Synchronise clients|Allows row clients to connect to the interface at the same time");
+    ViewUsers = InsertAction(View1, fullscreen, QStringLiteral("ViewUsers"), QStringLiteral("&Users ..."), "Users");
+    View1->insertSeparator(fullscreen)->setObjectName(QStringLiteral("N7"));
+    ViewOptions = InsertAction(View1, fullscreen, QStringLiteral("ViewOptions"), QStringLiteral("&Options ..."),
+                               "Options|Set program options", {},
+                               ActionIcon(QStringLiteral("preferences-system"), QStringLiteral("Op")));
+    View1->insertSeparator(fullscreen)->setObjectName(QStringLiteral("N1"));
+
+    Analyse1 = new QMenu(QStringLiteral("&Analyse"), this);
+    Analyse1->setObjectName(QStringLiteral("Analyse1"));
+    menuBar()->insertMenu(WindowMenu1 != nullptr ? WindowMenu1->menuAction() : Help1->menuAction(), Analyse1);
+    AnalyseSummary = NewAction(Analyse1, QStringLiteral("AnalyseSummary"), QStringLiteral("&Summary ..."),
+                               "Summary|Analyse training summary", {}, ActionIcon({}, QStringLiteral("Su")));
+    AnalyseIntervals = NewAction(Analyse1, QStringLiteral("AnalyseIntervals"), QStringLiteral("&Intervals ..."),
+                                 "Intervals|Analyse training intervals", {}, ActionIcon({}, QStringLiteral("In")));
+    AnalyseStrokeData = NewAction(Analyse1, QStringLiteral("AnalyseStrokeData"), QStringLiteral("Stroke &Data ..."),
+                                  "Stroke Data|Analyse stroke data", {}, ActionIcon({}, QStringLiteral("SD")));
+    AnalyseForceCurves = NewAction(Analyse1, QStringLiteral("AnalyseForceCurves"),
+                                   QStringLiteral("&Force Curves ..."), "Force Curves|Analyse force curves", {},
+                                   ActionIcon({}, QStringLiteral("FC")));
+    AnalyseSession = NewAction(Analyse1, QStringLiteral("AnalyseSession"), QStringLiteral("Sessio&n ..."),
+                               "Session|Analyse entire training session", {}, ActionIcon({}, QStringLiteral("Se")));
+    AnalyseRace = NewAction(Analyse1, QStringLiteral("AnalyseRace"), QStringLiteral("&Race ..."),
+                            "(Re-)view race|(Re-)view a race by \"playing\" trainingsessions", {},
+                            ActionIcon({}, QStringLiteral("Ra")));
+    connect(Analyse1, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
+
+    HelpWelcome = InsertAction(Help1, HelpAbout, QStringLiteral("HelpWelcome"), QStringLiteral("W&elcome ..."),
+                               "Welcome");
+    HelpWelcome->setVisible(false);
+}
+
+void TfrmMain::MenuSetup() {
+    FileDatabase->setVisible(false);
+    ViewClients->setVisible(false);
+    ViewUsers->setVisible(false);
+    ViewSynchronise->setVisible(true);
+    auto separator = [this](QMenu* menu, const char* name) -> QAction* {
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator() && action->objectName() == QLatin1String(name)) return action;
+        }
+        return nullptr;
+    };
+    if (QAction* n7 = separator(View1, "N7")) {
+        n7->setVisible(ViewRow->isVisible() || ViewTraining->isVisible() || ViewClients->isVisible() ||
+                       ViewSynchronise->isVisible() || ViewUsers->isVisible());
+    }
+    if (QAction* n1 = separator(View1, "N1")) n1->setVisible(ViewOptions->isVisible());
+    if (QAction* viewN1 = separator(View1, "ViewN1")) {
+        viewN1->setVisible(ViewFullscreen->isVisible() || ViewHints->isVisible());
+    }
+}
+
+void TfrmMain::ApplyShortcuts() {
+    const bool kora = Settings.KORAShortcuts;
+    HelpAbout->setShortcut(kora ? QKeySequence() : Keys(Qt::Key_F1));
+    AnalyseStrokeData->setShortcut(kora ? Keys(Qt::Key_F1) : QKeySequence());
+    AnalyseForceCurves->setShortcut(kora ? Keys(Qt::Key_F3) : QKeySequence());
+    ViewTraining->setShortcut(kora ? Keys(Qt::Key_F6) : Keys(Qt::CTRL | Qt::Key_T));
+    FileSaveAs->setShortcut(kora ? Keys(Qt::Key_F8) : Keys(Qt::CTRL | Qt::ALT | Qt::Key_S));
+    FileOpen->setShortcut(kora ? Keys(Qt::Key_F9) : Keys(Qt::CTRL | Qt::Key_O));
+}
+
+void TfrmMain::FormCreate() {
+    TMDIMain::FormCreate();
+    SetSwitcherEnabled(true);
+    SetSwitcherTruncation(0);
+    if (windowState() == Qt::WindowNoState) resize(800, 600);
+    setAcceptDrops(true);
+    DesktopFileName.clear();
+    LayoutFileName.clear();
+    StartTime = Now();
+    LoadSettings();
+    ++Statistics.TimesStarted;
+    trainingIdCounter_ = 100;
+    firstShow_ = true;
+    MenuSetup();
+    MenuBar->SetDoubleWidth(Settings.TouchScreen);
+    MenuBar->BuildToolbars();
+    UpdateActions();
+}
+
+// ---- Settings ----------------------------------------------------------------------
+
+void TfrmMain::LoadSettings() {
+    Settings = TProgramSettings{};
+    Statistics = TStatistics{};
+    IniFile ini;
+    const std::string name = GetIniFileName(0);
+    // An unreadable file leaves every default in place: the program always starts.
+    if (!name.empty()) ini.load(name);
+    ReadProgramSettings(ini, Settings);
+    ReadStatistics(ini, Statistics);
+    const FormPlacement placement = ReadMainPosition(ini);
+    if (placement.isMaximized()) {
+        setWindowState(Qt::WindowMaximized);
+    } else if (placement.isMinimized()) {
+        setWindowState(Qt::WindowMinimized);
+    } else if (placement.Width > 0 && placement.Height > 0) {
+        setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
+    }
+    ApplyShortcuts();
+}
+
+void TfrmMain::SaveSettings() {
+    const std::string name = GetIniFileName(1);
+    if (name.empty() || !IsFileWritable(name)) return;
+    IniFile ini;
+    if (!ini.load(name)) return;
+    WriteProgramSettings(ini, Settings);
+    const TDateTime now = Now();
+    const double running = Statistics.RunningTime + (StartTime > 0 && now > StartTime ? now - StartTime : 0.0);
+    WriteStatistics(ini, Statistics, running);
+    WindowGeometry window;
+    window.Minimized = isMinimized();
+    window.Maximized = isMaximized();
+    const QRect bounds = (window.Minimized || window.Maximized) ? normalGeometry() : geometry();
+    window.Left = bounds.left();
+    window.Top = bounds.top();
+    window.Width = bounds.width();
+    window.Height = bounds.height();
+    SetFormPlacement(ini, "Position", PlacementOfWindow(window));
+    ini.tidy();
+    ini.updateFile();
+}
+
+TColor TfrmMain::GetDialogColor() const { return pelm::GetDialogColor(); }
+
+void TfrmMain::ApplyAppearance() {
+    const TColor formColor = Settings.DefaultAppearance ? clBtnFace : Settings.DialogColor;
+    SetMessageWindowStyle(font(), ColorToQColor(formColor));
+    for (int i = MDIChildCount() - 1; i >= 0; --i) {
+        if (auto* window = dynamic_cast<IAppearance*>(MDIChildren(i))) {
+            window->UpdateAppearance(font(), Settings.TextColor, formColor, Settings.WindowColor);
+        }
+    }
+}
+
+// ---- Training registry ---------------------------------------------------------------
+
+int TfrmMain::NewTrainingId() { return ++trainingIdCounter_; }
+
+std::vector<std::pair<int, ITrainingWindow*>> TfrmMain::CountedTrainings() const {
+    std::vector<std::pair<int, ITrainingWindow*>> result;
+    for (int i = MDIChildCount() - 1; i >= 0; --i) {
+        auto* window = dynamic_cast<ITrainingWindow*>(MDIChildren(i));
+        if (window != nullptr && !window->Closing()) result.emplace_back(i, window);
+    }
+    return result;
+}
+
+int TfrmMain::TrainingCount() const { return static_cast<int>(CountedTrainings().size()); }
+
+ITrainingWindow* TfrmMain::TrainingWindow(int index) const {
+    const auto trainings = CountedTrainings();
+    if (index < 0 || index >= static_cast<int>(trainings.size())) return nullptr;
+    return trainings[static_cast<std::size_t>(index)].second;
+}
+
+ITrainingWindow* TfrmMain::TrainingWindowById(int id) const {
+    for (int i = 0; i < MDIChildCount(); ++i) {
+        auto* window = dynamic_cast<ITrainingWindow*>(MDIChildren(i));
+        if (window != nullptr && window->TrainingRecord().DocumentKey == id) return window;
+    }
+    return nullptr;
+}
+
+const TTraining* TfrmMain::AverageAt(int index, int count) const {
+    const int slot = count - index + 3;
+    if (index < count || slot < 0 || slot > 3) return nullptr;
+    return &AverageTraining[static_cast<std::size_t>(slot)];
+}
+
+void TfrmMain::GetTraining(int index, TTraining& training) const {
+    training = TTraining{};
+    const auto trainings = CountedTrainings();
+    const int count = static_cast<int>(trainings.size());
+    if (index >= 0 && index < count) {
+        training = trainings[static_cast<std::size_t>(index)].second->TrainingRecord();
+    } else if (const TTraining* average = AverageAt(index, count)) {
+        training = *average;
+    }
+}
+
+TTraining* TfrmMain::TrainingRef(int index) {
+    const auto trainings = CountedTrainings();
+    const int count = static_cast<int>(trainings.size());
+    if (index >= 0 && index < count) return &trainings[static_cast<std::size_t>(index)].second->TrainingRecord();
+    return const_cast<TTraining*>(AverageAt(index, count));
+}
+
+void TfrmMain::GetTrainingById(int id, TTraining& training) const {
+    training = TTraining{};
+    if (id >= -4 && id <= -1) {
+        training = AverageTraining[static_cast<std::size_t>(4 + id)];
+    } else if (ITrainingWindow* window = TrainingWindowById(id)) {
+        training = window->TrainingRecord();
+    }
+}
+
+int TfrmMain::TrainingId(int index) const {
+    ITrainingWindow* window = TrainingWindow(index);
+    return window != nullptr ? window->TrainingRecord().DocumentKey : -1;
+}
+
+int TfrmMain::IndexOfTrainingId(int id) const {
+    for (int i = 0; i < MDIChildCount(); ++i) {
+        auto* window = dynamic_cast<ITrainingWindow*>(MDIChildren(i));
+        if (window != nullptr && window->TrainingRecord().DocumentKey == id) return i;
+    }
+    return -1;
+}
+
+int TfrmMain::MDIIndexOfTraining(int index) const {
+    const auto trainings = CountedTrainings();
+    if (index < 0 || index >= static_cast<int>(trainings.size())) return -1;
+    return trainings[static_cast<std::size_t>(index)].first;
+}
+
+void TfrmMain::TrainingsChanged(TMDIChild* /*sender*/) {
+    if (auto* row = As<IRowWindow>(RowWindow)) row->SessionChanged();
+    for (QPointer<QWidget>* window : {&ForceCurvesWindow, &StrokeDataWindow, &SessionWindow, &IntervalsWindow,
+                                      &SummaryWindow, &RaceWindow}) {
+        if (auto* chart = As<IChartWindow>(*window)) chart->clbTrainingsClick();
+    }
+    // A training's title is its window's caption.
+    UpdateWindowSwitcher();
+}
+
+void TfrmMain::TrainingListChanged(bool selectFirst) {
+    if (auto* row = As<IRowWindow>(RowWindow)) row->TrainingsChanged();
+    for (QPointer<QWidget>* window : {&ForceCurvesWindow, &SessionWindow, &IntervalsWindow, &StrokeDataWindow,
+                                      &SummaryWindow, &RaceWindow}) {
+        if (auto* chart = As<IChartWindow>(*window)) chart->FillTrainings(selectFirst);
+    }
+}
+
+void TfrmMain::CloseTraining(int id) {
+    // Collected first: a close may change the window list.
+    std::vector<QPointer<QWidget>> toClose;
+    for (int i = 0; i < MDIChildCount(); ++i) {
+        QWidget* child = MDIChildren(i);
+        auto* window = dynamic_cast<ITrainingWindow*>(child);
+        if (window != nullptr && !window->Closing() && window->TrainingRecord().DocumentKey == id) {
+            toClose.emplace_back(child);
+        }
+    }
+    for (const QPointer<QWidget>& child : toClose) {
+        if (child.isNull()) continue;
+        if (QMdiSubWindow* sub = SubWindowOf(child)) {
+            sub->close();
+        } else {
+            child->close();
+        }
+    }
+    if (auto* row = As<IRowWindow>(RowWindow); row != nullptr && !AppClosing) row->CloseIfSession(id);
+    for (QPointer<QWidget>* window : {&ForceCurvesWindow, &StrokeDataWindow, &SessionWindow, &IntervalsWindow,
+                                      &SummaryWindow, &RaceWindow}) {
+        if (auto* chart = As<IChartWindow>(*window)) chart->TrainingRemoved();
+    }
+}
+
+// ---- Actions -------------------------------------------------------------------------
+
+void TfrmMain::UpdateActions() {
+    TMDIMain::UpdateActions();
+    if (FileClose == nullptr) return;  // the base calls this before the actions exist
+    QWidget* active = ActiveMDIChild();
+    auto* training = dynamic_cast<ITrainingWindow*>(active);
+    auto* chart = dynamic_cast<IChartWindow*>(active);
+    auto* row = dynamic_cast<IRowWindow*>(active);
+    const bool haveTrainings = TrainingCount() > 0;
+    FileClose->setEnabled(active != nullptr);
+    bool modified = training != nullptr && training->TrainingRecord().Header.Modified != 0;
+    if (row != nullptr) {
+        ITrainingWindow* recorded = TrainingWindowById(row->SessionTrainingId());
+        modified = recorded != nullptr && recorded->TrainingRecord().Header.Modified != 0;
+    }
+    FileSave->setEnabled(modified);
+    const bool exportsStroke = active != nullptr && (active == ForceCurvesWindow || active == SessionWindow);
+    FileSaveAs->setEnabled(training != nullptr || row != nullptr || exportsStroke);
+    FileSaveChart->setEnabled(chart != nullptr);
+    EditCopyChart->setEnabled(chart != nullptr);
+    for (QAction* action : {AnalyseSummary, AnalyseIntervals, AnalyseStrokeData, AnalyseForceCurves,
+                            AnalyseSession, AnalyseRace}) {
+        action->setEnabled(haveTrainings);
+    }
+    ViewTraining->setEnabled(!RowWindow.isNull());
+}
+
+// ---- Start ---------------------------------------------------------------------------
+
+void TfrmMain::SetCommandLineItems(const QStringList& items, const QString& folder) {
+    commandLineItems_ = items;
+    commandLineFolder_ = folder;
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    TMDIMain::showEvent(event);
+    ApplyAppearance();
+    if (!firstShow_) return;
+    firstShow_ = false;
+    // After the window is on the screen: the splash and the items may run event loops.
+    QTimer::singleShot(0, this, [this] { FormShow(); });
+}
+
+void TfrmMain::FormShow() {
+    if (GetIniFileName(1).empty()) {
+        Host().showWarning("There was an error saving program settings to file\n\"" + GetIniFileName(0) +
+                           "\".\nPlease consider running " + GetFileDescription() +
+                           " with Adminstrative\nrights, change the access rights to this file or\n"
+                           "install the software in a different folder.");
+    }
+    CreateSplash(font(), GetDialogColor(), static_cast<int>(commandLineItems_.size()));
+    if (commandLineItems_.isEmpty()) {
+        splash_->SetDisplayTime();
+        if (modalSplash_) splash_->ShowModal();
+    } else {
+        splash_->show();
+        const QStringList items = commandLineItems_;
+        for (const QString& item : items) ProcessParameter(item, commandLineFolder_);
+    }
+    FreeSplash();
+    // Hand-overs are carried out from now on (the guard keeps earlier ones waiting): one
+    // served inside the start splash's loop would free that splash under its feet.
+    if (instance_ != nullptr) {
+        instance_->SetHandler([this](const THandOver& handOver) { ProcessInstanceCommandLine(handOver); });
+    }
+}
+
+void TfrmMain::ProcessInstanceCommandLine(const THandOver& handOver) {
+    if (isMinimized()) showNormal();
+    raise();
+    activateWindow();
+    CreateSplash(font(), GetDialogColor(), static_cast<int>(handOver.items.size()));
+    splash_->show();
+    for (const QString& item : handOver.items) ProcessParameter(item, handOver.folder);
+    FreeSplash();
+}
+
+void TfrmMain::ProcessParameter(const QString& item, const QString& /*folder*/) {
+    if (item.isEmpty()) return;
+    SplashStatus(item);
+    DebugLog("Command-line item not carried out: " + item.toStdString());
+}
+
+// ---- Splash and About ----------------------------------------------------------------
+
+void TfrmMain::CreateSplash(const QFont& font, TColor /*color*/, int steps) {
+    FreeSplash();
+    splash_ = new TfrmSplash(this);
+    splash_->SetSteps(steps);
+    splash_->UpdateAppearance(font);
+}
+
+void TfrmMain::SplashStatus(const QString& text) {
+    if (!splash_.isNull()) splash_->SetStatus(text);
+}
+
+void TfrmMain::FreeSplash() {
+    if (!splash_.isNull()) delete splash_.data();
+    splash_ = nullptr;
+}
+
+TfrmAbout* TfrmMain::CreateAboutBox() {
+    auto* box = new TfrmAbout(this);
+    const TColor formColor = Settings.DefaultAppearance ? clBtnFace : Settings.DialogColor;
+    box->UpdateAppearance(font(), Settings.TextColor, formColor, Settings.WindowColor);
+    const auto number = [](std::int32_t value) { return QString::number(value); };
+    TfrmAbout::AddRow(QStringLiteral("Running time"),
+                      QString::fromStdString(FormatDuration(Now() + Statistics.RunningTime - StartTime)),
+                      box->stgStatistics);
+    TfrmAbout::AddRow(QStringLiteral("Times started"), number(Statistics.TimesStarted), box->stgStatistics);
+    TfrmAbout::AddRow(QStringLiteral("Rowing time"), QString::fromStdString(FormatDuration(Statistics.RowingTime)),
+                      box->stgStatistics);
+    TfrmAbout::AddRow(QStringLiteral("Rowing sessions"), number(Statistics.RowingSessions), box->stgStatistics);
+    TfrmAbout::AddRow(QStringLiteral("Files opened"), number(Statistics.FilesOpened), box->stgStatistics);
+    TfrmAbout::AddRow(QStringLiteral("Files saved"), number(Statistics.FilesSaved), box->stgStatistics);
+    return box;
+}
+
+void TfrmMain::HelpAboutExecute() {
+    TfrmAbout* box = CreateAboutBox();
+    box->exec();
+    delete box;
+}
+
+// ---- Closing -------------------------------------------------------------------------
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    AppClosing = true;
+    // Every document window is asked first; one refusal keeps the program running.
+    for (QMdiSubWindow* sub : MdiArea()->subWindowList()) {
+        if (!sub->close()) {
+            AppClosing = false;
+            event->ignore();
+            return;
+        }
+    }
+    if (Settings.ConfirmExit) {
+        const QString text = QString::fromStdString("This will exit " + GetFileDescription() + ". Are you sure? ");
+        if (QMessageBox::question(this, QString::fromStdString(GetFileDescription()), text,
+                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok) {
+            AppClosing = false;
+            event->ignore();
+            return;
+        }
+    }
+    SaveSettings();
+    FormDestroy();
+    event->accept();
+}
+
+}  // namespace pelm

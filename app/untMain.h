@@ -1,0 +1,185 @@
+#pragma once
+// The program's main window: the MDI frame that owns every document window, hands out
+// training window ids, lets every window reach the open trainings by index or id, and
+// tells the analysis and row windows when the trainings change.
+//
+// Trainings are numbered by walking the document windows from the back-most to the
+// front one, so training 0 is the back-most training window. Indices N..N+3 (N =
+// TrainingCount) and ids -1..-4 address the four average trainings the main window
+// holds itself: index N + k and id -(k + 1) are slot 3 - k. An index is valid only for
+// the moment: activating another window renumbers the trainings.
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <string>
+
+#include "app/untMainSettings.h"
+#include "app/untInstance.h"
+#include "app/untSplash.h"
+#include "core/untTypes.h"
+#include "platform/datetime.h"
+#include "ui/untMDIMain.h"
+#include "ui/untWindowInterfaces.h"
+
+class QMenu;
+
+namespace pelm {
+
+class TMDIChild;
+class TfrmAbout;
+
+// True while the row window is being created, so that a nested request does nothing.
+extern bool RowWindowCreating;
+
+class TfrmMain : public TMDIMain {
+    Q_OBJECT
+public:
+    static constexpr int kFirstTrainingId = 101;
+
+    // instance: the single-instance guard whose hand-overs this window carries out (none
+    // in tests and further copies), from the end of the first showing on, after this
+    // start's own items. Builds the window completely (FormCreate).
+    explicit TfrmMain(SingleInstance* instance = nullptr, QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    void FormCreate() override;
+    // The settings file's read location.
+    std::string GetSettingsFileName() const override;
+
+    // ---- Training registry ----
+    int NewTrainingId();
+    int LastTrainingId() const { return trainingIdCounter_; }
+    int TrainingCount() const;
+    // Emptied, then a copy of training index or of its average slot; stays empty when
+    // there is no such training. The copy includes every stroke and curve: callers that
+    // only read use TrainingRef.
+    void GetTraining(int index, TTraining& training) const;
+    TTraining* TrainingRef(int index);
+    // Also finds a window that is closing; ids -1..-4 copy average slot 4 + id.
+    void GetTrainingById(int id, TTraining& training) const;
+    int TrainingId(int index) const;            // -1 when there is none
+    int IndexOfTrainingId(int id) const;        // MDI index, closing windows included
+    int MDIIndexOfTraining(int index) const;    // MDI index of training index
+    ITrainingWindow* TrainingWindow(int index) const;  // nullptr when there is none
+    ITrainingWindow* TrainingWindowById(int id) const;
+
+    // A training's data or display flags changed: row window, the analysis windows' list
+    // handlers, then the window switcher.
+    void TrainingsChanged(TMDIChild* sender);
+    // The set of trainings grew or must be listed again.
+    void TrainingListChanged(bool selectFirst);
+    // A training window closes (the closing window calls this after setting Closing).
+    void CloseTraining(int id);
+
+    std::array<TTraining, 4> AverageTraining{};
+
+    // The windows that exist at most once; each clears itself when destroyed (QPointer).
+    QPointer<QWidget> SummaryWindow;
+    QPointer<QWidget> IntervalsWindow;
+    QPointer<QWidget> StrokeDataWindow;
+    QPointer<QWidget> ForceCurvesWindow;
+    QPointer<QWidget> SessionWindow;
+    QPointer<QWidget> RaceWindow;
+    QPointer<QWidget> RowWindow;
+    QPointer<QWidget> BrowseWindow;
+    QPointer<QWidget> CalendarWindow;
+    bool AppClosing = false;
+
+    // ---- Start ----
+    // The items of this process's own command line, carried out at the first showing.
+    void SetCommandLineItems(const QStringList& items, const QString& folder);
+    // A second start's command line: brings the window to the front and carries out
+    // every item with the splash showing progress.
+    void ProcessInstanceCommandLine(const THandOver& handOver);
+    // Carries out one command-line item; relative paths in it belong to folder.
+    virtual void ProcessParameter(const QString& item, const QString& folder);
+
+    // ---- Splash ----
+    void CreateSplash(const QFont& font, TColor color, int steps);
+    void SplashStatus(const QString& text);
+    void FreeSplash();
+    TfrmSplash* Splash() const { return splash_; }
+    // At a start without items the splash shows modally for its display time; tests and
+    // the start-up benchmark switch that off.
+    void SetModalSplash(bool on) { modalSplash_ = on; }
+
+    // ---- Settings ----
+    void LoadSettings();
+    void SaveSettings();
+    void ApplyAppearance();
+    TColor GetDialogColor() const;
+    TProgramSettings Settings;
+    TStatistics Statistics;
+    TDateTime StartTime = 0;
+    std::string DesktopFileName;
+    std::string LayoutFileName;
+    int UserLevel = 1;
+
+    // The About box with the user's appearance and this run's statistics; the caller
+    // shows and frees it (HelpAboutExecute shows it modally).
+    TfrmAbout* CreateAboutBox();
+
+    // The actions added to the base's.
+    QMenu* Analyse1 = nullptr;
+    QAction* FileStart = nullptr;
+    QAction* FileNew = nullptr;
+    QAction* FileOpen = nullptr;
+    QAction* FileBrowse = nullptr;
+    QAction* FileDatabase = nullptr;
+    QAction* FileCalendar = nullptr;
+    QAction* FileClose = nullptr;
+    QAction* FileSave = nullptr;
+    QAction* FileSaveAs = nullptr;
+    QAction* FileSaveChart = nullptr;
+    QAction* FileSaveDesktop = nullptr;
+    QAction* EditCopyChart = nullptr;
+    QAction* ViewRow = nullptr;
+    QAction* ViewTraining = nullptr;
+    QAction* ViewClients = nullptr;
+    QAction* ViewSynchronise = nullptr;
+    QAction* ViewUsers = nullptr;
+    QAction* ViewOptions = nullptr;
+    QAction* AnalyseSummary = nullptr;
+    QAction* AnalyseIntervals = nullptr;
+    QAction* AnalyseStrokeData = nullptr;
+    QAction* AnalyseForceCurves = nullptr;
+    QAction* AnalyseSession = nullptr;
+    QAction* AnalyseRace = nullptr;
+    QAction* HelpWelcome = nullptr;
+
+    void ApplyShortcuts();
+    void UpdateActions() override;
+
+protected:
+    void HelpAboutExecute() override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // The first showing: the settings warning, the splash, this start's command line.
+    virtual void FormShow();
+
+private:
+    void BuildMainActions();
+    void MenuSetup();
+    QAction* InsertAction(QMenu* menu, QAction* before, const QString& name, const QString& caption,
+                          std::string_view hint, const QKeySequence& shortcut = {},
+                          const QIcon& icon = {});
+    std::vector<std::pair<int, ITrainingWindow*>> CountedTrainings() const;
+    const TTraining* AverageAt(int index, int count) const;
+
+    SingleInstance* instance_ = nullptr;
+    QPointer<TfrmSplash> splash_;
+    int trainingIdCounter_ = 100;
+    bool firstShow_ = true;
+    bool modalSplash_ = true;
+    QStringList commandLineItems_;
+    QString commandLineFolder_;
+};
+
+// The application's main window, or nullptr while there is none.
+TfrmMain* frmMain();
+
+// Registers the program's pictures (icon, splash); safe to call more than once.
+void InitAppResources();
+
+}  // namespace pelm

@@ -1,0 +1,204 @@
+// The single-instance guard: the hand-over frame, the sender's path expansion, the lock
+// and socket, and a real second start of the program handing its items over.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "app/untInstance.h"
+
+namespace pelm {
+namespace {
+
+TEST(HandOverFrame, ItemsSurviveTheRoundTripExactly) {
+    struct Case {
+        const char* name;
+        THandOver handOver;
+    };
+    const Case cases[] = {
+        {"no items", {QStringLiteral("/home/u"), {}}},
+        {"line breaks stay inside one item",
+         {QStringLiteral("/w"), {QStringLiteral("a\r\nb.vtg"), QStringLiteral("/R:?\nx")}}},
+        {"empty item and empty folder", {QString(), {QString(), QStringLiteral("x")}}},
+        {"non-ASCII text", {QStringLiteral("/données"), {QStringLiteral("Roeien über 2000 m.vtg")}}},
+        {"a long item", {QStringLiteral("/w"), {QString(100000, QChar(u'x'))}}},
+    };
+    for (const Case& c : cases) {
+        const QByteArray frame = EncodeHandOver(c.handOver);
+        THandOver decoded;
+        qsizetype used = 0;
+        EXPECT_EQ(DecodeHandOver(frame + "trailing", decoded, used), TFrameResult::Complete) << c.name;
+        EXPECT_EQ(used, frame.size()) << c.name;
+        EXPECT_EQ(decoded, c.handOver) << c.name;
+    }
+}
+
+TEST(HandOverFrame, EveryTruncatedFrameWaitsForMoreBytes) {
+    const QByteArray frame =
+        EncodeHandOver({QStringLiteral("/w"), {QStringLiteral("one"), QStringLiteral("two\nthree")}});
+    for (qsizetype size = 0; size < frame.size(); ++size) {
+        THandOver decoded;
+        qsizetype used = 0;
+        EXPECT_EQ(DecodeHandOver(frame.left(size), decoded, used), TFrameResult::Incomplete) << size;
+    }
+}
+
+QByteArray UInt32(quint32 value) {
+    QByteArray out;
+    for (int i = 0; i < 4; ++i) out.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+    return out;
+}
+
+TEST(HandOverFrame, HostileFramesAreRefusedWithoutAllocating) {
+    const QByteArray magic("PELM-HANDOVER-1");
+    struct Case {
+        const char* name;
+        QByteArray frame;
+    };
+    const Case cases[] = {
+        {"wrong magic", QByteArray("HELLO-HANDOVER-1") + UInt32(0) + UInt32(0)},
+        {"wrong magic, short", QByteArray("PX")},
+        {"folder length beyond the limit", magic + UInt32(0xFFFFFFF0u)},
+        {"item count beyond the limit", magic + UInt32(0) + UInt32(0x7FFFFFFFu)},
+        {"item length beyond the limit", magic + UInt32(0) + UInt32(1) + UInt32(0x20000000u)},
+        {"item that is not UTF-8", magic + UInt32(0) + UInt32(1) + UInt32(2) + QByteArray("\xC3\x28")},
+    };
+    for (const Case& c : cases) {
+        THandOver decoded;
+        qsizetype used = 0;
+        EXPECT_EQ(DecodeHandOver(c.frame, decoded, used), TFrameResult::Malformed) << c.name;
+    }
+}
+
+TEST(CommandLineItems, RelativeFileNamesAreExpandedInTheSendersFolder) {
+    struct Case {
+        const char* item;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"session.vtg", "/home/u/rows/session.vtg"},
+        {"../old/x.vtg", "/home/u/rows/../old/x.vtg"},
+        {"a\nb.vtg", "/home/u/rows/a\nb.vtg"},
+        {"/data/abs.vtg", "/data/abs.vtg"},
+        {"-h", "-h"},
+        {"/R:user.vtr", "/R:user.vtr"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        const QStringList result = ExpandCommandLineItems({QString::fromUtf8(c.item)}, QStringLiteral("/home/u/rows"));
+        ASSERT_EQ(result.size(), 1);
+        EXPECT_EQ(result[0], QString::fromUtf8(c.expected)) << c.item;
+    }
+}
+
+class InstanceFolder : public ::testing::Test {
+protected:
+    QTemporaryDir dir_;
+    QString Folder() const { return dir_.path(); }
+};
+
+TEST_F(InstanceFolder, FirstStartHoldsTheLockAndAFurtherCopyMayRunBesideIt) {
+    SingleInstance first(QStringLiteral("PELM"), Folder());
+    ASSERT_EQ(first.Init(false, {}, Folder()), TInstanceRole::First) << first.errorString().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(first.SocketName()));
+    // The socket is closed to other users.
+    EXPECT_EQ(QFileInfo(first.SocketName()).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup | QFile::WriteGroup),
+              QFile::Permissions());
+
+    SingleInstance second(QStringLiteral("PELM"), Folder());
+    EXPECT_EQ(second.Init(true, {QStringLiteral("x.vtg")}, Folder()), TInstanceRole::Further);
+
+    first.Done();
+    SingleInstance third(QStringLiteral("PELM"), Folder());
+    EXPECT_EQ(third.Init(false, {}, Folder()), TInstanceRole::First);
+}
+
+TEST_F(InstanceFolder, AStaleSocketLeftByACrashedCopyDoesNotBlockTheNextStart) {
+    const QByteArray path = QDir(Folder()).filePath(QStringLiteral("pelm-PELM.sock")).toLocal8Bit();
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    close(fd);  // the file stays, nobody listens
+
+    SingleInstance start(QStringLiteral("PELM"), Folder());
+    EXPECT_EQ(start.Init(false, {}, Folder()), TInstanceRole::First) << start.errorString().toStdString();
+}
+
+TEST_F(InstanceFolder, AHandOverThatIsNeverAnsweredFailsWithAMessage) {
+    // A running copy that holds the lock but never listens (hung during its start).
+    const QByteArray lock = QDir(Folder()).filePath(QStringLiteral("pelm-PELM.lock")).toLocal8Bit();
+    const int fd = open(lock.constData(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+
+    SingleInstance start(QStringLiteral("PELM"), Folder());
+    EXPECT_EQ(start.Init(false, {QStringLiteral("a.vtg")}, Folder(), 300), TInstanceRole::Failed);
+    EXPECT_EQ(start.errorString(), QStringLiteral("PELM is running but did not answer"));
+    close(fd);
+}
+
+TEST(RuntimeFolderChoice, AFolderOpenToOthersIsNotUsedForTheSocket) {
+    QTemporaryDir open;
+    ASSERT_TRUE(QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                       QFile::ReadOther | QFile::ExeOther));
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", open.path().toLocal8Bit());
+    QString error;
+    const QString folder = RuntimeFolder(&error);
+    qputenv("XDG_RUNTIME_DIR", saved);
+    EXPECT_NE(folder, open.path());
+    EXPECT_TRUE(folder.isEmpty() || folder.startsWith(QStringLiteral("/tmp/pelm-"))) << folder.toStdString();
+}
+
+// The real program as the second start; this test process is the running copy.
+TEST_F(InstanceFolder, ASecondStartHandsItsItemsToTheRunningCopyAsAbsolutePathsAndEnds) {
+    const QString program = QStringLiteral(PELM_BINARY_DIR "/app/pelm");
+    if (!QFileInfo::exists(program)) GTEST_SKIP() << "the program was not built";
+    SingleInstance running(QStringLiteral("PELM"), Folder());
+    ASSERT_EQ(running.Init(false, {}, Folder()), TInstanceRole::First);
+    std::vector<THandOver> received;
+    running.SetHandler([&](const THandOver& handOver) { received.push_back(handOver); });
+
+    QTemporaryDir work;
+    const QString workFolder = QDir(work.path()).canonicalPath();
+    QProcess second;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), Folder());
+    environment.insert(QStringLiteral("HOME"), work.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(workFolder);
+    second.start(program, {QStringLiteral("session.vtg"), QStringLiteral("line\nbreak.vtg")});
+    ASSERT_TRUE(second.waitForStarted(10000));
+    // This copy answers from its event loop, as the program does.
+    QElapsedTimer clock;
+    clock.start();
+    while (second.state() != QProcess::NotRunning && clock.elapsed() < 60000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        second.waitForFinished(20);
+    }
+    ASSERT_EQ(second.state(), QProcess::NotRunning) << "the second start did not end";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].folder, workFolder);
+    const QStringList expected = {workFolder + QStringLiteral("/session.vtg"),
+                                  workFolder + QStringLiteral("/line\nbreak.vtg")};
+    EXPECT_EQ(received[0].items, expected);
+}
+
+}  // namespace
+}  // namespace pelm

@@ -1,0 +1,51 @@
+#include "ui/untDialog.h"
+
+#include <gtest/gtest.h>
+
+#include <QFrame>
+#include <QPushButton>
+
+#include "ui/untColors.h"
+#include "ui_test_util.h"
+
+namespace pelm {
+namespace {
+
+TEST(FormDialog, TheButtonPanelHasItsFixedGeometryAndHints) {
+    TFormDialog dialog;
+    dialog.resize(500, 300);
+    dialog.show();
+    test::ProcessEvents();
+    EXPECT_EQ(dialog.pnlButtons->height(), 38);
+    EXPECT_EQ(dialog.pnlButtons->geometry().bottom(), dialog.height() - 1);
+    EXPECT_EQ(dialog.pnlCancelOk->width(), 190);
+    EXPECT_EQ(dialog.pnlCancelOk->mapTo(&dialog, QPoint(190, 0)).x(), dialog.width());  // right-aligned
+    EXPECT_EQ(dialog.btbOk->geometry(), QRect(0, 4, 90, 25));
+    EXPECT_EQ(dialog.btbCancel->geometry(), QRect(95, 4, 90, 25));
+    EXPECT_EQ(dialog.btbOk->toolTip(), QStringLiteral("Accept changes"));
+    EXPECT_EQ(dialog.btbCancel->toolTip(), QStringLiteral("Cancel changes"));
+    EXPECT_EQ(dialog.btbCancel->text(), QStringLiteral("&Cancel"));
+    EXPECT_TRUE(dialog.btbOk->isDefault());
+}
+
+TEST(FormDialog, WithCancelHiddenOkTakesItsPlace) {
+    TFormDialog dialog;
+    dialog.btbCancel->hide();
+    dialog.show();
+    test::ProcessEvents();
+    EXPECT_EQ(dialog.btbOk->geometry(), QRect(95, 4, 90, 25));
+}
+
+TEST(FormDialog, UpdateAppearanceTakesTheFontAndTheDialogColour) {
+    TFormDialog dialog;
+    QFont font(QStringLiteral("DejaVu Serif"), 14);
+    dialog.UpdateAppearance(font, clRed, 0x00203040, clWhite);
+    EXPECT_EQ(dialog.font().pointSize(), 14);
+    EXPECT_EQ(dialog.palette().color(QPalette::Window), QColor(0x40, 0x30, 0x20));
+    EXPECT_EQ(dialog.btbOk->font().pointSize(), 14);
+    EXPECT_EQ(dialog.btbOk->palette().color(QPalette::ButtonText), QColor(Qt::black));
+    EXPECT_EQ(dialog.DesignColor, clBtnFace);
+}
+
+}  // namespace
+}  // namespace pelm

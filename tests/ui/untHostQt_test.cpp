@@ -1,0 +1,202 @@
+#include "ui/untHostQt.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/qdUtils.h"
+#include "ui_test_util.h"
+
+namespace pelm {
+namespace {
+
+// Sends Esc the way a key press reaches a window: through the application.
+void PressEscape(QWidget* target) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+}
+
+TEST(QtHostDelay, LetsATimerFireDuringTheWaitAndRunsToTheEnd) {
+    QtHost host;
+    bool fired = false;
+    QTimer::singleShot(10, [&] { fired = true; });
+    host.delay(100);
+    EXPECT_TRUE(fired);
+    EXPECT_FALSE(host.lastDelayCancelled());
+    EXPECT_EQ(host.delayDepth(), 0);
+}
+
+// Ends a wait that Esc failed to end, so a broken filter fails the test instead of
+// hanging it.
+class SafetyNet {
+public:
+    explicit SafetyNet(QtHost& host) {
+        timer_.setSingleShot(true);
+        QObject::connect(&timer_, &QTimer::timeout, [&host, this] {
+            fired = true;
+            host.cancelDelays();
+        });
+        timer_.start(30'000);
+    }
+    bool fired = false;
+
+private:
+    QTimer timer_;
+};
+
+TEST(QtHostDelay, EscEndsAWaitLongBeforeItsTime) {
+    // A one-hour wait: only the Esc key (or the safety net) ends it.
+    QtHost host;
+    QWidget window;
+    SafetyNet net(host);
+    QTimer::singleShot(20, [&] { PressEscape(&window); });
+    host.delay(3'600'000);
+    EXPECT_FALSE(net.fired);
+    EXPECT_TRUE(host.lastDelayCancelled());
+    EXPECT_EQ(host.delayDepth(), 0);
+}
+
+TEST(QtHostDelay, EscEndsNestedWaitsStartedFromATimerDuringAWait) {
+    QtHost host;
+    QWidget window;
+    SafetyNet net(host);
+    bool innerCancelled = false;
+    int depthInside = 0;
+    QTimer::singleShot(10, [&] {
+        QTimer::singleShot(10, [&] {
+            depthInside = host.delayDepth();
+            PressEscape(&window);
+        });
+        host.delay(3'600'000);
+        innerCancelled = host.lastDelayCancelled();
+    });
+    host.delay(3'600'000);
+    EXPECT_FALSE(net.fired);
+    EXPECT_EQ(depthInside, 2);
+    EXPECT_TRUE(innerCancelled);
+    EXPECT_TRUE(host.lastDelayCancelled());
+    EXPECT_EQ(host.delayDepth(), 0);
+}
+
+TEST(QtHostDelay, ACloseRequestFromTheWindowSystemEndsTheWait) {
+    QtHost host;
+    QWidget window;
+    window.show();
+    SafetyNet net(host);
+    // Through the platform window, as a click on the title bar's close button arrives.
+    QTimer::singleShot(20, [&] { window.windowHandle()->close(); });
+    host.delay(3'600'000);
+    EXPECT_FALSE(net.fired);
+    EXPECT_TRUE(host.lastDelayCancelled());
+}
+
+TEST(QtHostDelay, AWidgetClosingInsideAWindowDoesNotEndTheWait) {
+    QtHost host;
+    QWidget window;
+    auto* inner = new QWidget(&window);
+    window.show();
+    QTimer::singleShot(5, [&] { inner->close(); });
+    host.delay(50);
+    EXPECT_FALSE(host.lastDelayCancelled());
+    EXPECT_TRUE(inner->isHidden());
+}
+
+TEST(QtHostDelay, OtherKeysAndAZeroWaitDoNotCancel) {
+    QtHost host;
+    QWidget window;
+    QTimer::singleShot(5, [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QCoreApplication::sendEvent(&window, &press);
+    });
+    host.delay(50);
+    EXPECT_FALSE(host.lastDelayCancelled());
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    host.delay(0);  // one round of event processing
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(host.lastDelayCancelled());
+}
+
+TEST(QtHostDelay, TheCoreDelayGoesThroughTheInstalledHost) {
+    QtHost host;
+    SetHost(&host);
+    bool fired = false;
+    QTimer::singleShot(5, [&] { fired = true; });
+    Delay(60);
+    SetHost(nullptr);
+    EXPECT_TRUE(fired);
+}
+
+TEST(SplitParameters, SeparatesAtBlanksAndGroupsWithDoubleQuotes) {
+    struct Case {
+        const char* parameters;
+        std::vector<const char*> expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"-s -t 10", {"-s", "-t", "10"}},
+        {"  a   b  ", {"a", "b"}},
+        {"-c \"Done rowing. Shutdown initiated by PELM : Remivo.\" -f",
+         {"-c", "Done rowing. Shutdown initiated by PELM : Remivo.", "-f"}},
+        {"\"\"", {""}},
+        {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+        {"a\"b c\"d", {"ab cd"}},
+        {"$(rm -rf x);|&>`y`", {"$(rm", "-rf", "x);|&>`y`"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> got;
+        for (const QString& item : SplitParameters(QString::fromUtf8(c.parameters)))
+            got.push_back(item.toStdString());
+        EXPECT_EQ(got, std::vector<std::string>(c.expected.begin(), c.expected.end())) << c.parameters;
+    }
+}
+
+TEST(QtHostExecuteFile, StartsTheProgramWithAnArgumentListNeverThroughAShell) {
+    // touch creates its arguments as files in the working folder: a shell would have run
+    // the command substitution and split the quoted name.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QtHost host;
+    ASSERT_TRUE(host.executeFile("/usr/bin/touch", "open", "\"a b.txt\" \"$(echo x)\" plain",
+                                 dir.path().toStdString(), 1));
+    const QStringList expected = {QStringLiteral("a b.txt"), QStringLiteral("$(echo x)"),
+                                  QStringLiteral("plain")};
+    for (int i = 0; i < 500; ++i) {  // the program runs detached
+        if (QDir(dir.path()).entryList(QDir::Files).size() >= expected.size()) break;
+        host.delay(10);
+    }
+    QStringList made = QDir(dir.path()).entryList(QDir::Files, QDir::Name);
+    QStringList sortedExpected = expected;
+    sortedExpected.sort();
+    EXPECT_EQ(made, sortedExpected);
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("x"))));
+}
+
+TEST(QtHostExecuteFile, RefusesUnknownOperationsAndEmptyNames) {
+    QtHost host;
+    EXPECT_FALSE(host.executeFile("", "open", "", "", 1));
+    EXPECT_FALSE(host.executeFile("/usr/bin/true", "print", "", "", 1));
+    EXPECT_FALSE(host.openDocument(""));
+}
+
+TEST(QtHostClipboard, PutsTheTextOnTheClipboard) {
+    QtHost host;
+    host.setClipboardText("Stroke\tPower\r\n1\t250 W \xE2\x82\xAC\r\n");
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
+              "Stroke\tPower\r\n1\t250 W \xE2\x82\xAC\r\n");
+}
+
+}  // namespace
+}  // namespace pelm

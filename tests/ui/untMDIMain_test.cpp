@@ -1,0 +1,347 @@
+#include "ui/untMDIMain.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <string>
+#include <vector>
+
+#include "ui/untMDIChild.h"
+#include "ui/untPanelBar.h"
+#include "ui/untPlacement.h"
+#include "ui_test_util.h"
+
+namespace pelm {
+namespace {
+
+using test::ProcessEvents;
+
+class TestMDIMain : public TMDIMain {
+public:
+    explicit TestMDIMain(std::string settings) : settings_(std::move(settings)) { FormCreate(); }
+    std::string GetSettingsFileName() const override { return settings_; }
+
+private:
+    std::string settings_;
+};
+
+class MdiTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window_ = std::make_unique<TestMDIMain>(dir_.filePath(QStringLiteral("pelm.ini")).toStdString());
+        window_->resize(1000, 700);
+        window_->show();
+        ProcessEvents();
+    }
+    void TearDown() override { window_.reset(); }
+
+    TMDIChild* Add(const QString& caption) {
+        auto* child = new TMDIChild(window_.get());
+        child->setWindowTitle(caption);
+        child->resize(200, 150);
+        window_->AddMDIChild(child);
+        ProcessEvents();
+        return child;
+    }
+    QRect GeometryOf(QWidget* child) const { return TMDIMain::SubWindowOf(child)->geometry(); }
+    QStringList SwitcherTexts() const {
+        QStringList texts;
+        for (int i = window_->FixedPanelCount(); i < window_->StatusPanels->PanelCount(); ++i)
+            texts << window_->StatusPanels->Panel(i).text;
+        return texts;
+    }
+    int PanelOf(const QString& caption) const {
+        for (int i = window_->FixedPanelCount(); i < window_->StatusPanels->PanelCount(); ++i)
+            if (window_->StatusPanels->Panel(i).text == caption) return i;
+        return -1;
+    }
+    void ClickPanel(int panel) {
+        const QRect r = window_->StatusPanels->PanelRect(panel);
+        const QPointF at(r.center());
+        QMouseEvent move(QEvent::MouseMove, at, window_->StatusPanels->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window_->StatusPanels, &move);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, window_->StatusPanels->mapToGlobal(at),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window_->StatusPanels, &release);
+        ProcessEvents();
+    }
+
+    QTemporaryDir dir_;
+    test::ScopedRecordingHost host_;
+    std::unique_ptr<TestMDIMain> window_;
+};
+
+TEST(MosaicRects, ColumnsAreTheCeilingOfTheRootAndRowsFollow) {
+    struct Case {
+        int n, width, height;
+        int columns, rows;
+    };
+    const Case cases[] = {
+        {1, 900, 600, 1, 1}, {2, 900, 600, 2, 1}, {3, 900, 600, 2, 2}, {4, 900, 600, 2, 2},
+        {5, 900, 600, 3, 2}, {7, 900, 600, 3, 3}, {9, 900, 600, 3, 3}, {10, 901, 601, 4, 3},
+    };
+    for (const Case& c : cases) {
+        const std::vector<QRect> cells = MosaicRects(c.n, c.width, c.height);
+        ASSERT_EQ(static_cast<int>(cells.size()), c.n);
+        const int w = c.width / c.columns, h = c.height / c.rows;
+        for (int i = 0; i < c.n; ++i)
+            EXPECT_EQ(cells[static_cast<std::size_t>(i)], QRect((i % c.columns) * w, (i / c.columns) * h, w, h))
+                << "n=" << c.n << " cell " << i;
+    }
+    EXPECT_TRUE(MosaicRects(0, 900, 600).empty());
+}
+
+TEST(TileRects, HorizontalStacksAndVerticalPutsSideBySide) {
+    EXPECT_EQ(TileRects(3, 900, 600, true),
+              (std::vector<QRect>{QRect(0, 0, 900, 200), QRect(0, 200, 900, 200), QRect(0, 400, 900, 200)}));
+    EXPECT_EQ(TileRects(2, 901, 600, false),
+              (std::vector<QRect>{QRect(0, 0, 450, 600), QRect(450, 0, 451, 600)}));
+}
+
+TEST_F(MdiTest, MdiIndexZeroIsTheFrontWindow) {
+    TMDIChild* a = Add("A");
+    TMDIChild* b = Add("B");
+    TMDIChild* c = Add("C");
+    ASSERT_EQ(window_->MDIChildCount(), 3);
+    EXPECT_EQ(window_->MDIChildren(0), c);
+    EXPECT_EQ(window_->MDIChildren(1), b);
+    EXPECT_EQ(window_->MDIChildren(2), a);
+    EXPECT_EQ(window_->MDIChildren(3), nullptr);
+    EXPECT_EQ(window_->ActiveMDIChild(), c);
+
+    window_->ActivateMDIChild(a);
+    ProcessEvents();
+    EXPECT_EQ(window_->MDIChildren(0), a);
+    EXPECT_EQ(window_->MDIChildren(1), c);
+    EXPECT_EQ(window_->MDIChildren(2), b);
+    EXPECT_EQ(window_->MDIIndexOf(b), 2);
+    EXPECT_EQ(window_->ActiveMDIChild(), a);
+}
+
+TEST_F(MdiTest, MosaicPutsTheBackMostTopLeftAndTheActiveInTheMiddleOfTheBottomRow) {
+    std::vector<TMDIChild*> children;
+    for (const char* caption : {"A", "B", "C", "D", "E"}) children.push_back(Add(caption));
+    window_->WindowTileMosaicExecute();
+    const int w = window_->ClientAreaWidth() / 3, h = window_->ClientAreaHeight() / 2;
+    EXPECT_EQ(GeometryOf(children[0]), QRect(0, 0, w, h));      // back-most
+    EXPECT_EQ(GeometryOf(children[2]), QRect(2 * w, 0, w, h));
+    EXPECT_EQ(GeometryOf(children[4]), QRect(w, h, w, h));      // active
+}
+
+TEST_F(MdiTest, MosaicSkipsMinimisedWindowsAndDoesNothingWhenAllAre) {
+    std::vector<TMDIChild*> children;
+    for (const char* caption : {"A", "B", "C", "D", "E"}) children.push_back(Add(caption));
+    TMDIMain::SubWindowOf(children[1])->showMinimized();
+    window_->ActivateMDIChild(children[4]);
+    ProcessEvents();
+    window_->WindowTileMosaicExecute();
+    const int w = window_->ClientAreaWidth() / 2, h = window_->ClientAreaHeight() / 2;
+    EXPECT_EQ(GeometryOf(children[0]), QRect(0, 0, w, h));
+    EXPECT_EQ(GeometryOf(children[4]), QRect(w, h, w, h));
+    EXPECT_TRUE(TMDIMain::SubWindowOf(children[1])->isMinimized());
+
+    window_->WindowMinimizeAllExecute();
+    std::vector<QRect> before;
+    for (TMDIChild* child : children) before.push_back(GeometryOf(child));
+    window_->WindowTileMosaicExecute();
+    for (std::size_t i = 0; i < children.size(); ++i) EXPECT_EQ(GeometryOf(children[i]), before[i]);
+}
+
+TEST_F(MdiTest, MosaicWithOneWindowFillsTheClientArea) {
+    TMDIChild* only = Add("Only");
+    window_->WindowTileMosaicExecute();
+    const QRect client(0, 0, window_->ClientAreaWidth(), window_->ClientAreaHeight());
+    EXPECT_EQ(GeometryOf(only), client);
+    EXPECT_EQ(client.size(), window_->MdiArea()->viewport()->size());
+    TMDIMain::SubWindowOf(only)->setGeometry(5, 5, 50, 50);
+    window_->FillClientArea(only);
+    EXPECT_EQ(GeometryOf(only), client);
+}
+
+TEST_F(MdiTest, MaximizeFillsTheActiveWindowOrEveryWindowWithShift) {
+    TMDIChild* a = Add("A");
+    TMDIChild* b = Add("B");
+    const QRect client(0, 0, window_->ClientAreaWidth(), window_->ClientAreaHeight());
+    window_->WindowMaximizeExecute();
+    EXPECT_EQ(GeometryOf(b), client);
+    EXPECT_NE(GeometryOf(a), client);
+    host_.host.shift = true;
+    window_->WindowMaximizeExecute();
+    EXPECT_EQ(GeometryOf(a), client);
+}
+
+TEST_F(MdiTest, TilingFollowsTheWindowOrderFrontFirst) {
+    TMDIChild* a = Add("A");
+    TMDIChild* b = Add("B");
+    const int width = window_->ClientAreaWidth(), height = window_->ClientAreaHeight();
+    window_->WindowTileHorizontalExecute();
+    EXPECT_EQ(GeometryOf(b), QRect(0, 0, width, height / 2));
+    EXPECT_EQ(GeometryOf(a), QRect(0, height / 2, width, height - height / 2));
+    window_->WindowTileVerticalExecute();
+    EXPECT_EQ(GeometryOf(b), QRect(0, 0, width / 2, height));
+    EXPECT_EQ(GeometryOf(a), QRect(width / 2, 0, width - width / 2, height));
+}
+
+TEST(SwitcherPanelWidths, PanelsAreAtMostAHundredAndTheLastFixedPanelTakesTheRest) {
+    struct Case {
+        int clientWidth, fixedWidths, lastDesign, windows;
+        int panel, lastFixed;
+    };
+    const Case cases[] = {
+        {1000, 79, 300, 1, 100, 821},   // one window: 100 px at the right end
+        {1000, 79, 300, 20, 31, 301},   // 621 px shared by twenty
+        {1000, 79, 300, 0, 0, 300},     // none: no panels
+        {300, 79, 300, 2, 0, 221},      // no room at all: empty panels, never negative
+    };
+    for (const Case& c : cases) {
+        const SwitcherWidths w = SwitcherPanelWidths(c.clientWidth, c.fixedWidths, c.lastDesign, c.windows, 100);
+        EXPECT_EQ(w.panelWidth, c.panel) << c.windows;
+        EXPECT_EQ(w.lastFixedWidth, c.lastFixed) << c.windows;
+    }
+}
+
+TEST(TruncateSwitcherText, CutsWithDotsByModeAndKeepsAtLeastThreeCharacters) {
+    const auto width = [](const QString& s) { return 6 * static_cast<int>(s.size()); };
+    struct Case {
+        const char* text;
+        int maxWidth;
+        int mode;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Training 2024", 78, 0, "Training 2024"},  // fits
+        {"Training 2024", 48, 0, "Train..."},
+        {"Training 2024", 48, 1, "... 2024"},
+        {"Training 2024", 48, 2, "...ing..."},       // the three middle characters stay
+        {"Training 2024", 66, 2, "...ning ..."},
+        {"abc", 6, 0, "abc"},                         // 3 characters are never cut
+        {"abcd", 6, 0, "abc..."},
+        {"abcd", 6, 1, "...bcd"},
+        {"", 0, 0, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TruncateSwitcherText(QString::fromUtf8(c.text), c.maxWidth, c.mode, width).toStdString(),
+                  c.expected)
+            << c.text << " mode " << c.mode;
+}
+
+TEST(SwitcherTextLeft, LeftRightAndCentredByMode) {
+    EXPECT_EQ(SwitcherTextLeft(100, 40, 0), 2);
+    EXPECT_EQ(SwitcherTextLeft(100, 40, 1), 53);
+    EXPECT_EQ(SwitcherTextLeft(100, 40, 2), 27);
+}
+
+TEST_F(MdiTest, SwitcherListsCaptionsSortedIgnoringCaseWithTheActiveOneLowered) {
+    window_->SetSwitcherEnabled(true);
+    for (const char* caption : {"beta", "Alpha", "gamma", "Delta"}) Add(caption);
+    EXPECT_EQ(SwitcherTexts(), QStringList({"Alpha", "beta", "Delta", "gamma"}));
+    const TPanelBar& bar = *window_->StatusPanels;
+    const int first = window_->FixedPanelCount();
+    const int expectedWidth = std::min(100, (bar.width() - 75 - 4 - 50) / 4);
+    for (int i = first; i < bar.PanelCount(); ++i) {
+        EXPECT_EQ(bar.Panel(i).width, expectedWidth);
+        EXPECT_EQ(bar.Panel(i).bevel, bar.Panel(i).text == "Delta" ? TPanelBevel::Lowered : TPanelBevel::Raised);
+    }
+    // The switcher stands at the right end.
+    EXPECT_EQ(bar.PanelRect(bar.PanelCount() - 1).right() + 1, bar.width());
+}
+
+TEST_F(MdiTest, ClickingASwitcherPanelActivatesItsWindow) {
+    window_->SetSwitcherEnabled(true);
+    TMDIChild* alpha = Add("Alpha");
+    Add("beta");
+    Add("gamma");
+    ClickPanel(PanelOf("Alpha"));
+    EXPECT_EQ(window_->ActiveMDIChild(), alpha);
+    EXPECT_EQ(window_->MDIChildren(0), alpha);
+    EXPECT_EQ(window_->StatusPanels->Panel(PanelOf("Alpha")).bevel, TPanelBevel::Lowered);
+    EXPECT_EQ(window_->StatusPanels->toolTip(), QStringLiteral("Click to switch to window [Alpha]"));
+    // Fixed panels do nothing.
+    ClickPanel(0);
+    EXPECT_EQ(window_->ActiveMDIChild(), alpha);
+}
+
+TEST_F(MdiTest, TwoWindowsOfTheSameCaptionAlternateOnClicks) {
+    window_->SetSwitcherEnabled(true);
+    TMDIChild* first = Add("Same");
+    TMDIChild* second = Add("Same");
+    ASSERT_EQ(window_->ActiveMDIChild(), second);
+    ClickPanel(PanelOf("Same"));
+    EXPECT_EQ(window_->ActiveMDIChild(), first);
+    ClickPanel(PanelOf("Same"));
+    EXPECT_EQ(window_->ActiveMDIChild(), second);
+    ClickPanel(PanelOf("Same"));
+    EXPECT_EQ(window_->ActiveMDIChild(), first);
+}
+
+class RefusingChild : public TMDIChild {
+public:
+    using TMDIChild::TMDIChild;
+    bool allowClose = false;
+
+protected:
+    bool FormCloseQuery() override { return allowClose; }
+};
+
+TEST_F(MdiTest, ClosingAWindowMarksItAndTakesItOffTheSwitcher) {
+    window_->SetSwitcherEnabled(true);
+    Add("Stays");
+    TMDIChild* leaving = Add("Leaves");
+    auto* refusing = new RefusingChild(window_.get());
+    refusing->setWindowTitle("Refuses");
+    window_->AddMDIChild(refusing);
+    ProcessEvents();
+
+    EXPECT_FALSE(TMDIMain::SubWindowOf(refusing)->close());
+    EXPECT_FALSE(refusing->Closed);
+
+    QPointer<TMDIChild> watch(leaving);
+    EXPECT_TRUE(TMDIMain::SubWindowOf(leaving)->close());
+    EXPECT_TRUE(leaving->Closed);
+    EXPECT_TRUE(window_->SwitcherTimer->isActive());  // the list is rebuilt shortly
+    window_->UpdateWindowSwitcher();
+    EXPECT_EQ(SwitcherTexts(), QStringList({"Refuses", "Stays"}));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watch.isNull());  // freed after its close
+    EXPECT_EQ(window_->OpenChildCount(), 2);
+    refusing->allowClose = true;
+}
+
+TEST_F(MdiTest, TheWindowMenuListsTheWindowsInCreationOrderWithTheCurrentChecked) {
+    TMDIChild* a = Add("A&B");
+    Add("C");
+    window_->ActivateMDIChild(a);
+    emit window_->WindowMenu1->aboutToShow();
+    QStringList items;
+    for (QAction* action : window_->WindowMenu1->actions())
+        if (!action->isSeparator() && action->isCheckable())
+            items << action->text() + (action->isChecked() ? "*" : "");
+    EXPECT_EQ(items, QStringList({"&1 A&&B*", "&2 C"}));
+    emit window_->WindowMenu1->aboutToShow();  // rebuilt, not appended
+    int checkable = 0;
+    for (QAction* action : window_->WindowMenu1->actions()) checkable += action->isCheckable();
+    EXPECT_EQ(checkable, 2);
+}
+
+TEST_F(MdiTest, PlacementOfADocumentWindowGoesThroughItsSubWindow) {
+    TMDIChild* child = Add("Placed");
+    SetFormPlacement(child, FormPlacement{10, 20, 300, 200});
+    EXPECT_EQ(GeometryOf(child), QRect(10, 20, 300, 200));
+    EXPECT_EQ(GetFormPlacement(child), (FormPlacement{10, 20, 300, 200}));
+    SetFormPlacement(child, FormPlacement{-1, -1, -1, -1});
+    EXPECT_TRUE(GetFormPlacement(child).isMaximized());
+    SetFormPlacement(child, FormPlacement{0, 0, 0, 0});
+    EXPECT_TRUE(GetFormPlacement(child).isMinimized());
+    SetFormPlacement(child, FormPlacement{-1, -1, 800, 600});  // only all four -1 maximise
+    EXPECT_EQ(GeometryOf(child), QRect(-1, -1, 800, 600));
+}
+
+}  // namespace
+}  // namespace pelm

@@ -1,0 +1,236 @@
+#include "ui/untColors.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QWidget>
+#include <cstdio>
+
+#include "core/qdUtils.h"
+#include "platform/inifile.h"
+
+namespace pelm {
+
+namespace {
+
+struct RoleOf {
+    int index;
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+};
+
+// The palette role nearest to each Windows system colour.
+constexpr RoleOf kRoles[] = {
+    {0, QPalette::Active, QPalette::Button},            // scroll bar
+    {1, QPalette::Active, QPalette::Dark},              // desktop
+    {2, QPalette::Active, QPalette::Highlight},         // active caption
+    {3, QPalette::Inactive, QPalette::Mid},             // inactive caption
+    {4, QPalette::Active, QPalette::Window},            // menu
+    {5, QPalette::Active, QPalette::Base},              // window
+    {6, QPalette::Active, QPalette::Shadow},            // window frame
+    {7, QPalette::Active, QPalette::WindowText},        // menu text
+    {8, QPalette::Active, QPalette::Text},              // window text
+    {9, QPalette::Active, QPalette::HighlightedText},   // caption text
+    {10, QPalette::Active, QPalette::Window},           // active border
+    {11, QPalette::Inactive, QPalette::Window},         // inactive border
+    {12, QPalette::Active, QPalette::Mid},              // application workspace
+    {13, QPalette::Active, QPalette::Highlight},        // highlight
+    {14, QPalette::Active, QPalette::HighlightedText},  // highlight text
+    {15, QPalette::Active, QPalette::Window},           // button face (dialogs, forms)
+    {16, QPalette::Active, QPalette::Mid},              // button shadow
+    {17, QPalette::Disabled, QPalette::Text},           // grey text
+    {18, QPalette::Active, QPalette::ButtonText},       // button text
+    {19, QPalette::Inactive, QPalette::WindowText},     // inactive caption text
+    {20, QPalette::Active, QPalette::Light},            // button highlight
+    {21, QPalette::Active, QPalette::Shadow},           // 3D dark shadow
+    {22, QPalette::Active, QPalette::Midlight},         // 3D light
+    {23, QPalette::Active, QPalette::ToolTipText},      // info text
+    {24, QPalette::Active, QPalette::ToolTipBase},      // info background
+    {26, QPalette::Active, QPalette::Link},             // hot light
+    {27, QPalette::Active, QPalette::Highlight},        // gradient active caption
+    {28, QPalette::Inactive, QPalette::Mid},            // gradient inactive caption
+    {29, QPalette::Active, QPalette::Highlight},        // menu highlight
+    {30, QPalette::Active, QPalette::Window},           // menu bar
+};
+
+struct ColorIdent {
+    TColor value;
+    const char* name;
+};
+
+constexpr ColorIdent kIdents[] = {
+    {clBlack, "clBlack"}, {clMaroon, "clMaroon"}, {clGreen, "clGreen"},
+    {clOlive, "clOlive"}, {clNavy, "clNavy"}, {clPurple, "clPurple"},
+    {clTeal, "clTeal"}, {clGray, "clGray"}, {clSilver, "clSilver"},
+    {clRed, "clRed"}, {clLime, "clLime"}, {clYellow, "clYellow"},
+    {clBlue, "clBlue"}, {clFuchsia, "clFuchsia"}, {clAqua, "clAqua"},
+    {clWhite, "clWhite"}, {clNone, "clNone"}, {clDefault, "clDefault"},
+    {clScrollBar, "clScrollBar"}, {clBackground, "clBackground"},
+    {clActiveCaption, "clActiveCaption"}, {clInactiveCaption, "clInactiveCaption"},
+    {clMenu, "clMenu"}, {clWindow, "clWindow"}, {clWindowFrame, "clWindowFrame"},
+    {clMenuText, "clMenuText"}, {clWindowText, "clWindowText"},
+    {clCaptionText, "clCaptionText"}, {clActiveBorder, "clActiveBorder"},
+    {clInactiveBorder, "clInactiveBorder"}, {clAppWorkSpace, "clAppWorkSpace"},
+    {clHighlight, "clHighlight"}, {clHighlightText, "clHighlightText"},
+    {clBtnFace, "clBtnFace"}, {clBtnShadow, "clBtnShadow"}, {clGrayText, "clGrayText"},
+    {clBtnText, "clBtnText"}, {clInactiveCaptionText, "clInactiveCaptionText"},
+    {clBtnHighlight, "clBtnHighlight"}, {cl3DDkShadow, "cl3DDkShadow"},
+    {cl3DLight, "cl3DLight"}, {clInfoText, "clInfoText"}, {clInfoBk, "clInfoBk"},
+    {clHotLight, "clHotLight"}, {clGradientActiveCaption, "clGradientActiveCaption"},
+    {clGradientInactiveCaption, "clGradientInactiveCaption"},
+    {clMenuHighlight, "clMenuHighlight"}, {clMenuBar, "clMenuBar"},
+};
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SysColorRole(int index, QPalette::ColorGroup& group, QPalette::ColorRole& role) {
+    for (const RoleOf& r : kRoles)
+        if (r.index == index) {
+            group = r.group;
+            role = r.role;
+            return true;
+        }
+    return false;
+}
+
+TColor ResolveSysColor(int index) {
+    QPalette::ColorGroup group;
+    QPalette::ColorRole role;
+    // Index 25 is unused and anything past 30 is no system colour: black, as the
+    // built-in table has it.
+    if (!SysColorRole(index, group, role)) return clBlack;
+    return QColorToColor(QGuiApplication::palette().color(group, role));
+}
+
+void InstallSysColorResolver() { SetSysColorResolver(ResolveSysColor); }
+
+QColor ColorToQColor(TColor color) {
+    if (color == clNone || color == clDefault) return {};
+    const TColor rgb = IsSysColor(color) ? ResolveSysColor(color & 0xFF) : (color & 0x00FFFFFF);
+    return QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+}
+
+TColor QColorToColor(const QColor& color) {
+    if (!color.isValid()) return clBlack;
+    const QColor rgb = color.toRgb();
+    return rgb.red() | (rgb.green() << 8) | (rgb.blue() << 16);
+}
+
+std::string ColorToString(TColor color) {
+    for (const ColorIdent& ident : kIdents)
+        if (ident.value == color) return ident.name;
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "$%.8X", static_cast<unsigned>(color));
+    return buffer;
+}
+
+bool StringToColor(std::string_view text, TColor& color) {
+    for (const ColorIdent& ident : kIdents)
+        if (EqualNoCase(text, ident.name)) {
+            color = ident.value;
+            return true;
+        }
+    // Numbers go through the settings file's own integer rules.
+    IniFile ini;
+    if (!ini.writeString("c", "v", text)) return false;
+    const std::int32_t a = ini.readInteger("c", "v", 0);
+    const std::int32_t b = ini.readInteger("c", "v", 1);
+    if (a != b) return false;  // no number: each read gave its default
+    color = a;
+    return true;
+}
+
+QFont ToQFont(const TFontSpec& spec) {
+    QFont font(QString::fromStdString(spec.name));
+    if (spec.size > 0) font.setPointSize(spec.size);
+    font.setBold(spec.bold);
+    font.setItalic(spec.italic);
+    font.setUnderline(spec.underline);
+    font.setStrikeOut(spec.strikeOut);
+    return font;
+}
+
+TFontSpec FromQFont(const QFont& font, TColor color, int charSet) {
+    TFontSpec spec;
+    spec.name = font.family().toStdString();
+    spec.size = font.pointSize() > 0 ? font.pointSize()
+                                     : static_cast<int>(font.pointSizeF() + 0.5);
+    if (spec.size < 1) spec.size = 9;
+    spec.color = color;
+    spec.bold = font.bold();
+    spec.italic = font.italic();
+    spec.underline = font.underline();
+    spec.strikeOut = font.strikeOut();
+    spec.charSet = charSet;
+    return spec;
+}
+
+QFont SystemMessageFont() {
+    if (qApp) return QApplication::font("QMessageBox");
+    return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+}
+
+TFontSpec SystemFontSpec() { return FromQFont(SystemMessageFont()); }
+
+void ReadFontKeys(const IniFile& ini, std::string_view section, TFontSpec& spec) {
+    spec.name = ini.readString(section, "FontName", spec.name);
+    const int size = ini.readInteger(section, "FontSize", spec.size);
+    if (size >= 1 && size <= 1000) spec.size = size;
+    spec.color = ini.readInteger(section, "FontColor", spec.color);
+    spec.bold = ini.readBool(section, "FontBold", spec.bold);
+    spec.italic = ini.readBool(section, "FontItalic", spec.italic);
+    spec.underline = ini.readBool(section, "FontUnderline", spec.underline);
+    spec.strikeOut = ini.readBool(section, "FontStrikeOut", spec.strikeOut);
+    const int charSet = ini.readInteger(section, "FontCharSet", spec.charSet);
+    if (charSet >= 0 && charSet <= 255) spec.charSet = charSet;
+}
+
+void WriteFontKeys(IniFile& ini, std::string_view section, const TFontSpec& spec) {
+    ini.writeString(section, "FontName", spec.name);
+    ini.writeInteger(section, "FontSize", spec.size);
+    ini.writeInteger(section, "FontColor", spec.color);
+    ini.writeBool(section, "FontBold", spec.bold);
+    ini.writeBool(section, "FontItalic", spec.italic);
+    ini.writeBool(section, "FontUnderline", spec.underline);
+    ini.writeBool(section, "FontStrikeOut", spec.strikeOut);
+    ini.writeInteger(section, "FontCharSet", spec.charSet);
+}
+
+void SetWidgetColor(QWidget* widget, TColor color) {
+    if (!widget) return;
+    const QColor c = ColorToQColor(color);
+    if (!c.isValid()) return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, c);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void SetWidgetTextColor(QWidget* widget, TColor color) {
+    if (!widget) return;
+    const QColor c = ColorToQColor(color);
+    if (!c.isValid()) return;
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, c);
+    palette.setColor(QPalette::Text, c);
+    palette.setColor(QPalette::ButtonText, c);
+    widget->setPalette(palette);
+}
+
+void SetWidgetFont(QWidget* widget, const TFontSpec& spec) {
+    if (!widget) return;
+    widget->setFont(ToQFont(spec));
+    SetWidgetTextColor(widget, spec.color);
+}
+
+}  // namespace pelm

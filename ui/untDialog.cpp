@@ -1,0 +1,77 @@
+#include "ui/untDialog.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "ui/untColors.h"
+#include "ui/untFormMain.h"
+
+namespace pelm {
+
+TFormDialog::TFormDialog(QWidget* parent)
+    : QDialog(parent), DesignColor(clBtnFace) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    ClientArea = new QWidget(this);
+    ClientArea->setObjectName(QStringLiteral("ClientArea"));
+    layout->addWidget(ClientArea, 1);
+
+    pnlButtons = new QFrame(this);
+    pnlButtons->setObjectName(QStringLiteral("pnlButtons"));
+    pnlButtons->setFixedHeight(kButtonPanelHeight);
+    auto* buttonsLayout = new QVBoxLayout(pnlButtons);
+    buttonsLayout->setContentsMargins(0, 0, 0, 0);
+    buttonsLayout->setSpacing(0);
+    auto* bevel = new QFrame(pnlButtons);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setFixedHeight(2);
+    buttonsLayout->addWidget(bevel);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    pnlCancelOk = new QWidget(pnlButtons);
+    pnlCancelOk->setObjectName(QStringLiteral("pnlCancelOk"));
+    pnlCancelOk->setFixedSize(kCancelOkWidth, kButtonPanelHeight - 2);
+    row->addWidget(pnlCancelOk);
+    buttonsLayout->addLayout(row);
+    layout->addWidget(pnlButtons);
+
+    btbOk = new QPushButton(QStringLiteral("OK"), pnlCancelOk);
+    btbOk->setObjectName(QStringLiteral("btbOk"));
+    btbOk->setGeometry(0, 4, 90, 25);
+    btbOk->setDefault(true);
+    SetHint(btbOk, "Accept changes");
+    btbCancel = new QPushButton(QStringLiteral("&Cancel"), pnlCancelOk);
+    btbCancel->setObjectName(QStringLiteral("btbCancel"));
+    btbCancel->setGeometry(95, 4, 90, 25);
+    SetHint(btbCancel, "Cancel changes");
+    connect(btbOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btbCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    DesignFont = font();
+}
+
+void TFormDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (btbCancel->isHidden()) btbOk->move(95, 4);
+    if (btbOk->isEnabled()) btbOk->setFocus();
+}
+
+void TFormDialog::UpdateAppearance(const QFont& font, TColor, TColor formColor, TColor) {
+    setFont(font);
+    SetWidgetColor(this, formColor);
+    for (QPushButton* button : {btbOk, btbCancel}) {
+        button->setFont(font);
+        QPalette palette = button->palette();
+        palette.setColor(QPalette::ButtonText, Qt::black);
+        button->setPalette(palette);
+    }
+    update();
+}
+
+}  // namespace pelm

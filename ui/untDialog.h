@@ -1,0 +1,41 @@
+#pragma once
+// Base of the modal dialogs: a bottom panel with OK and Cancel at fixed places, and the
+// appearance hook the main window calls with the user's font and colours.
+#include <QDialog>
+#include <QFont>
+
+#include "core/untTypes.h"
+
+class QFrame;
+class QPushButton;
+
+namespace pelm {
+
+class TFormDialog : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int kButtonPanelHeight = 38;
+    static constexpr int kCancelOkWidth = 190;
+
+    explicit TFormDialog(QWidget* parent = nullptr);
+
+    // Font: the user's font; FontColor: text of lists and edits; FormColor: the dialog;
+    // ListColor: lists, grids and edits. The base applies Font and FormColor; both buttons
+    // take the dialog's font with black text.
+    virtual void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor,
+                                  TColor listColor);
+
+    QWidget* ClientArea = nullptr;   // the dialog's own controls go here
+    QFrame* pnlButtons = nullptr;    // 38 px, bevel line at its top
+    QWidget* pnlCancelOk = nullptr;  // 190 px, right-aligned
+    QPushButton* btbOk = nullptr;    // 0,4 90x25, "Accept changes", default
+    QPushButton* btbCancel = nullptr;  // 95,4 90x25, "&Cancel", "Cancel changes"
+    TColor DesignColor;
+    QFont DesignFont;
+
+protected:
+    // FormShow: OK takes the focus when enabled; with Cancel hidden OK moves to its place.
+    void showEvent(QShowEvent* event) override;
+};
+
+}  // namespace pelm
