@@ -54,4 +54,14 @@ void ShowFileError(const std::string& fileName, const FileError& error) {
     ShowFileError(fileName, error.message, error.code);
 }
 
+bool WriteFileAtomically(const std::string& fileName, bool showErrors,
+                         const std::function<bool(AtomicFileWriter&)>& body) {
+    AtomicFileWriter out;
+    if (out.open(fileName) && body(out) && out.commit()) return true;
+    const FileError error = out.error();
+    out.abort();
+    if (showErrors && error) ShowFileError(fileName, error);
+    return false;
+}
+
 }  // namespace pelm

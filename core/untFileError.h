@@ -2,6 +2,7 @@
 // The error box of every binary reader and writer for input/output errors of the
 // system (file locked, disk full, folder missing), with a hint chosen by the Windows
 // error code.
+#include <functional>
 #include <string>
 
 #include "platform/binfile.h"
@@ -15,5 +16,11 @@ std::string FileErrorText(const std::string& fileName, const std::string& messag
 // at all (file lists and shell extensions read without messages).
 void ShowFileError(const std::string& fileName, const std::string& message, int code);
 void ShowFileError(const std::string& fileName, const FileError& error);
+
+// Saves all or nothing: body writes the content, then the file is replaced in one step.
+// On failure the previous file stays, no temporary file is left behind and, when
+// showErrors, the system's error is shown (a body that refuses its data shows nothing).
+bool WriteFileAtomically(const std::string& fileName, bool showErrors,
+                         const std::function<bool(AtomicFileWriter&)>& body);
 
 }  // namespace pelm

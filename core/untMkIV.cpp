@@ -36,29 +36,22 @@ float Scaled(double value, double divisor) { return static_cast<float>(value / d
 void ApplyWorkout(const std::uint8_t* w, TVtgIni& ini) {
     const auto word = [w](std::size_t offset) { return static_cast<std::int32_t>(Get<std::uint16_t>(w, offset)); };
     const auto minSec = [w](std::size_t minutes, std::size_t seconds) { return w[minutes] * 60 + w[seconds]; };
-    const std::int32_t intervals = w[1];
+    // Interval programs: the count is byte 1 whatever the intervals are counted by.
+    const auto intervalsBy = [w, &ini](std::int32_t by) {
+        ini.LimitKind = 4;
+        ini.IntervalBy = by;
+        ini.LimitIntervals = w[1];
+    };
     switch (w[0]) {
     case 0: ini.LimitKind = 0; ini.LimitStrokes = 0; break;
     case 1: ini.LimitKind = 0; ini.LimitStrokes = word(8); break;
     case 2: ini.LimitKind = 1; ini.LimitEnergy = word(6); break;
     case 3: ini.LimitKind = 2; ini.LimitDistance = word(4); break;
     case 4: ini.LimitKind = 3; ini.LimitTime = minSec(2, 3); break;
-    case 17:
-        ini.LimitKind = 4; ini.IntervalBy = 0; ini.LimitIntervals = intervals;
-        ini.WorkStrokes = word(20); ini.RestStrokes = word(22);
-        break;
-    case 18:
-        ini.LimitKind = 4; ini.IntervalBy = 1; ini.LimitIntervals = intervals;
-        ini.WorkEnergy = word(16); ini.RestEnergy = word(18);
-        break;
-    case 19:
-        ini.LimitKind = 4; ini.IntervalBy = 2; ini.LimitIntervals = intervals;
-        ini.WorkDistance = word(12); ini.RestDistance = word(14);
-        break;
-    case 20:
-        ini.LimitKind = 4; ini.IntervalBy = 3; ini.LimitIntervals = intervals;
-        ini.WorkTime = minSec(24, 26); ini.RestTime = minSec(25, 27);
-        break;
+    case 17: intervalsBy(0); ini.WorkStrokes = word(20); ini.RestStrokes = word(22); break;
+    case 18: intervalsBy(1); ini.WorkEnergy = word(16); ini.RestEnergy = word(18); break;
+    case 19: intervalsBy(2); ini.WorkDistance = word(12); ini.RestDistance = word(14); break;
+    case 20: intervalsBy(3); ini.WorkTime = minSec(24, 26); ini.RestTime = minSec(25, 27); break;
     default:
         break;  // unknown programs leave the settings as they are
     }

@@ -243,13 +243,9 @@ std::int64_t WholePart(float value) { return TruncToInt<std::int64_t>(value); }
 
 bool WriteText(const std::string& fileName, const std::string& utf8, bool showErrors) {
     const std::string bytes = Utf8ToCp1252(utf8);
-    AtomicFileWriter out;
-    if (out.open(fileName) && (bytes.empty() || out.write(bytes.data(), bytes.size())) && out.commit())
-        return true;
-    const FileError error = out.error();
-    out.abort();
-    if (showErrors && error) ShowFileError(fileName, error);
-    return false;
+    return WriteFileAtomically(fileName, showErrors, [&bytes](AtomicFileWriter& out) {
+        return bytes.empty() || out.write(bytes.data(), bytes.size());
+    });
 }
 
 }  // namespace

@@ -42,6 +42,14 @@ void EmptyTraining(TTraining& training) {
     EmptyArrays(training);
 }
 
+// The header now stands for a recording of its own made here: dated now, no device yet.
+void StampNewRecording(TVtgHeader& header) {
+    header.Date = Now();
+    header.InterfaceType = 0;
+    header.Protocol = 0;
+    header.Guid = CreateGuidOrDefault();
+}
+
 bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -128,16 +136,13 @@ void InitTrainingHeader(TVtgHeader& header) {
     header = TVtgHeader{};
     header.Title.set("Anyone");
     header.Name.set("Anyone");
-    header.Date = Now();
     header.Color = NextTrainingColor();
     header.PenStyle = 0;
     header.PenWidth = 2;
     header.Active = 1;
     header.DisplayMode = 0;
     header.Application = ApplicationPelm;
-    header.InterfaceType = 0;
-    header.Protocol = 0;
-    header.Guid = CreateGuidOrDefault();
+    StampNewRecording(header);
 }
 
 void SetTrainingTemplateProvider(std::function<TrainingTemplateLocation()> provider) {
@@ -154,12 +159,9 @@ bool InitTraining(TTraining& training) {
         h.DataSize = 0;
         h.FileName.set("");
         h.OrgFileName.set("");
-        h.Date = Now();
-        h.Protocol = 0;
         h.Application = ApplicationPelm;
-        h.InterfaceType = 0;
         h.DeviceText.set("");
-        h.Guid = CreateGuidOrDefault();
+        StampNewRecording(h);
         return true;
     }
     // A template that failed half-way may have left data behind.
@@ -195,16 +197,13 @@ void ResetTraining(TTraining& training) {
     TVtgHeader& h = training.Header;
     h.Modified = 1;
     h.Active = 1;
-    h.Date = Now();
     h.CurrentStroke = 0;
     h.FileName.set("?");
     h.SaveTime = 0;
     h.DataSize = 0;
     h.FileType = 0;
     h.ContentType = ContentUser;
-    h.InterfaceType = 0;
-    h.Protocol = 0;
-    h.Guid = CreateGuidOrDefault();
+    StampNewRecording(h);
     training.Live = 0;
 }
 

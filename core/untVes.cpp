@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 #include "core/qdUtils.h"
 #include "core/untCompute.h"
@@ -167,14 +168,36 @@ void EncodeInterval(const TVtgInterval& interval, std::uint8_t* b) {
 // The summary energy is stored in J; in memory it is kJ.
 constexpr float SummaryEnergyScale = 1000.0f;
 
-template <std::size_t N>
-bool ReadRecord(BinaryReader& in, std::array<std::uint8_t, N>& record) {
-    return in.read(record.data(), N);
+void DecodeSummary(const std::uint8_t* b, TVtgWorkout& workout) {
+    workout.Distance = Get<float>(b, 0);
+    workout.Time = Get<float>(b, 4);
+    workout.Energy = Get<float>(b, 8) / SummaryEnergyScale;
+    workout.AveragePower = Get<float>(b, 12);
 }
 
-template <std::size_t N>
-bool WriteRecord(AtomicFileWriter& out, const std::array<std::uint8_t, N>& record) {
-    return out.write(record.data(), N);
+void EncodeSummary(const TVtgWorkout& workout, std::uint8_t* b) {
+    Put(b, 0, workout.Distance);
+    Put(b, 4, workout.Time);
+    Put(b, 8, workout.Energy * SummaryEnergyScale);
+    Put(b, 12, workout.AveragePower);
+}
+
+// One record of Size bytes read whole, then decoded; false when it did not all come.
+template <std::size_t Size, typename T>
+bool ReadDecoded(BinaryReader& in, T& value,
+                 std::type_identity_t<void (*)(const std::uint8_t*, T&)> decode) {
+    std::array<std::uint8_t, Size> record{};
+    if (!in.read(record.data(), Size)) return false;
+    decode(record.data(), value);
+    return true;
+}
+
+template <std::size_t Size, typename T>
+bool WriteEncoded(AtomicFileWriter& out, const T& value,
+                  std::type_identity_t<void (*)(const T&, std::uint8_t*)> encode) {
+    std::array<std::uint8_t, Size> record{};
+    encode(value, record.data());
+    return out.write(record.data(), Size);
 }
 
 // ---- Session file -------------------------------------------------------------------
@@ -355,73 +378,44 @@ std::uint8_t LegacyCurveByte(double newtons) {
 }
 
 bool ReadUserBlock(BinaryReader& in, TTraining& training) {
-    std::array<std::uint8_t, LegacyUserBlockSize> record{};
-    if (!ReadRecord(in, record)) return false;
-    DecodeUserBlock(record.data(), training);
-    return true;
+    return ReadDecoded<LegacyUserBlockSize>(in, training, DecodeUserBlock);
 }
 
 bool WriteUserBlock(AtomicFileWriter& out, const TTraining& training) {
     std::array<std::uint8_t, LegacyUserBlockSize> record{};
-    return EncodeUserBlock(training, record.data()) && WriteRecord(out, record);
+    return EncodeUserBlock(training, record.data()) && out.write(record.data(), record.size());
 }
 
 bool ReadLegacyStroke(BinaryReader& in, TVtgStrokeData& stroke) {
-    std::array<std::uint8_t, LegacyStrokeSize> record{};
-    if (!ReadRecord(in, record)) return false;
-    DecodeStroke(record.data(), stroke);
-    return true;
+    return ReadDecoded<LegacyStrokeSize>(in, stroke, DecodeStroke);
 }
 
 bool WriteLegacyStroke(AtomicFileWriter& out, const TVtgStrokeData& stroke) {
-    std::array<std::uint8_t, LegacyStrokeSize> record{};
-    EncodeStroke(stroke, record.data());
-    return WriteRecord(out, record);
+    return WriteEncoded<LegacyStrokeSize>(out, stroke, EncodeStroke);
 }
 
 bool ReadLegacyCurve(BinaryReader& in, TVtgForceCurve& curve) {
-    std::array<std::uint8_t, LegacyCurveSize> record{};
-    if (!ReadRecord(in, record)) return false;
-    DecodeCurve(record.data(), curve);
-    return true;
+    return ReadDecoded<LegacyCurveSize>(in, curve, DecodeCurve);
 }
 
 bool WriteLegacyCurve(AtomicFileWriter& out, const TVtgForceCurve& curve) {
-    std::array<std::uint8_t, LegacyCurveSize> record{};
-    EncodeCurve(curve, record.data());
-    return WriteRecord(out, record);
+    return WriteEncoded<LegacyCurveSize>(out, curve, EncodeCurve);
 }
 
 bool ReadLegacyInterval(BinaryReader& in, TVtgInterval& interval) {
-    std::array<std::uint8_t, LegacyIntervalSize> record{};
-    if (!ReadRecord(in, record)) return false;
-    DecodeInterval(record.data(), interval);
-    return true;
+    return ReadDecoded<LegacyIntervalSize>(in, interval, DecodeInterval);
 }
 
 bool WriteLegacyInterval(AtomicFileWriter& out, const TVtgInterval& interval) {
-    std::array<std::uint8_t, LegacyIntervalSize> record{};
-    EncodeInterval(interval, record.data());
-    return WriteRecord(out, record);
+    return WriteEncoded<LegacyIntervalSize>(out, interval, EncodeInterval);
 }
 
 bool ReadLegacySummary(BinaryReader& in, TVtgWorkout& workout) {
-    std::array<std::uint8_t, LegacySummarySize> record{};
-    if (!ReadRecord(in, record)) return false;
-    workout.Distance = Get<float>(record.data(), 0);
-    workout.Time = Get<float>(record.data(), 4);
-    workout.Energy = Get<float>(record.data(), 8) / SummaryEnergyScale;
-    workout.AveragePower = Get<float>(record.data(), 12);
-    return true;
+    return ReadDecoded<LegacySummarySize>(in, workout, DecodeSummary);
 }
 
 bool WriteLegacySummary(AtomicFileWriter& out, const TVtgWorkout& workout) {
-    std::array<std::uint8_t, LegacySummarySize> record{};
-    Put(record.data(), 0, workout.Distance);
-    Put(record.data(), 4, workout.Time);
-    Put(record.data(), 8, workout.Energy * SummaryEnergyScale);
-    Put(record.data(), 12, workout.AveragePower);
-    return WriteRecord(out, record);
+    return WriteEncoded<LegacySummarySize>(out, workout, EncodeSummary);
 }
 
 // ---- Session file -------------------------------------------------------------------
@@ -443,12 +437,8 @@ bool ReadVesFile(const std::string& fileName, TTraining& training, bool showErro
 }
 
 bool WriteVesFile(const std::string& fileName, const TTraining& training, bool showErrors) {
-    AtomicFileWriter out;
-    if (out.open(fileName) && WriteVesBody(out, training) && out.commit()) return true;
-    const FileError error = out.error();
-    out.abort();
-    if (showErrors && error) ShowFileError(fileName, error);
-    return false;
+    return WriteFileAtomically(fileName, showErrors,
+                               [&](AtomicFileWriter& out) { return WriteVesBody(out, training); });
 }
 
 }  // namespace pelm

@@ -310,12 +310,8 @@ bool ReadHeaderChunks(BinaryReader& in, TVtgHeader& header) {
 }  // namespace
 
 bool WriteVtgFile(const std::string& fileName, const TTraining& training, bool showErrors) {
-    AtomicFileWriter out;
-    if (out.open(fileName) && WriteVtgBody(out, training) && out.commit()) return true;
-    const FileError error = out.error();
-    out.abort();
-    if (showErrors && error) ShowFileError(fileName, error);
-    return false;
+    return WriteFileAtomically(fileName, showErrors,
+                               [&](AtomicFileWriter& out) { return WriteVtgBody(out, training); });
 }
 
 bool ReadVtgFile(const std::string& fileName, TTraining& training, bool showErrors) {

@@ -26,16 +26,6 @@ bool Finish(const BinaryReader& in, const std::string& fileName, bool showErrors
     return complete;
 }
 
-template <typename Body>
-bool WriteFile(const std::string& fileName, bool showErrors, Body body) {
-    AtomicFileWriter out;
-    if (out.open(fileName) && body(out) && out.commit()) return true;
-    const FileError error = out.error();
-    out.abort();
-    if (showErrors && error) ShowFileError(fileName, error);
-    return false;
-}
-
 }  // namespace
 
 bool ReadVtrFile(const std::string& fileName, TTraining& training, bool showErrors,
@@ -65,7 +55,7 @@ bool ReadVtrFile(const std::string& fileName, TTraining& training, bool showErro
 
 bool WriteVtrFile(const std::string& fileName, const TTraining& training, bool showErrors) {
     if (training.Strokes.size() < 2 || training.Curves.size() < 2) return false;
-    return WriteFile(fileName, showErrors, [&](AtomicFileWriter& out) {
+    return WriteFileAtomically(fileName, showErrors, [&](AtomicFileWriter& out) {
         return WriteLegacyStroke(out, training.Strokes[1]) &&
                WriteLegacyCurve(out, training.Curves[1]) && WriteUserBlock(out, training);
     });
@@ -82,8 +72,8 @@ bool ReadIniFile(const std::string& fileName, TTraining& training, bool showErro
 }
 
 bool WriteIniFile(const std::string& fileName, const TTraining& training, bool showErrors) {
-    return WriteFile(fileName, showErrors,
-                     [&](AtomicFileWriter& out) { return WriteUserBlock(out, training); });
+    return WriteFileAtomically(fileName, showErrors,
+                               [&](AtomicFileWriter& out) { return WriteUserBlock(out, training); });
 }
 
 }  // namespace pelm

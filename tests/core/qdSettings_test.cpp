@@ -2,61 +2,30 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "core/qdUtils.h"
 #include "core/qdVersion.h"
 #include "core/untTypes.h"
 #include "core/untVtg.h"
 #include "platform/inifile.h"
+#include "support/test_support.h"
 
 namespace pelm {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets an environment variable for the lifetime of the object and restores it after.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (old_)
-            ::setenv(name_, old_->c_str(), 1);
-        else
-            ::unsetenv(name_);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
+using test::FileText;
+using test::ScopedEnv;
 
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
+// Makes the folders on the way, as a user's tools would have.
 void WriteAll(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
+    test::PutText(path, text);
 }
 
 // A temporary home folder, a program installed in <root>/prog/pelm and a version block
@@ -64,10 +33,6 @@ void WriteAll(const fs::path& path, const std::string& text) {
 class SettingsSandbox : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = fs::temp_directory_path() /
-               ("pelm-settings-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root);
         fs::create_directories(root / "home");
         fs::create_directories(root / "prog");
         home_.emplace("HOME", (root / "home").string());
@@ -82,7 +47,6 @@ protected:
         SetSystemInfoFolders("", "");
         config_.reset();
         home_.reset();
-        fs::remove_all(root);
     }
     // Replaces the company and product names; the other entries stay the compiled-in ones.
     void SetVersion(std::string company, std::string product) {
@@ -97,7 +61,8 @@ protected:
     }
     std::string HomeText(const std::string& relative) const { return (root / "home").string() + relative; }
 
-    fs::path root;
+    test::TempFolder sandbox;
+    const fs::path root = sandbox.path();
     fs::path documents() const { return root / "home" / "Documents"; }
     fs::path userFolder() const { return documents() / "Vandro" / "PELM"; }
     fs::path programFolder() const { return root / "prog"; }
@@ -200,7 +165,7 @@ TEST_F(SettingsSandbox, SettingsFileInProgramFolderMovesToUserFolderWithItsConte
     EXPECT_EQ(GetIniFileName(0), (programFolder() / "pelm.ini").string());
     RunStartupSteps();
     EXPECT_FALSE(fs::exists(programFolder() / "pelm.ini"));
-    EXPECT_EQ(ReadAll(userFolder() / "pelm.ini"), content);
+    EXPECT_EQ(FileText(userFolder() / "pelm.ini"), content);
     EXPECT_EQ(GetIniFileName(0), (userFolder() / "pelm.ini").string());
 }
 
@@ -208,8 +173,8 @@ TEST_F(SettingsSandbox, FileInBothPlacesStaysAndTheUserOneIsUsed) {
     WriteAll(programFolder() / "pelm.ini", "old");
     WriteAll(userFolder() / "pelm.ini", "new");
     RunStartupSteps();
-    EXPECT_EQ(ReadAll(programFolder() / "pelm.ini"), "old");
-    EXPECT_EQ(ReadAll(userFolder() / "pelm.ini"), "new");
+    EXPECT_EQ(FileText(programFolder() / "pelm.ini"), "old");
+    EXPECT_EQ(FileText(userFolder() / "pelm.ini"), "new");
     EXPECT_EQ(GetIniFileName(0), (userFolder() / "pelm.ini").string());
 }
 
@@ -225,7 +190,7 @@ TEST_F(SettingsSandbox, UnwritableUserFolderFallsBackToProgramFolderAndNothingMo
     WriteAll(programFolder() / "pelm.ini", "kept");
     EXPECT_EQ(GetIniFileName(1), (programFolder() / "pelm.ini").string());
     RunStartupSteps();
-    EXPECT_EQ(ReadAll(programFolder() / "pelm.ini"), "kept");
+    EXPECT_EQ(FileText(programFolder() / "pelm.ini"), "kept");
 }
 
 TEST_F(SettingsSandbox, NoWritablePlaceGivesTheEmptyName) {
@@ -253,12 +218,12 @@ TEST_F(SettingsSandbox, MoveNeverDeletesTheOnlyCopy) {
     // Two names for one file: copying onto itself and deleting would lose it.
     EXPECT_FALSE(MoveSettingsFile((programFolder() / "pelm.ini").string(),
                                   (root / "alias" / "pelm.ini").string()));
-    EXPECT_EQ(ReadAll(programFolder() / "pelm.ini"), "content");
+    EXPECT_EQ(FileText(programFolder() / "pelm.ini"), "content");
     // A target that cannot be written leaves the source in place.
     WriteAll(root / "blocked", "x");
     EXPECT_FALSE(MoveSettingsFile((programFolder() / "pelm.ini").string(),
                                   (root / "blocked" / "pelm.ini").string()));
-    EXPECT_EQ(ReadAll(programFolder() / "pelm.ini"), "content");
+    EXPECT_EQ(FileText(programFolder() / "pelm.ini"), "content");
     // A missing source moves nothing.
     EXPECT_FALSE(MoveSettingsFile((root / "none.ini").string(), (root / "new.ini").string()));
     EXPECT_FALSE(fs::exists(root / "new.ini"));

@@ -6,48 +6,34 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include <stdlib.h>
-
 #include "core/untHost.h"
 #include "platform/format.h"
+#include "support/test_support.h"
 
 namespace pelm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FileText;
+using test::PutText;
 
 constexpr float kNaNf = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInff = std::numeric_limits<float>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// Keeps what the core asked of the program around it.
-class RecordingHost : public SilentHost {
-public:
-    void setClipboardText(const std::string& text) override { clipboard = text; }
-    bool executeFile(const std::string& fileName, const std::string&, const std::string&,
-                     const std::string&, int) override {
-        executed.push_back(fileName);
-        return true;
-    }
-    std::string clipboard = "(untouched)";
-    std::vector<std::string> executed;
-};
-
+// Started programs count as started, so the limits on the texts show.
 class WithRecordingHost : public ::testing::Test {
 protected:
-    void SetUp() override { SetHost(&host); }
-    void TearDown() override { SetHost(nullptr); }
-    RecordingHost host;
+    WithRecordingHost() { host.executeAnswer = true; }
+    test::RecordingHost host;
 };
 
 // ---- Arithmetic and numbers ---------------------------------------------------------
@@ -411,7 +397,7 @@ TEST(GridClipboardText, BuildsEachModeWithTabsAndCrLf) {
 TEST_F(WithRecordingHost, CopyGridToClipboardPutsTheDataRowOfATwoByThreeGrid) {
     const TextGrid grid = MakeGrid({{"", "A", "B"}, {"1", "x", "y"}}, {64, 64, 64});
     CopyGridToClipboard(grid, 2);
-    EXPECT_EQ(host.clipboard, "x\ty\r\n");
+    EXPECT_EQ(host.clipboard, std::vector<std::string>{"x\ty\r\n"});
 }
 
 TEST(GridColumnWidths, WritesAndReadsTheBlankSeparatedList) {
@@ -441,30 +427,13 @@ TEST(GridColumnWidths, WritesAndReadsTheBlankSeparatedList) {
 
 class FilesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "pelm-qdutils-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    static void WriteFile(const fs::path& p, const std::string& content) {
-        std::ofstream(p, std::ios::binary) << content;
-    }
-    static std::string ReadFile(const fs::path& p) {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        return ss.str();
-    }
     std::string Path(const std::string& relative) const { return (root / relative).string(); }
-    fs::path root;
+    test::TempFolder temp;
+    const fs::path root = temp.path();
 };
 
 TEST_F(FilesTest, DirectoryExistsOnlyForFolders) {
-    WriteFile(root / "f", "x");
+    PutText(root / "f", "x");
     EXPECT_TRUE(DirectoryExists(root.string()));
     EXPECT_FALSE(DirectoryExists(Path("f")));
     EXPECT_FALSE(DirectoryExists(Path("missing")));
@@ -482,10 +451,10 @@ TEST_F(FilesTest, ForceFoldersCreatesEveryLevel) {
 }
 
 TEST_F(FilesTest, ForceFoldersStopsAtAFileInTheWay) {
-    WriteFile(root / "a", "in the way");
+    PutText(root / "a", "in the way");
     EXPECT_FALSE(ForceFolders(Path("a/b/c")));
     EXPECT_TRUE(fs::is_regular_file(root / "a"));
-    EXPECT_EQ(ReadFile(root / "a"), "in the way");
+    EXPECT_EQ(FileText(root / "a"), "in the way");
 }
 
 TEST(RemoveInvalidFileChars, RemovesExactlyTheNineCharacters) {
@@ -494,7 +463,7 @@ TEST(RemoveInvalidFileChars, RemovesExactlyTheNineCharacters) {
 }
 
 TEST_F(FilesTest, GetFileSizeByNameGivesSixtyFourBitSizes) {
-    WriteFile(root / "five", "12345");
+    PutText(root / "five", "12345");
     EXPECT_EQ(GetFileSizeByName(Path("five")), 5);
     EXPECT_EQ(GetFileSizeByName(Path("missing")), -1);
     EXPECT_EQ(GetFileSizeByName(""), -1);
@@ -502,7 +471,7 @@ TEST_F(FilesTest, GetFileSizeByNameGivesSixtyFourBitSizes) {
 
     // A sparse file: the size is set, no blocks are written.
     const fs::path big = root / "big.vtg";
-    WriteFile(big, "");
+    PutText(big, "");
     constexpr std::int64_t threeGiB = std::int64_t{3} << 30;
     fs::resize_file(big, static_cast<std::uintmax_t>(threeGiB));
     EXPECT_EQ(GetFileSizeByName(big.string()), threeGiB);
@@ -513,13 +482,13 @@ TEST_F(FilesTest, IsFileWritableCreatesAMissingFileAndKeepsAnExistingOne) {
     ASSERT_TRUE(fs::is_regular_file(root / "new.ini"));
     EXPECT_EQ(fs::file_size(root / "new.ini"), 0u);
 
-    WriteFile(root / "old.ini", "[Section]\r\nKey=1\r\n");
+    PutText(root / "old.ini", "[Section]\r\nKey=1\r\n");
     EXPECT_TRUE(IsFileWritable(Path("old.ini")));
-    EXPECT_EQ(ReadFile(root / "old.ini"), "[Section]\r\nKey=1\r\n");
+    EXPECT_EQ(FileText(root / "old.ini"), "[Section]\r\nKey=1\r\n");
 }
 
 TEST_F(FilesTest, IsFileWritableIsFalseWhereNoFileCanBeWritten) {
-    WriteFile(root / "plain", "x");
+    PutText(root / "plain", "x");
     fs::create_directory(root / "folder");
     EXPECT_FALSE(IsFileWritable(""));
     EXPECT_FALSE(IsFileWritable(Path("plain/inside.ini")));  // a file in place of the folder
@@ -528,7 +497,7 @@ TEST_F(FilesTest, IsFileWritableIsFalseWhereNoFileCanBeWritten) {
     // Read-only also for root, whom the system would let write it.
     fs::permissions(root / "plain", fs::perms::owner_read | fs::perms::group_read);
     EXPECT_FALSE(IsFileWritable(Path("plain")));
-    EXPECT_EQ(ReadFile(root / "plain"), "x");
+    EXPECT_EQ(FileText(root / "plain"), "x");
 }
 
 class WalkFolderTest : public FilesTest {
@@ -536,10 +505,10 @@ protected:
     void SetUp() override {
         FilesTest::SetUp();
         fs::create_directories(root / "a/.git");
-        WriteFile(root / "a/x.dat", "123");
-        WriteFile(root / "a/.git/config", "");
-        WriteFile(root / "b.txt", "");
-        WriteFile(root / ".hidden", "");
+        PutText(root / "a/x.dat", "123");
+        PutText(root / "a/.git/config", "");
+        PutText(root / "b.txt", "");
+        PutText(root / ".hidden", "");
         fs::create_directory_symlink(root, root / "loop");  // a loop back to the top
         fs::create_directory_symlink("..", root / "a/up");
         fs::create_symlink(root / "gone", root / "dangling");

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "core/qdUtils.h"
-#include "core/untHost.h"
+#include "support/test_support.h"
 
 namespace pelm {
 namespace {
@@ -69,17 +70,12 @@ protected:
             const auto it = entries.find(std::string(name));
             return it == entries.end() ? std::string() : it->second;
         });
-        SetHost(&host);
     }
     void TearDown() override {
         SetVersionInfoProvider(nullptr);
         SetAppFileName("");
-        SetHost(nullptr);
     }
-    struct InfoHost : SilentHost {
-        void showInfo(const std::string& text) override { shown = text; }
-        std::string shown;
-    } host;
+    test::RecordingHost host;
     std::map<std::string, std::string> entries = {
         {"ProductName", "PELM"},          {"FileDescription", "PELM : Remivo"},
         {"FileVersion", "1.1.3.1"},       {"LegalCopyright", "(C"},
@@ -93,9 +89,8 @@ TEST_F(InjectedVersionInfo, AboutTextLeavesOutEntriesOfTwoCharactersOrLess) {
     entries["LegalCopyright"] = "\xC2\xA9 V";  // three characters in four bytes
     entries["Email"] = "\xC2\xA9x";            // two characters in three bytes
     ShowAboutMessage("Licensed to the rowing club");
-    EXPECT_EQ(host.shown,
-              "PELM 1.1.3.1\r\r\xC2\xA9 V\rWebsite : www.example.org"
-              "\r\rLicensed to the rowing club");
+    EXPECT_EQ(host.infos, std::vector<std::string>{"PELM 1.1.3.1\r\r\xC2\xA9 V\rWebsite : www.example.org"
+                                                   "\r\rLicensed to the rowing club"});
 }
 
 TEST_F(InjectedVersionInfo, EmptyProductNameEmptiesTheTitleButNotTheVersion) {

@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
 #include "core/qdVersion.h"
 #include "platform/format.h"
 #include "platform/inifile.h"
+#include "support/test_support.h"
 
 namespace pelm {
 namespace {
 
 namespace fs = std::filesystem;
+using test::SameBytes;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -635,14 +635,8 @@ TEST(AxisSettings, StoredItemsOverrideTheBuiltEntryFromTheLeft) {
 class AxisSettingsFile : public ::testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() / ("pelm-axis-" + std::to_string(::getpid()));
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "prog");
-        if (const char* home = std::getenv("HOME")) oldHome_ = home;
-        if (const char* config = std::getenv("XDG_CONFIG_HOME")) oldConfig_ = config;
-        ::setenv("HOME", (root_ / "home").string().c_str(), 1);
-        ::unsetenv("XDG_CONFIG_HOME");
-        SetAppFileName((root_ / "prog" / "pelm").string());
+        fs::create_directories(folder_.path() / "prog");
+        SetAppFileName(folder_.file("prog/pelm"));
         SetVersionInfoProvider([](std::string_view name) -> std::string {
             return name == "CompanyName" ? "Vandro" : name == "ProductName" ? "PELM" : "";
         });
@@ -650,15 +644,12 @@ protected:
     void TearDown() override {
         SetVersionInfoProvider(nullptr);
         SetAppFileName("");
-        if (oldHome_) ::setenv("HOME", oldHome_->c_str(), 1); else ::unsetenv("HOME");
-        if (oldConfig_) ::setenv("XDG_CONFIG_HOME", oldConfig_->c_str(), 1); else ::unsetenv("XDG_CONFIG_HOME");
-        fs::remove_all(root_);
     }
 
 private:
-    fs::path root_;
-    std::optional<std::string> oldHome_;
-    std::optional<std::string> oldConfig_;
+    test::TempFolder folder_;
+    test::ScopedEnv home_{"HOME", folder_.file("home")};
+    test::ScopedEnv config_{"XDG_CONFIG_HOME", std::nullopt};
 };
 
 // Fills every axis field with values that are hard to write exactly.
@@ -687,9 +678,9 @@ void ExpectSameAxes(const std::array<ParameterType, N>& a, const std::array<Para
                     const char* what) {
     for (std::size_t i = 0; i < N; ++i) {
         EXPECT_EQ(a[i].AxisMode, b[i].AxisMode) << what << " " << i;
-        EXPECT_EQ(std::memcmp(&a[i].Min, &b[i].Min, sizeof(float)), 0) << what << " " << i << " " << a[i].Min;
-        EXPECT_EQ(std::memcmp(&a[i].Max, &b[i].Max, sizeof(float)), 0) << what << " " << i << " " << a[i].Max;
-        EXPECT_EQ(std::memcmp(&a[i].Increment, &b[i].Increment, sizeof(float)), 0)
+        EXPECT_TRUE(SameBytes(a[i].Min, b[i].Min)) << what << " " << i << " " << a[i].Min;
+        EXPECT_TRUE(SameBytes(a[i].Max, b[i].Max)) << what << " " << i << " " << a[i].Max;
+        EXPECT_TRUE(SameBytes(a[i].Increment, b[i].Increment))
             << what << " " << i << " " << a[i].Increment;
     }
 }

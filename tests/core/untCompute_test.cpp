@@ -14,8 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
+
 namespace pelm {
 namespace {
+
+using test::SameBytes;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -39,8 +43,6 @@ std::vector<std::uint16_t> SamplesOf(const TVtgForceCurve& curve) {
     std::memcpy(out.data(), curve.Samples, sizeof curve.Samples);
     return out;
 }
-
-bool SameBytes(const void* a, const void* b, std::size_t n) { return std::memcmp(a, b, n) == 0; }
 
 // ---- Selectors --------------------------------------------------------------------
 
@@ -200,11 +202,11 @@ TEST(TrainingRounding, StrokeCopyRoundsEachSingleByItsGroupAndKeepsTheWords) {
         std::memcpy(&want, reinterpret_cast<const char*>(&expected) + f.offset, 4);
         EXPECT_EQ(got, want) << f.name;
     }
-    EXPECT_TRUE(SameBytes(&dest, &expected, sizeof dest));
-    EXPECT_TRUE(SameBytes(&source, &original, sizeof source));
+    EXPECT_TRUE(SameBytes(dest, expected));
+    EXPECT_TRUE(SameBytes(source, original));
 
     RoundStrokeData(source, source);  // in place
-    EXPECT_TRUE(SameBytes(&source, &expected, sizeof source));
+    EXPECT_TRUE(SameBytes(source, expected));
 }
 
 TEST(TrainingRounding, WorkoutSummaryCopyRoundsAllFourToEighths) {
@@ -355,8 +357,8 @@ TEST(TrainingAverage, NoStrokesGivesAnEmptyAverage) {
     s.Average(false);
     const TVtgStrokeData zeroStroke{};
     const TVtgForceCurve zeroCurve{};
-    EXPECT_TRUE(SameBytes(&s.strokes[0], &zeroStroke, sizeof zeroStroke));
-    EXPECT_TRUE(SameBytes(&s.curves[0], &zeroCurve, sizeof zeroCurve));
+    EXPECT_TRUE(SameBytes(s.strokes[0], zeroStroke));
+    EXPECT_TRUE(SameBytes(s.curves[0], zeroCurve));
 }
 
 TEST(TrainingAverage, OneStrokeIsCopiedWithOnlyThePeakRecomputed) {
@@ -376,8 +378,8 @@ TEST(TrainingAverage, OneStrokeIsCopiedWithOnlyThePeakRecomputed) {
     expected.PeakForce = 400.0f;
     expected.PeakForcePos = 20.0f;
     expected.PeakForceRel = static_cast<float>(100.0 * 20.0 / 140.0);
-    EXPECT_TRUE(SameBytes(&s.strokes[0], &expected, sizeof expected));
-    EXPECT_TRUE(SameBytes(&s.curves[0], &s.curves[1], sizeof curve));
+    EXPECT_TRUE(SameBytes(s.strokes[0], expected));
+    EXPECT_TRUE(SameBytes(s.curves[0], s.curves[1]));
 }
 
 TEST(TrainingAverage, UsesOnlyStrokesAfterTheFirstWhoseCurveHasData) {
@@ -405,7 +407,7 @@ TEST(TrainingAverage, UsesOnlyStrokesAfterTheFirstWhoseCurveHasData) {
     expected.PeakForce = 43.0f;
     expected.PeakForcePos = 14.0f;  // position 7
     expected.PeakForceRel = static_cast<float>(100.0 * 14.0 / 150.0);
-    EXPECT_TRUE(SameBytes(&s.strokes[0], &expected, sizeof expected));
+    EXPECT_TRUE(SameBytes(s.strokes[0], expected));
 }
 
 TEST(TrainingAverage, AveragesEnergyLengthAndCurvesOfTheCountedStrokes) {
@@ -526,13 +528,13 @@ TEST(TrainingArrays, NewStrokesAreZeroedAndNumberedByIndex) {
         wantStroke.StrokeNumber = static_cast<std::uint16_t>(i);
         TVtgForceCurve wantCurve{};
         wantCurve.StrokeNumber = static_cast<std::uint16_t>(i);
-        EXPECT_TRUE(SameBytes(&t.Strokes[i], &wantStroke, sizeof wantStroke)) << i;
-        EXPECT_TRUE(SameBytes(&t.Curves[i], &wantCurve, sizeof wantCurve)) << i;
+        EXPECT_TRUE(SameBytes(t.Strokes[i], wantStroke)) << i;
+        EXPECT_TRUE(SameBytes(t.Curves[i], wantCurve)) << i;
     }
 
     SetStrokeCount(t, 0);
     const TVtgStrokeData zero{};
-    EXPECT_TRUE(SameBytes(&t.Strokes[0], &zero, sizeof zero)) << "count 0 zeroes element 0";
+    EXPECT_TRUE(SameBytes(t.Strokes[0], zero)) << "count 0 zeroes element 0";
 }
 
 TEST(TrainingArrays, StrokeCountsOutsideTheRangeAreRefused) {

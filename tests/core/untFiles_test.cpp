@@ -14,14 +14,10 @@
 #include "legacy_test_util.h"
 #include "platform/cp1252.h"
 
-namespace pelm {
+namespace pelm::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::CopyFixture;
-using test::LegacyFixture;
-using test::RecordingHost;
-using test::TempFolder;
 
 // ---- Every fixture through both entry points -----------------------------------------
 
@@ -113,7 +109,7 @@ TEST(LegacyFixtures, AreExactlyWhatThePackerMakesFromTheLayouts) {
     for (const auto& entry : fs::directory_iterator(folder.file(""))) {
         const std::string name = entry.path().filename().string();
         SCOPED_TRACE(name);
-        EXPECT_EQ(test::ReadAllBytes(entry.path().string()), test::ReadAllBytes(LegacyFixture(name)));
+        EXPECT_EQ(FileBytes(entry.path().string()), FileBytes(LegacyFixture(name)));
         ++compared;
     }
     EXPECT_GT(compared, 10);
@@ -161,7 +157,7 @@ TEST(ReadTrainingFile, RefusesFilesOfTheWrongSize) {
 TEST(ReadTrainingFile, ATextSettingsFileNamedIniIsNoBinaryUserFile) {
     TempFolder folder;
     const std::string path = folder.file("pelm.ini");
-    test::WriteAllText(path, "[Options]\r\nLanguage=English\r\nAutoSave=1\r\n");
+    PutText(path, "[Options]\r\nLanguage=English\r\nAutoSave=1\r\n");
     TTraining training;
     EXPECT_FALSE(ReadTrainingFile(path, training, false));
 }
@@ -213,7 +209,7 @@ TEST(ReadTrainingFile, MessagesAppearOnlyWhenAskedForEvenOnInputOutputErrors) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.file(c.name);
         if (c.createAsFolder) fs::create_directory(path);
-        if (c.createAsFile) test::WriteAllText(path, "just some notes\n");
+        if (c.createAsFile) PutText(path, "just some notes\n");
 
         std::vector<double> progress;
         {
@@ -290,9 +286,9 @@ TEST(ReadTrainingFile, EmptiesTheTrainingBeforeAndAfterAFailedRead) {
 TEST(ReadTrainingFile, ClearsCountdownsTooLargeForAnyInterval) {
     TempFolder folder;
     const std::string path = folder.file("countdown.qlo");
-    test::WriteAllText(path, "Date x\r\nTime: y\r\nNumber         \tPower /stroke  \t\r\n"
-                             "      1\t      2\t      3\t      4\t      5\t      6\t      7\t      8\t"
-                             "      9\t     10\t     11\t     12\t     13\t      1\t  65000\t    200\t\r\n");
+    PutText(path, "Date x\r\nTime: y\r\nNumber         \tPower /stroke  \t\r\n"
+                "      1\t      2\t      3\t      4\t      5\t      6\t      7\t      8\t"
+                "      9\t     10\t     11\t     12\t     13\t      1\t  65000\t    200\t\r\n");
     TTraining training;
     ASSERT_TRUE(ReadTrainingFile(path, training, false));
     EXPECT_EQ(+training.Strokes[1].WorkPerPulse, 13.0f);
@@ -325,7 +321,7 @@ TEST(ReadFileHeader, DatesAreTheFileTimeInLocalTime) {
 TEST(ReadFileHeader, ASizeBeyondTheHeaderFieldIsClampedNotThrown) {
     TempFolder folder;
     const std::string path = folder.file("huge.ves");
-    test::WriteAllText(path, "");
+    PutText(path, "");
     std::error_code ec;
     fs::resize_file(path, 3ull << 30, ec);  // sparse: no disk space is used
     if (ec) GTEST_SKIP() << "no sparse files here: " << ec.message();
@@ -440,4 +436,4 @@ TEST(DescribeHeader, JoinsTheSelectedPartsInOrder) {
 }
 
 }  // namespace
-}  // namespace pelm
+}  // namespace pelm::test

@@ -7,17 +7,13 @@
 
 #include "legacy_test_util.h"
 
-namespace pelm {
+namespace pelm::test {
 namespace {
-
-using test::LegacyFixture;
-using test::RecordingHost;
-using test::TempFolder;
 
 using DumpReader = bool (*)(const std::string&, TTraining&, bool, const ProgressCallback&);
 
 TTraining ReadDump(DumpReader reader, const std::string& path, bool expectOk = true) {
-    TTraining t = test::EmptiedTraining();
+    TTraining t = EmptiedTraining();
     EXPECT_EQ(reader(path, t, false, {}), expectOk) << path;
     return t;
 }
@@ -37,8 +33,8 @@ TEST(ReadMkiFile, ReadsTheUserDump) {
 TEST(ReadMkiFile, RefusesTheWrongKindAndSize) {
     ReadDump(ReadMkiFile, LegacyFixture("kind1.mki"), false);
     TempFolder folder;
-    ReadDump(ReadMkiFile, test::CopyFixture(folder, "user.mki", "long.mki", 77), false);
-    ReadDump(ReadMkiFile, test::CopyFixture(folder, "stroke.mkr", "other.mki", 76), false);
+    ReadDump(ReadMkiFile, CopyFixture(folder, "user.mki", "long.mki", 77), false);
+    ReadDump(ReadMkiFile, CopyFixture(folder, "stroke.mkr", "other.mki", 76), false);
 }
 
 TEST(ReadMkrFile, ReadsTheStrokeDump) {
@@ -106,18 +102,18 @@ TEST(ReadMksFile, ReadsTheSessionDump) {
 }
 
 TEST(ReadMksFile, FailsCleanlyWhereverTheDumpIsCut) {
-    const auto full = test::ReadAllBytes(LegacyFixture("session.mks"));
+    const auto full = FileBytes(LegacyFixture("session.mks"));
     TempFolder folder;
     for (std::size_t size = 292; size < full.size(); size += 24) {
         SCOPED_TRACE(size);
-        const std::string path = test::CopyFixture(folder, "session.mks", "cut.mks", static_cast<long long>(size));
+        const std::string path = CopyFixture(folder, "session.mks", "cut.mks", static_cast<long long>(size));
         {
             RecordingHost host;
             ReadDump(ReadMksFile, path, false);
             EXPECT_EQ(host.calls(), 0);
         }
         RecordingHost host;
-        TTraining t = test::EmptiedTraining();
+        TTraining t = EmptiedTraining();
         EXPECT_FALSE(ReadMksFile(path, t, true, {}));
         EXPECT_GE(host.beeps, 1) << "the record that did not come sounds";
         EXPECT_TRUE(host.errors.empty()) << "a short record is no input/output error";
@@ -125,13 +121,13 @@ TEST(ReadMksFile, FailsCleanlyWhereverTheDumpIsCut) {
 }
 
 TEST(ReadMksFile, RefusesStrokeRecordsBeyondTheAnnouncedStrokes) {
-    auto bytes = test::ReadAllBytes(LegacyFixture("session.mks"));
+    auto bytes = FileBytes(LegacyFixture("session.mks"));
     bytes[10] = 3;  // three strokes with a curve, but only two strokes
     TempFolder folder;
     const std::string path = folder.file("over.mks");
-    test::WriteAllBytes(path, bytes);
+    PutBytes(path, bytes);
     ReadDump(ReadMksFile, path, false);
 }
 
 }  // namespace
-}  // namespace pelm
+}  // namespace pelm::test

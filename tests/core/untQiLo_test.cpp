@@ -8,23 +8,17 @@
 #include "core/untCompute.h"
 #include "legacy_test_util.h"
 
-namespace pelm {
+namespace pelm::test {
 namespace {
-
-using test::LegacyFixture;
-using test::RecordingHost;
-using test::TempFolder;
 
 // The moment the fixtures' heading lines show: "Date 1/2/2024", "Time: 3:04:05 PM".
 TDateTime FixtureMoment() { return EncodeDate(2024, 1, 2) + EncodeTime(15, 4, 5, 0); }
 
 TTraining ReadQiLo(const std::string& path) {
-    TTraining t = test::EmptiedTraining();
+    TTraining t = EmptiedTraining();
     EXPECT_TRUE(ReadQiLoFile(path, t, false)) << path;
     return t;
 }
-
-std::string AsText(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
 // ---- Fixtures ---------------------------------------------------------------------------
 
@@ -94,12 +88,12 @@ TEST(QiLoExport, WritesTheFixturesByteForByte) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const TTraining t = ReadQiLo(LegacyFixture(c.file));
-        EXPECT_EQ(c.text(t, FixtureMoment(), settings), AsText(test::ReadAllBytes(LegacyFixture(c.file))));
+        EXPECT_EQ(c.text(t, FixtureMoment(), settings), FileText(LegacyFixture(c.file)));
     }
 }
 
 TEST(QiLoExport, CutsSinglesToTheirWholePartRightAligned) {
-    TTraining t = test::EmptiedTraining();
+    TTraining t = EmptiedTraining();
     SetStrokeCount(t, 1);
     t.Strokes[1].Power = 250.9f;
     t.Strokes[1].AveragePower = -3.7f;
@@ -113,7 +107,7 @@ TEST(QiLoExport, CutsSinglesToTheirWholePartRightAligned) {
 // ---- Round trips ----------------------------------------------------------------------------
 
 TTraining SampleSession() {
-    TTraining t = test::EmptiedTraining();
+    TTraining t = EmptiedTraining();
     InitTrainingSettings(t.Ini);
     SetStrokeCount(t, 30);
     for (std::size_t i = 1; i <= 30; ++i) {
@@ -221,7 +215,7 @@ TEST(ReadTextField, SplitsRightAlignedNumbersIntoTwoReads) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.content);
         const std::string path = folder.file("field.txt");
-        test::WriteAllText(path, c.content);
+        PutText(path, c.content);
         QiLoTextFile in;
         ASSERT_TRUE(in.open(path));
         for (const std::string& expected : c.fields) EXPECT_EQ(ReadTextField(in), expected);
@@ -232,7 +226,7 @@ TEST(ReadTextLine, ConsumesAnOverlongLineWithoutKeepingItWhole) {
     TempFolder folder;
     const std::string path = folder.file("long.qlo");
     const std::string huge(1 << 20, '7');  // a file without line ends, read as a field or a line
-    test::WriteAllText(path, huge + "\r\nnext\r\n" + huge + "\tz");
+    PutText(path, huge + "\r\nnext\r\n" + huge + "\tz");
     QiLoTextFile in;
     ASSERT_TRUE(in.open(path));
     EXPECT_EQ(ReadTextLine(in), huge.substr(0, 4096));
@@ -253,7 +247,7 @@ TEST(GetQiLoContentKind, ProbesTheThirdLine) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.third);
         const std::string path = folder.file("probe.qlo");
-        test::WriteAllText(path, std::string("Date x\r\nTime: y\r\n") + c.third + "\r\nrest\r\n");
+        PutText(path, std::string("Date x\r\nTime: y\r\n") + c.third + "\r\nrest\r\n");
         QiLoTextFile in;
         ASSERT_TRUE(in.open(path));
         EXPECT_EQ(GetQiLoContentKind(in), c.kind);
@@ -272,12 +266,12 @@ TEST(ReadQiLoFile, RefusesBadFilesWithoutThrowingAndShowsOnlyWhatIsAsked) {
         SCOPED_TRACE(c.file);
         {
             RecordingHost host;
-            TTraining t = test::EmptiedTraining();
+            TTraining t = EmptiedTraining();
             EXPECT_NO_THROW(EXPECT_FALSE(ReadQiLoFile(LegacyFixture(c.file), t, false)));
             EXPECT_EQ(host.calls(), 0);
         }
         RecordingHost host;
-        TTraining t = test::EmptiedTraining();
+        TTraining t = EmptiedTraining();
         EXPECT_FALSE(ReadQiLoFile(LegacyFixture(c.file), t, true));
         EXPECT_EQ(static_cast<int>(host.infos.size()), c.infos);
         if (c.infos > 0) {
@@ -300,11 +294,11 @@ TEST(ReadQiLoFile, RefusesNumbersOutsideTheirFields) {
     for (const char* row : rows) {
         SCOPED_TRACE(row);
         const std::string path = folder.file("bad.qlo");
-        test::WriteAllText(path, heading + row + "\r\n");
-        TTraining t = test::EmptiedTraining();
+        PutText(path, heading + row + "\r\n");
+        TTraining t = EmptiedTraining();
         EXPECT_FALSE(ReadQiLoFile(path, t, false));
     }
 }
 
 }  // namespace
-}  // namespace pelm
+}  // namespace pelm::test

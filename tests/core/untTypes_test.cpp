@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <limits>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "core/qdUtils.h"
@@ -15,9 +14,12 @@
 #include "core/untHost.h"
 #include "core/untVtg.h"
 #include "platform/datetime.h"
+#include "support/test_support.h"
 
 namespace pelm {
 namespace {
+
+using test::SameBytes;
 
 static_assert(DeviceStateNames.size() == dvsContinued + 1);
 static_assert(ProtocolNames.size() == dvpDV3WI + 1);
@@ -27,11 +29,6 @@ static_assert(BoatTypeNames.size() == dvb8cd + 2);  // row 0 is "-"
 template <typename T>
 constexpr T Value(T v) {
     return v;
-}
-
-template <typename Record>
-bool SameBytes(const Record& a, const Record& b) {
-    return std::memcmp(&a, &b, sizeof(Record)) == 0;
 }
 
 template <typename Record>
@@ -96,22 +93,9 @@ TTraining RecordedTraining() {
     return t;
 }
 
-// Records the questions asked and gives a fixed answer.
-class PromptRecorder : public SilentHost {
-public:
-    bool confirm(const std::string& text) override {
-        prompts.push_back(text);
-        return answer;
-    }
-    bool answer = false;
-    std::vector<std::string> prompts;
-};
-
 class WithHost : public ::testing::Test {
 protected:
-    void SetUp() override { SetHost(&host); }
-    void TearDown() override { SetHost(nullptr); }
-    PromptRecorder host;
+    test::RecordingHost host;
 };
 
 TEST(TrainingTables, LookupsShowTheStoredCodeAndADashOutsideTheTable) {
@@ -377,7 +361,7 @@ TEST_F(ConfirmReset, AnEmptyTrainingIsNotAskedAbout) {
     bool wasReset = true;
     EXPECT_TRUE(ConfirmTrainingReset(t, 2, wasReset));
     EXPECT_FALSE(wasReset);
-    EXPECT_TRUE(host.prompts.empty());
+    EXPECT_TRUE(host.questions.empty());
     EXPECT_TRUE(SameTraining(t, before));
 }
 
@@ -398,14 +382,14 @@ TEST_F(ConfirmReset, AsksTheReasonsQuestionAndResetsOnlyOnYes) {
         {-1, false, "Do you wish to continue?"},
     };
     for (const Case& c : cases) {
-        host.prompts.clear();
-        host.answer = c.answer;
+        host.questions.clear();
+        host.confirmAnswer = c.answer;
         TTraining t = RecordedTraining();
         const TTraining before = t;
         bool wasReset = !c.answer;
         EXPECT_EQ(ConfirmTrainingReset(t, c.reason, wasReset), c.answer) << "reason " << c.reason;
-        ASSERT_EQ(host.prompts.size(), 1u) << "reason " << c.reason;
-        EXPECT_EQ(host.prompts[0], c.question);
+        ASSERT_EQ(host.questions.size(), 1u) << "reason " << c.reason;
+        EXPECT_EQ(host.questions[0], c.question);
         EXPECT_EQ(wasReset, c.answer);
         if (c.answer) {
             EXPECT_TRUE(IsTrainingEmpty(t));
@@ -430,20 +414,11 @@ TEST_F(ConfirmReset, TheSilentHostAnswersNo) {
 class TrainingTemplate : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("pelm_template_" + std::to_string(::getpid()) + "_" + info->name());
-        std::filesystem::remove_all(folder_);
-        std::filesystem::create_directories(folder_);
-        const std::string folder = folder_.string();
-        SetTrainingTemplateProvider(
-            [folder] { return TrainingTemplateLocation{folder, "/usr/bin/pelm"}; });
+        SetTrainingTemplateProvider([folder = folder_.path().string()] {
+            return TrainingTemplateLocation{folder, "/usr/bin/pelm"};
+        });
     }
-    void TearDown() override {
-        SetTrainingTemplateProvider(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(folder_, ec);
-    }
+    void TearDown() override { SetTrainingTemplateProvider(nullptr); }
 
     // A saved template whose title is its own file name, so a test sees which was read.
     // Made without InitTraining, which would read the templates already written.
@@ -462,7 +437,7 @@ protected:
         t.Header.Guid = templateGuid;
         t.Ini.Weight = 64;
         t.Ini.IntervalBy = 0;
-        ASSERT_TRUE(WriteVtgFile((folder_ / fileName).string(), t, false)) << fileName;
+        ASSERT_TRUE(WriteVtgFile(folder_.file(fileName), t, false)) << fileName;
     }
 
     static void ExpectDefaultRecord(const TTraining& t) {
@@ -480,7 +455,7 @@ protected:
         EXPECT_TRUE(IsTrainingEmpty(t));
     }
 
-    std::filesystem::path folder_;
+    test::TempFolder folder_;
     const TVtgGuid templateGuid{0x11111111, 0x2222, 0x3333, {4, 4, 4, 4, 4, 4, 4, 4}};
 };
 
@@ -523,11 +498,11 @@ TEST_F(TrainingTemplate, UserOrManualTemplatesAreTakenOthersIgnored) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.description);
-        for (const auto& entry : std::filesystem::directory_iterator(folder_))
+        for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
             std::filesystem::remove(entry.path());
         for (const File& f : c.files) WriteTemplate(f.name, f.content, f.original);
         if (std::string(c.description) == "damaged template")
-            std::filesystem::resize_file(folder_ / "pelm.VTG", 100);
+            std::filesystem::resize_file(folder_.file("pelm.VTG"), 100);
 
         TTraining t = RecordedTraining();
         const TDateTime start = Now();
@@ -572,7 +547,7 @@ TEST_F(TrainingTemplate, ATakenTemplateHasItsLargeCountdownsCleared) {
         source.Strokes[i].Time = static_cast<float>(i);
         source.Strokes[i].IntervalCountdown = stored[i - 1];
     }
-    ASSERT_TRUE(WriteVtgFile((folder_ / "pelm.VTG").string(), source, false));
+    ASSERT_TRUE(WriteVtgFile(folder_.file("pelm.VTG"), source, false));
 
     TTraining t;
     ASSERT_TRUE(InitTraining(t));

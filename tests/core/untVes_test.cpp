@@ -13,16 +13,13 @@
 #include "core/untCompute.h"
 #include "legacy_test_util.h"
 
-namespace pelm {
+namespace pelm::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::LegacyFixture;
-using test::RecordingHost;
-using test::TempFolder;
 
 TTraining ReadVes(const std::string& path, bool expectOk = true) {
-    TTraining training = test::EmptiedTraining();
+    TTraining training = EmptiedTraining();
     EXPECT_EQ(ReadVesFile(path, training, false), expectOk) << path;
     return training;
 }
@@ -100,14 +97,14 @@ TEST(ReadVesFile, SkipsAStrokeWhoseNumberIsNotItsPosition) {
 
 TEST(ReadVesFile, ATruncatedFileNeverSizesTheArraysBeyondItsRecords) {
     TempFolder folder;
-    TTraining big = test::EmptiedTraining();
+    TTraining big = EmptiedTraining();
     SetStrokeCount(big, 20000);
     const std::string full = folder.file("full.ves");
     ASSERT_TRUE(WriteVesFile(full, big, false));
     const std::string cut = folder.file("cut.ves");
-    auto bytes = test::ReadAllBytes(full);
+    auto bytes = FileBytes(full);
     bytes.resize(20001);
-    test::WriteAllBytes(cut, bytes);
+    PutBytes(cut, bytes);
     const TTraining t = ReadVes(cut);
     EXPECT_LE(t.Strokes.size(), (20001u - 106u) / 32u);
 }
@@ -120,7 +117,7 @@ TEST(LegacyCurve, AZeroAfterAHighValueIsTheSensorsOverflow) {
     std::vector<std::uint8_t> bytes(LegacyCurveSize, 0);
     bytes[0] = 200;
     bytes[3] = 60;
-    test::WriteAllBytes(path, bytes);
+    PutBytes(path, bytes);
     BinaryReader in;
     ASSERT_TRUE(in.open(path));
     TVtgForceCurve curve{};
@@ -148,7 +145,7 @@ TEST(LegacyCurve, SamplesBeyondTheByteAreClampedNotWrapped) {
 // ---- Round trips -------------------------------------------------------------------------
 
 TTraining SampleSession(int strokes, int intervals) {
-    TTraining t = test::EmptiedTraining();
+    TTraining t = EmptiedTraining();
     t.Header.Name.set("Bob");
     t.Ini.Weight = 82;
     t.Ini.Gender = 0;
@@ -217,7 +214,7 @@ TEST(WriteVesFile, WritesAFileThatReadsBackTheSame) {
                                                        static_cast<std::uintmax_t>(c.intervals)));
         const TTraining back = ReadVes(path);
         EXPECT_EQ(back.Header.Name.str(), "Bob");
-        EXPECT_EQ(std::memcmp(&back.Ini, &original.Ini, sizeof(TVtgIni)), 0);
+        EXPECT_TRUE(SameBytes(back.Ini, original.Ini));
         ASSERT_EQ(back.Strokes.size(), original.Strokes.size());
         for (std::size_t i = 1; i < back.Strokes.size(); ++i) {
             const TVtgStrokeData& a = original.Strokes[i];
@@ -255,7 +252,7 @@ TEST(WriteVesFile, KeepsEveryTwentiethStrokeThenTheLastOnesOneByOneInAtMost199Pa
         ASSERT_TRUE(WriteVesFile(path, SampleSession(c.strokes, 2), false));
         EXPECT_EQ(fs::file_size(path), ExpectedVesSize(static_cast<std::uintmax_t>(c.strokes), 2))
             << "exactly 199 pairs";
-        const auto bytes = test::ReadAllBytes(path);
+        const auto bytes = FileBytes(path);
         const std::size_t pairs = 106 + 64 + 32 * static_cast<std::size_t>(c.strokes) + 80;
         std::vector<int> numbers;
         for (int p = 0; p < VesCurvePairs; ++p)
@@ -291,7 +288,7 @@ TEST(WriteVesFile, StoresTheUserBlockInTheOlderSoftwaresLayout) {
     t.Header.Name.set("Zo\xC3\xAB Rowerson");  // UTF-8 in memory
     const std::string path = folder.file("user.ves");
     ASSERT_TRUE(WriteVesFile(path, t, false));
-    const auto bytes = test::ReadAllBytes(path);
+    const auto bytes = FileBytes(path);
     EXPECT_EQ(bytes[0], 8) << "a length byte and up to 8 characters";
     EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 9), "Zo\xEB Rowe");
     const std::vector<std::uint8_t> constants = {2, 3, 10, 11, 0, 9, 4, 6, 0, 0};
@@ -309,7 +306,7 @@ TEST(WriteVesFile, AFailedWriteLeavesThePreviousFileAndReportsOnlyWhenAsked) {
     TempFolder folder;
     const std::string path = folder.file("keep.ves");
     ASSERT_TRUE(WriteVesFile(path, SampleSession(3, 1), false));
-    const auto before = test::ReadAllBytes(path);
+    const auto before = FileBytes(path);
 
     TTraining bad = SampleSession(5, 0);
     bad.Ini.Weight = 40000;  // beyond the signed 16-bit field
@@ -317,7 +314,7 @@ TEST(WriteVesFile, AFailedWriteLeavesThePreviousFileAndReportsOnlyWhenAsked) {
     bad.Ini.Weight = 80;
     bad.Ini.LimitTime = -1;  // beyond the word
     EXPECT_FALSE(WriteVesFile(path, bad, false));
-    EXPECT_EQ(test::ReadAllBytes(path), before);
+    EXPECT_EQ(FileBytes(path), before);
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.file("")), fs::directory_iterator()), 1)
         << "no temporary file left behind";
 
@@ -337,4 +334,4 @@ TEST(WriteVesFile, AFailedWriteLeavesThePreviousFileAndReportsOnlyWhenAsked) {
 }
 
 }  // namespace
-}  // namespace pelm
+}  // namespace pelm::test

@@ -2,14 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/resource.h>
 
-#include <cmath>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <string>
 #include <vector>
@@ -18,83 +13,12 @@
 #include "core/untCompute.h"
 #include "core/untFileError.h"
 #include "core/untHost.h"
+#include "legacy_test_util.h"
 
-namespace pelm {
+namespace pelm::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Records what the readers and writers ask of the program around them.
-class RecordingHost : public SilentHost {
-public:
-    RecordingHost() { SetHost(this); }
-    ~RecordingHost() override { SetHost(nullptr); }
-    RecordingHost(const RecordingHost&) = delete;
-    RecordingHost& operator=(const RecordingHost&) = delete;
-
-    void showError(const std::string& text) override { errors.push_back(text); }
-    void tone(unsigned frequencyHz, int durationMs) override {
-        tones.push_back({frequencyHz, durationMs});
-    }
-    void beep() override { ++beeps; }
-
-    struct Tone {
-        unsigned hz;
-        int ms;
-    };
-    std::vector<std::string> errors;
-    std::vector<Tone> tones;
-    int beeps = 0;
-};
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "pelm_vtg_XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempFolder() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-    std::string file(const std::string& name) const { return (path_ / name).string(); }
-    std::vector<std::string> names() const {
-        std::vector<std::string> result;
-        for (const auto& entry : fs::directory_iterator(path_)) {
-            result.push_back(entry.path().filename().string());
-        }
-        return result;
-    }
-
-private:
-    fs::path path_;
-};
-
-std::vector<std::uint8_t> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void PutBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-template <typename T>
-bool SameBytes(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
-// The state a caller hands to the reader: as the dispatch layer empties a training.
-TTraining EmptyTraining() {
-    TTraining training;
-    SetStrokeCount(training, 0);
-    SetIntervalCount(training, 0);
-    return training;
-}
 
 std::string Fixture(const std::string& name) { return std::string(PELM_TEST_DATA) + "/vtg/" + name; }
 
@@ -210,11 +134,11 @@ TEST(VtgReader, FollowsTheReadingRulesOnEveryFixture) {
         ASSERT_TRUE(fs::exists(path));
 
         // A silent read (file lists, templates) sounds nothing either.
-        TTraining silent = EmptyTraining();
+        TTraining silent = EmptiedTraining();
         EXPECT_EQ(ReadVtgFile(path, silent, /*showErrors=*/false), c.readOk);
         EXPECT_TRUE(host.tones.empty());
 
-        TTraining training = EmptyTraining();
+        TTraining training = EmptiedTraining();
         EXPECT_EQ(ReadVtgFile(path, training, /*showErrors=*/true), c.readOk);
         EXPECT_TRUE(host.errors.empty());
         ASSERT_EQ(host.tones.size(), static_cast<std::size_t>(c.tones));
@@ -320,12 +244,12 @@ TEST(VtgReader, RefusesMoreRecordsThanTheirWordNumbersCountEvenWhenTheBytesAreTh
         SCOPED_TRACE(c.name);
         const std::string path = folder.file(std::string(c.name) + ".vtg");
         PutBytes(path, ChunkFile(c.type, c.limit, 1));
-        TTraining training = EmptyTraining();
+        TTraining training = EmptiedTraining();
         ASSERT_TRUE(ReadVtgFile(path, training));
         EXPECT_EQ(c.length(training), c.expectedLength);
 
         PutBytes(path, ChunkFile(c.type, c.limit + 1, 1));
-        TTraining refused = EmptyTraining();
+        TTraining refused = EmptiedTraining();
         EXPECT_FALSE(ReadVtgFile(path, refused));
     }
 }
@@ -338,7 +262,7 @@ TEST(VtgReader, ShowsInputOutputErrorsOnlyWhenTheCallerAsks) {
     for (bool showErrors : {false, true}) {
         SCOPED_TRACE(showErrors);
         RecordingHost host;
-        TTraining training = EmptyTraining();
+        TTraining training = EmptiedTraining();
         EXPECT_FALSE(ReadVtgFile(missing, training, showErrors));
         TVtgHeader header{};
         std::uint32_t version = 7;
@@ -436,7 +360,7 @@ TVtgInterval FixtureInterval(std::uint16_t n) {
 
 // The same values as the small training of tests/tools/make_vtg_fixtures.py.
 TTraining SmallTraining() {
-    TTraining t = EmptyTraining();
+    TTraining t = EmptiedTraining();
     t.Version = 0x00090000;  // never written: the file gets the running program's version
     TVtgHeader& h = t.Header;
     h.FileName.set("/tmp/small.vtg");
@@ -545,7 +469,7 @@ TEST(VtgWriter, ATrainingSurvivesARoundTripWithElementZeroRecomputed) {
     TempFolder folder;
     const std::string path = folder.file("round.vtg");
     ASSERT_TRUE(WriteVtgFile(path, original));
-    TTraining read = EmptyTraining();
+    TTraining read = EmptiedTraining();
     ASSERT_TRUE(ReadVtgFile(path, read));
 
     EXPECT_EQ(std::string(read.Magic, 4), "MIL ");
@@ -650,7 +574,7 @@ TEST(VtgWriter, WritesNoMoreStrokesOrIntervalsThanTheReaderTakes) {
         TTraining full = SmallTraining();
         c.resize(full, limit);
         ASSERT_TRUE(WriteVtgFile(path, full, false));
-        TTraining read = EmptyTraining();
+        TTraining read = EmptiedTraining();
         ASSERT_TRUE(ReadVtgFile(path, read));
         EXPECT_EQ(c.length(read), limit);
 
@@ -680,11 +604,11 @@ TEST(VtgWriter, AnEmptyRawArrayAndNoIntervalsGiveBareChunkHeads) {
     EXPECT_TRUE(std::equal(intervalHead.begin(), intervalHead.end(), tail.begin()));
     EXPECT_TRUE(std::equal(rawHead.begin(), rawHead.end(), tail.end() - 7));
 
-    TTraining read = EmptyTraining();
+    TTraining read = EmptiedTraining();
     ASSERT_TRUE(ReadVtgFile(path, read));
     EXPECT_TRUE(read.Intervals.empty());
     EXPECT_EQ(read.Raw.size(), 1u);  // element 0 only: no samples
 }
 
 }  // namespace
-}  // namespace pelm
+}  // namespace pelm::test

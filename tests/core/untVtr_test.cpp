@@ -9,16 +9,13 @@
 #include "core/untVes.h"
 #include "legacy_test_util.h"
 
-namespace pelm {
+namespace pelm::test {
 namespace {
 
 namespace fs = std::filesystem;
-using test::LegacyFixture;
-using test::RecordingHost;
-using test::TempFolder;
 
 TEST(ReadVtrFile, ReadsTheStrokeFixtureIntoStrokeOneAndTheAverage) {
-    TTraining t = test::EmptiedTraining();
+    TTraining t = EmptiedTraining();
     ASSERT_TRUE(ReadVtrFile(LegacyFixture("stroke.vtr"), t, false));
     ASSERT_EQ(t.Strokes.size(), 2u);
     const TVtgStrokeData& s = t.Strokes[1];
@@ -33,26 +30,26 @@ TEST(ReadVtrFile, ReadsTheStrokeFixtureIntoStrokeOneAndTheAverage) {
     EXPECT_EQ(+c.Samples[4], 780);
     EXPECT_EQ(+c.Samples[5], 780);
     EXPECT_EQ(+s.PeakForce, 780.0f);
-    EXPECT_EQ(std::memcmp(&t.Strokes[0], &t.Strokes[1], sizeof(TVtgStrokeData)), 0);
-    EXPECT_EQ(std::memcmp(&t.Curves[0], &t.Curves[1], sizeof(TVtgForceCurve)), 0);
+    EXPECT_TRUE(SameBytes(t.Strokes[0], t.Strokes[1]));
+    EXPECT_TRUE(SameBytes(t.Curves[0], t.Curves[1]));
     EXPECT_EQ(t.Header.Name.str(), "Ann");
     EXPECT_EQ(+t.Ini.LimitDistance, 2000);
 }
 
 TEST(ReadVtrFile, SetsTheDataFlagEvenForAnAllZeroCurve) {
     TempFolder folder;
-    auto bytes = test::ReadAllBytes(LegacyFixture("stroke.vtr"));
+    auto bytes = FileBytes(LegacyFixture("stroke.vtr"));
     std::fill(bytes.begin() + 32, bytes.begin() + 112, 0);
     const std::string path = folder.file("flat.vtr");
-    test::WriteAllBytes(path, bytes);
-    TTraining t = test::EmptiedTraining();
+    PutBytes(path, bytes);
+    TTraining t = EmptiedTraining();
     ASSERT_TRUE(ReadVtrFile(path, t, false));
     EXPECT_EQ(+t.Curves[1].HasData, 1);
     EXPECT_EQ(+t.Strokes[1].PeakForce, 0.0f);
 }
 
 TTraining OneStroke() {
-    TTraining t = test::EmptiedTraining();
+    TTraining t = EmptiedTraining();
     t.Header.Name.set("Eve");
     t.Ini.Weight = 64;
     t.Ini.Sprocket = 1;
@@ -75,7 +72,7 @@ TEST(WriteVtrFile, WritesStrokeOneThatReadsBackTheSame) {
     const std::string path = folder.file("one.vtr");
     ASSERT_TRUE(WriteVtrFile(path, original, false));
     EXPECT_EQ(fs::file_size(path), 218u);
-    TTraining back = test::EmptiedTraining();
+    TTraining back = EmptiedTraining();
     ASSERT_TRUE(ReadVtrFile(path, back, false));
     EXPECT_EQ(back.Strokes.size(), 2u);
     EXPECT_EQ(+back.Strokes[1].Power, 310.0f);
@@ -83,13 +80,13 @@ TEST(WriteVtrFile, WritesStrokeOneThatReadsBackTheSame) {
     EXPECT_EQ(+back.Strokes[1].IntervalNumber, 2);
     EXPECT_EQ(std::memcmp(back.Curves[1].Samples, original.Curves[1].Samples, sizeof original.Curves[1].Samples), 0);
     EXPECT_EQ(back.Header.Name.str(), "Eve");
-    EXPECT_EQ(std::memcmp(&back.Ini, &original.Ini, sizeof(TVtgIni)), 0);
+    EXPECT_TRUE(SameBytes(back.Ini, original.Ini));
 }
 
 TEST(WriteVtrFile, RefusesATrainingWithoutStrokeOne) {
     TempFolder folder;
     const std::string path = folder.file("none.vtr");
-    EXPECT_FALSE(WriteVtrFile(path, test::EmptiedTraining(), false));
+    EXPECT_FALSE(WriteVtrFile(path, EmptiedTraining(), false));
     EXPECT_FALSE(WriteVtrFile(path, TTraining{}, false));
     EXPECT_FALSE(fs::exists(path));
 }
@@ -100,15 +97,15 @@ TEST(BinaryUserFile, TheBinaryUserFileReadsBackTheSame) {
     const std::string path = folder.file("user.ini");
     ASSERT_TRUE(WriteIniFile(path, original, false));
     EXPECT_EQ(fs::file_size(path), 106u);
-    TTraining back = test::EmptiedTraining();
+    TTraining back = EmptiedTraining();
     ASSERT_TRUE(ReadIniFile(path, back, false));
     EXPECT_EQ(back.Header.Name.str(), "Eve");
-    EXPECT_EQ(std::memcmp(&back.Ini, &original.Ini, sizeof(TVtgIni)), 0);
+    EXPECT_TRUE(SameBytes(back.Ini, original.Ini));
     EXPECT_EQ(back.Strokes.size(), 1u);
 }
 
 TEST(BinaryUserFile, ReadsTheUserFixture) {
-    TTraining t = test::EmptiedTraining();
+    TTraining t = EmptiedTraining();
     ASSERT_TRUE(ReadIniFile(LegacyFixture("user.ini"), t, false));
     EXPECT_EQ(t.Header.Name.str(), "Ann");
     EXPECT_EQ(+t.Ini.Weight, 75);
@@ -119,14 +116,14 @@ TEST(WriteIniFile, AFailedWriteKeepsThePreviousFile) {
     TempFolder folder;
     const std::string path = folder.file("user.ini");
     ASSERT_TRUE(WriteIniFile(path, OneStroke(), false));
-    const auto before = test::ReadAllBytes(path);
+    const auto before = FileBytes(path);
     TTraining bad = OneStroke();
     bad.Ini.Gender = 70000;
     RecordingHost host;
     EXPECT_FALSE(WriteIniFile(path, bad, true));
-    EXPECT_EQ(test::ReadAllBytes(path), before);
+    EXPECT_EQ(FileBytes(path), before);
     EXPECT_EQ(host.calls(), 0) << "a value that does not fit is no input/output error";
 }
 
 }  // namespace
-}  // namespace pelm
+}  // namespace pelm::test

@@ -4,13 +4,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "devices/demodata.h"
 #include "devices/strokecalc.h"
+#include "support/test_support.h"
 #include "tools/flywheel_sim/flywheel_sim.h"
 
 namespace pelm {
@@ -21,39 +20,12 @@ using Bytes = std::vector<std::uint8_t>;
 
 const std::string kRecording = std::string(PELM_SOURCE_DIR) + "/resources/demo/demodata.dat";
 
-Bytes ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 Bytes Recording(const std::vector<std::uint16_t>& ticks, std::uint8_t heart = 30) {
     RawPulseData d;
     d.Version = DemoResourceVersion;
     for (std::uint16_t t : ticks) d.Records.push_back({t, heart});
     return SerializeRawPulses(d);
 }
-
-class TempDir {
-public:
-    TempDir() : path_(fs::temp_directory_path() / ("pelm-demo-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                                                    ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    fs::path operator/(const char* name) const { return path_ / name; }
-
-private:
-    fs::path path_;
-};
 
 // A player wired as the interface wires it: the state, the close at the end of the
 // data, errors, and the raw pulses that reach the pipeline.
@@ -109,7 +81,7 @@ const RecordingShape kShipped{0x00090700, 159479, 6296, 9210, 30, 779};
 TEST(DemoRecording, ShippedFileHasTheResourceShape) {
     RawPulseData d;
     std::string message;
-    ASSERT_TRUE(ParseRawPulses(ReadAll(kRecording), d, message)) << message;
+    ASSERT_TRUE(ParseRawPulses(test::FileBytes(kRecording), d, message)) << message;
     EXPECT_EQ(d.Version, kShipped.version);
     ASSERT_EQ(d.Records.size(), kShipped.records);
     std::uint16_t lo = 65535;
@@ -127,11 +99,11 @@ TEST(DemoRecording, ShippedFileHasTheResourceShape) {
 }
 
 TEST(DemoRecording, SimulatorRebuildsTheShippedFileByteForByte) {
-    EXPECT_TRUE(flysim::DemoRecording() == ReadAll(kRecording));
+    EXPECT_TRUE(flysim::DemoRecording() == test::FileBytes(kRecording));
 }
 
 TEST_F(Player, FastPlaybackOfTheResourceReachesTheEndWithItsStrokes) {
-    const Bytes resource = ReadAll(kRecording);
+    const Bytes resource = test::FileBytes(kRecording);
     calc.Settings.DoCalculate = true;
     player.DemoFast = true;
     std::int64_t now = 5000;
@@ -268,16 +240,16 @@ TEST_F(Player, BrokenDataIsReportedAndAnEmptyRecordingClosesAtOnce) {
         {"header only", Recording({}), true, "", DemoTimerRequest::Idle, 1},
         {"header and a partial record", [] { Bytes b = Recording({}); b.push_back(1); return b; }(), false, "", DemoTimerRequest::Idle, 1},
     };
-    TempDir dir;
+    test::TempFolder dir;
     for (const OpenCase& c : cases) {
         SCOPED_TRACE(c.name);
         state = dvsOpening;
         errors.clear();
         ends = 0;
-        const fs::path file = dir / "pelm.dat";
-        if (c.asFile) WriteAll(file, c.content);
+        const fs::path file = dir.path() / "pelm.dat";
+        if (c.asFile) test::PutBytes(file, c.content);
         const DemoTimerRequest r =
-            c.asFile ? player.Open(file.string(), {}, 0) : player.Open((dir / "none.dat").string(), c.content, 0);
+            c.asFile ? player.Open(file.string(), {}, 0) : player.Open((dir.path() / "none.dat").string(), c.content, 0);
         EXPECT_EQ(r.kind, c.timer);
         if (c.timer == DemoTimerRequest::Idle) {
             EXPECT_EQ(r.IntervalMs, 1000);
@@ -295,9 +267,9 @@ TEST_F(Player, BrokenDataIsReportedAndAnEmptyRecordingClosesAtOnce) {
 }
 
 TEST_F(Player, DataFileBesideTheProgramWinsAndKeepsItsHeartValues) {
-    TempDir dir;
-    const fs::path file = dir / "pelm.dat";
-    WriteAll(file, Recording({6140, 6140}, 30));
+    test::TempFolder dir;
+    const fs::path file = dir.path() / "pelm.dat";
+    test::PutBytes(file, Recording({6140, 6140}, 30));
     const Bytes resource = Recording({9000}, 30);
     DemoTimerRequest r = player.Open(file.string(), resource, 0);
     EXPECT_TRUE(player.FromFile());
@@ -316,9 +288,9 @@ TEST(DemoProtocol, DemoSourceReportsDosThenDvwThenDv3w) {
 // ---- Raw log ----------------------------------------------------------------------------
 
 TEST(RawLog, WritesTheDemoFormatWithClampedTicks) {
-    TempDir dir;
-    const fs::path file = dir / "raw.dat";
-    WriteAll(file, Bytes(100, 0xAA));  // an old file is replaced, not appended to
+    test::TempFolder dir;
+    const fs::path file = dir.path() / "raw.dat";
+    test::PutBytes(file, Bytes(100, 0xAA));  // an old file is replaced, not appended to
     RawLogWriter log;
     std::string message;
     ASSERT_TRUE(log.Open(file.string(), 0x01010301, message)) << message;
@@ -336,7 +308,7 @@ TEST(RawLog, WritesTheDemoFormatWithClampedTicks) {
     for (const Row& r : rows) ASSERT_TRUE(log.Write(r.heart, r.interval, message)) << message;
     ASSERT_TRUE(log.Close(message));
     RawPulseData d;
-    ASSERT_TRUE(ParseRawPulses(ReadAll(file.string()), d, message)) << message;
+    ASSERT_TRUE(ParseRawPulses(test::FileBytes(file.string()), d, message)) << message;
     EXPECT_EQ(d.Version, 0x01010301u);
     ASSERT_EQ(d.Records.size(), std::size(rows));
     for (std::size_t i = 0; i < std::size(rows); ++i) {

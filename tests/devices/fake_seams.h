@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/untHost.h"
 #include "devices/untInterface.h"
+#include "support/test_support.h"
 
 namespace pelm::test {
 
@@ -140,19 +140,16 @@ public:
     std::vector<std::string> availablePorts() override { return ports; }
 };
 
-// Records what the interface asks of the program; a delay advances the fake clock in
-// 10 ms steps and lets the fake timer fire, as the event loop would.
-class FakeHost : public SilentHost {
+// Installed for its lifetime and records what the interface asks of the program; a delay
+// advances the fake clock in 10 ms steps and lets the fake timer fire, as the event loop
+// would.
+class FakeHost : public RecordingHost {
 public:
     std::shared_ptr<FakeClock> clock;
     FakeTimer* timer = nullptr;
     std::function<void()> duringDelay;  // port traffic arriving inside a wait
-    std::vector<std::string> errors;
-    int beeps = 0;
     std::int64_t waitedMs = 0;
 
-    void showError(const std::string& text) override { errors.push_back(text); }
-    void beep() override { ++beeps; }
     void delay(unsigned ms) override {
         std::int64_t left = ms;
         do {
@@ -167,15 +164,6 @@ public:
             if (timer) timer->poll();
         } while (left > 0);
     }
-};
-
-// Installs a host for the lifetime of a test.
-class ScopedHost {
-public:
-    explicit ScopedHost(IHost& host) { SetHost(&host); }
-    ~ScopedHost() { SetHost(nullptr); }
-    ScopedHost(const ScopedHost&) = delete;
-    ScopedHost& operator=(const ScopedHost&) = delete;
 };
 
 inline std::uint8_t Reverse(std::uint8_t v) {

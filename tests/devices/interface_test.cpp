@@ -2,15 +2,11 @@
 // driven through fake port, timer, clock and host: no event loop, no real waiting.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "devices/fake_seams.h"
 #include "devices/untInterface.h"
@@ -27,9 +23,7 @@ const Bytes kFrame = EncodeFrame(7000, 600);
 
 class InterfaceTest : public ::testing::Test {
 protected:
-    InterfaceTest() : host_(), scoped_(host_) {
-        host_.clock = clock_;
-    }
+    InterfaceTest() { host_.clock = clock_; }
 
     template <class T>
     InterfacePtr<T> Make() {
@@ -68,7 +62,6 @@ protected:
     std::shared_ptr<FakeClock> clock_ = std::make_shared<FakeClock>();
     std::shared_ptr<FakeEnumerator> enumerator_ = std::make_shared<FakeEnumerator>();
     FakeHost host_;
-    ScopedHost scoped_;
     FakePort* port_ = nullptr;
     FakeTimer* timer_ = nullptr;
     std::vector<std::string> log_;
@@ -579,7 +572,7 @@ TEST_F(InterfaceTest, UnevenClustersGiveTheSameStrokesAsWholeFrames) {
     ASSERT_GE(whole.size(), 10u) << "the model rows about 24 strokes a minute";
     ASSERT_EQ(uneven.size(), whole.size());
     for (std::size_t s = 0; s < whole.size(); ++s) {
-        EXPECT_EQ(0, std::memcmp(&whole[s], &uneven[s], sizeof(TVtgStrokeData))) << "stroke " << s;
+        EXPECT_TRUE(SameBytes(whole[s], uneven[s])) << "stroke " << s;
     }
 }
 
@@ -666,22 +659,19 @@ TEST_F(InterfaceTest, APortThatNeverClosesIsGivenUpOnInsteadOfHanging) {
 class DemoFile {
 public:
     explicit DemoFile(const std::vector<int>& ticks) {
-        path_ = (std::filesystem::temp_directory_path() /
-                 ("pelm_demo_" + std::to_string(::getpid()) + ".dat")).string();
-        std::ofstream f(path_, std::ios::binary);
-        f.write("MIL ", 4);
-        const char version[4] = {0, 7, 9, 0};
-        f.write(version, 4);
+        std::vector<std::uint8_t> bytes = {'M', 'I', 'L', ' ', 0, 7, 9, 0};
         for (int t : ticks) {
-            const char rec[3] = {static_cast<char>(t & 0xFF), static_cast<char>(t >> 8), static_cast<char>(130)};
-            f.write(rec, 3);
+            bytes.push_back(static_cast<std::uint8_t>(t & 0xFF));
+            bytes.push_back(static_cast<std::uint8_t>(t >> 8));
+            bytes.push_back(130);
         }
+        PutBytes(path_, bytes);
     }
-    ~DemoFile() { std::remove(path_.c_str()); }
     const std::string& path() const { return path_; }
 
 private:
-    std::string path_;
+    TempFolder folder_;
+    std::string path_ = folder_.file("demo.dat");
 };
 
 TEST_F(InterfaceTest, DemoPlaybackRunsToTheEndOfTheDataAndCloses) {

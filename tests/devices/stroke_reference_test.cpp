@@ -5,13 +5,13 @@
 
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "devices/strokecalc.h"
+#include "support/test_support.h"
 #include "tools/flywheel_sim/flywheel_sim.h"
 
 namespace pelm {
@@ -44,8 +44,8 @@ struct Pulse {
 };
 
 std::vector<std::vector<double>> RunReference(const ReferenceCase& c, const std::vector<Pulse>& pulses) {
-    const auto input = std::filesystem::temp_directory_path() /
-                       ("pelm-stroke-reference-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".txt");
+    const test::TempFolder folder;
+    const std::string input = folder.file("pulses.txt");
     {
         std::ofstream out(input);
         out.precision(17);
@@ -55,7 +55,7 @@ std::vector<std::vector<double>> RunReference(const ReferenceCase& c, const std:
     cmd.precision(17);
     cmd << "python3 " << PELM_SOURCE_DIR << "/tests/tools/stroke_reference.py " << c.weight << ' ' << c.boat
         << ' ' << c.cog << ' ' << c.link << ' ' << c.magnets << ' ' << c.inertia << ' ' << c.tension << ' '
-        << c.elast << ' ' << c.trigger << ' ' << c.threshold << " < " << input.string();
+        << c.elast << ' ' << c.trigger << ' ' << c.threshold << " < " << input;
     std::vector<std::vector<double>> rows;
     if (FILE* p = popen(cmd.str().c_str(), "r")) {
         char line[4096];
@@ -67,7 +67,6 @@ std::vector<std::vector<double>> RunReference(const ReferenceCase& c, const std:
         }
         pclose(p);
     }
-    std::filesystem::remove(input);
     return rows;
 }
 

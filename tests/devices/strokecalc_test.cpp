@@ -54,6 +54,12 @@ protected:
         calc.HeartRaw = heart;
         calc.ProcessPulses(1, nowMs);
     }
+    // A fresh open: no intervals yet and the flywheel counts as standing.
+    void Reopen() {
+        calc.Interval = calc.PrevInterval = 0;
+        calc.Prepare(0);
+        calc.Stop();
+    }
     // Returns the time of the last pulse, ms.
     std::int64_t Feed(const flysim::Result& r, std::int64_t startMs = 0) {
         std::int64_t now = startMs;
@@ -99,9 +105,7 @@ TEST_F(Calc, PulsesAfterAResetFollowTheStandingAndTurningRules) {
     for (const PulseCase& c : cases) {
         SCOPED_TRACE(c.name);
         calc.Settings.DoCalculate = c.doCalculate;
-        calc.Interval = calc.PrevInterval = 0;
-        calc.Prepare(0);
-        calc.Stop();  // a fresh open: the flywheel counts as standing
+        Reopen();
         events.clear();
         rawPulses = 0;
         std::int64_t now = 0;
@@ -180,9 +184,7 @@ TEST_F(Calc, DriveEndsByTheForceTriggerOrByTheEndOfDriveTest) {
         SCOPED_TRACE(c.name);
         calc.Settings.StrokeTrigger = c.strokeTrigger;
         calc.Settings.ThresHold = c.threshold;
-        calc.Interval = calc.PrevInterval = 0;
-        calc.Prepare(0);
-        calc.Stop();
+        Reopen();
         strokes.clear();
         Feed(rowing);
         if (c.strokesEnd) {
@@ -258,9 +260,7 @@ TEST_F(Calc, ZeroOrAbsurdGearingNeverDividesByZeroOrLeavesTheArray) {
         calc.Settings.Cog = c.cog;
         calc.Settings.Link = c.link;
         calc.Settings.Magnets = c.magnets;
-        calc.Interval = calc.PrevInterval = 0;
-        calc.Prepare(0);
-        calc.Stop();
+        Reopen();
         strokes.clear();
         Feed(rowing);
         EXPECT_NEAR(calc.Constants().PulseTravel, c.travel, std::fabs(c.travel) * 1e-6);
@@ -294,9 +294,7 @@ TEST_F(Calc, HeartLimitWidensPerRejectedValue) {
     const flysim::Result rowing = Rowing(3);
     for (const HeartCase& c : cases) {
         SCOPED_TRACE(c.name);
-        calc.Interval = calc.PrevInterval = 0;
-        calc.Prepare(0);
-        calc.Stop();
+        Reopen();
         if (c.turning) Feed(rowing);
         ASSERT_EQ(calc.Turning(), c.turning);
         // A value inside the band first: the reject count starts at 1.

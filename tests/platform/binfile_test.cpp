@@ -5,53 +5,31 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
 namespace pelm {
 namespace {
 
+using test::FileText;
+using test::FolderNames;
+using test::PutText;
+
 class FileTest : public ::testing::Test {
 public:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "pelm-binfile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    std::string path(const std::string& name) const { return folder.file(name); }
 
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-    static void writeBytes(const std::string& p, const std::string& bytes) {
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-    static std::string readBytes(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    // Every name in the folder: a temporary file left behind shows up here.
-    std::vector<std::string> folderNames(const fs::path& folder) const {
-        std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-    fs::path dir_;
+    test::TempFolder folder;
 };
 
 std::string PatternBytes(std::size_t n) {
@@ -87,7 +65,7 @@ TEST(WinErrorFromErrno, MapsTheErrnoValuesTheErrorTextsHintOn) {
 TEST_F(FileTest, ReaderHandsOutEveryByteAcrossBufferBoundaries) {
     // Record sizes of the training file mixed with blocks larger than the buffer.
     const std::string data = PatternBytes(300000);
-    writeBytes(path("data.bin"), data);
+    PutText(path("data.bin"), data);
     BinaryReader r;
     ASSERT_TRUE(r.open(path("data.bin")));
     EXPECT_EQ(r.size(), data.size());
@@ -108,7 +86,7 @@ TEST_F(FileTest, ReaderHandsOutEveryByteAcrossBufferBoundaries) {
 }
 
 TEST_F(FileTest, ShortReadKeepsTheBytesThatCameAndReportsNoError) {
-    writeBytes(path("short.bin"), "0123456789");
+    PutText(path("short.bin"), "0123456789");
     BinaryReader r;
     ASSERT_TRUE(r.open(path("short.bin")));
     char buf[16] = {};
@@ -124,7 +102,7 @@ TEST_F(FileTest, ShortReadKeepsTheBytesThatCameAndReportsNoError) {
 }
 
 TEST_F(FileTest, SkipAndSeekStayInsideTheFile) {
-    writeBytes(path("s.bin"), "abcdefghij");
+    PutText(path("s.bin"), "abcdefghij");
     BinaryReader r;
     ASSERT_TRUE(r.open(path("s.bin")));
     char c = 0;
@@ -161,7 +139,7 @@ TEST_F(FileTest, SizeAndPositionAreSixtyFourBit) {
 }
 
 TEST_F(FileTest, OpenFailuresCarryTheWindowsCodes) {
-    writeBytes(path("plain"), "x");
+    PutText(path("plain"), "x");
     fs::create_directory(path("folder"));
     const struct {
         const char* what;
@@ -184,7 +162,7 @@ TEST_F(FileTest, OpenFailuresCarryTheWindowsCodes) {
 
 TEST_F(FileTest, CommitReplacesTheFileAndKeepsItsPermissions) {
     const std::string target = path("out.vtg");
-    writeBytes(target, "old contents");
+    PutText(target, "old contents");
     ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
     const std::string data = PatternBytes(200000);
     AtomicFileWriter w;
@@ -193,29 +171,29 @@ TEST_F(FileTest, CommitReplacesTheFileAndKeepsItsPermissions) {
     ASSERT_TRUE(w.write(data.data(), 10));
     ASSERT_TRUE(w.write(data.data() + 10, 100000));
     ASSERT_TRUE(w.write(data.data() + 100010, data.size() - 100010));
-    EXPECT_EQ(readBytes(target), "old contents");
+    EXPECT_EQ(FileText(target), "old contents");
     ASSERT_TRUE(w.commit()) << w.error().message;
-    EXPECT_TRUE(readBytes(target) == data);
+    EXPECT_TRUE(FileText(target) == data);
     struct stat st {};
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(folderNames(dir_), std::vector<std::string>{"out.vtg"});
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"out.vtg"});
 }
 
 TEST_F(FileTest, CommitThroughASymbolicLinkKeepsTheLink) {
-    writeBytes(path("real.ini"), "old");
+    PutText(path("real.ini"), "old");
     fs::create_symlink(path("real.ini"), path("link.ini"));
     AtomicFileWriter w;
     ASSERT_TRUE(w.open(path("link.ini")));
     ASSERT_TRUE(w.write("new", 3));
     ASSERT_TRUE(w.commit());
     EXPECT_TRUE(fs::is_symlink(path("link.ini")));
-    EXPECT_EQ(readBytes(path("real.ini")), "new");
+    EXPECT_EQ(FileText(path("real.ini")), "new");
 }
 
 TEST_F(FileTest, AbortAndDestructionLeaveThePreviousFile) {
     const std::string target = path("keep.vtg");
-    writeBytes(target, "previous");
+    PutText(target, "previous");
     {
         AtomicFileWriter w;
         ASSERT_TRUE(w.open(target));
@@ -228,8 +206,8 @@ TEST_F(FileTest, AbortAndDestructionLeaveThePreviousFile) {
         ASSERT_TRUE(w.open(target));
         ASSERT_TRUE(w.write("replacement", 11));
     }
-    EXPECT_EQ(readBytes(target), "previous");
-    EXPECT_EQ(folderNames(dir_), std::vector<std::string>{"keep.vtg"});
+    EXPECT_EQ(FileText(target), "previous");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"keep.vtg"});
 }
 
 // Runs the body with the file size limit set, the way a full disk stops a write.
@@ -296,14 +274,14 @@ TEST_F(FileTest, FailedSavesKeepThePreviousFileAndLeaveNoTemporaryFile) {
     for (const Case& c : cases) {
         fs::remove_all(path("sub"));
         fs::create_directory(path("sub"));
-        writeBytes(path("sub/target.ini"), "previous");
+        PutText(path("sub/target.ini"), "previous");
         AtomicFileWriter w;
         EXPECT_FALSE(c.save(*this, w)) << c.what;
         EXPECT_EQ(w.error().code, c.code) << c.what << ": " << w.error().message;
         if (fs::is_regular_file(path("sub/target.ini"))) {
-            EXPECT_EQ(readBytes(path("sub/target.ini")), "previous") << c.what;
+            EXPECT_EQ(FileText(path("sub/target.ini")), "previous") << c.what;
         }
-        std::vector<std::string> names = folderNames(path("sub"));
+        std::vector<std::string> names = FolderNames(path("sub"));
         EXPECT_EQ(names, std::vector<std::string>{"target.ini"}) << c.what;
     }
 }

@@ -1,15 +1,14 @@
 #include "platform/inifile.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <climits>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -272,27 +271,13 @@ TEST(IniFileWrite, TidyLeavesOneEmptyLineBeforeEachLaterSection) {
 
 // ---- Files --------------------------------------------------------------------------
 
+using test::FileText;
+using test::PutText;
+
 class IniFileDisk : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "pelm-inifile-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    static void writeBytes(const std::string& p, const std::string& bytes) {
-        std::ofstream out(p, std::ios::binary | std::ios::trunc);
-        out << bytes;
-    }
-    static std::string readBytes(const std::string& p) {
-        std::ifstream in(p, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
-    fs::path dir_;
+    std::string path(const std::string& name) const { return temp.file(name); }
+    test::TempFolder temp;
 };
 
 TEST_F(IniFileDisk, MissingFileReadsAsEmptyAndIsCreatedOnUpdate) {
@@ -302,7 +287,7 @@ TEST_F(IniFileDisk, MissingFileReadsAsEmptyAndIsCreatedOnUpdate) {
     EXPECT_EQ(ini.readString("Options", "FontName", "default"), "default");
     ASSERT_TRUE(ini.writeString("Options", "FontName", "Arial"));
     ASSERT_TRUE(ini.updateFile()) << ini.error().message;
-    EXPECT_EQ(readBytes(path("pelm.ini")), "[Options]\r\nFontName=Arial\r\n");
+    EXPECT_EQ(FileText(path("pelm.ini")), "[Options]\r\nFontName=Arial\r\n");
     EXPECT_TRUE(IniFile(path("nofolder/pelm.ini")).readSections().empty());
 }
 
@@ -310,15 +295,15 @@ TEST_F(IniFileDisk, UnchangedFilesRoundTripByteForByteAndAreNotRewritten) {
     const std::string original =
         "\xEF\xBB\xBF; written on Windows\r\n[Options]\r\n  FontName = 'Arial'  \r\nJunk line\r\n"
         "\r\n\r\n[C:\\Rows\\a.vtg]\r\nLeft=1";
-    writeBytes(path("a.ini"), original);
+    PutText(path("a.ini"), original);
     IniFile ini(path("a.ini"));
     EXPECT_EQ(ini.toString(), original);
     ASSERT_TRUE(ini.save());
-    EXPECT_EQ(readBytes(path("a.ini")), original);
+    EXPECT_EQ(FileText(path("a.ini")), original);
 
-    writeBytes(path("a.ini"), "changed by someone else");
+    PutText(path("a.ini"), "changed by someone else");
     ASSERT_TRUE(ini.updateFile());  // nothing changed here: nothing written
-    EXPECT_EQ(readBytes(path("a.ini")), "changed by someone else");
+    EXPECT_EQ(FileText(path("a.ini")), "changed by someone else");
 }
 
 TEST_F(IniFileDisk, FailuresAreReportedAndKeepThePreviousFile) {
@@ -328,7 +313,7 @@ TEST_F(IniFileDisk, FailuresAreReportedAndKeepThePreviousFile) {
     EXPECT_EQ(folder.error().code, WinErrorAccessDenied);
 
     // Far beyond any settings file: refused before it is read into memory.
-    writeBytes(path("huge.ini"), "[a]\r\n");
+    PutText(path("huge.ini"), "[a]\r\n");
     fs::resize_file(path("huge.ini"), 64u * 1024 * 1024);
     IniFile huge;
     EXPECT_FALSE(huge.load(path("huge.ini")));
@@ -336,14 +321,14 @@ TEST_F(IniFileDisk, FailuresAreReportedAndKeepThePreviousFile) {
     EXPECT_TRUE(huge.readSections().empty());
 
     // A file where the folder should be: the save fails and nothing is left behind.
-    writeBytes(path("blocker"), "previous");
+    PutText(path("blocker"), "previous");
     IniFile ini;
     ini.setFileName(path("blocker/pelm.ini"));
     ini.writeString("a", "k", "v");
     EXPECT_FALSE(ini.updateFile());
     EXPECT_EQ(ini.error().code, WinErrorPathNotFound);
     EXPECT_TRUE(ini.modified());
-    EXPECT_EQ(readBytes(path("blocker")), "previous");
+    EXPECT_EQ(FileText(path("blocker")), "previous");
 }
 
 }  // namespace

@@ -1,0 +1,162 @@
+#pragma once
+// Shared by the tests of every layer: a temporary folder of their own, a host that records
+// what the core asks of the program around it, whole-file byte access and a scoped
+// environment variable.
+#include <stdlib.h>  // mkdtemp, setenv, unsetenv
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/untHost.h"
+
+namespace pelm::test {
+
+// The names directly inside a folder, sorted: a temporary file left behind shows up here.
+inline std::vector<std::string> FolderNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A fresh folder (mkdtemp: unique even while test processes run side by side), removed
+// with everything in it when the object goes.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "pelm-test-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed: " + pattern);
+        path_ = pattern;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+    std::vector<std::string> names() const { return FolderNames(path_); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Installed for its lifetime (the host before it comes back afterwards); keeps every
+// box, question, sound, clipboard text and started program. Questions get confirmAnswer,
+// started programs executeAnswer; waits sleep as the silent host's do.
+class RecordingHost : public SilentHost {
+public:
+    struct Tone {
+        unsigned hz;
+        int ms;
+    };
+
+    RecordingHost() : previous_(&Host()) { SetHost(this); }
+    ~RecordingHost() override { SetHost(previous_); }
+    RecordingHost(const RecordingHost&) = delete;
+    RecordingHost& operator=(const RecordingHost&) = delete;
+
+    void showError(const std::string& text) override { errors.push_back(text); }
+    void showWarning(const std::string& text) override { warnings.push_back(text); }
+    void showInfo(const std::string& text) override { infos.push_back(text); }
+    bool confirm(const std::string& text) override {
+        questions.push_back(text);
+        return confirmAnswer;
+    }
+    void tone(unsigned frequencyHz, int durationMs) override { tones.push_back({frequencyHz, durationMs}); }
+    void beep() override { ++beeps; }
+    void setClipboardText(const std::string& text) override { clipboard.push_back(text); }
+    bool executeFile(const std::string& fileName, const std::string&, const std::string&,
+                     const std::string&, int) override {
+        executed.push_back(fileName);
+        return executeAnswer;
+    }
+
+    // Everything the user would have seen or heard, or that left the program.
+    int calls() const {
+        return static_cast<int>(errors.size() + warnings.size() + infos.size() + questions.size() +
+                                tones.size() + clipboard.size() + executed.size()) +
+               beeps;
+    }
+
+    bool confirmAnswer = false;
+    bool executeAnswer = false;
+    std::vector<std::string> errors;
+    std::vector<std::string> warnings;
+    std::vector<std::string> infos;
+    std::vector<std::string> questions;
+    std::vector<Tone> tones;
+    int beeps = 0;
+    std::vector<std::string> clipboard;
+    std::vector<std::string> executed;  // file names
+
+private:
+    IHost* previous_;
+};
+
+// A whole file; empty when it cannot be read.
+inline std::vector<std::uint8_t> FileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+inline std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Replaces the file's content with exactly these bytes.
+inline void PutBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+inline void PutText(const std::filesystem::path& path, std::string_view text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+// Packed records have no operator==; the stored bytes are what must match.
+template <typename Record>
+bool SameBytes(const Record& a, const Record& b) {
+    return std::memcmp(&a, &b, sizeof(Record)) == 0;
+}
+
+// Sets (or, with nullopt, removes) an environment variable for the object's lifetime.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~ScopedEnv() {
+        if (old_)
+            ::setenv(name_, old_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+}  // namespace pelm::test
