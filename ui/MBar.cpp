@@ -21,7 +21,6 @@ namespace pelm {
 namespace {
 
 constexpr char kSection[] = "Toolbars";
-constexpr char kDoubledProperty[] = "pelmNormalWidth";
 
 bool IsButtonItem(const QAction* item) {
     return item && !item->isSeparator() && !item->menu() && item->isVisible() && !item->icon().isNull();
@@ -227,23 +226,24 @@ void TMenuBar::SetToolbarVisible(QToolBar* toolbar, bool on) {
 }
 
 QMenu* TMenuBar::BuildPopupMenu(QWidget* parent) {
+    // The bar's children were created from the last menu to the first, and the popup walks
+    // them from the last child to the first: its items stand in menu order.
     auto* popup = new QMenu(parent);
     const int count = static_cast<int>(entries_.size());
-    for (int index = count - 1; index >= 0; --index) {
+    for (int index = 0; index < count; ++index) {
         const Entry& entry = entries_[static_cast<std::size_t>(index)];
         QAction* item = popup->addAction(QString::fromStdString(entry.key));
         item->setCheckable(true);
         item->setChecked(entry.visible);
-        const int itemIndex = count - 1 - index;
-        connect(item, &QAction::triggered, this, [this, itemIndex] { ToolbarItemClick(itemIndex); });
+        connect(item, &QAction::triggered, this, [this, index] { ToolbarItemClick(index); });
     }
     return popup;
 }
 
 void TMenuBar::ToolbarItemClick(int itemIndex) {
-    const int index = static_cast<int>(entries_.size()) - itemIndex - 1;
-    if (index < 0 || index >= static_cast<int>(entries_.size())) return;
-    Entry& entry = entries_[static_cast<std::size_t>(index)];
+    // Item i stands for child count - i - 1, which is the i-th toolbar in menu order.
+    if (itemIndex < 0 || itemIndex >= static_cast<int>(entries_.size())) return;
+    Entry& entry = entries_[static_cast<std::size_t>(itemIndex)];
     entry.visible = !entry.visible;
     ApplyVisibility();
 }
@@ -274,12 +274,13 @@ void TMenuBar::SaveLayout() {
     if (!IsFileWritable(file)) return;
     IniFile ini;
     ini.load(file);
-    for (auto it = entries_.rbegin(); it != entries_.rend(); ++it) {
-        if (!it->toolbar) continue;
+    // From the last child to the first, which is menu order: new keys follow the menu.
+    for (const Entry& entry : entries_) {
+        if (!entry.toolbar) continue;
         int left = 0, top = 0;
-        ToolbarPosition(it->toolbar, left, top);
-        ini.writeString(kSection, it->key,
-                        std::to_string(left) + " " + std::to_string(top) + " " + (it->visible ? "1" : "0"));
+        ToolbarPosition(entry.toolbar, left, top);
+        ini.writeString(kSection, entry.key,
+                        std::to_string(left) + " " + std::to_string(top) + " " + (entry.visible ? "1" : "0"));
     }
     ini.updateFile();
 }

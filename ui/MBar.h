@@ -41,14 +41,14 @@ public:
     // Frees the toolbars and builds them again from the menu, then restores the stored
     // layout. A stored value that is not three integers is ignored (defaults).
     void BuildToolbars();
-    // One checkable item per toolbar in reverse toolbar order; owned by the caller.
+    // One checkable item per toolbar, in menu order; owned by the caller.
     QMenu* BuildPopupMenu(QWidget* parent = nullptr);
-    // Toggles the toolbar of popup item itemIndex (toolbar count - itemIndex - 1).
+    // Toggles the toolbar of popup item itemIndex (the itemIndex-th toolbar in menu order).
     void ToolbarItemClick(int itemIndex);
     // Keeps blank, "-", 0-9, A-Z and a-z: "&File" gives "File".
     static std::string CleanToolbarCaption(std::string_view caption);
 
-    // Writes every toolbar's "Left Top Visible" when the file is writable. Later calls
+    // Writes every toolbar's "Left Top Visible", in menu order, when the file is writable. Later calls
     // (and the destructor) write again only after another build.
     void SaveLayout();
 

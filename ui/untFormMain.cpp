@@ -349,9 +349,10 @@ void TFormMain::SetProgressFraction(double fraction) {
         SetProgress(fraction > 0 ? 100 : -1);
         return;
     }
-    // Clamped before the conversion, so no fraction can overflow an int.
+    // Clamped before the conversion, so no fraction can overflow an int; halves go to the
+    // even neighbour, as Round does everywhere else in the program.
     const double percent = std::clamp(fraction * 100.0, -2.0, 101.0);
-    SetProgress(static_cast<int>(std::lround(percent)));
+    SetProgress(static_cast<int>(std::nearbyint(percent)));
 }
 
 void TFormMain::PositionProgressBar() {

@@ -69,7 +69,7 @@ public:
 
     // -1 hides the bar and shows the version text; values are clamped to -1..100.
     void SetProgress(int percent);
-    void SetProgressFraction(double fraction);  // SetProgress(round(fraction * 100))
+    void SetProgressFraction(double fraction);  // SetProgress(round(fraction * 100)), halves to even
     int ProgressPosition() const { return progressPosition_; }
 
     // Status panel 2.

@@ -1,5 +1,8 @@
 #include "ui/untPanelBar.h"
 
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -72,6 +75,20 @@ int TPanelBar::PanelAt(int x) const {
     return -1;
 }
 
+QFont TPanelBar::PanelTextFont(int index) const {
+    QFont result = font();
+    if (index < 0 || index >= PanelCount()) return result;
+    const TStatusPanel& panel = panels_[static_cast<std::size_t>(index)];
+    if (!(panel.alignment & Qt::AlignHCenter) || panel.text.isEmpty()) return result;
+    const int room = PanelRect(index).width() - 2 * kTextMargin;
+    int pixels = QFontInfo(result).pixelSize();
+    while (pixels > kMinFitPixelSize && QFontMetricsF(result).horizontalAdvance(panel.text) > room) {
+        --pixels;
+        result.setPixelSize(pixels);
+    }
+    return result;
+}
+
 QSize TPanelBar::sizeHint() const {
     return QSize(200, fontMetrics().height() + 6);
 }
@@ -95,9 +112,12 @@ void TPanelBar::paintEvent(QPaintEvent*) {
             }
             continue;
         }
+        const QRect textRect = r.adjusted(kTextMargin, 0, -kTextMargin, 0);
+        const QFont textFont = PanelTextFont(i);
+        painter.setFont(textFont);
         painter.setPen(palette().color(QPalette::WindowText));
-        painter.drawText(r.adjusted(3, 0, -3, 0), static_cast<int>(panel.alignment | Qt::AlignVCenter),
-                         panel.text);
+        painter.drawText(textRect, static_cast<int>(panel.alignment | Qt::AlignVCenter),
+                         QFontMetrics(textFont).elidedText(panel.text, Qt::ElideRight, textRect.width()));
     }
 }
 
@@ -107,8 +127,16 @@ void TPanelBar::mouseMoveEvent(QMouseEvent* event) {
     QWidget::mouseMoveEvent(event);
 }
 
+void TPanelBar::mousePressEvent(QMouseEvent* event) {
+    // A plain press starts afresh, even when a dialog took the last double click's release.
+    if (event->type() == QEvent::MouseButtonPress) doubleClicking_ = false;
+    QWidget::mousePressEvent(event);
+}
+
 void TPanelBar::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    if (event->button() == Qt::LeftButton && doubleClicking_) {
+        doubleClicking_ = false;
+    } else if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
         const QPoint p = event->position().toPoint();
         emit clicked(p.x(), p.y());
     }
@@ -117,6 +145,7 @@ void TPanelBar::mouseReleaseEvent(QMouseEvent* event) {
 
 void TPanelBar::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
+        doubleClicking_ = true;
         const QPoint p = event->position().toPoint();
         emit doubleClicked(p.x(), p.y());
     }

@@ -105,18 +105,35 @@ TEST_F(MenuBarTest, BuildsAToolbarPerMenuWithVisibleImagesAndSpacersBeforeButton
     for (QToolBar* toolbar : w.bar->Toolbars()) EXPECT_TRUE(w.bar->ToolbarVisible(toolbar));
 }
 
-TEST_F(MenuBarTest, ThePopupListsToolbarsLastFirstAndTogglesThem) {
+TEST_F(MenuBarTest, ThePopupListsToolbarsInMenuOrderAndTogglesThem) {
     MenuWindow w(Settings());
     std::unique_ptr<QMenu> popup(w.bar->BuildPopupMenu());
     ASSERT_EQ(popup->actions().size(), 2);
-    EXPECT_EQ(popup->actions()[0]->text(), QStringLiteral("Analyse  Go"));
-    EXPECT_EQ(popup->actions()[1]->text(), QStringLiteral("File"));
-    EXPECT_TRUE(popup->actions()[1]->isChecked());
-    popup->actions()[1]->trigger();
+    EXPECT_EQ(popup->actions()[0]->text(), QStringLiteral("File"));
+    EXPECT_EQ(popup->actions()[1]->text(), QStringLiteral("Analyse  Go"));
+    EXPECT_TRUE(popup->actions()[0]->isChecked());
+    popup->actions()[0]->trigger();
     EXPECT_FALSE(w.bar->ToolbarVisible(w.bar->Toolbar("File")));
     EXPECT_TRUE(w.bar->Toolbar("File")->isHidden());
+    EXPECT_TRUE(w.bar->ToolbarVisible(w.bar->Toolbar("Analyse  Go")));
     std::unique_ptr<QMenu> again(w.bar->BuildPopupMenu());
-    EXPECT_FALSE(again->actions()[1]->isChecked());
+    EXPECT_FALSE(again->actions()[0]->isChecked());
+    EXPECT_TRUE(again->actions()[1]->isChecked());
+    // The item index counts the same way when called directly.
+    w.bar->ToolbarItemClick(1);
+    EXPECT_FALSE(w.bar->ToolbarVisible(w.bar->Toolbar("Analyse  Go")));
+}
+
+TEST_F(MenuBarTest, ANewLayoutSectionListsTheToolbarsInMenuOrder) {
+    WriteWholeFile(Settings(), "[View]\r\nMenu=1\r\n");
+    { MenuWindow w(Settings()); }
+    const std::string text = test::ReadWholeFile(Settings());
+    const std::size_t file = text.find("File=");
+    const std::size_t analyse = text.find("Analyse  Go=");
+    ASSERT_NE(file, std::string::npos) << text;
+    ASSERT_NE(analyse, std::string::npos) << text;
+    EXPECT_LT(text.find("[Toolbars]"), file);
+    EXPECT_LT(file, analyse) << text;
 }
 
 TEST_F(MenuBarTest, LayoutKeysRoundTripAndAHiddenToolbarStaysHidden) {
@@ -194,7 +211,7 @@ TEST_F(MenuBarTest, NothingIsWrittenToAReadOnlyFile) {
     std::filesystem::permissions(Settings(), std::filesystem::perms::owner_read);
     {
         MenuWindow w(Settings());
-        w.bar->ToolbarItemClick(1);  // hides File
+        w.bar->ToolbarItemClick(0);  // hides File
     }
     EXPECT_EQ(test::ReadWholeFile(Settings()), before);
 }

@@ -5,6 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -98,6 +100,37 @@ TEST_F(FormMainTest, TheMdiMainWindowStartsWithItsMenusToolbarsAndStatusBar) {
     EXPECT_EQ(window.StatusPanels->Panel(0).width, 75);
     EXPECT_EQ(window.StatusPanels->Panel(1).width, 4);
     EXPECT_EQ(window.FixedPanelCount(), 3);
+}
+
+TEST_F(FormMainTest, TheWholeVersionTextFitsTheSeventyFivePixelPanel) {
+    TestFormMain window(SettingsPath());
+    window.resize(800, 600);
+    window.show();
+    ProcessEvents();
+    TPanelBar& bar = *window.StatusPanels;
+    const QString version = bar.Panel(TFormMain::kVersionPanel).text;
+    ASSERT_EQ(version.toStdString(), GetProductTitle());
+    const int room = 75 - 2 * TPanelBar::kTextMargin;
+    // The desktop's font, and one large enough to cut the text at any font set-up.
+    for (const int pixels : {0, 16}) {
+        if (pixels > 0) {
+            QFont large = bar.font();
+            large.setPixelSize(pixels);
+            bar.setFont(large);
+        }
+        EXPECT_EQ(bar.Panel(TFormMain::kVersionPanel).width, 75);
+        EXPECT_EQ(bar.PanelRect(TFormMain::kVersionPanel).width(), 75);
+        const QFont drawn = bar.PanelTextFont(TFormMain::kVersionPanel);
+        // What the panel paints: the text, not cut.
+        EXPECT_EQ(QFontMetrics(drawn).elidedText(version, Qt::ElideRight, room), version) << pixels;
+        EXPECT_GE(QFontInfo(drawn).pixelSize(), TPanelBar::kMinFitPixelSize) << pixels;
+        // The hint panel keeps the bar's font: a long hint is cut, not shrunk.
+        window.SetStatusText(QString(200, QLatin1Char('x')));
+        EXPECT_EQ(bar.PanelTextFont(TFormMain::kHintPanel), bar.font());
+    }
+    // A text that fits keeps the bar's font.
+    bar.SetPanelText(TFormMain::kVersionPanel, QStringLiteral("P"));
+    EXPECT_EQ(bar.PanelTextFont(TFormMain::kVersionPanel), bar.font());
 }
 
 TEST_F(FormMainTest, ActionsCarryTheirCaptionsHintsAndShortcuts) {
@@ -311,6 +344,7 @@ TEST_F(FormMainTest, ProgressIsClampedAndMinusOneShowsTheVersionAgain) {
     const Case cases[] = {
         {none, 150, 100}, {none, 42, 42},  {none, -5, -1},   {0.456, 0, 46},
         {1e300, 0, 100},  {-3.0, 0, -1},   {none, 0, 0},     {none, -1, -1},
+        {0.125, 0, 12},   {0.375, 0, 38},  // exact halves go to the even neighbour
     };
     for (const Case& c : cases) {
         if (std::isnan(c.fraction))

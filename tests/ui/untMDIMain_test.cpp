@@ -281,6 +281,31 @@ TEST_F(MdiTest, TwoWindowsOfTheSameCaptionAlternateOnClicks) {
     EXPECT_EQ(window_->ActiveMDIChild(), first);
 }
 
+TEST_F(MdiTest, ADoubleClickOnASwitcherPanelCountsAsOneClick) {
+    window_->SetSwitcherEnabled(true);
+    TMDIChild* first = Add("Same");
+    Add("Same");
+    const QPointF at(window_->StatusPanels->PanelRect(PanelOf("Same")).center());
+    const QPointF global = window_->StatusPanels->mapToGlobal(at);
+    const auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(window_->StatusPanels, &event);
+        ProcessEvents();
+    };
+    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(window_->StatusPanels, &move);
+    // What the window system delivers for a double click.
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_EQ(window_->ActiveMDIChild(), first);  // switched once, not there and back
+    // The next single click is a click again.
+    send(QEvent::MouseButtonPress, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+    EXPECT_NE(window_->ActiveMDIChild(), first);
+}
+
 class RefusingChild : public TMDIChild {
 public:
     using TMDIChild::TMDIChild;
