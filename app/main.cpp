@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/untInstance.h"
+#include "app/untLocale.h"
 #include "app/untMain.h"
 #include "app/untMainSettings.h"
 #include "app/untScreenSaver.h"
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
     using namespace pelm;
     SetCommandLine(argc, argv);
     QApplication app(argc, argv);
+    // The user's number, date and time conventions, before anything is read or shown.
+    ApplySystemFormatSettings();
     InitAppResources();
     const QString product = QString::fromStdString(GetProductName());
     QApplication::setApplicationName(product);

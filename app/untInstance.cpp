@@ -118,7 +118,9 @@ QStringList ExpandCommandLineItems(const QStringList& items, const QString& fold
     result.reserve(items.size());
     const QDir dir(folder);
     for (const QString& item : items) {
-        const bool relativeFile = !item.isEmpty() && !item.startsWith(u'/') && !item.startsWith(u'-');
+        // Items shorter than three characters are never opened as files; expanded they
+        // would become long enough to be.
+        const bool relativeFile = item.size() >= 3 && !item.startsWith(u'/') && !item.startsWith(u'-');
         result.append(relativeFile ? dir.filePath(item) : item);
     }
     return result;

@@ -46,8 +46,8 @@ QByteArray EncodeHandOver(const THandOver& handOver);
 TFrameResult DecodeHandOver(const QByteArray& data, THandOver& handOver, qsizetype& used);
 
 // The items as a second start sends them: an item that names a file by a relative path
-// (not empty, not starting with "/" or "-") gets the folder put in front; switches and
-// absolute names stay as they are.
+// (three or more characters, not starting with "/" or "-") gets the folder put in front;
+// switches, absolute names and shorter items stay as they are.
 QStringList ExpandCommandLineItems(const QStringList& items, const QString& folder);
 
 // ---- Where the lock and the socket live --------------------------------------------

@@ -265,7 +265,9 @@ TColor TfrmMain::GetDialogColor() const { return pelm::GetDialogColor(); }
 
 void TfrmMain::ApplyAppearance() {
     const TColor formColor = Settings.DefaultAppearance ? clBtnFace : Settings.DialogColor;
-    SetMessageWindowStyle(font(), ColorToQColor(formColor));
+    // Like the splash and the About box, the message window takes the stored dialog
+    // colour, not this run's appearance.
+    SetMessageWindowStyle(font(), ColorToQColor(GetDialogColor()));
     for (int i = MDIChildCount() - 1; i >= 0; --i) {
         if (auto* window = dynamic_cast<IAppearance*>(MDIChildren(i))) {
             window->UpdateAppearance(font(), Settings.TextColor, formColor, Settings.WindowColor);
@@ -466,7 +468,8 @@ void TfrmMain::FormShow() {
 }
 
 void TfrmMain::ProcessInstanceCommandLine(const THandOver& handOver) {
-    if (isMinimized()) showNormal();
+    // Un-minimised into the state it had before: a maximised window comes back maximised.
+    if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
     CreateSplash(font(), GetDialogColor(), static_cast<int>(handOver.items.size()));

@@ -72,6 +72,7 @@ void SetMessageWindowStyle(const QFont& font, const QColor& color) {
 }
 
 void ShowMessageWindow(const QString& text) {
+    const bool wasVisible = !current.isNull() && current->Tag != 1 && current->isVisible();
     if (current.isNull() || current->Tag == 1) {
         current = new TfrmMessage();
         current->Tag = 0;
@@ -85,7 +86,9 @@ void ShowMessageWindow(const QString& text) {
     }
     TfrmMessage* window = current.data();
     window->SetText(text);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    // Centred when it appears; a window already on the screen keeps its place and only
+    // grows or shrinks to the right with its text.
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr && !wasVisible) {
         const QRect area = screen->availableGeometry();
         window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
     }

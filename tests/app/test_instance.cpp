@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
@@ -93,6 +95,10 @@ TEST(CommandLineItems, RelativeFileNamesAreExpandedInTheSendersFolder) {
         {"-h", "-h"},
         {"/R:user.vtr", "/R:user.vtr"},
         {"", ""},
+        // Too short to be opened as a file, here as in the running copy's own start.
+        {"x", "x"},
+        {"ab", "ab"},
+        {"abc", "/home/u/rows/abc"},
     };
     for (const Case& c : cases) {
         const QStringList result = ExpandCommandLineItems({QString::fromUtf8(c.item)}, QStringLiteral("/home/u/rows"));
@@ -148,6 +154,41 @@ TEST_F(InstanceFolder, AHandOverThatIsNeverAnsweredFailsWithAMessage) {
     EXPECT_EQ(start.Init(false, {QStringLiteral("a.vtg")}, Folder(), 300), TInstanceRole::Failed);
     EXPECT_EQ(start.errorString(), QStringLiteral("PELM is running but did not answer"));
     close(fd);
+}
+
+TEST_F(InstanceFolder, TheRunningCopyCarriesOutTheItemsAndItsAnswerDecidesWhetherTheSenderEnds) {
+    struct Case {
+        const char* name;
+        bool runningAllowsCopies;
+        TInstanceRole senderRole;
+    };
+    const Case cases[] = {
+        {"one copy only: the sender ends", false, TInstanceRole::HandedOver},
+        {"the running copy allows several: the sender goes on", true, TInstanceRole::Further},
+    };
+    for (const Case& c : cases) {
+        SingleInstance running(QStringLiteral("PELM"), Folder());
+        ASSERT_EQ(running.Init(false, {}, Folder()), TInstanceRole::First) << c.name;
+        running.SetAnswersMultipleCopies(c.runningAllowsCopies);
+        std::vector<THandOver> received;
+        running.SetHandler([&](const THandOver& handOver) { received.push_back(handOver); });
+
+        // The second start reads its own setting as off, so it hands over.
+        std::atomic<bool> done{false};
+        TInstanceRole role = TInstanceRole::Failed;
+        std::thread second([&] {
+            SingleInstance sender(QStringLiteral("PELM"), Folder());
+            role = sender.Init(false, {QStringLiteral("/S")}, QStringLiteral("/w"));
+            done = true;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        while (!done && clock.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        second.join();
+        EXPECT_EQ(role, c.senderRole) << c.name;
+        ASSERT_EQ(received.size(), 1u) << c.name;
+        EXPECT_EQ(received[0].items, QStringList{QStringLiteral("/S")}) << c.name;
+    }
 }
 
 TEST(RuntimeFolderChoice, AFolderOpenToOthersIsNotUsedForTheSocket) {

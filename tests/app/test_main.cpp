@@ -315,5 +315,17 @@ TEST_F(MainWindow, AHandOverRunsEveryItemWithTheSplashCountingThem) {
     EXPECT_EQ(main.Splash(), nullptr);
 }
 
+TEST_F(MainWindow, AHandOverRestoresAMinimisedWindowToTheStateItHadBefore) {
+    main_->setWindowState(Qt::WindowMaximized);
+    main_->show();
+    QApplication::processEvents();
+    main_->setWindowState(main_->windowState() | Qt::WindowMinimized);
+    QApplication::processEvents();
+    ASSERT_TRUE(main_->isMinimized());
+    main_->ProcessInstanceCommandLine({QStringLiteral("/w"), {}});
+    EXPECT_FALSE(main_->isMinimized());
+    EXPECT_TRUE(main_->isMaximized());
+}
+
 }  // namespace
 }  // namespace pelm

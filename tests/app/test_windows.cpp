@@ -55,10 +55,12 @@ TEST(MessageWindow, ASecondShowOnlyChangesTextAndWidth) {
     TfrmMessage* window = MessageWindow();
     ASSERT_NE(window, nullptr);
     const int width = window->width();
+    const QPoint place = window->pos();
     ShowMessageWindow(QStringLiteral("Waiting for the other rowers to connect"));
     EXPECT_EQ(MessageWindow(), window);
     EXPECT_EQ(window->Text(), QStringLiteral("Waiting for the other rowers to connect"));
     EXPECT_GT(window->width(), width);
+    EXPECT_EQ(window->pos(), place);  // not moved: the wider window grows to the right
     HideMessageWindow();
 }
 
@@ -77,6 +79,26 @@ TEST(MessageWindow, EscHidesItButKeepsItUntilHideMessageWindow) {
     ShowMessageWindow(QStringLiteral("again"));
     EXPECT_TRUE(IsMessageWindowVisible());
     HideMessageWindow();
+}
+
+TEST(MessageWindow, TakesTheStoredDialogColourEvenWithTheDefaultAppearanceOn) {
+    const std::string name = GetIniFileName(1);
+    ASSERT_FALSE(name.empty());
+    {
+        std::ofstream out(name, std::ios::binary | std::ios::trunc);
+        out << "[Options]\r\nDefault=1\r\nDialog=255\r\n";  // $000000FF: red
+    }
+    {
+        TfrmMain main;
+        main.SetModalSplash(false);
+        main.show();
+        QApplication::processEvents();
+        ShowMessageWindow(QStringLiteral("Waiting"));
+        ASSERT_NE(MessageWindow(), nullptr);
+        EXPECT_EQ(MessageWindow()->palette().color(QPalette::Window), QColor(255, 0, 0));
+        HideMessageWindow();
+    }
+    std::remove(name.c_str());
 }
 
 TEST(FormatDurationText, DaysBecomeClockTimes) {
