@@ -126,7 +126,7 @@ void WriteFontKeys(IniFile& ini, std::string_view section, const TFontSpec& spec
 // The widget's background (Window role, auto-filled) and text colours.
 void SetWidgetColor(QWidget* widget, TColor color);
 void SetWidgetTextColor(QWidget* widget, TColor color);
-// Font and text colour of the spec.
+// Font and text colour from the given font settings.
 void SetWidgetFont(QWidget* widget, const TFontSpec& spec);
 
 }  // namespace pelm
