@@ -116,16 +116,14 @@ std::string ExponentFormText(Decimal d, int precision, int expDigits, const Form
     return WithSign(d, text);
 }
 
-std::string FixedText(Decimal d, int decimals, bool thousands, const FormatSettings& fs) {
-    d.RoundToDecimals(decimals);
+// `d` is already rounded to `decimals` decimals.
+std::string FixedText(const Decimal& d, int decimals, bool thousands, const FormatSettings& fs) {
     std::string whole = d.IntegerDigits();
     if (whole.empty()) whole = "0";
     std::string text = thousands ? Grouped(whole, fs.ThousandSeparator) : whole;
     if (decimals > 0) text += fs.DecimalSeparator + d.FractionDigits(decimals);
     return WithSign(d, text);
 }
-
-constexpr int kMaxFixedWholeDigits = 18;
 
 }  // namespace
 
@@ -140,9 +138,15 @@ std::string FloatToStrF(double value, FloatFormat format, int precision, int dig
         case FloatFormat::Exponent:
             return ExponentFormText(d, precision, std::clamp(digits, 0, 4), settings);
         case FloatFormat::Fixed:
-        case FloatFormat::Number:
-            if (d.exponent > kMaxFixedWholeDigits) return GeneralText(d, precision, 0, settings);
-            return FixedText(d, std::clamp(digits, 0, 18), format == FloatFormat::Number, settings);
+        case FloatFormat::Number: {
+            // One rounding of the exact value: the decimals asked for, but no more than
+            // `precision` significant digits (Format asks for 18, all an extended held).
+            const int decimals = std::clamp(digits, 0, 18);
+            Decimal rounded = d;
+            rounded.RoundToDecimals(decimals, precision);
+            if (rounded.exponent > precision) return GeneralText(rounded, precision, 0, settings);
+            return FixedText(rounded, decimals, format == FloatFormat::Number, settings);
+        }
     }
     return GeneralText(d, precision, 0, settings);
 }

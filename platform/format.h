@@ -4,11 +4,17 @@
 // by an explicit FormatSettings; the C locale and printf are never used, so display
 // formats read from files cannot reach a printf-style formatter.
 //
-// Rounding: a number is first turned into its shortest decimal text that reads back
-// to the same double, and that decimal value is rounded half away from zero
-// (Format("%4.0f", {250.5}) is " 251", Format("%.2f", {0.125}) is "0.13",
-// Format("%.2f", {1.005}) is "1.01"). A float widened to double keeps its exact
-// binary value, so 2.675f (2.67499995...) gives "2.67".
+// Rounding works on the exact binary value of the double, as the original did with its
+// 80-bit extended (which holds every double exactly); exact halves go away from zero.
+// - Format (%f %n %e %g) and FloatToStrF round that value once, to the digits asked
+//   for and at most 18 significant digits: Format("%4.0f", {250.5}) is " 251",
+//   Format("%.2f", {0.125}) is "0.13", but Format("%.2f", {1.005}) is "1.00", as
+//   1.005 is stored as 1.00499999999999989... A float widened to double keeps its
+//   exact value too: 2.675f (2.67499995...) gives "2.67".
+// - FloatToStr rounds the exact value to 15 significant digits.
+// - FormatFloat first rounds the exact value to 15 significant digits, then rounds
+//   those digits to the pattern's places: FormatFloat("0.00", 1.005) is "1.01"
+//   (1.00500000000000 to two decimals).
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -113,11 +119,13 @@ enum class FloatFormat { General, Exponent, Fixed, Number };
 // General: at most `precision` significant digits, trailing zeros removed, scientific
 // when the value has more than `precision` whole digits or is below 0.0001; Exponent:
 // `precision` significant digits and at least `digits` exponent digits with its sign;
-// Fixed and Number: `digits` decimals (Number with thousand separators), General for
-// values of more than 18 whole digits. NaN and infinities give "NAN", "INF", "-INF".
+// Fixed and Number: `digits` decimals (Number with thousand separators) but at most
+// `precision` significant digits, General for values of more than `precision` whole
+// digits. `precision` is taken as 1..18. NaN and infinities give "NAN", "INF", "-INF".
 std::string FloatToStrF(double value, FloatFormat format, int precision, int digits,
                         const FormatSettings& settings);
-// Shortest general form with at most 15 significant digits: 0.5 -> "0.5", 1e20 -> "1E20".
+// General form of the value rounded to 15 significant digits, trailing zeros removed:
+// 0.5 -> "0.5", 1e20 -> "1E20", 0.1 + 0.2 -> "0.3".
 std::string FloatToStr(double value);
 std::string FloatToStr(double value, const FormatSettings& settings);
 

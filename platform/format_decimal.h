@@ -1,6 +1,8 @@
 #pragma once
-// Internal to the formatters: a finite double as a decimal digit string, rounded the
-// way the original runtime shows numbers (decimal halves away from zero).
+// Internal to the formatters: a finite double as its exact decimal digit string, and
+// the rounding the original runtime applies to it (halves away from zero).
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -14,29 +16,44 @@ struct Decimal {
 
     bool IsZero() const { return digits.empty(); }
 
-    // The shortest decimal text that reads back as the same double. `value` is finite.
+    // The exact value of `value` (finite). A double is a whole multiple of a power of
+    // two, so its decimal expansion ends: at most 1074 decimals and 767 significant
+    // digits. Fixed notation with just enough decimals writes it without rounding.
     static Decimal FromDouble(double value) {
         Decimal d;
-        d.negative = value < 0;
+        d.negative = std::signbit(value);
         if (value == 0) return d;
-        char buf[64];
-        const auto result =
-            std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-        const std::string_view text(buf, static_cast<std::size_t>(result.ptr - buf));
-        const std::size_t e = text.find('e');
-        for (std::size_t i = 0; i < e; ++i) {
-            if (text[i] != '.') d.digits += text[i];
+        int binaryExponent = 0;
+        std::frexp(value, &binaryExponent);  // |value| = f x 2^binaryExponent, 0.5 <= f < 1
+        // The last bit of the 53-bit significand is worth 2^(binaryExponent - 53), and
+        // never less than 2^-1074; 2^-k needs exactly k decimals.
+        const int decimals = std::clamp(53 - binaryExponent, 0, 1074);
+        std::array<char, 1408> buf{};  // 309 whole digits, the point and 1074 decimals
+        const auto result = std::to_chars(buf.data(), buf.data() + buf.size(), std::fabs(value),
+                                          std::chars_format::fixed, decimals);
+        if (result.ec != std::errc()) return d;  // cannot happen: the buffer holds any double
+        int wholeDigits = -1;
+        for (const char* p = buf.data(); p != result.ptr; ++p) {
+            if (*p == '.') {
+                wholeDigits = static_cast<int>(d.digits.size());
+            } else {
+                d.digits += *p;
+            }
         }
-        int exp10 = 0;
-        const char* first = text.data() + e + 1;
-        if (*first == '+') ++first;
-        std::from_chars(first, text.data() + text.size(), exp10);
-        d.exponent = exp10 + 1;
+        d.exponent = wholeDigits < 0 ? static_cast<int>(d.digits.size()) : wholeDigits;
+        const std::size_t lead = d.digits.find_first_not_of('0');
+        if (lead == std::string::npos) {
+            d.digits.clear();
+        } else {
+            d.digits.erase(0, lead);
+            d.exponent -= static_cast<int>(lead);
+        }
         d.Trim();
         return d;
     }
 
-    // Keeps `keep` leading digits, rounding the rest half away from zero.
+    // Keeps `keep` leading digits, rounding the rest half away from zero. The digits
+    // are exact, so a dropped part starting with 5 is a half or more.
     void RoundAt(int keep) {
         if (keep >= static_cast<int>(digits.size())) return;
         if (keep < 0) {
@@ -63,6 +80,11 @@ struct Decimal {
     }
     void RoundToDecimals(int decimals) { RoundAt(exponent + decimals); }
     void RoundToSignificant(int count) { RoundAt(count); }
+    // `decimals` decimals, but never more than `maxSignificant` significant digits:
+    // both limits are applied in one rounding step.
+    void RoundToDecimals(int decimals, int maxSignificant) {
+        RoundAt(std::min(exponent + decimals, maxSignificant));
+    }
 
     // The whole part without leading zeros ("" below 1).
     std::string IntegerDigits() const {

@@ -114,6 +114,9 @@ std::vector<std::string> WholeUnits(const std::string& digits, bool thousands, c
 }
 
 constexpr int kMaxPatternDecimals = 18;
+// The original turns the value into 15 significant digits before it reads the pattern;
+// the pattern's own rounding then works on those digits.
+constexpr int kPatternSignificantDigits = 15;
 
 std::string ApplySection(const FloatSection& sec, Decimal d, bool showMinus, const FormatSettings& fs) {
     std::string whole, fraction, exponentText;
@@ -188,7 +191,8 @@ std::string ApplySection(const FloatSection& sec, Decimal d, bool showMinus, con
 
 std::string FormatFloat(std::string_view pattern, double value, const FormatSettings& settings) {
     if (!std::isfinite(value)) return value != value ? "NAN" : (value > 0 ? "INF" : "-INF");
-    const Decimal d = Decimal::FromDouble(value);
+    Decimal d = Decimal::FromDouble(value);
+    d.RoundToSignificant(kPatternSignificantDigits);
     if (d.exponent > kMaxPatternDecimals) return FloatToStr(value, settings);
     const std::vector<std::string_view> sections = SplitSections(pattern);
     std::size_t index = 0;

@@ -6,10 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/format_decimal.h"
 
 namespace pelm {
 namespace {
@@ -47,12 +48,13 @@ TEST(Format, FillsThePatternsTheProgramUses) {
         {"%3.1f", {0.25}, "0.3"},
         {"%3.1f", {-0.04}, "0.0"},
         {"%2.2f", {0.125}, "0.13"},
-        {"%2.2f", {1.005}, "1.01"},
+        {"%2.2f", {1.005}, "1.00"},  // stored as 1.00499999999999989...
         {"%1.2f", {10.0 / 2.4}, "4.17"},
         {"%4.1f", {9.32}, " 9.3"},
         {"%2.1f", {25}, "25.0"},
-        {"%3.2f", {2.675}, "2.68"},
-        {"%3.2f", {2.675f}, "2.67"},  // the float's exact value lies below the half
+        {"%3.2f", {2.675}, "2.67"},   // stored as 2.67499999999999982...
+        {"%3.2f", {2.675f}, "2.67"},  // the widened float keeps its 2.67499995...
+        {"%3.2f", {1.125}, "1.13"},   // an exact half goes away from zero
         {"%5.0f", {2000.0}, " 2000"},
         {"%6.1f", {-3.25}, "  -3.3"},
         {"%9.7f", {3.14159265358979}, "3.1415927"},
@@ -156,29 +158,98 @@ TEST(Format, RaisesFormatErrorForBadPatternsAndArguments) {
     }
 }
 
-// Python's decimal module rounds the shortest decimal text of each value half up.
-TEST(Format, RoundsDecimalHalvesAwayFromZeroAsPythonsDecimalDoes) {
+// Runs the reference script and returns its output and exit status.
+std::string RunReference(int& status) {
     const std::string command =
         std::string("python3 \"") + PELM_SOURCE_DIR + "/tests/tools/format_round_reference.py\"";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    ASSERT_TRUE(pipe);
-    char buf[512];
-    int checked = 0;
-    while (std::fgets(buf, sizeof buf, pipe.get()) != nullptr) {
-        std::istringstream in(buf);
-        std::string text, expected;
-        int places = 0;
-        in >> text >> places >> expected;
-        double value = 0;
-        std::from_chars(text.data(), text.data() + text.size(), value);
-        const std::string pattern = "%." + std::to_string(places) + "f";
-        EXPECT_EQ(Format(pattern, {value}, Us()), expected) << text << " " << pattern;
-        ++checked;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        status = -1;
+        return {};
     }
-    EXPECT_GT(checked, 10000) << "python3 did not run";
+    std::string output;
+    char buf[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
+    status = pclose(pipe);
+    return output;
 }
 
-TEST(FloatToStr, GivesTheShortestFifteenDigitGeneralForm) {
+// Python's decimal module works on the exact binary value of each double: Format and
+// FloatToStr round it once, FormatFloat rounds it to 15 digits first. Each line is
+// "kind value n expected [case name]".
+TEST(Format, RoundsTheExactBinaryValueAsPythonsDecimalDoes) {
+    int status = 0;
+    const std::string output = RunReference(status);
+    ASSERT_EQ(status, 0) << "python3 failed or its named cases disagree";
+    std::istringstream lines(output);
+    std::string line;
+    int checked = 0;
+    while (std::getline(lines, line)) {
+        std::istringstream in(line);
+        std::string kind, text, expected, name;
+        int n = 0;
+        in >> kind >> text >> n >> expected >> name;
+        double value = 0;
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        const std::string places = std::to_string(n);
+        std::string got;
+        if (kind == "f") {
+            got = Format("%." + places + "f", {value}, Us());
+        } else if (kind == "e") {
+            got = Format("%." + places + "e", {value}, Us());
+        } else if (kind == "p") {
+            const std::string pattern = n == 0 ? "0" : "0." + std::string(static_cast<std::size_t>(n), '0');
+            got = FormatFloat(pattern, value, Us());
+        } else if (kind == "s") {
+            got = FloatToStr(value, Us());
+        } else if (kind == "x") {
+            const format_detail::Decimal d = format_detail::Decimal::FromDouble(value);
+            got = d.digits + "E" + std::to_string(d.exponent);
+        } else {
+            ADD_FAILURE() << "unknown line: " << line;
+            continue;
+        }
+        EXPECT_EQ(got, expected) << kind << " " << text << " " << n << " " << name;
+        ++checked;
+    }
+    EXPECT_GT(checked, 15000) << "python3 did not run";
+}
+
+// The same stored number rounds differently through Format and FormatFloat, as in the
+// original: one rounding of the exact value against 15 digits rounded again.
+TEST(Format, AndFormatFloatRoundAStoredNearHalfDifferently) {
+    struct Case {
+        const char* name;
+        double value;
+        const char* format;
+        const char* formatExpected;
+        const char* pattern;
+        const char* patternExpected;
+    };
+    const Case cases[] = {
+        {"just below the half", 1.005, "%.2f", "1.00", "0.00", "1.01"},
+        {"just below the half, negative", -1.005, "%.2f", "-1.00", "0.00", "-1.01"},
+        {"just below at three places", 1.0005, "%.3f", "1.000", "0.000", "1.001"},
+        {"exact half", 0.125, "%.2f", "0.13", "0.00", "0.13"},
+        {"just above the half", 2.345, "%.2f", "2.35", "0.00", "2.35"},  // 2.34500000000000019...
+        {"widened float below the half", 2.675f, "%.2f", "2.67", "0.00", "2.67"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Format(c.format, {c.value}, Us()), c.formatExpected) << c.name;
+        EXPECT_EQ(FormatFloat(c.pattern, c.value, Us()), c.patternExpected) << c.name;
+    }
+}
+
+TEST(FloatToStrF, FixedKeepsAtMostPrecisionSignificantDigits) {
+    EXPECT_EQ(FloatToStrF(2.345678, FloatFormat::Fixed, 3, 4, Us()), "2.3500");
+    EXPECT_EQ(FloatToStrF(1234567.891, FloatFormat::Number, 18, 2, Us()), "1,234,567.89");
+    EXPECT_EQ(FloatToStrF(123456.0, FloatFormat::Fixed, 4, 2, Us()), "1.235E5");
+    // Format asks for 18 digits: a 16-digit whole part leaves two decimals.
+    EXPECT_EQ(Format("%.3f", {1e15 + 0.125}, Us()), "1000000000000000.130");
+}
+
+TEST(FloatToStr, GivesTheFifteenDigitGeneralFormOfTheExactValue) {
     struct Case {
         double value;
         const char* expected;
@@ -191,6 +262,8 @@ TEST(FloatToStr, GivesTheShortestFifteenDigitGeneralForm) {
         {1.0 / 3.0, "0.333333333333333"},
         {2.0 / 3.0, "0.666666666666667"},
         {0.1 + 0.2, "0.3"},
+        {0.3000000000000005, "0.3"},  // stored as 0.30000000000000048...
+        {1.234567890123455, "1.23456789012345"},
         {999999999999999.0, "999999999999999"},
         {1e15, "1E15"},
         {1e20, "1E20"},
