@@ -166,6 +166,24 @@ void BM_ComputeAverageStroke(benchmark::State& state) {
     }
 }
 
+// The same with stroke lengths that differ from stroke to stroke, as measured ones do:
+// every curve is then interpolated (above, every factor is exactly 1).
+void BM_ComputeAverageStrokeVaried(benchmark::State& state) {
+    pelm::TTraining training = LongTraining();
+    for (int n = 1; n <= StrokeCount; ++n) {
+        auto& s = training.Strokes[static_cast<std::size_t>(n)];
+        s.StrokeLength = 120.0f + static_cast<float>((n * 37) % 400) / 10.0f;
+        auto& c = training.Curves[static_cast<std::size_t>(n)];
+        for (int k = 25; k < 32; ++k) c.Samples[k] = 560;  // a flat top
+    }
+    for (auto _ : state) {
+        pelm::TVtgStrokeData stroke{};
+        pelm::TVtgForceCurve curve{};
+        pelm::ComputeAverageStroke(training.Strokes, training.Curves, true, stroke, curve);
+        benchmark::DoNotOptimize(curve.Samples[0]);
+    }
+}
+
 void BM_ReadVtgHeaderFolder(benchmark::State& state) {
     const auto& files = Files().headerFiles;
     for (auto _ : state) {
@@ -189,4 +207,5 @@ BENCHMARK(BM_PlainWrite)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadVtgFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ComputeAverageStroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ComputeAverageStrokeVaried)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadVtgHeaderFolder)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,6 @@
 #include "core/untCompute.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -181,57 +182,20 @@ void ComputePeakForce(TVtgStrokeData& stroke, const TVtgForceCurve& curve, bool 
     stroke.PeakForceRel = SafeDivide(static_cast<float>(100.0 * position), stroke.StrokeLength);
 }
 
-// Sample positions are worked out in double and range-checked before they become indexes:
-// the factor comes from stroke lengths read from files and can be anything. A factor that
-// is not finite counts as 1 (the curve is kept as it is).
-static void ResampleGeneral(std::span<const std::uint16_t> source, double* work, double factor);
+// ---- Resampling force curves ----------------------------------------------------------
+//
+// Sample i of a resampled curve lies at position x = i * factor of the source: a whole
+// position takes that sample, one between two samples interpolates linearly. One-sample
+// steps left by the interpolation are flattened afterwards. The readers resample every
+// stroke of a file to recompute the session average, so the usual case (a factor in a
+// normal range) is laid out for speed; for every input it gives exactly the values of the
+// plain per-sample rules, which ResampleGeneral still spells out for any factor.
 
-void ResampleCurve(std::span<const std::uint16_t> source, std::span<float> dest, double factor) {
-    if (source.size() != dest.size() || source.empty()) return;
-    if (!std::isfinite(factor)) factor = 1.0;
-    const std::size_t high = source.size() - 1;
-    const double highD = static_cast<double>(high);
+namespace {
 
-    // Force curves have 80 samples: keep those off the heap, the readers resample every stroke.
-    double stackWork[CurveSampleCount];
-    std::vector<double> heapWork;
-    double* work = stackWork;
-    if (source.size() > CurveSampleCount) {
-        heapWork.resize(source.size());
-        work = heapWork.data();
-    }
-    if (factor >= 0.0 && factor * highD < 1e9 && high < 1000000) {
-        // The usual case: every position is a small non-negative number, so the general
-        // checks below reduce to this loop (the readers resample every stroke of a file).
-        const int highI = static_cast<int>(high);
-        for (int i = 0; i <= highI; ++i) {
-            const double x = i * factor;
-            const int whole = static_cast<int>(x);  // 0 <= x < 1e9
-            const double fraction = x - whole;
-            if (fraction == 0.0) {
-                work[i] = whole <= highI ? source[static_cast<std::size_t>(whole)] : 0.0;
-            } else if (whole >= highI) {
-                work[i] = source[high];
-            } else {
-                const double left = source[static_cast<std::size_t>(whole)];
-                const double right = source[static_cast<std::size_t>(whole) + 1];
-                work[i] = left + fraction * (right - left);
-            }
-        }
-    } else {
-        ResampleGeneral(source, work, factor);
-    }
-
-    // Flatten one-sample steps left by the interpolation, left to right on the changed values.
-    for (std::size_t i = 1; i + 2 <= high; ++i) {
-        if (work[i] == work[i + 1] && work[i] > 0.0) work[i] = (work[i] + work[i - 1]) / 2.0;
-    }
-
-    for (std::size_t i = 0; i <= high; ++i) dest[i] = ToSingle(work[i]);
-}
-
-// Any factor: positions may be negative, huge or overflow to infinity.
-static void ResampleGeneral(std::span<const std::uint16_t> source, double* work, double factor) {
+// Any factor: positions may be negative, huge or overflow to infinity, so they are
+// range-checked before they become indexes.
+void ResampleGeneral(std::span<const std::uint16_t> source, double* work, double factor) {
     const std::size_t high = source.size() - 1;
     const double highD = static_cast<double>(high);
     for (std::size_t i = 0; i <= high; ++i) {
@@ -257,6 +221,129 @@ static void ResampleGeneral(std::span<const std::uint16_t> source, double* work,
         }
         work[i] = std::fabs(value);
     }
+}
+
+// Work space for resampling n samples; force curves (80 samples) keep it on the stack.
+class ResampleSpace {
+public:
+    explicit ResampleSpace(std::size_t n) : n_(n) {
+        if (n > CurveSampleCount) {
+            heapValues_.resize(4 * n);
+            heapWholes_.resize(n);
+            values_ = heapValues_.data();
+            wholes_ = heapWholes_.data();
+        }
+    }
+    ResampleSpace(const ResampleSpace&) = delete;
+    ResampleSpace& operator=(const ResampleSpace&) = delete;
+
+    double* work() { return values_; }  // the interpolated values
+    double* level() { return values_ + n_; }
+    double* slope() { return values_ + 2 * n_; }
+    double* fraction() { return values_ + 3 * n_; }
+    int* whole() { return wholes_; }
+
+private:
+    std::size_t n_;
+    double stackValues_[4 * CurveSampleCount];
+    int stackWholes_[CurveSampleCount];
+    std::vector<double> heapValues_;
+    std::vector<int> heapWholes_;
+    double* values_ = stackValues_;
+    int* wholes_ = stackWholes_;
+};
+
+// The usual case: 0 <= x < 1e9, so every position converts to int as it is. Positions
+// grow with i, so the samples fall in two runs: those before the last source sample
+// interpolate, the rest take the last sample (or 0 at a whole position past the end).
+// Interpolating as level + fraction * slope, with slope the exact step to the next sample,
+// gives the sample itself at a whole position (the fraction is 0), so the first run needs
+// no per-sample tests. Levels and positions are worked out for all samples first, in loops
+// the compiler vectorises; only the look-up by position goes sample by sample.
+// A force curve ends in a run of zeros after the drive. Positions in that run give +0,
+// which flattening leaves alone and which adds nothing to a sum, so they are filled in
+// without the look-up. Returns how many leading values may be other than +0.
+int ResampleUsual(const std::uint16_t* source, int high, double factor, ResampleSpace& space) {
+    double* level = space.level();
+    double* slope = space.slope();
+    double* fraction = space.fraction();
+    int* whole = space.whole();
+    double* work = space.work();
+    for (int j = 0; j < high; ++j) {
+        level[j] = source[j];
+        slope[j] = static_cast<double>(source[j + 1]) - source[j];
+    }
+    for (int i = 0; i <= high; ++i) {
+        const double x = i * factor;
+        whole[i] = static_cast<int>(x);
+        fraction[i] = x - whole[i];
+    }
+    int zerosFrom = high + 1;
+    while (zerosFrom > 0 && source[zerosFrom - 1] == 0) --zerosFrom;
+    const int zeroRun = zerosFrom <= high ? zerosFrom : std::numeric_limits<int>::max();
+
+    const int interpolateBelow = std::min(high, zeroRun);
+    int i = 0;
+    for (; i <= high && whole[i] < interpolateBelow; ++i)
+        work[i] = level[whole[i]] + fraction[i] * slope[whole[i]];
+    const double last = source[high];
+    for (; i <= high && whole[i] < zeroRun; ++i)
+        work[i] = (fraction[i] == 0.0 && whole[i] > high) ? 0.0 : last;
+    const int active = i;
+    for (; i <= high; ++i) work[i] = 0.0;
+    return active;
+}
+
+// A sample equal to its right neighbour and above 0 becomes the mean of itself and its
+// left neighbour, left to right on the changed values; the last two samples are kept.
+// Each final value goes to take(i, value) at once, so it is used while in a register.
+// Only the first `active` values are handed on: the rest are +0 and stay so.
+template <typename Take>
+void FlattenSteps(const double* work, std::size_t n, std::size_t active, Take take) {
+    if (active == 0) return;
+    const std::size_t high = n - 1;
+    double previous = work[0];
+    take(0, previous);
+    std::size_t i = 1;
+    for (; i + 2 <= high && i < active; ++i) {
+        double value = work[i];
+        if (value == work[i + 1] && value > 0.0) value = (value + previous) / 2.0;
+        previous = value;
+        take(i, value);
+    }
+    for (; i < active; ++i) take(i, work[i]);
+}
+
+bool IsUsualFactor(double factor, std::size_t high) {
+    return factor >= 0.0 && factor * static_cast<double>(high) < 1e9 && high < 1000000;
+}
+
+struct Interpolated {
+    bool usual;          // the usual case: every value lies within 0..65535
+    std::size_t active;  // values from here on are +0
+};
+
+// The interpolated values, before steps are flattened, into space.work().
+Interpolated Interpolate(std::span<const std::uint16_t> source, double factor,
+                         ResampleSpace& space) {
+    const std::size_t high = source.size() - 1;
+    if (!std::isfinite(factor)) factor = 1.0;
+    if (IsUsualFactor(factor, high)) {
+        const int active = ResampleUsual(source.data(), static_cast<int>(high), factor, space);
+        return {true, static_cast<std::size_t>(active)};
+    }
+    ResampleGeneral(source, space.work(), factor);
+    return {false, source.size()};
+}
+
+}  // namespace
+
+void ResampleCurve(std::span<const std::uint16_t> source, std::span<float> dest, double factor) {
+    if (source.size() != dest.size() || source.empty()) return;
+    ResampleSpace space(source.size());
+    Interpolate(source, factor, space);
+    FlattenSteps(space.work(), source.size(), source.size(),
+                 [&](std::size_t i, double value) { dest[i] = ToSingle(value); });
 }
 
 // Element 0 of the arrays may be the output itself, so it is never read.
@@ -288,6 +375,7 @@ void ComputeAverageStroke(std::span<const TVtgStrokeData> strokes,
         averageStroke.StrokeLength = SafeDivide(ToSingle(lengthSum), countF);
 
         double accumulator[CurveSampleCount] = {};
+        ResampleSpace space(CurveSampleCount);
         float resampled[CurveSampleCount];
         std::uint16_t samples[CurveSampleCount];
         for (std::size_t i = 2; i <= last; ++i) {
@@ -298,8 +386,21 @@ void ComputeAverageStroke(std::span<const TVtgStrokeData> strokes,
             if (!(length > 0.0f)) length = 1.0f;  // NaN included
             const float factor = SafeDivide(length, averageStroke.StrokeLength);
             std::memcpy(samples, curves[i].Samples, sizeof samples);  // packed member
-            ResampleCurve(samples, resampled, factor);
-            for (int k = 0; k < CurveSampleCount; ++k) accumulator[k] += resampled[k];
+            // The curve is narrowed to Singles, as ResampleCurve hands it out, before it is
+            // added; in the usual case no value can overflow a Single. The sum stays a loop
+            // of its own: with the narrowing folded into it, GCC 12 (-O2 and up) vectorises
+            // the last two samples without the narrowing.
+            const Interpolated values = Interpolate(samples, factor, space);
+            const std::size_t active = values.active;
+            if (values.usual) {
+                FlattenSteps(space.work(), CurveSampleCount, active, [&](std::size_t k, double v) {
+                    resampled[k] = static_cast<float>(v);
+                });
+            } else {
+                FlattenSteps(space.work(), CurveSampleCount, active,
+                             [&](std::size_t k, double v) { resampled[k] = ToSingle(v); });
+            }
+            for (std::size_t k = 0; k < active; ++k) accumulator[k] += resampled[k];
         }
         for (int k = 0; k < CurveSampleCount; ++k)
             averageCurve.Samples[k] = ClampToWord(SafeDivide(ToSingle(accumulator[k]), countF));

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/qdUtils.h"
 #include "support/test_support.h"
 
 namespace pelm {
@@ -309,6 +310,14 @@ TEST(TrainingCurveAnalysis, ResampleInterpolatesAndFlattensOneSampleSteps) {
         {"infinite factor counts as 1", {1, 2, 3, 4}, inf, {1, 2, 3, 4}},
         {"positions beyond any integer", {3, 4, 5, 6}, 1e308, {3, 0, 6, 6}},
         {"negative positions beyond any integer", {3, 4, 5, 6}, -1e308, {3, 0, kInf, kInf}},
+        {"negative zero counts as 0", {7, 1, 2, 3}, -0.0, {7, 7, 7, 7}},
+        {"a zero run after the drive, shorter", {0, 8, 16, 8, 0, 0, 0, 0}, 0.75,
+         {0, 6, 12, 14, 8, 2, 0, 0}},
+        {"a zero run after the drive, longer", {0, 8, 16, 8, 0, 0, 0, 0}, 1.25,
+         {0, 10, 12, 2, 0, 0, 0, 0}},
+        // Positions just below 1e9 and just above it follow the same rules.
+        {"large positions between samples", {1, 2, 3, 4}, 333333333.25, {1, 2.5f, 4, 4}},
+        {"larger positions, whole and between", {1, 2, 3, 4}, 400000000.5, {1, 4, 0, 4}},
         {"empty curve", {}, 1.0, {}},
     };
     for (const Case& c : cases) {
@@ -430,6 +439,61 @@ TEST(TrainingAverage, AveragesEnergyLengthAndCurvesOfTheCountedStrokes) {
     EXPECT_EQ(Get(s.strokes[0].PeakForce), 15.0f * 79);
     EXPECT_NEAR(Get(s.strokes[0].PeakForcePos), 80 * 2.2, 1e-4);
     EXPECT_EQ(Get(s.strokes[0].Time), 0.0f) << "fields outside the average stay 0";
+}
+
+// The session curve must equal the mean of the curves ResampleCurve hands out, each
+// narrowed to Singles, however the average gets there. Curves end in zero runs of
+// different lengths and have flat tops; the lengths give factors above and below 1,
+// estimated and replaced lengths, and factors outside the usual range.
+TEST(TrainingAverage, CurveIsTheMeanOfTheResampledCurves) {
+    struct Case {
+        const char* what;
+        std::vector<float> lengths;  // strokes 2..n
+    };
+    const Case cases[] = {
+        {"measured lengths", {131.3f, 142.7f, 150.1f, 127.9f, 139.0f}},
+        {"estimated, zero and NaN lengths", {-5.0f, 0.0f, kNaN, 140.0f}},
+        {"a negative average gives negative factors", {-1e30f, 10.0f, 20.0f}},
+        {"a tiny average gives huge factors", {-1e30f, 1e30f, 1e-3f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        s.Add(1.0f, 100.0f, MakeCurve(std::vector<std::uint16_t>(80, 900)));  // left out
+        for (std::size_t i = 0; i < c.lengths.size(); ++i) {
+            std::vector<std::uint16_t> samples(CurveSampleCount, 0);
+            const int drive = 45 + 7 * static_cast<int>(i);
+            for (int k = 1; k < drive; ++k)
+                samples[k] = static_cast<std::uint16_t>(k < drive / 2 ? 37 * k : 37 * (drive - k));
+            for (int k = drive / 2 - 2; k <= drive / 2 + 2; ++k) samples[k] = 700;  // flat top
+            s.Add(100.0f, c.lengths[i], MakeCurve(samples));
+        }
+        s.strokes.push_back(s.strokes.back());  // a stroke without curve data
+        s.curves.push_back(MakeCurve(std::vector<std::uint16_t>(80, 65535), 0));
+        s.Average(false);
+
+        const float average = s.strokes[0].StrokeLength;
+        std::vector<double> sum(CurveSampleCount, 0.0);
+        for (std::size_t i = 2; i + 1 < s.strokes.size(); ++i) {
+            float length = s.strokes[i].StrokeLength;
+            if (length < 0.0f)
+                length = static_cast<float>(EstimateStrokeLength(s.curves[i], false));
+            if (!(length > 0.0f)) length = 1.0f;
+            const std::vector<std::uint16_t> samples = SamplesOf(s.curves[i]);
+            std::vector<float> resampled(CurveSampleCount);
+            ResampleCurve(samples, resampled, SafeDivide(length, average));
+            for (int k = 0; k < CurveSampleCount; ++k) sum[k] += resampled[k];
+        }
+        const float count = static_cast<float>(c.lengths.size());
+        std::vector<std::uint16_t> expected(CurveSampleCount);
+        for (int k = 0; k < CurveSampleCount; ++k) {
+            const float total = sum[k] > std::numeric_limits<float>::max()
+                                    ? kInf
+                                    : static_cast<float>(sum[k]);
+            expected[k] = ClampToWord(SafeDivide(total, count));
+        }
+        EXPECT_EQ(SamplesOf(s.curves[0]), expected);
+    }
 }
 
 // Stroke values read from a file can be NaN, infinite or absurd. Lengths of -1e30, 1e30
