@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/untHost.h"
@@ -24,6 +25,19 @@ inline void WriteWholeFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
+
+// A main window (TFormMain or TMDIMain) whose settings file is a scratch file.
+template <typename Base>
+class ScratchSettingsWindow : public Base {
+public:
+    explicit ScratchSettingsWindow(std::string settings) : settings_(std::move(settings)) {
+        this->FormCreate();
+    }
+    std::string GetSettingsFileName() const override { return settings_; }
+
+private:
+    std::string settings_;
+};
 
 inline void ProcessEvents() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);

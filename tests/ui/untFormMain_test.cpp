@@ -42,24 +42,8 @@ using test::ProcessEvents;
 using test::ReadWholeFile;
 using test::WriteWholeFile;
 
-// Main windows whose settings file is a scratch file.
-class TestFormMain : public TFormMain {
-public:
-    explicit TestFormMain(std::string settings) : settings_(std::move(settings)) { FormCreate(); }
-    std::string GetSettingsFileName() const override { return settings_; }
-
-private:
-    std::string settings_;
-};
-
-class TestMDIMain : public TMDIMain {
-public:
-    explicit TestMDIMain(std::string settings) : settings_(std::move(settings)) { FormCreate(); }
-    std::string GetSettingsFileName() const override { return settings_; }
-
-private:
-    std::string settings_;
-};
+using TestFormMain = test::ScratchSettingsWindow<TFormMain>;
+using TestMDIMain = test::ScratchSettingsWindow<TMDIMain>;
 
 class FormMainTest : public ::testing::Test {
 protected:

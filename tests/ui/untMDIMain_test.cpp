@@ -22,14 +22,7 @@ namespace {
 
 using test::ProcessEvents;
 
-class TestMDIMain : public TMDIMain {
-public:
-    explicit TestMDIMain(std::string settings) : settings_(std::move(settings)) { FormCreate(); }
-    std::string GetSettingsFileName() const override { return settings_; }
-
-private:
-    std::string settings_;
-};
+using TestMDIMain = test::ScratchSettingsWindow<TMDIMain>;
 
 class MdiTest : public ::testing::Test {
 protected:
