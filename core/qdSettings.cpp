@@ -11,6 +11,7 @@
 #include "core/qdUtils.h"
 #include "core/qdVersion.h"
 #include "core/untTypes.h"
+#include "platform/asciicase.h"
 #include "platform/binfile.h"
 #include "platform/inifile.h"
 
@@ -31,18 +32,10 @@ std::mutex g_vmMutex;
 bool g_vmDetected = false;
 std::string g_vmName;
 
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return UpperAscii(x) == UpperAscii(y);
-           });
-}
-
 bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
     if (word.empty()) return true;
     for (std::size_t i = 0; i + word.size() <= text.size(); ++i)
-        if (EqualsIgnoringCase(text.substr(i, word.size()), word)) return true;
+        if (SameTextAscii(text.substr(i, word.size()), word)) return true;
     return false;
 }
 
@@ -111,17 +104,11 @@ std::string StoredSpelling(const std::string& folder, std::string_view name) {
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string candidate = it->path().filename().string();
         std::error_code typeError;
-        if (EqualsIgnoringCase(candidate, name) && fs::is_regular_file(it->path(), typeError) &&
+        if (SameTextAscii(candidate, name) && fs::is_regular_file(it->path(), typeError) &&
             (best.empty() || candidate < best))
             best = candidate;
     }
     return best;
-}
-
-std::string UpperCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) c = UpperAscii(c);
-    return out;
 }
 
 // Streams source into an atomic writer for target; true when every byte arrived and
@@ -252,7 +239,7 @@ std::string GetIniFileName(int mode) {
 
 bool MoveSettingsFile(const std::string& readName, const std::string& writeName) {
     if (readName.empty() || writeName.empty()) return false;
-    if (UpperCase(readName) == UpperCase(writeName)) return false;
+    if (UpperCaseAscii(readName) == UpperCaseAscii(writeName)) return false;
     std::error_code ec;
     // Two names for one file (a link, or a folder reached twice): copying onto itself
     // and deleting would lose it.
@@ -392,7 +379,7 @@ bool IsProcessRunning(std::string_view name, bool fullPath) {
     ListProcesses(processes);
     for (const std::string& entry : processes) {
         const std::string compared = fullPath ? entry : fs::path(entry).filename().string();
-        if (EqualsIgnoringCase(compared, name)) return true;
+        if (SameTextAscii(compared, name)) return true;
     }
     return false;
 }

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/untHost.h"
+#include "platform/asciicase.h"
 #include "platform/format.h"
 #include "platform/floatconv.h"
 
@@ -112,15 +113,6 @@ void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
         s.replace(pos, from.size(), to);
         pos += to.size();
     }
-}
-
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-    return true;
 }
 
 std::vector<std::string>& CommandLineArgs() {

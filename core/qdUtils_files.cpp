@@ -7,6 +7,7 @@
 
 #include "core/qdUtils.h"
 #include "core/untHost.h"
+#include "platform/cp1252.h"
 
 namespace pelm {
 
@@ -20,13 +21,6 @@ bool IsPathDelimiter(char c) {
 #else
     return c == '/';
 #endif
-}
-
-// Counted as Windows-1252 characters: one per UTF-8 sequence.
-std::size_t CharCount(std::string_view utf8) {
-    return static_cast<std::size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
 }
 
 }  // namespace
@@ -98,7 +92,7 @@ bool OpenDocument(const std::string& fileName) { return Host().openDocument(file
 bool ExecuteFile(const std::string& fileName, const std::string& operation,
                  const std::string& parameters, const std::string& folder, int showCmd) {
     for (const std::string* text : {&fileName, &operation, &parameters, &folder})
-        if (CharCount(*text) > kExecuteTextLimit) return false;
+        if (Utf8CharCount(*text) > kExecuteTextLimit) return false;
     return Host().executeFile(fileName, operation, parameters, folder, showCmd);
 }
 

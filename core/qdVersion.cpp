@@ -8,6 +8,8 @@
 
 #include "core/qdUtils.h"
 #include "core/untHost.h"
+#include "platform/asciicase.h"
+#include "platform/cp1252.h"
 #include "version_config.h"
 
 namespace pelm {
@@ -29,15 +31,6 @@ constexpr std::array<VersionEntry, 7> kVersionBlock = {{
     {"Email", PELM_EMAIL},
 }};
 
-bool SameTextAscii(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i])) return false;
-    }
-    return true;
-}
-
 std::string CompiledInValue(std::string_view name) {
     for (const VersionEntry& entry : kVersionBlock)
         if (SameTextAscii(entry.name, name)) return std::string(entry.value);
@@ -47,13 +40,6 @@ std::string CompiledInValue(std::string_view name) {
 VersionInfoProvider& Provider() {
     static VersionInfoProvider provider = CompiledInValue;
     return provider;
-}
-
-std::size_t CharCount(std::string_view utf8) {
-    std::size_t n = 0;
-    for (char c : utf8)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    return n;
 }
 
 std::optional<std::int64_t> ParseDecimal(std::string_view text) {
@@ -145,7 +131,7 @@ std::uint32_t GetProgramVersion() { return VersionStrToInt(GetFileVersion()); }
 std::string AboutMessageText(std::string_view extra) {
     std::string text = GetProductTitle() + "\r";
     auto addIfLong = [&](const std::string& label, const std::string& value) {
-        if (CharCount(value) > 2) text += "\r" + label + value;
+        if (Utf8CharCount(value) > 2) text += "\r" + label + value;
     };
     addIfLong("", GetVersionInfoValue("LegalCopyright"));
     addIfLong("Website : ", GetVersionInfoValue("Website"));

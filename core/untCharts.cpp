@@ -6,6 +6,7 @@
 
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
+#include "platform/floatconv.h"
 #include "platform/format.h"
 #include "platform/inifile.h"
 
@@ -30,20 +31,7 @@ constexpr std::int32_t kMaxOrder = 65535;
 constexpr double kMilesPerHourPerMps = 2.2369362920544022906;  // 1 / 0.44704
 constexpr double kKmPerHourPerMps = 3.6;
 
-constexpr double kSingleMax = std::numeric_limits<float>::max();
-// From here on a double rounds to an infinite Single (the largest Single plus half a step).
-constexpr double kSingleOverflow = 3.4028235677973366e38;
-
-// A double as a Single, rounded as the hardware would, without the conversion that is
-// undefined for values beyond the Single range.
-float Single(double value) {
-    if (std::fabs(value) >= kSingleOverflow) return value > 0 ? std::numeric_limits<float>::infinity()
-                                                              : -std::numeric_limits<float>::infinity();
-    if (std::fabs(value) > kSingleMax) return static_cast<float>(std::copysign(kSingleMax, value));
-    return static_cast<float>(value);
-}
-
-float Days(float seconds) { return Single(seconds / kSecondsPerDay); }
+float Days(float seconds) { return RoundToSingle(seconds / kSecondsPerDay); }
 
 // ---- Built-in tables ------------------------------------------------------------
 
@@ -182,7 +170,7 @@ void BuildCatalogue(const Row (&rows)[N], std::array<ParameterType, N>& catalogu
         const Row& r = rows[i];
         NewParameter(r.order, r.axis, r.min, r.max, 0.0f, r.style, r.unit, r.shortName,
                      r.longName, r.format, catalogue[i]);
-        catalogue[i].Increment = Single((static_cast<double>(r.max) - r.min) / 10.0);
+        catalogue[i].Increment = RoundToSingle((static_cast<double>(r.max) - r.min) / 10.0);
     }
     RefreshParameterOrder(catalogue, order);
 }
@@ -233,7 +221,7 @@ bool ToSingle(const std::string& text, const FormatSettings& settings, float& va
     double d = 0.0;
     if (!TryStrToFloat(text, d, settings) || !std::isfinite(d) || std::fabs(d) >= kSingleOverflow)
         return false;
-    value = Single(d);
+    value = RoundToSingle(d);
     return true;
 }
 
@@ -431,12 +419,12 @@ float GetStrokeParamValue(const TVtgStrokeData& s, int param, const TVtgIni& set
         case 32: return n;
         case 33: return n * q - n;
         case 34: return n * q;
-        case 35: return Single(speed * kKmPerHourPerMps);
-        case 36: return Single(speed * kMilesPerHourPerMps);
+        case 35: return RoundToSingle(speed * kKmPerHourPerMps);
+        case 36: return RoundToSingle(speed * kMilesPerHourPerMps);
         case 37: return Days(SafeDivide(500.0f, d) * t);
         case 38: return averageSpeed;
-        case 39: return Single(averageSpeed * kKmPerHourPerMps);
-        case 40: return Single(averageSpeed * kMilesPerHourPerMps);
+        case 39: return RoundToSingle(averageSpeed * kKmPerHourPerMps);
+        case 40: return RoundToSingle(averageSpeed * kMilesPerHourPerMps);
         case 41: return SafeDivide(n, t) * 60.0f;
         default: return 0.0f;
     }

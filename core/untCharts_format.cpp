@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "core/untCharts.h"
+#include "platform/asciicase.h"
+#include "platform/floatconv.h"
 #include "platform/format.h"
 
 namespace pelm {
@@ -17,8 +19,6 @@ constexpr std::string_view kFallbackTimePattern = "h:nn:ss";
 // Far beyond any session; keeps the millisecond count exact in 64 bits.
 constexpr double kMaxTimeDays = 1e9;
 constexpr int kMaxPatternNumber = 99;
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool StartsWith(std::string_view s, std::string_view prefix) {
     return s.substr(0, prefix.size()) == prefix;
@@ -60,10 +60,10 @@ bool WriteTime(std::string_view pattern, const Clock& clock, std::string_view fr
             continue;
         }
         const char c = pattern[i];
-        const char u = Upper(c);
+        const char u = UpperAscii(c);
         if (u == 'H' || u == 'N' || u == 'M' || u == 'S') {
             std::size_t run = 1;
-            while (i + run < pattern.size() && Upper(pattern[i + run]) == u) ++run;
+            while (i + run < pattern.size() && UpperAscii(pattern[i + run]) == u) ++run;
             if (run > 2) return false;
             std::int64_t value = 0;
             if (u == 'H') {
@@ -225,12 +225,10 @@ TDateTime ParseTimeValue(std::string_view text) {
 float ParseParameterValue(std::string_view format, std::string_view text) {
     if (IsTimeFormat(format)) return static_cast<float>(ParseTimeValue(text));
     const double value = StrToFloat(text);
-    // The largest Single plus half a step: from here on the value has no Single.
-    constexpr double kSingleOverflow = 3.4028235677973366e38;
-    constexpr double kSingleMax = std::numeric_limits<float>::max();
+    // Past kSingleOverflow the value has no Single.
     if (!std::isfinite(value) || std::fabs(value) >= kSingleOverflow)
         throw ConvertError("'" + std::string(text) + "' is not a valid floating point value");
-    return static_cast<float>(std::fabs(value) > kSingleMax ? std::copysign(kSingleMax, value) : value);
+    return RoundToSingle(value);
 }
 
 }  // namespace pelm

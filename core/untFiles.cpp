@@ -18,6 +18,7 @@
 #include "core/untVes.h"
 #include "core/untVtg.h"
 #include "core/untVtr.h"
+#include "platform/asciicase.h"
 #include "platform/inifile.h"
 
 namespace pelm {
@@ -87,26 +88,12 @@ bool IsPathDelimiter(char c) {
 #endif
 }
 
-std::string UpperAscii(std::string_view text) {
-    std::string result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return result;
-}
-
 const FileFormat* FindFormat(std::string_view fileName) {
-    const std::string ext = UpperAscii(FileExtension(fileName));
+    const std::string ext = UpperCaseAscii(FileExtension(fileName));
     for (const FileFormat& format : FileFormats) {
         if (format.extension == ext) return &format;
     }
     return nullptr;
-}
-
-void EmptyTraining(TTraining& training) {
-    training = TTraining{};
-    SetStrokeCount(training, 0);
-    SetIntervalCount(training, 0);
 }
 
 bool FileExists(const std::string& fileName) {
@@ -139,9 +126,9 @@ void CountListedWindows(const IniFile& ini, int& windows, int& trainings) {
         const std::string key = std::to_string(k);
         if (!ini.valueExists("Windows", key)) break;
         ++windows;
-        const std::string value = UpperAscii(ini.readString("Windows", key, ""));
+        const std::string value = UpperCaseAscii(ini.readString("Windows", key, ""));
         const bool isWindow = std::any_of(std::begin(DesktopWindowNames), std::end(DesktopWindowNames),
-                                          [&](std::string_view name) { return UpperAscii(name) == value; });
+                                          [&](std::string_view name) { return UpperCaseAscii(name) == value; });
         if (!isWindow) ++trainings;
     }
 }
@@ -175,7 +162,7 @@ std::string_view FileExtension(std::string_view fileName) {
 std::uint8_t GetFileTypeCode(std::string_view fileName) {
     std::string_view ext = FileExtension(fileName);
     if (ext.empty()) return 0;
-    const std::string key = UpperAscii(ext.substr(1, 6));
+    const std::string key = UpperCaseAscii(ext.substr(1, 6));
     for (std::size_t row = FileTypeExtensions.size(); row-- > 0;) {
         if (FileTypeExtensions[row] == key) return static_cast<std::uint8_t>(row);
     }

@@ -11,6 +11,7 @@
 #include "platform/binfile.h"
 #include "platform/floatconv.h"
 #include "platform/format.h"
+#include "platform/recordfield.h"
 
 namespace pelm {
 
@@ -23,18 +24,13 @@ constexpr std::int64_t MkIVPrologueSize =
 static_assert(MkIVPrologueSize == MkiFileSize);
 static_assert(MkIVPrologueSize + MkIVStrokeSize + MkIVCurveSize == MkrFileSize);
 
-template <typename T>
-T Get(const std::uint8_t* record, std::size_t offset) {
-    T value;
-    std::memcpy(&value, record + offset, sizeof(T));
-    return value;
-}
-
 float Scaled(double value, double divisor) { return static_cast<float>(value / divisor); }
 
 // The settings a workout program kind sets.
 void ApplyWorkout(const std::uint8_t* w, TVtgIni& ini) {
-    const auto word = [w](std::size_t offset) { return static_cast<std::int32_t>(Get<std::uint16_t>(w, offset)); };
+    const auto word = [w](std::size_t offset) {
+        return static_cast<std::int32_t>(LoadField<std::uint16_t>(w, offset));
+    };
     const auto minSec = [w](std::size_t minutes, std::size_t seconds) { return w[minutes] * 60 + w[seconds]; };
     // Interval programs: the count is byte 1 whatever the intervals are counted by.
     const auto intervalsBy = [w, &ini](std::int32_t by) {
@@ -59,12 +55,12 @@ void ApplyWorkout(const std::uint8_t* w, TVtgIni& ini) {
 
 // The countdown a stroke shows depends on what the intervals are counted by.
 std::uint16_t Countdown(const std::uint8_t* s, std::int32_t intervalBy) {
-    const double timeValue = Get<std::uint16_t>(s, 42);
-    const double power = Get<std::uint16_t>(s, 44);
+    const double timeValue = LoadField<std::uint16_t>(s, 42);
+    const double power = LoadField<std::uint16_t>(s, 44);
     std::int64_t value = 0;
     switch (intervalBy) {
     case 1: value = TruncToInt<std::int64_t>(power * (timeValue / 10.0)); break;
-    case 2: value = Get<std::uint16_t>(s, 46); break;
+    case 2: value = LoadField<std::uint16_t>(s, 46); break;
     case 3: value = TruncToInt<std::int64_t>(timeValue / 10.0); break;
     default: break;
     }
@@ -85,11 +81,11 @@ public:
         // records this dump can still hold (a stroke takes at least 48 bytes, an interval
         // 8, and interval 0 has no record).
         const std::uint64_t left = in_.remaining();
-        SetStrokeCount(t_, static_cast<int>(std::min<std::uint64_t>(Get<std::uint16_t>(h.data(), 12),
+        SetStrokeCount(t_, static_cast<int>(std::min<std::uint64_t>(LoadField<std::uint16_t>(h.data(), 12),
                                                                     left / MkIVStrokeSize)));
-        SetIntervalCount(t_, static_cast<int>(std::min<std::uint64_t>(Get<std::uint16_t>(h.data(), 14),
+        SetIntervalCount(t_, static_cast<int>(std::min<std::uint64_t>(LoadField<std::uint16_t>(h.data(), 14),
                                                                       left / MkIVIntervalSize + 1)));
-        t_.Header.CurrentStroke = Get<std::uint16_t>(h.data(), 10);
+        t_.Header.CurrentStroke = LoadField<std::uint16_t>(h.data(), 10);
         t_.Header.Note.set(Format("MkIV file. SW=%d, HW=%d, MR=%d, BL=%d", {h[6], h[7], h[8], h[9]}));
         const bool ok = complete && std::memcmp(h.data(), MkIVMagic, sizeof MkIVMagic) == 0 &&
                         h[5] == expectedKind;
@@ -123,23 +119,23 @@ public:
         const std::uint8_t* s = b.data();
         TVtgStrokeData& st = t_.Strokes[index];
         st = TVtgStrokeData{};
-        st.KValue = Scaled(Get<std::uint32_t>(s, 0), 1e9);
-        st.DriveTime = Scaled(Get<std::uint32_t>(s, 4), 1e5);
-        st.Energy = Scaled(Get<std::uint16_t>(s, 10), 10);
-        st.Power = Scaled(Get<std::uint16_t>(s, 12), 10);
-        st.DriveRecoveryRatio = Scaled(Get<std::uint16_t>(s, 14), 100);
-        st.Time500 = Scaled(Get<std::uint16_t>(s, 16), 10);
-        st.WorkPerPulse = Scaled(Get<std::uint16_t>(s, 18), 10);
+        st.KValue = Scaled(LoadField<std::uint32_t>(s, 0), 1e9);
+        st.DriveTime = Scaled(LoadField<std::uint32_t>(s, 4), 1e5);
+        st.Energy = Scaled(LoadField<std::uint16_t>(s, 10), 10);
+        st.Power = Scaled(LoadField<std::uint16_t>(s, 12), 10);
+        st.DriveRecoveryRatio = Scaled(LoadField<std::uint16_t>(s, 14), 100);
+        st.Time500 = Scaled(LoadField<std::uint16_t>(s, 16), 10);
+        st.WorkPerPulse = Scaled(LoadField<std::uint16_t>(s, 18), 10);
         st.StrokeLength = s[20];
         st.StrokeRate = s[21];
         st.Pulse = s[22];
         st.IntervalNumber = s[23];
-        st.StrokeNumber = Get<std::uint16_t>(s, 26);
-        st.Distance = Scaled(Get<std::uint32_t>(s, 28), 1000);
-        st.EnergySum = Scaled(Get<std::uint32_t>(s, 32), 10000);
-        st.Time = Scaled(Get<std::uint32_t>(s, 36), 1000);
-        st.AveragePower = Scaled(Get<std::uint16_t>(s, 40), 10);
-        st.IntervalPower = Get<std::uint16_t>(s, 44);
+        st.StrokeNumber = LoadField<std::uint16_t>(s, 26);
+        st.Distance = Scaled(LoadField<std::uint32_t>(s, 28), 1000);
+        st.EnergySum = Scaled(LoadField<std::uint32_t>(s, 32), 10000);
+        st.Time = Scaled(LoadField<std::uint32_t>(s, 36), 1000);
+        st.AveragePower = Scaled(LoadField<std::uint16_t>(s, 40), 10);
+        st.IntervalPower = LoadField<std::uint16_t>(s, 44);
         st.IntervalCountdown = Countdown(s, t_.Ini.IntervalBy);
         const double previous = index > 1 ? t_.Strokes[index - 1].Distance : 0.0;
         st.DistancePerStroke = static_cast<float>((st.Distance - previous) * 100.0);
@@ -165,9 +161,9 @@ public:
         if (index < 1 || index >= t_.Intervals.size() || !in_.read(b.data(), b.size())) return fail();
         TVtgInterval& interval = t_.Intervals[index];
         interval = TVtgInterval{};
-        interval.Time = static_cast<std::uint16_t>(Get<std::uint16_t>(b.data(), 0) / 10);
-        interval.AveragePower = static_cast<std::uint16_t>(Get<std::uint16_t>(b.data(), 2) / 10);
-        interval.Distance = Get<std::uint16_t>(b.data(), 4);
+        interval.Time = static_cast<std::uint16_t>(LoadField<std::uint16_t>(b.data(), 0) / 10);
+        interval.AveragePower = static_cast<std::uint16_t>(LoadField<std::uint16_t>(b.data(), 2) / 10);
+        interval.Distance = LoadField<std::uint16_t>(b.data(), 4);
         interval.Number = static_cast<std::uint16_t>(index);
         return true;
     }
@@ -175,10 +171,10 @@ public:
     bool ReadMkIVSummary() {
         std::array<std::uint8_t, MkIVSummarySize> b{};
         if (!in_.read(b.data(), b.size())) return fail();
-        t_.Workout.Distance = Scaled(Get<std::uint32_t>(b.data(), 0), 1000);
-        t_.Workout.Energy = Scaled(Get<std::uint32_t>(b.data(), 4), 10000);
-        t_.Workout.Time = Scaled(Get<std::uint32_t>(b.data(), 8), 1000);
-        t_.Workout.AveragePower = Scaled(Get<std::uint16_t>(b.data(), 14), 10);
+        t_.Workout.Distance = Scaled(LoadField<std::uint32_t>(b.data(), 0), 1000);
+        t_.Workout.Energy = Scaled(LoadField<std::uint32_t>(b.data(), 4), 10000);
+        t_.Workout.Time = Scaled(LoadField<std::uint32_t>(b.data(), 8), 1000);
+        t_.Workout.AveragePower = Scaled(LoadField<std::uint16_t>(b.data(), 14), 10);
         return true;
     }
 

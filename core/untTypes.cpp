@@ -14,6 +14,7 @@
 #include "core/untCompute.h"
 #include "core/untHost.h"
 #include "core/untVtg.h"
+#include "platform/asciicase.h"
 #include "platform/datetime.h"
 
 namespace pelm {
@@ -37,25 +38,12 @@ void EmptyArrays(TTraining& training) {
     training.Intervals.clear();
 }
 
-void EmptyTraining(TTraining& training) {
-    training = TTraining{};
-    EmptyArrays(training);
-}
-
 // The header now stands for a recording of its own made here: dated now, no device yet.
 void StampNewRecording(TVtgHeader& header) {
     header.Date = Now();
     header.InterfaceType = 0;
     header.Protocol = 0;
     header.Guid = CreateGuidOrDefault();
-}
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-               return lower(x) == lower(y);
-           });
 }
 
 // The regular file in folder whose name equals name, the exact spelling first and then
@@ -67,7 +55,7 @@ std::filesystem::path FindFileIgnoringCase(const std::filesystem::path& folder,
     if (std::filesystem::is_regular_file(exact, ec)) return exact;
     std::filesystem::directory_iterator it(folder, ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        if (EqualsIgnoringAsciiCase(it->path().filename().string(), name) &&
+        if (SameTextAscii(it->path().filename().string(), name) &&
             std::filesystem::is_regular_file(it->path(), ec))
             return it->path();
     }
@@ -112,6 +100,11 @@ bool ReadTrainingTemplate(TTraining& training) {
 }
 
 }  // namespace
+
+void EmptyTraining(TTraining& training) {
+    training = TTraining{};
+    EmptyArrays(training);
+}
 
 void InitTrainingSettings(TVtgIni& settings) {
     settings = TVtgIni{};

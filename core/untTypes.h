@@ -436,6 +436,9 @@ void SetTrainingTemplateProvider(std::function<TrainingTemplateLocation()> provi
 // default record and false.
 bool InitTraining(TTraining& training);
 
+// A zeroed training with one zeroed element 0 in strokes and curves and no intervals:
+// what every reader starts from.
+void EmptyTraining(TTraining& training);
 bool IsTrainingEmpty(const TTraining& training);
 bool IsUserContent(const TVtgHeader& header);
 bool IsUserContent(const TTraining& training);

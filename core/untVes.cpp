@@ -12,24 +12,11 @@
 #include "core/untFileError.h"
 #include "core/untHost.h"
 #include "platform/floatconv.h"
+#include "platform/recordfield.h"
 
 namespace pelm {
 
 namespace {
-
-// ---- Little-endian fields of a record buffer (the host is little-endian) ------------
-
-template <typename T>
-T Get(const std::uint8_t* record, std::size_t offset) {
-    T value;
-    std::memcpy(&value, record + offset, sizeof(T));
-    return value;
-}
-
-template <typename T>
-void Put(std::uint8_t* record, std::size_t offset, T value) {
-    std::memcpy(record + offset, &value, sizeof(T));
-}
 
 // ---- User block ---------------------------------------------------------------------
 
@@ -60,10 +47,10 @@ void DecodeUserBlock(const std::uint8_t* b, TTraining& training) {
     training.Header.Name.setBytes(name.bytes());
 
     SettingsInts values{};
-    for (std::size_t i = 0; i < 5; ++i) values[i] = Get<std::int16_t>(b, UserSignedOffset + 2 * i);
+    for (std::size_t i = 0; i < 5; ++i) values[i] = LoadField<std::int16_t>(b, UserSignedOffset + 2 * i);
     values[offsetof(TVtgIni, MachineModel) / 4] = LegacyMachineModel(values[offsetof(TVtgIni, MachineModel) / 4]);
     for (std::size_t i = 0; i < UserWordCount; ++i)
-        values[SettingsWordsOffset / 4 + i] = Get<std::uint16_t>(b, UserWordsOffset + 2 * i);
+        values[SettingsWordsOffset / 4 + i] = LoadField<std::uint16_t>(b, UserWordsOffset + 2 * i);
     std::memcpy(&training.Ini, values.data(), sizeof(TVtgIni));
 }
 
@@ -81,15 +68,15 @@ bool EncodeUserBlock(const TTraining& training, std::uint8_t* b) {
         const std::int32_t v = values[i];
         if (v < std::numeric_limits<std::int16_t>::min() || v > std::numeric_limits<std::int16_t>::max())
             return false;
-        Put(b, UserSignedOffset + 2 * i, static_cast<std::int16_t>(v));
+        StoreField(b, UserSignedOffset + 2 * i, static_cast<std::int16_t>(v));
     }
     for (std::size_t i = 0; i < UserWordCount; ++i) {
         const std::int32_t v = values[SettingsWordsOffset / 4 + i];
         if (v < 0 || v > std::numeric_limits<std::uint16_t>::max()) return false;
-        Put(b, UserWordsOffset + 2 * i, static_cast<std::uint16_t>(v));
+        StoreField(b, UserWordsOffset + 2 * i, static_cast<std::uint16_t>(v));
     }
     for (std::size_t i = 0; i < std::size(UserTrailerWords); ++i)
-        Put(b, UserTrailerOffset + 2 * i, UserTrailerWords[i]);
+        StoreField(b, UserTrailerOffset + 2 * i, UserTrailerWords[i]);
     return true;
 }
 
@@ -102,26 +89,26 @@ static_assert(offsetof(TVtgStrokeData, WorkPerPulse) == StrokeSinglesOffset + 4 
 
 void DecodeStroke(const std::uint8_t* b, TVtgStrokeData& stroke) {
     stroke = TVtgStrokeData{};
-    stroke.StrokeNumber = Get<std::uint16_t>(b, 0);
+    stroke.StrokeNumber = LoadField<std::uint16_t>(b, 0);
     std::array<float, StrokeSingleCount> singles{};
     for (std::size_t i = 0; i < StrokeSingleCount; ++i)
-        singles[i] = static_cast<float>(Get<std::uint16_t>(b, 2 + 2 * i));
+        singles[i] = static_cast<float>(LoadField<std::uint16_t>(b, 2 + 2 * i));
     std::memcpy(reinterpret_cast<std::uint8_t*>(&stroke) + StrokeSinglesOffset, singles.data(),
                 sizeof singles);
-    stroke.IntervalNumber = Get<std::uint16_t>(b, 26);
-    stroke.IntervalCountdown = Get<std::uint16_t>(b, 28);
-    stroke.IntervalPower = Get<std::uint16_t>(b, 30);
+    stroke.IntervalNumber = LoadField<std::uint16_t>(b, 26);
+    stroke.IntervalCountdown = LoadField<std::uint16_t>(b, 28);
+    stroke.IntervalPower = LoadField<std::uint16_t>(b, 30);
 }
 
 void EncodeStroke(const TVtgStrokeData& stroke, std::uint8_t* b) {
-    Put(b, 0, stroke.StrokeNumber);
+    StoreField(b, 0, stroke.StrokeNumber);
     std::array<float, StrokeSingleCount> singles{};
     std::memcpy(singles.data(), reinterpret_cast<const std::uint8_t*>(&stroke) + StrokeSinglesOffset,
                 sizeof singles);
-    for (std::size_t i = 0; i < StrokeSingleCount; ++i) Put(b, 2 + 2 * i, ClampToWord(singles[i]));
-    Put(b, 26, stroke.IntervalNumber);
-    Put(b, 28, stroke.IntervalCountdown);
-    Put(b, 30, stroke.IntervalPower);
+    for (std::size_t i = 0; i < StrokeSingleCount; ++i) StoreField(b, 2 + 2 * i, ClampToWord(singles[i]));
+    StoreField(b, 26, stroke.IntervalNumber);
+    StoreField(b, 28, stroke.IntervalCountdown);
+    StoreField(b, 30, stroke.IntervalPower);
 }
 
 // ---- Curve, interval, summary -------------------------------------------------------
@@ -148,38 +135,38 @@ void EncodeCurve(const TVtgForceCurve& curve, std::uint8_t* b) {
 
 void DecodeInterval(const std::uint8_t* b, TVtgInterval& interval) {
     interval = TVtgInterval{};
-    interval.Number = Get<std::uint16_t>(b, 0);
-    interval.AveragePower = Get<std::uint16_t>(b, 2);
-    interval.AverageRate = Get<std::uint16_t>(b, 4);
-    interval.Time = Get<std::uint16_t>(b, 6);
-    interval.Distance = Get<std::uint16_t>(b, 8);
-    interval.AveragePulse = Get<std::uint16_t>(b, 10);
+    interval.Number = LoadField<std::uint16_t>(b, 0);
+    interval.AveragePower = LoadField<std::uint16_t>(b, 2);
+    interval.AverageRate = LoadField<std::uint16_t>(b, 4);
+    interval.Time = LoadField<std::uint16_t>(b, 6);
+    interval.Distance = LoadField<std::uint16_t>(b, 8);
+    interval.AveragePulse = LoadField<std::uint16_t>(b, 10);
 }
 
 void EncodeInterval(const TVtgInterval& interval, std::uint8_t* b) {
-    Put(b, 0, interval.Number);
-    Put(b, 2, interval.AveragePower);
-    Put(b, 4, interval.AverageRate);
-    Put(b, 6, interval.Time);
-    Put(b, 8, interval.Distance);
-    Put(b, 10, interval.AveragePulse);
+    StoreField(b, 0, interval.Number);
+    StoreField(b, 2, interval.AveragePower);
+    StoreField(b, 4, interval.AverageRate);
+    StoreField(b, 6, interval.Time);
+    StoreField(b, 8, interval.Distance);
+    StoreField(b, 10, interval.AveragePulse);
 }
 
 // The summary energy is stored in J; in memory it is kJ.
 constexpr float SummaryEnergyScale = 1000.0f;
 
 void DecodeSummary(const std::uint8_t* b, TVtgWorkout& workout) {
-    workout.Distance = Get<float>(b, 0);
-    workout.Time = Get<float>(b, 4);
-    workout.Energy = Get<float>(b, 8) / SummaryEnergyScale;
-    workout.AveragePower = Get<float>(b, 12);
+    workout.Distance = LoadField<float>(b, 0);
+    workout.Time = LoadField<float>(b, 4);
+    workout.Energy = LoadField<float>(b, 8) / SummaryEnergyScale;
+    workout.AveragePower = LoadField<float>(b, 12);
 }
 
 void EncodeSummary(const TVtgWorkout& workout, std::uint8_t* b) {
-    Put(b, 0, workout.Distance);
-    Put(b, 4, workout.Time);
-    Put(b, 8, workout.Energy * SummaryEnergyScale);
-    Put(b, 12, workout.AveragePower);
+    StoreField(b, 0, workout.Distance);
+    StoreField(b, 4, workout.Time);
+    StoreField(b, 8, workout.Energy * SummaryEnergyScale);
+    StoreField(b, 12, workout.AveragePower);
 }
 
 // One record of Size bytes read whole, then decoded; false when it did not all come.

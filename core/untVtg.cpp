@@ -12,6 +12,7 @@
 #include "core/untFileError.h"
 #include "core/untHost.h"
 #include "platform/binfile.h"
+#include "platform/recordfield.h"
 
 namespace pelm {
 
@@ -277,9 +278,7 @@ std::string_view OldHeaderText(const std::array<std::uint8_t, VtgOldHeaderSize>&
 // By value: the header's fields are packed, so no reference may bind to them.
 template <typename T>
 T OldHeaderValue(const std::array<std::uint8_t, VtgOldHeaderSize>& block, std::size_t offset) {
-    T value;
-    std::memcpy(&value, block.data() + offset, sizeof(T));
-    return value;
+    return LoadField<T>(block.data(), offset);
 }
 
 bool ReadOldHeaderFromFile(BinaryReader& in, TVtgHeader& header, bool showErrors) {

@@ -126,4 +126,11 @@ bool IsValidUtf8(std::string_view bytes) {
     return true;
 }
 
+std::size_t Utf8CharCount(std::string_view utf8) {
+    std::size_t n = 0;
+    for (char c : utf8)
+        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
+    return n;
+}
+
 }  // namespace pelm

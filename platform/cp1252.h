@@ -1,5 +1,6 @@
 #pragma once
 // Windows-1252 <-> UTF-8 at the file boundary. Text is UTF-8 in memory.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -14,5 +15,8 @@ std::string Utf8ToCp1252(std::string_view utf8);
 
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
+
+// The characters of a UTF-8 text, one per lead byte: its length in Windows-1252.
+std::size_t Utf8CharCount(std::string_view utf8);
 
 }  // namespace pelm

@@ -1,6 +1,6 @@
 #pragma once
-// The one guarded float-to-integer conversion. Values from files and devices may be
-// NaN, infinite or far out of range; converting those with a plain cast is undefined.
+// The guarded conversions from double: to an integer, and to a Single. Values from files
+// and devices may be NaN, infinite or far out of range; a plain cast of those is undefined.
 #include <cmath>
 #include <limits>
 #include <type_traits>
@@ -25,6 +25,18 @@ template <typename Int>
 Int RoundToInt(double value) {
     if (!std::isfinite(value)) return TruncToInt<Int>(value);
     return TruncToInt<Int>(std::nearbyint(value));
+}
+
+// The largest Single plus half a step: from here on a double rounds to an infinite Single.
+inline constexpr double kSingleOverflow = 3.4028235677973366e38;
+
+// A double as a Single, rounded as the hardware rounds it; NaN stays NaN.
+inline float RoundToSingle(double value) {
+    constexpr double singleMax = std::numeric_limits<float>::max();
+    if (std::fabs(value) >= kSingleOverflow)
+        return value > 0 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+    if (std::fabs(value) > singleMax) return static_cast<float>(std::copysign(singleMax, value));
+    return static_cast<float>(value);
 }
 
 }  // namespace pelm

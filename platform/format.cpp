@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/asciicase.h"
+#include "platform/cp1252.h"
 #include "platform/format_decimal.h"
 
 namespace pelm {
@@ -164,14 +166,6 @@ namespace {
 
 constexpr int kMaxFormatWidth = 4096;
 
-std::size_t CodePointCount(std::string_view s) {
-    std::size_t n = 0;
-    for (char c : s) {
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++n;
-    }
-    return n;
-}
-
 // The first `count` characters of a UTF-8 text.
 std::string_view FirstCodePoints(std::string_view s, std::size_t count) {
     std::size_t seen = 0;
@@ -279,10 +273,9 @@ private:
             if (!ReadNumber(precision)) precision = 0;
         }
         if (pos_ >= pattern_.size()) Fail();
-        char type = pattern_[pos_++];
-        if (type >= 'A' && type <= 'Z') type = static_cast<char>(type - 'A' + 'a');
+        const char type = LowerAscii(pattern_[pos_++]);
         std::string text = Convert(type, precision);
-        const std::size_t length = CodePointCount(text);
+        const std::size_t length = Utf8CharCount(text);
         if (width > 0 && length < static_cast<std::size_t>(width)) {
             const std::string pad(static_cast<std::size_t>(width) - length, ' ');
             text = leftAlign ? text + pad : pad + text;

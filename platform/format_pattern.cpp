@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/asciicase.h"
 #include "platform/format.h"
 #include "platform/format_decimal.h"
 
@@ -215,12 +216,10 @@ std::string FormatFloat(std::string_view pattern, double value) {
 
 namespace {
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool StartsWithNoCase(std::string_view s, std::size_t pos, std::string_view word) {
     if (pos + word.size() > s.size()) return false;
     for (std::size_t i = 0; i < word.size(); ++i) {
-        if (Upper(s[pos + i]) != word[i]) return false;
+        if (UpperAscii(s[pos + i]) != word[i]) return false;
     }
     return true;
 }
@@ -247,7 +246,7 @@ public:
         std::size_t i = 0;
         while (i < f.size()) {
             const char raw = f[i];
-            char token = Upper(raw);
+            char token = UpperAscii(raw);
             const std::size_t start = i++;
             if (token >= 'A' && token <= 'Z') {
                 if (token == 'M' && lastToken == 'H') token = 'N';

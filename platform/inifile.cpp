@@ -5,6 +5,7 @@
 #include <limits>
 #include <system_error>
 
+#include "platform/asciicase.h"
 #include "platform/cp1252.h"
 
 namespace pelm {
@@ -35,16 +36,6 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool IsBlankLine(std::string_view line) { return TrimLeft(line).empty(); }
-
-char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-    }
-    return true;
-}
 
 enum class LineKind { Blank, Comment, Section, Entry, Other };
 
@@ -233,7 +224,7 @@ bool IniFile::findSection(std::string_view section, Range& range) const {
     section = Trim(section);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const ParsedLine p = Parse(lines_[i]);
-        if (p.kind != LineKind::Section || !EqualNoCase(p.name, section)) continue;
+        if (p.kind != LineKind::Section || !SameTextAscii(p.name, section)) continue;
         range.header = i;
         range.end = i + 1;
         while (range.end < lines_.size() && Parse(lines_[range.end]).kind != LineKind::Section) {
@@ -250,7 +241,7 @@ bool IniFile::findEntry(std::string_view section, std::string_view key, std::siz
     key = Trim(key);
     for (std::size_t i = r.header + 1; i < r.end; ++i) {
         const ParsedLine p = Parse(lines_[i]);
-        if (p.kind == LineKind::Entry && EqualNoCase(p.name, key)) {
+        if (p.kind == LineKind::Entry && SameTextAscii(p.name, key)) {
             line = i;
             return true;
         }
@@ -305,7 +296,7 @@ bool IniFile::writeString(std::string_view section, std::string_view key, std::s
     std::size_t insertAt = r.header + 1;
     for (std::size_t i = r.header + 1; i < r.end; ++i) {
         const ParsedLine p = Parse(lines_[i]);
-        if (p.kind == LineKind::Entry && EqualNoCase(p.name, key)) {
+        if (p.kind == LineKind::Entry && SameTextAscii(p.name, key)) {
             // The key keeps its spelling in the file; only the value changes.
             std::string line = std::string(p.name) + "=" + text;
             if (line != lines_[i]) {
@@ -362,7 +353,7 @@ std::vector<std::string> IniFile::readSections() const {
         const ParsedLine p = Parse(line);
         if (p.kind != LineKind::Section) continue;
         bool seen = false;
-        for (const std::string& n : names) seen = seen || EqualNoCase(n, p.name);
+        for (const std::string& n : names) seen = seen || SameTextAscii(n, p.name);
         if (!seen) names.emplace_back(p.name);
     }
     return names;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/untTypes.h"
+#include "support/test_support.h"
 
 namespace pelm {
 namespace {
@@ -114,14 +115,12 @@ std::string PackWithPython(std::string_view kind, const JsonObject& values) {
     if (written) {
         const std::string command = "python3 \"" PELM_SOURCE_DIR "/tests/tools/pack_records.py\" " +
                                     std::string(kind) + " \"" + path + "\"";
-        if (FILE* pipe = popen(command.c_str(), "r")) {
-            char buffer[4096];
-            std::size_t n;
-            while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
-            if (pclose(pipe) != 0) output = "!packer failed: " + output;
-        } else {
+        int status = 0;
+        output = test::CommandOutput(command, status);
+        if (status == -1)
             output = "!cannot start python3";
-        }
+        else if (status != 0)
+            output = "!packer failed: " + output;
     } else {
         output = "!cannot write the temporary file";
     }

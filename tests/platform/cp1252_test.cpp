@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <memory>
 #include <string>
+
+#include "support/test_support.h"
 
 namespace pelm {
 namespace {
@@ -16,13 +16,8 @@ std::string PythonCp1252Table() {
         "python3 -c \"import sys; sys.stdout.buffer.write(''.join("
         "bytes([b]).decode('cp1252', errors='ignore') or chr(b) for b in range(256))"
         ".encode('utf-8'))\"";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command, "r"), pclose);
-    std::string out;
-    if (!pipe) return out;
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe.get())) > 0) out.append(buf, n);
-    return out;
+    int status = 0;
+    return test::CommandOutput(command, status);
 }
 
 std::string AllBytes() {

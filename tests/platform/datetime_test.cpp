@@ -7,10 +7,11 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/test_support.h"
 
 namespace pelm {
 namespace {
@@ -18,19 +19,13 @@ namespace {
 std::vector<std::string> RunTool(const std::string& arguments) {
     const std::string command =
         std::string("python3 \"") + PELM_SOURCE_DIR + "/tests/tools/datetime_reference.py\" " + arguments;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    int status = 0;
+    const std::string output = test::CommandOutput(command, status);
+    // Only whole lines count: a line cut short by a failing script is left out.
     std::vector<std::string> lines;
-    if (!pipe) return lines;
-    std::string line;
-    char buf[256];
-    while (std::fgets(buf, sizeof buf, pipe.get()) != nullptr) {
-        line += buf;
-        if (!line.empty() && line.back() == '\n') {
-            line.pop_back();
-            lines.push_back(line);
-            line.clear();
-        }
-    }
+    std::size_t start = 0;
+    for (std::size_t end; (end = output.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(output.substr(start, end - start));
     return lines;
 }
 

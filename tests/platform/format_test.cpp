@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/format_decimal.h"
+#include "support/test_support.h"
 
 namespace pelm {
 namespace {
@@ -162,17 +163,7 @@ TEST(Format, RaisesFormatErrorForBadPatternsAndArguments) {
 std::string RunReference(int& status) {
     const std::string command =
         std::string("python3 \"") + PELM_SOURCE_DIR + "/tests/tools/format_round_reference.py\"";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        status = -1;
-        return {};
-    }
-    std::string output;
-    char buf[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) output.append(buf, n);
-    status = pclose(pipe);
-    return output;
+    return test::CommandOutput(command, status);
 }
 
 // Python's decimal module works on the exact binary value of each double: Format and

@@ -1,11 +1,12 @@
 #pragma once
 // Shared by the tests of every layer: a temporary folder of their own, a host that records
-// what the core asks of the program around it, whole-file byte access and a scoped
-// environment variable.
+// what the core asks of the program around it, whole-file byte access, the output of an
+// outside reference command and a scoped environment variable.
 #include <stdlib.h>  // mkdtemp, setenv, unsetenv
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -133,6 +134,22 @@ inline void PutText(const std::filesystem::path& path, std::string_view text) {
 template <typename Record>
 bool SameBytes(const Record& a, const Record& b) {
     return std::memcmp(&a, &b, sizeof(Record)) == 0;
+}
+
+// What a shell command (a Python reference script, say) writes to its standard output;
+// status gets pclose's result, -1 when the command could not be started.
+inline std::string CommandOutput(const std::string& command, int& status) {
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        status = -1;
+        return {};
+    }
+    std::string output;
+    char buffer[4096];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
+    status = ::pclose(pipe);
+    return output;
 }
 
 // Sets (or, with nullopt, removes) an environment variable for the object's lifetime.
