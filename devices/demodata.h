@@ -114,7 +114,7 @@ private:
     std::int64_t schedule_ = 0;
     std::int64_t recordsRead_ = 0;
     bool validData_ = false;
-    std::uint32_t randomState_ = 0x2545F491u;
+    std::uint32_t randomState_ = 0x9E3779B9u;  // xorshift32, used while Random is unset
 };
 
 }  // namespace pelm

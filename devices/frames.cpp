@@ -8,6 +8,7 @@
 #include "core/qdUtils.h"
 #include "devices/strokecalc.h"
 #include "platform/floatconv.h"
+#include "platform/format.h"
 
 namespace pelm {
 
@@ -25,40 +26,6 @@ constexpr int MinHeart = 30;
 constexpr int MaxHeart = 240;
 
 bool Bit(std::uint8_t b, int n) { return ((b >> n) & 1) != 0; }
-
-bool StartsWith(std::string_view s, std::string_view prefix) {
-    return s.size() >= prefix.size() && s.compare(0, prefix.size(), prefix) == 0;
-}
-
-// The runtime's whole-number conversion: blanks, a sign, then decimal digits or "$"/"0x"
-// and hex digits, nothing after.
-bool ParseInteger(std::string_view t, long long& value) {
-    std::size_t i = 0;
-    while (i < t.size() && t[i] == ' ') ++i;
-    bool negative = false;
-    if (i < t.size() && (t[i] == '+' || t[i] == '-')) negative = t[i++] == '-';
-    int base = 10;
-    if (i < t.size() && t[i] == '$') {
-        base = 16;
-        ++i;
-    } else if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i >= t.size()) return false;
-    long long v = 0;
-    for (; i < t.size(); ++i) {
-        const char c = t[i];
-        int digit = -1;
-        if (c >= '0' && c <= '9') digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-        if (digit < 0) return false;
-        v = v * base + digit;  // at most 4 characters reach here
-    }
-    value = negative ? -v : v;
-    return true;
-}
 
 }  // namespace
 
@@ -106,17 +73,17 @@ DecodedFrame DecodeFrame(std::span<const std::uint8_t> b) {
 
 double SliderLineInterval(std::string_view line) {
     const std::string_view digits = line.size() > 3 ? line.substr(3, 4) : std::string_view{};
-    long long v = 0;
-    if (!ParseInteger(digits, v)) return 0.0;
+    std::int64_t v = 0;
+    if (!TryStrToInt64(digits, v)) return 0.0;
     return static_cast<double>(v) * SliderTickSeconds;
 }
 
 bool IsSliderLine(std::string_view line, bool opening, std::string_view greeting) {
-    if (opening) return StartsWith(line, SliderName);
+    if (opening) return line.starts_with(SliderName);
     for (std::string_view p : SliderStatusPrefixes)
-        if (StartsWith(line, p)) return true;
-    if (!greeting.empty() && StartsWith(line, greeting)) return true;
-    return StartsWith(line, SliderSleep);
+        if (line.starts_with(p)) return true;
+    if (!greeting.empty() && line.starts_with(greeting)) return true;
+    return line.starts_with(SliderSleep);
 }
 
 int SerialSplitCount(double interval, double prevInterval, bool noPulse) {
@@ -225,7 +192,7 @@ void FrameDecoder::HandleFrame(const Match& m, std::int64_t nowMs) {
         if (m.protocol == dvpYRDebug) {
             // The line with its LF: a short number runs into the line end and is no number.
             const std::string_view line(reinterpret_cast<const char*>(p), m.length);
-            if (StartsWith(line, "!S,") || StartsWith(line, "!R,")) calc_.Interval = SliderLineInterval(line);
+            if (line.starts_with("!S,") || line.starts_with("!R,")) calc_.Interval = SliderLineInterval(line);
         } else {
             std::array<std::uint8_t, FrameLength> frame{};
             std::memcpy(frame.data(), p, FrameLength);

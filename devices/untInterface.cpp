@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 
 #include "core/qdUtils.h"
 #include "core/untHost.h"
+#include "platform/asciicase.h"
+#include "platform/datetime.h"
 
 namespace pelm {
 
@@ -50,10 +51,8 @@ public:
 };
 
 bool LessIgnoringCase(const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-        return lower(x) < lower(y);
-    });
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                        [](char x, char y) { return LowerAscii(x) < LowerAscii(y); });
 }
 
 }  // namespace
@@ -63,16 +62,7 @@ std::int64_t SystemClock::tickMs() const {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-double SystemClock::timeOfDay() const {
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const std::time_t t = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&t, &local);
-    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
-    const double seconds = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + ms / 1000.0;
-    return seconds / 86400.0;
-}
+double SystemClock::timeOfDay() const { return TimeOf(Now()); }
 
 void InterfaceDeleter::operator()(TInterface* p) const noexcept {
     if (!p) return;

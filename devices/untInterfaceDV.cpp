@@ -85,13 +85,6 @@ TDVInterface::TDVInterface(InterfaceEnv env)
     };
     demo_.OnEndOfData = [this] { Close(); };
     demo_.OnError = [this](const std::string& message) { ShowError(message); };
-    demo_.Random = [this] {
-        // xorshift32: any spread of 0..4 will do for the substituted heart values.
-        random_ ^= random_ << 13;
-        random_ ^= random_ >> 17;
-        random_ ^= random_ << 5;
-        return static_cast<int>(random_ % 5);
-    };
 }
 
 void TDVInterface::Destroy() {

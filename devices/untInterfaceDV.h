@@ -24,7 +24,6 @@ protected:
     FrameDecoder decoder_;
     DemoPlayer demo_;
     RawLogWriter rawLog_;
-    std::uint32_t random_ = 0x9E3779B9u;
 
 public:
     using ForceDataEvent = std::function<void(TInterface& sender, int puls, double length,

@@ -1,7 +1,5 @@
 #include "devices/qt/qttimer.h"
 
-#include <QTime>
-
 #include "core/qdUtils.h"
 
 namespace pelm {
@@ -36,14 +34,5 @@ void QtTimer::onTimeout() {
         DebugLog("Timer handler : unknown error");
     }
 }
-
-QtClock::QtClock() {
-    elapsed_.start();
-    origin_ = elapsed_.msecsSinceReference();
-}
-
-std::int64_t QtClock::tickMs() const { return origin_ + elapsed_.elapsed(); }
-
-double QtClock::timeOfDay() const { return QTime::currentTime().msecsSinceStartOfDay() / 86400000.0; }
 
 }  // namespace pelm

@@ -1,7 +1,6 @@
 #pragma once
-// The timer and clock seams of the device interfaces over Qt: one QTimer per interface,
-// reused for every wait, and the monotonic QElapsedTimer.
-#include <QElapsedTimer>
+// The timer seam of the device interfaces over Qt: one QTimer per interface, reused
+// for every wait. The clock needs no Qt: SystemClock is already monotonic.
 #include <QObject>
 #include <QTimer>
 
@@ -27,17 +26,6 @@ private:
 
     QTimer timer_;
     std::function<void()> handler_;
-};
-
-class QtClock : public IClock {
-public:
-    QtClock();
-    std::int64_t tickMs() const override;
-    double timeOfDay() const override;
-
-private:
-    QElapsedTimer elapsed_;
-    std::int64_t origin_ = 0;
 };
 
 }  // namespace pelm

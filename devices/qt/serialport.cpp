@@ -284,7 +284,7 @@ InterfaceEnv MakeQtInterfaceEnv(std::shared_ptr<IPortEnumerator> enumerator) {
     InterfaceEnv env;
     env.port = std::make_unique<QtSerialPort>();
     env.timer = std::make_unique<QtTimer>();
-    env.clock = std::make_shared<QtClock>();
+    env.clock = std::make_shared<SystemClock>();
     env.enumerator = enumerator ? std::move(enumerator) : std::make_shared<QtPortEnumerator>();
     return env;
 }

@@ -78,7 +78,7 @@ private:
 };
 
 // The seams of an interface that talks to a real port: the adapter above, one reused
-// Qt timer and the Qt clock. The enumerator is shared, so several interfaces (and the
+// Qt timer and the system clock. The enumerator is shared, so several interfaces (and the
 // tests) can use one.
 InterfaceEnv MakeQtInterfaceEnv(std::shared_ptr<IPortEnumerator> enumerator = nullptr);
 

@@ -1,12 +1,13 @@
 // The binary frame family: frame tests, decoding, resynchronisation, splitting and the
 // receive loop's rules. Expected values come from an independent Python evaluation
-// of the frame formulas, and from a frame encoder written here from the bit layout.
+// of the frame formulas, and from the test frame encoder written from the bit layout.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "devices/fake_seams.h"
 #include "devices/frames.h"
 #include "devices/strokecalc.h"
 
@@ -23,29 +24,8 @@ Bytes Hex(const std::string& text) {
 
 Bytes Text(const std::string& s) { return Bytes(s.begin(), s.end()); }
 
-std::uint8_t Mirror(std::uint8_t v) {
-    std::uint8_t r = 0;
-    for (int i = 0; i < 8; ++i)
-        if (v & (1u << i)) r = static_cast<std::uint8_t>(r | (1u << (7 - i)));
-    return r;
-}
-
-// A Dvw frame for a wheel interval in ticks and a heart period count, built from the
-// wire layout: the sync bits are the mirrored bytes' bit 7, the parity bits of b1 are
-// bits 1 and 2 of the mirrored r1.
-Bytes EncodeDvw(int ticks, int heartPeriod) {
-    const int h = 32767 - ticks;
-    const int a = heartPeriod / 16;
-    const int c = heartPeriod % 16;
-    const int r0 = (~a) & 0x7F;
-    const int r2 = 0x80 | ((h >> 7) & 0x7F);
-    const int r3 = 0x80 | (h & 0x7F);
-    const int p6 = (r3 & 1) ^ ((r3 >> 2) & 1);         // b3.7 xor b3.5
-    const int p5 = ((r3 >> 3) & 1) ^ ((r3 >> 1) & 1);  // b3.4 xor b3.6
-    const int r1 = 0x80 | ((~c & 0x0F) << 3) | (p5 << 2) | (p6 << 1) | ((h >> 14) & 1);
-    return {Mirror(static_cast<std::uint8_t>(r0)), Mirror(static_cast<std::uint8_t>(r1)),
-            Mirror(static_cast<std::uint8_t>(r2)), Mirror(static_cast<std::uint8_t>(r3))};
-}
+// Dvw frames from the shared test encoder, written from the wire layout.
+Bytes EncodeDvw(int ticks, int heartPeriod) { return test::EncodeFrame(ticks, heartPeriod, test::FrameKind::Dvw); }
 
 struct Pulse {
     double wheel;

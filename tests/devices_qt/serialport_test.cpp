@@ -55,12 +55,8 @@ bool PumpUntil(const std::function<bool()>& done, int limitMs = 20000) {
 }
 
 // Waits by running the event loop, as the program's own Delay does.
-class QtTestHost : public SilentHost {
+class QtTestHost : public RecordingHost {
 public:
-    std::vector<std::string> errors;
-    int beeps = 0;
-    void showError(const std::string& text) override { errors.push_back(text); }
-    void beep() override { ++beeps; }
     void delay(unsigned ms) override {
         QEventLoop loop;
         QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
@@ -130,11 +126,9 @@ class PtyTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { EnsureApp(); }
     void SetUp() override {
-        SetHost(&host_);
         ASSERT_TRUE(pty_.ok()) << "no pseudo-terminal available";
         enumerator_->addPort(pty_.path());
     }
-    void TearDown() override { SetHost(nullptr); }
 
     InterfacePtr<TDVInterface> MakeDV(TPelmProtocolSet protocols) {
         auto dv = TInterface::Create<TDVInterface>(MakeQtInterfaceEnv(enumerator_));
@@ -143,7 +137,7 @@ protected:
         return dv;
     }
 
-    QtTestHost host_;
+    QtTestHost host_;  // installed for the fixture's lifetime
     PtyPeer pty_;
     std::shared_ptr<QtPortEnumerator> enumerator_ = std::make_shared<QtPortEnumerator>();
     std::vector<std::string> errors_;
