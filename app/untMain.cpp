@@ -450,7 +450,7 @@ void TfrmMain::FormShow() {
                            " with Adminstrative\nrights, change the access rights to this file or\n"
                            "install the software in a different folder.");
     }
-    CreateSplash(font(), GetDialogColor(), static_cast<int>(commandLineItems_.size()));
+    CreateSplash(font(), static_cast<int>(commandLineItems_.size()));
     if (commandLineItems_.isEmpty()) {
         splash_->SetDisplayTime();
         if (modalSplash_) splash_->ShowModal();
@@ -472,7 +472,7 @@ void TfrmMain::ProcessInstanceCommandLine(const THandOver& handOver) {
     if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
-    CreateSplash(font(), GetDialogColor(), static_cast<int>(handOver.items.size()));
+    CreateSplash(font(), static_cast<int>(handOver.items.size()));
     splash_->show();
     for (const QString& item : handOver.items) ProcessParameter(item, handOver.folder);
     FreeSplash();
@@ -486,7 +486,7 @@ void TfrmMain::ProcessParameter(const QString& item, const QString& /*folder*/) 
 
 // ---- Splash and About ----------------------------------------------------------------
 
-void TfrmMain::CreateSplash(const QFont& font, TColor /*color*/, int steps) {
+void TfrmMain::CreateSplash(const QFont& font, int steps) {
     FreeSplash();
     splash_ = new TfrmSplash(this);
     splash_->SetSteps(steps);

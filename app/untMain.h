@@ -96,7 +96,8 @@ public:
     virtual void ProcessParameter(const QString& item, const QString& folder);
 
     // ---- Splash ----
-    void CreateSplash(const QFont& font, TColor color, int steps);
+    // The splash takes the stored dialog colour itself.
+    void CreateSplash(const QFont& font, int steps);
     void SplashStatus(const QString& text);
     void FreeSplash();
     TfrmSplash* Splash() const { return splash_; }

@@ -10,6 +10,12 @@ namespace pelm {
 namespace {
 constexpr const char* kOptions = "Options";
 constexpr const char* kStatistics = "Statistics";
+
+// The settings file at its read location; false when there is none or it cannot be read.
+bool LoadStoredSettings(IniFile& ini) {
+    const std::string name = GetIniFileName(0);
+    return !name.empty() && ini.load(name);
+}
 }  // namespace
 
 void ReadProgramSettings(const IniFile& ini, TProgramSettings& s) {
@@ -79,18 +85,14 @@ std::string FormatDuration(double days) {
 
 TColor GetDialogColor() {
     constexpr TColor kBtnFace = static_cast<TColor>(0xFF00000Fu);
-    const std::string name = GetIniFileName(0);
-    if (name.empty()) return kBtnFace;
     IniFile ini;
-    if (!ini.load(name)) return kBtnFace;
+    if (!LoadStoredSettings(ini)) return kBtnFace;
     return ini.readInteger(kOptions, "Dialog", kBtnFace);
 }
 
 bool ReadMultipleCopies() {
-    const std::string name = GetIniFileName(0);
-    if (name.empty()) return false;
     IniFile ini;
-    if (!ini.load(name)) return false;
+    if (!LoadStoredSettings(ini)) return false;
     return ini.readBool(kOptions, "MultipleCopies", false);
 }
 

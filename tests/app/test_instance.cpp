@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "app/untInstance.h"
+#include "support/test_support.h"
 
 namespace pelm {
 namespace {
@@ -195,11 +196,12 @@ TEST(RuntimeFolderChoice, AFolderOpenToOthersIsNotUsedForTheSocket) {
     QTemporaryDir open;
     ASSERT_TRUE(QFile::setPermissions(open.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                                        QFile::ReadOther | QFile::ExeOther));
-    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
-    qputenv("XDG_RUNTIME_DIR", open.path().toLocal8Bit());
-    QString error;
-    const QString folder = RuntimeFolder(&error);
-    qputenv("XDG_RUNTIME_DIR", saved);
+    QString folder;
+    {
+        const test::ScopedEnv runtime("XDG_RUNTIME_DIR", open.path().toStdString());
+        QString error;
+        folder = RuntimeFolder(&error);
+    }
     EXPECT_NE(folder, open.path());
     EXPECT_TRUE(folder.isEmpty() || folder.startsWith(QStringLiteral("/tmp/pelm-"))) << folder.toStdString();
 }

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
+#include <cstdio>
 #include <limits>
 
 #include "app/untAbout.h"
@@ -21,6 +21,7 @@
 #include "app/untSplash.h"
 #include "core/qdSettings.h"
 #include "core/qdVersion.h"
+#include "support/test_support.h"
 #include "ui/untMessage.h"
 
 namespace pelm {
@@ -84,10 +85,7 @@ TEST(MessageWindow, EscHidesItButKeepsItUntilHideMessageWindow) {
 TEST(MessageWindow, TakesTheStoredDialogColourEvenWithTheDefaultAppearanceOn) {
     const std::string name = GetIniFileName(1);
     ASSERT_FALSE(name.empty());
-    {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        out << "[Options]\r\nDefault=1\r\nDialog=255\r\n";  // $000000FF: red
-    }
+    test::PutText(name, "[Options]\r\nDefault=1\r\nDialog=255\r\n");  // $000000FF: red
     {
         TfrmMain main;
         main.SetModalSplash(false);
@@ -166,13 +164,10 @@ TEST(AboutBox, TheWebsiteGetsASchemeOnlyWhenItHasNone) {
 TEST(Settings, DamagedValuesFallBackToDefaultsAndTheWindowStillStarts) {
     const std::string name = GetIniFileName(1);
     ASSERT_FALSE(name.empty());
-    {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        out << "[Options]\r\nPlaySpeed=fast\r\nMultipleCopies=perhaps\r\nWindowSize=$$\r\nDefault=0\r\n"
-               "Dialog=not a colour\r\n[Statistics]\r\nRunningTime=1,5\r\nTimesStarted=12x\r\n"
-               "RowingTime=abc\r\n[Position]\r\nLeft=zz\r\nWidth=-\r\n[View]\r\nMenu=maybe\r\n"
-               "[Toolbars]\r\nFile=one two three\r\n";
-    }
+    test::PutText(name, "[Options]\r\nPlaySpeed=fast\r\nMultipleCopies=perhaps\r\nWindowSize=$$\r\nDefault=0\r\n"
+                      "Dialog=not a colour\r\n[Statistics]\r\nRunningTime=1,5\r\nTimesStarted=12x\r\n"
+                      "RowingTime=abc\r\n[Position]\r\nLeft=zz\r\nWidth=-\r\n[View]\r\nMenu=maybe\r\n"
+                      "[Toolbars]\r\nFile=one two three\r\n");
     {
         TfrmMain main;
         EXPECT_EQ(main.Settings.PlaySpeed, 120);
@@ -191,10 +186,7 @@ TEST(Settings, DamagedValuesFallBackToDefaultsAndTheWindowStillStarts) {
 TEST(Settings, MultipleCopiesIsReadFromTheSettingsFile) {
     const std::string name = GetIniFileName(1);
     ASSERT_FALSE(name.empty());
-    {
-        std::ofstream out(name, std::ios::binary | std::ios::trunc);
-        out << "[Options]\r\nMultipleCopies=1\r\n";
-    }
+    test::PutText(name, "[Options]\r\nMultipleCopies=1\r\n");
     EXPECT_TRUE(ReadMultipleCopies());
     std::remove(name.c_str());
     EXPECT_FALSE(ReadMultipleCopies());

@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <memory>
@@ -20,7 +19,6 @@ namespace pelm {
 namespace {
 
 using test::ProcessEvents;
-using test::WriteWholeFile;
 
 // A window with a menu of every kind of item the bar must tell apart.
 class MenuWindow {
@@ -72,8 +70,8 @@ QStringList Contents(const QToolBar* toolbar) {
 
 class MenuBarTest : public ::testing::Test {
 protected:
-    std::string Settings() const { return dir_.filePath(QStringLiteral("pelm.ini")).toStdString(); }
-    QTemporaryDir dir_;
+    std::string Settings() const { return dir_.file("pelm.ini"); }
+    test::TempFolder dir_;
 };
 
 TEST(CleanToolbarCaption, KeepsBlanksDashesDigitsAndAsciiLetters) {
@@ -125,9 +123,9 @@ TEST_F(MenuBarTest, ThePopupListsToolbarsInMenuOrderAndTogglesThem) {
 }
 
 TEST_F(MenuBarTest, ANewLayoutSectionListsTheToolbarsInMenuOrder) {
-    WriteWholeFile(Settings(), "[View]\r\nMenu=1\r\n");
+    test::PutText(Settings(), "[View]\r\nMenu=1\r\n");
     { MenuWindow w(Settings()); }
-    const std::string text = test::ReadWholeFile(Settings());
+    const std::string text = test::FileText(Settings());
     const std::size_t file = text.find("File=");
     const std::size_t analyse = text.find("Analyse  Go=");
     ASSERT_NE(file, std::string::npos) << text;
@@ -137,7 +135,7 @@ TEST_F(MenuBarTest, ANewLayoutSectionListsTheToolbarsInMenuOrder) {
 }
 
 TEST_F(MenuBarTest, LayoutKeysRoundTripAndAHiddenToolbarStaysHidden) {
-    WriteWholeFile(Settings(), "[Toolbars]\r\nFile=0 26 0\r\nAnalyse  Go=0 0 1\r\n");
+    test::PutText(Settings(), "[Toolbars]\r\nFile=0 26 0\r\nAnalyse  Go=0 0 1\r\n");
     {
         MenuWindow w(Settings());
         EXPECT_TRUE(w.bar->RestoredVisible());
@@ -164,7 +162,7 @@ TEST_F(MenuBarTest, LayoutKeysRoundTripAndAHiddenToolbarStaysHidden) {
 }
 
 TEST_F(MenuBarTest, PositionsOnScreenAreStoredAsRowsAndOrder) {
-    WriteWholeFile(Settings(), "[Toolbars]\r\nFile=0 26 1\r\nAnalyse  Go=0 0 1\r\n");
+    test::PutText(Settings(), "[Toolbars]\r\nFile=0 26 1\r\nAnalyse  Go=0 0 1\r\n");
     {
         MenuWindow w(Settings());
         w.window->resize(800, 600);
@@ -183,7 +181,7 @@ TEST_F(MenuBarTest, PositionsOnScreenAreStoredAsRowsAndOrder) {
 TEST_F(MenuBarTest, MalformedStoredValuesFallBackToDefaults) {
     const char* values[] = {"abc", "1 2", "1 2 3 4", "1  2 3", "x 0 1", "", "99999999999 0 1"};
     for (const char* value : values) {
-        WriteWholeFile(Settings(), std::string("[Toolbars]\r\nFile=") + value + "\r\n");
+        test::PutText(Settings(), std::string("[Toolbars]\r\nFile=") + value + "\r\n");
         MenuWindow w(Settings());
         ASSERT_NE(w.bar->Toolbar("File"), nullptr) << value;
         EXPECT_TRUE(w.bar->ToolbarVisible(w.bar->Toolbar("File"))) << value;
@@ -207,13 +205,13 @@ TEST_F(MenuBarTest, DoubleWidthDoublesTheButtonsAndTheToolbarFollows) {
 
 TEST_F(MenuBarTest, NothingIsWrittenToAReadOnlyFile) {
     const std::string before = "[Toolbars]\r\nFile=0 0 1\r\n";
-    WriteWholeFile(Settings(), before);
+    test::PutText(Settings(), before);
     std::filesystem::permissions(Settings(), std::filesystem::perms::owner_read);
     {
         MenuWindow w(Settings());
         w.bar->ToolbarItemClick(0);  // hides File
     }
-    EXPECT_EQ(test::ReadWholeFile(Settings()), before);
+    EXPECT_EQ(test::FileText(Settings()), before);
 }
 
 }  // namespace

@@ -12,7 +12,6 @@
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QStatusBar>
-#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <cmath>
@@ -39,17 +38,15 @@ namespace pelm {
 namespace {
 
 using test::ProcessEvents;
-using test::ReadWholeFile;
-using test::WriteWholeFile;
 
 using TestFormMain = test::ScratchSettingsWindow<TFormMain>;
 using TestMDIMain = test::ScratchSettingsWindow<TMDIMain>;
 
 class FormMainTest : public ::testing::Test {
 protected:
-    std::string SettingsPath() const { return dir_.filePath(QStringLiteral("pelm.ini")).toStdString(); }
-    QTemporaryDir dir_;
-    test::ScopedRecordingHost host_;
+    std::string SettingsPath() const { return dir_.file("pelm.ini"); }
+    test::TempFolder dir_;
+    test::UiRecordingHost host_;
 };
 
 QStringList MenuTitles(QMainWindow& window) {
@@ -257,7 +254,7 @@ TEST_F(FormMainTest, ViewSettingsAreReadAtCreationAndWrittenAtTheEnd) {
         {{false, false, true, false, true}, {false, true, false, true, false}},
     };
     for (const Case& c : cases) {
-        WriteWholeFile(SettingsPath(), "[Options]\r\nKeep=me\r\n\r\n" + ViewSection(c.stored));
+        test::PutText(SettingsPath(), "[Options]\r\nKeep=me\r\n\r\n" + ViewSection(c.stored));
         {
             TestFormMain window(SettingsPath());
             ExpectEqual(Read(window), c.stored, "as read");
@@ -281,7 +278,7 @@ TEST_F(FormMainTest, NoFileAndMalformedValuesGiveTheDefaults) {
         TestFormMain window(SettingsPath());
         ExpectEqual(Read(window), {false, true, true, true, true}, "no file");
     }
-    WriteWholeFile(SettingsPath(), "[View]\r\nFullscreen=yes\r\nHints=\r\nMenu=abc\r\nToolbar=1x\r\n"
+    test::PutText(SettingsPath(), "[View]\r\nFullscreen=yes\r\nHints=\r\nMenu=abc\r\nToolbar=1x\r\n"
                                    "[Toolbars]\r\nFile=left top\r\n");
     TestFormMain window(SettingsPath());
     ExpectEqual(Read(window), {false, true, true, true, true}, "malformed");
@@ -289,7 +286,7 @@ TEST_F(FormMainTest, NoFileAndMalformedValuesGiveTheDefaults) {
 
 TEST_F(FormMainTest, ViewSettingsAreNotWrittenToAReadOnlyFile) {
     const std::string before = ViewSection({false, true, true, true, true});
-    WriteWholeFile(SettingsPath(), before);
+    test::PutText(SettingsPath(), before);
     std::filesystem::permissions(SettingsPath(), std::filesystem::perms::owner_read |
                                                      std::filesystem::perms::group_read |
                                                      std::filesystem::perms::others_read);
@@ -297,7 +294,7 @@ TEST_F(FormMainTest, ViewSettingsAreNotWrittenToAReadOnlyFile) {
         TestFormMain window(SettingsPath());
         Apply(window, {false, false, false, false, false});
     }
-    EXPECT_EQ(ReadWholeFile(SettingsPath()), before);
+    EXPECT_EQ(test::FileText(SettingsPath()), before);
 }
 
 TEST_F(FormMainTest, FullScreenIsRefusedWhileADocumentWindowIsOpen) {
@@ -306,9 +303,9 @@ TEST_F(FormMainTest, FullScreenIsRefusedWhileADocumentWindowIsOpen) {
     window.SetFullscreen(true);
     EXPECT_FALSE(window.GetFullscreen());
     EXPECT_FALSE(window.ViewFullscreen->isChecked());
-    ASSERT_EQ(host_.host.messages.size(), 1u);
-    EXPECT_EQ(host_.host.messages[0],
-              "warning: Please close all windows before switching from/to full screen");
+    ASSERT_EQ(host_.calls(), 1);
+    ASSERT_EQ(host_.warnings.size(), 1u);
+    EXPECT_EQ(host_.warnings[0], "Please close all windows before switching from/to full screen");
 }
 
 TEST_F(FormMainTest, ProgressIsClampedAndMinusOneShowsTheVersionAgain) {
@@ -369,12 +366,13 @@ TEST_F(FormMainTest, DoubleClickOnTheVersionPanelShowsTheShortAbout) {
     QMouseEvent far(QEvent::MouseButtonDblClick, outside, window.StatusPanels->mapToGlobal(outside),
                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window.StatusPanels, &far);
-    EXPECT_TRUE(host_.host.messages.empty());
+    EXPECT_EQ(host_.calls(), 0);
     QMouseEvent near(QEvent::MouseButtonDblClick, inside, window.StatusPanels->mapToGlobal(inside),
                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window.StatusPanels, &near);
-    ASSERT_EQ(host_.host.messages.size(), 1u);
-    EXPECT_EQ(host_.host.messages[0], "info: " + AboutMessageText(""));
+    ASSERT_EQ(host_.calls(), 1);
+    ASSERT_EQ(host_.infos.size(), 1u);
+    EXPECT_EQ(host_.infos[0], AboutMessageText(""));
     EXPECT_EQ(window.StatusPanels->toolTip(), QStringLiteral("Shows version information"));
 }
 

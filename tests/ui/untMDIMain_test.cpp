@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <string>
 #include <vector>
@@ -27,7 +26,7 @@ using TestMDIMain = test::ScratchSettingsWindow<TMDIMain>;
 class MdiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        window_ = std::make_unique<TestMDIMain>(dir_.filePath(QStringLiteral("pelm.ini")).toStdString());
+        window_ = std::make_unique<TestMDIMain>(dir_.file("pelm.ini"));
         window_->resize(1000, 700);
         window_->show();
         ProcessEvents();
@@ -66,8 +65,8 @@ protected:
         ProcessEvents();
     }
 
-    QTemporaryDir dir_;
-    test::ScopedRecordingHost host_;
+    test::TempFolder dir_;
+    test::UiRecordingHost host_;
     std::unique_ptr<TestMDIMain> window_;
 };
 
@@ -165,7 +164,7 @@ TEST_F(MdiTest, MaximizeFillsTheActiveWindowOrEveryWindowWithShift) {
     window_->WindowMaximizeExecute();
     EXPECT_EQ(GeometryOf(b), client);
     EXPECT_NE(GeometryOf(a), client);
-    host_.host.shift = true;
+    host_.shift = true;
     window_->WindowMaximizeExecute();
     EXPECT_EQ(GeometryOf(a), client);
 }
