@@ -120,6 +120,22 @@ TEST(ReadMksFile, FailsCleanlyWhereverTheDumpIsCut) {
     }
 }
 
+TEST(ReadMksFile, SizesTheArraysFromTheHeaderCountsAndFillsThemWithTheRecordsPresent) {
+    auto bytes = FileBytes(LegacyFixture("session.mks"));
+    bytes[12] = 0x40, bytes[13] = 0x9C;  // 40000 strokes announced, two present
+    bytes[14] = 0x30, bytes[15] = 0x75;  // 30000 intervals announced, two present
+    TempFolder folder;
+    const std::string path = folder.file("short.mks");
+    PutBytes(path, bytes);
+    const TTraining t = ReadDump(ReadMksFile, path, false);
+    ASSERT_EQ(t.Strokes.size(), 40001u);
+    ASSERT_EQ(t.Intervals.size(), 30000u);
+    EXPECT_FLOAT_EQ(t.Strokes[1].Power, 231.5f);
+    EXPECT_FLOAT_EQ(t.Strokes[2].Time, 63.8f);
+    EXPECT_EQ(+t.Curves[2].Samples[2], 460);
+    EXPECT_EQ(+t.Curves[3].HasData, 0) << "only the announced curves are read";
+}
+
 TEST(ReadMksFile, RefusesStrokeRecordsBeyondTheAnnouncedStrokes) {
     auto bytes = FileBytes(LegacyFixture("session.mks"));
     bytes[10] = 3;  // three strokes with a curve, but only two strokes
