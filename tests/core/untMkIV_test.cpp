@@ -71,6 +71,25 @@ TEST(ReadMkrFile, ReadsTheStrokeDump) {
     EXPECT_EQ(+t.Strokes[0].Power, 0.0f) << "the dumps leave element 0 alone";
 }
 
+TEST(ReadMkrFile, CurveBytesUpTo74BecomeWholeNewtonsAndTheLastSamplesStayZero) {
+    auto bytes = FileBytes(LegacyFixture("stroke.mkr"));
+    const std::size_t curve = MkrFileSize - MkIVCurveSize;
+    bytes[curve + 72] = 2;    // 11.5 N: cut, not rounded
+    bytes[curve + 73] = 1;
+    bytes[curve + 74] = 255;
+    bytes[curve + 75] = 255;  // not a sample
+    TempFolder folder;
+    const std::string path = folder.file("curve.mkr");
+    PutBytes(path, bytes);
+    const TTraining t = ReadDump(ReadMkrFile, path);
+    ASSERT_EQ(t.Curves.size(), 2u);
+    const struct {
+        int sample;
+        int newtons;
+    } cases[] = {{72, 11}, {73, 5}, {74, 1466}, {75, 0}, {76, 0}, {79, 0}};
+    for (const auto& c : cases) EXPECT_EQ(+t.Curves[1].Samples[c.sample], c.newtons) << "sample " << c.sample;
+}
+
 TEST(ReadMksFile, ReadsTheSessionDump) {
     const TTraining t = ReadDump(ReadMksFile, LegacyFixture("session.mks"));
     EXPECT_EQ(+t.Ini.LimitKind, 4);
