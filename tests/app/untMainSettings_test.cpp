@@ -46,6 +46,8 @@ TEST(FormatDurationText, DaysBecomeClockTimes) {
         {std::numeric_limits<double>::infinity(), "?"},
         {1e300, "?"},
         {2 + 1.0 / 86400, "2 days, 00:00:01"},
+        {11.0 / 86400, "00:00:11"},  // 10999.99... ms: the milliseconds are rounded first
+        {0.5 / 86400, "00:00:00"},   // then the seconds are cut
     };
     for (const Case& c : cases) EXPECT_EQ(FormatDuration(c.days), c.expected) << c.days;
 }
