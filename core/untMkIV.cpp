@@ -64,6 +64,7 @@ std::uint16_t Countdown(const std::uint8_t* s, std::int32_t intervalBy) {
     case 3: value = TruncToInt<std::int64_t>(timeValue / 10.0); break;
     default: break;
     }
+    // A product beyond the word shows as the largest countdown instead of wrapping round.
     return static_cast<std::uint16_t>(std::min<std::int64_t>(value, std::numeric_limits<std::uint16_t>::max()));
 }
 
