@@ -228,6 +228,9 @@ void TfrmMain::LoadSettings() {
     if (!name.empty()) ini.load(name);
     ReadProgramSettings(ini, Settings);
     ReadStatistics(ini, Statistics);
+    // The base has already set full screen from the view settings; a window state set
+    // here would replace it, so the position goes first and full screen comes back after.
+    const bool fullscreen = GetFullscreen();
     const FormPlacement placement = ReadMainPosition(ini);
     if (placement.isMaximized()) {
         setWindowState(Qt::WindowMaximized);
@@ -236,6 +239,7 @@ void TfrmMain::LoadSettings() {
     } else if (placement.Width > 0 && placement.Height > 0) {
         setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
     }
+    if (fullscreen) SetFullscreen(true);
     ApplyShortcuts();
 }
 
@@ -251,7 +255,9 @@ void TfrmMain::SaveSettings() {
     WindowGeometry window;
     window.Minimized = isMinimized();
     window.Maximized = isMaximized();
-    const QRect bounds = (window.Minimized || window.Maximized) ? normalGeometry() : geometry();
+    // Full screen is stored in the view settings: the position is the window's own.
+    const bool ownBounds = window.Minimized || window.Maximized || GetFullscreen();
+    const QRect bounds = ownBounds ? normalGeometry() : geometry();
     window.Left = bounds.left();
     window.Top = bounds.top();
     window.Width = bounds.width();

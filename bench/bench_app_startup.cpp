@@ -14,11 +14,30 @@
 
 namespace {
 
+// The private home, removed with everything in it when the program ends.
+class BenchHome {
+public:
+    BenchHome() {
+        char pattern[] = "/tmp/pelm-bench-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) std::abort();
+        path_ = pattern;
+    }
+    ~BenchHome() {
+        std::error_code error;
+        std::filesystem::remove_all(path_, error);
+    }
+    BenchHome(const BenchHome&) = delete;
+    BenchHome& operator=(const BenchHome&) = delete;
+    const char* c_str() const { return path_.c_str(); }
+
+private:
+    std::string path_;
+};
+
 // A private home with a settings file like one a user has after some use.
 void PrepareHome() {
-    char pattern[] = "/tmp/pelm-bench-XXXXXX";
-    const char* home = mkdtemp(pattern);
-    if (home == nullptr) std::abort();
+    static const BenchHome bench;
+    const char* home = bench.c_str();
     setenv("HOME", home, 1);
     setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);

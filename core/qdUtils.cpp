@@ -61,7 +61,7 @@ namespace {
 int HexDigit(char c) {
     if (c >= '0' && c <= '9') return c - '0';
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;  // Linux device paths write ids in lower case
     return -1;
 }
 

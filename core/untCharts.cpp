@@ -225,6 +225,8 @@ bool ToSingle(const std::string& text, const FormatSettings& settings, float& va
     return true;
 }
 
+// An item that is no number, or a mode without a name, is skipped and the entry keeps its
+// built value: a damaged settings file must not stop the start.
 void ReadAxisEntry(std::string text, const FormatSettings& settings, ParameterType& param) {
     const std::string& separator = settings.DecimalSeparator;
     std::string normalised;

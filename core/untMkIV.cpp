@@ -64,6 +64,7 @@ std::uint16_t Countdown(const std::uint8_t* s, std::int32_t intervalBy) {
     case 3: value = TruncToInt<std::int64_t>(timeValue / 10.0); break;
     default: break;
     }
+    // A product beyond the word shows as the largest countdown instead of wrapping round.
     return static_cast<std::uint16_t>(std::min<std::int64_t>(value, std::numeric_limits<std::uint16_t>::max()));
 }
 
@@ -77,14 +78,10 @@ public:
     bool ReadMkIVHeader(std::uint8_t expectedKind) {
         std::array<std::uint8_t, MkIVHeaderSize> h{};
         const bool complete = in_.read(h.data(), h.size());
-        // The counts describe the monitor's memory; the arrays are never sized beyond the
-        // records this dump can still hold (a stroke takes at least 48 bytes, an interval
-        // 8, and interval 0 has no record).
-        const std::uint64_t left = in_.remaining();
-        SetStrokeCount(t_, static_cast<int>(std::min<std::uint64_t>(LoadField<std::uint16_t>(h.data(), 12),
-                                                                    left / MkIVStrokeSize)));
-        SetIntervalCount(t_, static_cast<int>(std::min<std::uint64_t>(LoadField<std::uint16_t>(h.data(), 14),
-                                                                      left / MkIVIntervalSize + 1)));
+        // The counts are 16-bit, so even a damaged header sizes the arrays modestly; the
+        // records present fill them and a missing one fails the read.
+        SetStrokeCount(t_, LoadField<std::uint16_t>(h.data(), 12));
+        SetIntervalCount(t_, LoadField<std::uint16_t>(h.data(), 14));
         t_.Header.CurrentStroke = LoadField<std::uint16_t>(h.data(), 10);
         t_.Header.Note.set(Format("MkIV file. SW=%d, HW=%d, MR=%d, BL=%d", {h[6], h[7], h[8], h[9]}));
         const bool ok = complete && std::memcmp(h.data(), MkIVMagic, sizeof MkIVMagic) == 0 &&

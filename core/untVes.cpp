@@ -279,14 +279,16 @@ private:
         }
     }
 
-    // A file without summary: the last stroke holds the session's totals.
+    // A file without summary: the last stroke holds the session's totals. Its energy sum
+    // is read unscaled and so is kJ already, the unit of the summary in memory; only the
+    // summary record itself is stored in J.
     void takeSummaryFromLastStroke() {
         if (t_.Workout.Distance != 0.0f || t_.Strokes.size() < 2) return;
         const TVtgStrokeData& last = t_.Strokes.back();
         t_.Workout.Distance = last.Distance;
         t_.Workout.Time = last.Time;
         t_.Workout.AveragePower = last.AveragePower;
-        t_.Workout.Energy = last.EnergySum / SummaryEnergyScale;
+        t_.Workout.Energy = last.EnergySum;
     }
 
     void shortRecord() {

@@ -610,6 +610,8 @@ TEST(AxisSettings, StoredItemsOverrideTheBuiltEntryFromTheLeft) {
         {"x 5 250 25", 3, 5, 250, 25},      // a bad item is skipped, the rest still count
         {"2 abc 250 25", 2, 0, 250, 25},
         {"7 5 250 25", 3, 5, 250, 25},      // no such axis mode
+        {"4 5 250 25", 3, 5, 250, 25},      // one past Range, the last mode
+        {"0 5 250 25", 0, 5, 250, 25},      // Auto, the first mode
         {"-1 5 250 25", 3, 5, 250, 25},
         {"2 0 1e39 25", 2, 0, 100, 25},     // beyond a Single
         {"2 0 250 nan", 2, 0, 250, 10},

@@ -71,6 +71,25 @@ TEST(ReadMkrFile, ReadsTheStrokeDump) {
     EXPECT_EQ(+t.Strokes[0].Power, 0.0f) << "the dumps leave element 0 alone";
 }
 
+TEST(ReadMkrFile, CurveBytesUpTo74BecomeWholeNewtonsAndTheLastSamplesStayZero) {
+    auto bytes = FileBytes(LegacyFixture("stroke.mkr"));
+    const std::size_t curve = MkrFileSize - MkIVCurveSize;
+    bytes[curve + 72] = 2;    // 11.5 N: cut, not rounded
+    bytes[curve + 73] = 1;
+    bytes[curve + 74] = 255;
+    bytes[curve + 75] = 255;  // not a sample
+    TempFolder folder;
+    const std::string path = folder.file("curve.mkr");
+    PutBytes(path, bytes);
+    const TTraining t = ReadDump(ReadMkrFile, path);
+    ASSERT_EQ(t.Curves.size(), 2u);
+    const struct {
+        int sample;
+        int newtons;
+    } cases[] = {{72, 11}, {73, 5}, {74, 1466}, {75, 0}, {76, 0}, {79, 0}};
+    for (const auto& c : cases) EXPECT_EQ(+t.Curves[1].Samples[c.sample], c.newtons) << "sample " << c.sample;
+}
+
 TEST(ReadMksFile, ReadsTheSessionDump) {
     const TTraining t = ReadDump(ReadMksFile, LegacyFixture("session.mks"));
     EXPECT_EQ(+t.Ini.LimitKind, 4);
@@ -118,6 +137,22 @@ TEST(ReadMksFile, FailsCleanlyWhereverTheDumpIsCut) {
         EXPECT_GE(host.beeps, 1) << "the record that did not come sounds";
         EXPECT_TRUE(host.errors.empty()) << "a short record is no input/output error";
     }
+}
+
+TEST(ReadMksFile, SizesTheArraysFromTheHeaderCountsAndFillsThemWithTheRecordsPresent) {
+    auto bytes = FileBytes(LegacyFixture("session.mks"));
+    bytes[12] = 0x40, bytes[13] = 0x9C;  // 40000 strokes announced, two present
+    bytes[14] = 0x30, bytes[15] = 0x75;  // 30000 intervals announced, two present
+    TempFolder folder;
+    const std::string path = folder.file("short.mks");
+    PutBytes(path, bytes);
+    const TTraining t = ReadDump(ReadMksFile, path, false);
+    ASSERT_EQ(t.Strokes.size(), 40001u);
+    ASSERT_EQ(t.Intervals.size(), 30000u);
+    EXPECT_FLOAT_EQ(t.Strokes[1].Power, 231.5f);
+    EXPECT_FLOAT_EQ(t.Strokes[2].Time, 63.8f);
+    EXPECT_EQ(+t.Curves[2].Samples[2], 460);
+    EXPECT_EQ(+t.Curves[3].HasData, 0) << "only the announced curves are read";
 }
 
 TEST(ReadMksFile, RefusesStrokeRecordsBeyondTheAnnouncedStrokes) {

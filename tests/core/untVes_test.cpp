@@ -83,7 +83,7 @@ TEST(ReadVesFile, AZeroSummaryDistanceTakesTheSummaryFromTheLastStroke) {
     EXPECT_EQ(+t.Workout.Distance, 30.0f);
     EXPECT_EQ(+t.Workout.Time, 9.0f);
     EXPECT_EQ(+t.Workout.AveragePower, 100.0f);
-    EXPECT_FLOAT_EQ(t.Workout.Energy, 6.0f / 1000.0f);
+    EXPECT_EQ(+t.Workout.Energy, 6.0f) << "the stroke words hold kJ, as the summary in memory";
 }
 
 TEST(ReadVesFile, SkipsAStrokeWhoseNumberIsNotItsPosition) {
@@ -240,11 +240,30 @@ TEST(WriteVesFile, WritesAFileThatReadsBackTheSame) {
     }
 }
 
+TEST(WriteVesFile, ASessionWithoutSummaryReadsItsTotalsBackFromTheLastStrokeInKilojoules) {
+    TTraining original = SampleSession(150, 0);
+    original.Workout = {};
+    const TVtgStrokeData& last = original.Strokes.back();
+    ASSERT_EQ(+last.EnergySum, 75.0f);
+    TempFolder folder;
+    const std::string path = folder.file("nosummary.ves");
+    ASSERT_TRUE(WriteVesFile(path, original, false));
+    const TTraining back = ReadVes(path);
+    EXPECT_EQ(+back.Workout.Distance, +last.Distance);
+    EXPECT_EQ(+back.Workout.Time, +last.Time);
+    EXPECT_EQ(+back.Workout.AveragePower, +last.AveragePower);
+    EXPECT_EQ(+back.Workout.Energy, 75.0f) << "the energy sum is kJ, as the summary energy in memory";
+}
+
 TEST(WriteVesFile, KeepsEveryTwentiethStrokeThenTheLastOnesOneByOneInAtMost199Pairs) {
     const struct {
         int strokes;
         int lastPaired;  // a very long session runs out of pairs before its end
-    } cases[] = {{1000, 1000}, {5000, 1 + 20 * (VesCurvePairs - 1)}};
+    } cases[] = {
+        {1000, 1000},
+        {5000, 1 + 20 * (VesCurvePairs - 1)},
+        {218, 218},  // after 21: 197 strokes left and 197 pairs free, not fewer: still 20 on
+    };
     TempFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.strokes) + " strokes");

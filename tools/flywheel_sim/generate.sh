@@ -3,8 +3,9 @@
 # regenerate it in memory and compare it with the committed file byte for byte.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
-bin="$(mktemp -d)/flywheel_sim"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+bin="$work/flywheel_sim"
 g++ -std=c++20 -O2 -Wall -Wextra -I"$root" "$root/tools/flywheel_sim/main.cpp" -o "$bin"
 mkdir -p "$root/resources/demo"
 "$bin" "$root/resources/demo/demodata.dat"
-rm -f "$bin"

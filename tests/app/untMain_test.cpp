@@ -9,11 +9,15 @@
 #include <QToolBar>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/untMain.h"
+#include "core/qdSettings.h"
+#include "platform/inifile.h"
+#include "support/test_support.h"
 #include "ui/MBar.h"
 #include "ui/untMDIChild.h"
 #include "ui/untPanelBar.h"
@@ -325,6 +329,44 @@ TEST_F(MainWindow, AHandOverRestoresAMinimisedWindowToTheStateItHadBefore) {
     main_->ProcessInstanceCommandLine({QStringLiteral("/w"), {}});
     EXPECT_FALSE(main_->isMinimized());
     EXPECT_TRUE(main_->isMaximized());
+}
+
+// Full screen is kept through a start whose stored position maximises the window (or is
+// missing, which maximises it too), and the exit stores it again.
+TEST(MainWindowStart, FullScreenSurvivesTheStoredPositionAndIsStoredAgainAtExit) {
+    struct Case {
+        const char* position;
+        bool maximised;
+        int left, width;  // stored again at exit
+    };
+    const Case cases[] = {
+        {"[Position]\r\nLeft=-1\r\nTop=-1\r\nWidth=-1\r\nHeight=-1\r\n", true, -1, -1},
+        {"", true, -1, -1},
+        {"[Position]\r\nLeft=40\r\nTop=30\r\nWidth=640\r\nHeight=480\r\n", false, 40, 640},
+    };
+    const std::string name = GetIniFileName(1);
+    ASSERT_FALSE(name.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        test::PutText(name, std::string("[Options]\r\nConfirmExit=0\r\n[View]\r\nFullscreen=1\r\n") + c.position);
+        {
+            TfrmMain main;
+            main.SetModalSplash(false);
+            main.show();
+            QApplication::processEvents();
+            EXPECT_TRUE(main.GetFullscreen());
+            EXPECT_TRUE(main.ViewFullscreen->isChecked());
+            EXPECT_EQ(main.isMaximized(), c.maximised);
+            EXPECT_TRUE(main.close());
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        IniFile stored;
+        ASSERT_TRUE(stored.load(name));
+        EXPECT_TRUE(stored.readBool("View", "Fullscreen", false));
+        EXPECT_EQ(stored.readInteger("Position", "Left", 0), c.left);
+        EXPECT_EQ(stored.readInteger("Position", "Width", 0), c.width);
+    }
+    std::remove(name.c_str());
 }
 
 }  // namespace

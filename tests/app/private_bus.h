@@ -1,27 +1,23 @@
-// The power-off after rowing and the screen-saver inhibit against fake logind and
-// screen-saver services on a private bus: nothing here can switch the machine off.
+#pragma once
+// A private D-Bus daemon for one test suite, with fake logind and screen-saver services
+// that record every call: nothing here can switch the machine off or touch the desktop.
 #include <QtGlobal>
 
 #ifdef PELM_HAVE_QTDBUS
 
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QDateTime>
 #include <QProcess>
+#include <QStringList>
 #include <QThread>
+#include <QVariantList>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <mutex>
 #include <vector>
 
-#include "app/untScreenSaver.h"
-#include "app/untShutdown.h"
-
-namespace pelm {
-namespace {
+namespace pelm::test {
 
 struct Call {
     QString member;
@@ -115,80 +111,12 @@ protected:
         }
     }
 
-    static QProcess* daemon_;
-    static QThread* thread_;
-    static FakeService* fake_;
-    static QString address_;
+    static inline QProcess* daemon_ = nullptr;
+    static inline QThread* thread_ = nullptr;
+    static inline FakeService* fake_ = nullptr;
+    static inline QString address_;
 };
 
-QProcess* PrivateBus::daemon_ = nullptr;
-QThread* PrivateBus::thread_ = nullptr;
-FakeService* PrivateBus::fake_ = nullptr;
-QString PrivateBus::address_;
-
-TEST_F(PrivateBus, PowerOffSchedulesLogindTenSecondsAheadWithTheWallMessage) {
-    SystemPowerOff powerOff;
-    int fallbacks = 0;
-    powerOff.Fallback = [&] { return ++fallbacks > 0; };
-    const qulonglong before = static_cast<qulonglong>(QDateTime::currentMSecsSinceEpoch()) * 1000u;
-    EXPECT_TRUE(powerOff.PowerOff(ShutdownMessage(), 10));
-    const qulonglong after = static_cast<qulonglong>(QDateTime::currentMSecsSinceEpoch()) * 1000u;
-    EXPECT_EQ(fallbacks, 0);
-    const std::vector<Call> calls = fake_->Calls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].member, QStringLiteral("SetWallMessage"));
-    EXPECT_EQ(calls[0].arguments, (QVariantList{QString::fromStdString(ShutdownMessage()), true}));
-    EXPECT_EQ(calls[1].member, QStringLiteral("ScheduleShutdown"));
-    ASSERT_EQ(calls[1].arguments.size(), 2);
-    EXPECT_EQ(calls[1].arguments[0].toString(), QStringLiteral("poweroff"));
-    const qulonglong when = calls[1].arguments[1].toULongLong();
-    EXPECT_GE(when, before + 10'000'000u);
-    EXPECT_LE(when, after + 10'000'000u);
-}
-
-TEST_F(PrivateBus, ALogindRefusalIsAnAnswerNotAReasonToTryAnotherWay) {
-    fake_->Reset({QStringLiteral("ScheduleShutdown")});
-    SystemPowerOff powerOff;
-    int fallbacks = 0;
-    powerOff.Fallback = [&] { return ++fallbacks > 0; };
-    EXPECT_FALSE(powerOff.PowerOff(ShutdownMessage(), 10));
-    EXPECT_EQ(fallbacks, 0);
-}
-
-TEST_F(PrivateBus, WithoutLogindTheFallbackIsUsed) {
-    SetServicePresent(QStringLiteral("org.freedesktop.login1"), false);
-    SystemPowerOff powerOff;
-    int fallbacks = 0;
-    powerOff.Fallback = [&] { return ++fallbacks > 0; };
-    EXPECT_TRUE(powerOff.PowerOff(ShutdownMessage(), 10));
-    SetServicePresent(QStringLiteral("org.freedesktop.login1"), true);
-    EXPECT_EQ(fallbacks, 1);
-    EXPECT_TRUE(fake_->Calls().empty());
-}
-
-TEST_F(PrivateBus, TheScreenSaverIsInhibitedForTheRunAndReleasedAtTheEnd) {
-    {
-        ScreenSaverInhibit inhibit;
-        ASSERT_TRUE(inhibit.Acquire(QStringLiteral("PELM"), QStringLiteral("Showing a rowing session")));
-        EXPECT_TRUE(inhibit.Active());
-    }
-    const std::vector<Call> calls = fake_->Calls();
-    ASSERT_EQ(calls.size(), 2u);
-    EXPECT_EQ(calls[0].member, QStringLiteral("Inhibit"));
-    EXPECT_EQ(calls[0].arguments, (QVariantList{QStringLiteral("PELM"), QStringLiteral("Showing a rowing session")}));
-    EXPECT_EQ(calls[1].member, QStringLiteral("UnInhibit"));
-    EXPECT_EQ(calls[1].arguments, (QVariantList{QVariant(42u)}));
-}
-
-TEST_F(PrivateBus, WithoutAScreenSaverServiceTheInhibitIsSkipped) {
-    SetServicePresent(QStringLiteral("org.freedesktop.ScreenSaver"), false);
-    ScreenSaverInhibit inhibit;
-    EXPECT_FALSE(inhibit.Acquire(QStringLiteral("PELM"), QStringLiteral("Showing a rowing session")));
-    EXPECT_FALSE(inhibit.Active());
-    SetServicePresent(QStringLiteral("org.freedesktop.ScreenSaver"), true);
-}
-
-}  // namespace
-}  // namespace pelm
+}  // namespace pelm::test
 
 #endif  // PELM_HAVE_QTDBUS
