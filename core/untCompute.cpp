@@ -381,6 +381,19 @@ void AddUsualCurve(const std::uint16_t* source, double factor, CurveSum& sum) {
     level[high] = source[high];
     slope[high] = 0.0;
 
+    // A curve ends in a run of zeros after the drive. From the first position in that run
+    // on, every value is +0, which flattening keeps and which adds nothing to a sum.
+    int zerosFrom = n;
+    while (zerosFrom > 0 && source[zerosFrom - 1] == 0) --zerosFrom;
+    int active = n;  // values from here on are +0
+    if (zerosFrom < n) {
+        const double first = std::ceil(zerosFrom / factor);
+        active = first < n ? static_cast<int>(first) : n;
+        while (active > 0 && (active - 1) * factor >= zerosFrom) --active;
+        while (active < n && active * factor < zerosFrom) ++active;
+    }
+    const int computed = std::min(n, active + 2);  // flattening looks one sample ahead
+
     const __m128d zero = _mm_setzero_pd();
     const __m128d two = _mm_set1_pd(2.0);
     double work[n];
@@ -389,7 +402,7 @@ void AddUsualCurve(const std::uint16_t* source, double factor, CurveSum& sum) {
         const __m128d end = _mm_set1_pd(n);  // a whole position from here on is past the end
         const __m128i lastIndex = _mm_set1_epi32(high);
         __m128d index = _mm_set_pd(1.0, 0.0);
-        for (int i = 0; i < n; i += 2) {
+        for (int i = 0; i < computed; i += 2) {
             const __m128d x = _mm_mul_pd(index, f);
             const __m128i whole = _mm_cvttpd_epi32(x);
             const __m128d fraction = _mm_sub_pd(x, _mm_cvtepi32_pd(whole));
@@ -410,7 +423,8 @@ void AddUsualCurve(const std::uint16_t* source, double factor, CurveSum& sum) {
     flat[0] = work[0];
     __m128d plateaus = zero;
     int i = 1;
-    for (; i + 1 < high - 1; i += 2) {
+    const int flatEnd = std::min(high - 1, active);  // the last two samples are kept
+    for (; i + 1 < flatEnd; i += 2) {
         const __m128d left = _mm_loadu_pd(work + i - 1);
         const __m128d mid = _mm_loadu_pd(work + i);
         const __m128d right = _mm_loadu_pd(work + i + 1);
@@ -421,20 +435,19 @@ void AddUsualCurve(const std::uint16_t* source, double factor, CurveSum& sum) {
         plateaus = _mm_or_pd(plateaus, _mm_and_pd(step, _mm_cmpeq_pd(left, mid)));
     }
     bool plateau = _mm_movemask_pd(plateaus) != 0;
-    for (; i < high - 1; ++i) {
+    for (; i < flatEnd; ++i) {
         const bool step = work[i] == work[i + 1] && work[i] > 0.0;
         flat[i] = step ? (work[i] + work[i - 1]) / 2.0 : work[i];
         plateau = plateau || (step && work[i - 1] == work[i]);
     }
-    flat[high - 1] = work[high - 1];
-    flat[high] = work[high];
+    for (i = std::max(i, flatEnd); i < active; ++i) flat[i] = work[i];
     if (plateau) {
-        for (int k = 2; k < high - 1; ++k) {
+        for (int k = 2; k < flatEnd; ++k) {
             if (work[k - 1] == work[k] && work[k] == work[k + 1] && work[k] > 0.0)
                 flat[k] = (work[k] + flat[k - 1]) / 2.0;
         }
     }
-    for (int k = 0; k < n; ++k) sum[k] += static_cast<float>(flat[k]);
+    for (int k = 0; k < active; ++k) sum[k] += static_cast<float>(flat[k]);
 }
 #endif
 
