@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -18,8 +19,9 @@ namespace pelm {
 
 namespace {
 
-// Every stored record size (a word) fits, so no record is ever read in pieces.
-constexpr std::size_t RecordBufferSize = 65536;
+// Every stored record size (a word) fits, so no record is ever read in pieces; batches of
+// records this large go from the file straight into it.
+constexpr std::size_t RecordBufferSize = 256 * 1024;
 
 constexpr unsigned TruncatedStrokeToneHz = 2500;
 constexpr int TruncatedStrokeToneMs = 100;
@@ -108,42 +110,49 @@ bool SkipVtgChunk(BinaryReader& in, const ChunkHead& head) {
     return bytes == 0 || (bytes <= in.remaining() && in.skip(bytes));
 }
 
-// Header, settings and summary: one record, cut or zero-padded to the current size.
+// Header, settings and summary: one record, cut or zero-padded to the current size. The
+// part beyond ours is skipped, but must be in the file.
 template <typename T>
-bool ReadSingleRecord(BinaryReader& in, std::uint16_t recordSize, T& dest,
-                      std::vector<std::uint8_t>& buffer) {
-    std::memset(buffer.data(), 0, sizeof(T));
-    if (!ReadBytes(in, buffer.data(), recordSize)) return false;
-    std::memcpy(&dest, buffer.data(), sizeof(T));
+bool ReadSingleRecord(BinaryReader& in, std::uint16_t recordSize, T& dest) {
+    std::uint8_t bytes[sizeof(T)] = {};
+    const std::size_t used = std::min<std::size_t>(recordSize, sizeof(T));
+    if (!ReadBytes(in, bytes, used)) return false;
+    if (recordSize > used && !in.skip(recordSize - used)) return false;
+    std::memcpy(&dest, bytes, sizeof(T));
     return true;
 }
 
-enum class CountCheck { Ok, Refused, TruncatedRecord };
+// The records of a chunk that the file holds. A save cut short may end between two
+// records of a chunk: what came is kept. A file that ends inside a record is damaged.
+struct PresentRecords {
+    std::size_t count = 0;
+    bool cutInside = false;
+};
 
-// Chunks whose count sizes an array are checked before the array is sized: the records
-// must all be in the file. A file that stops inside a record is told apart, since a
-// truncated stroke is the one failure that sounds.
-CountCheck CheckArrayCount(const BinaryReader& in, const ChunkHead& head, std::int32_t maxCount) {
-    if (head.count == 0) return CountCheck::Ok;
-    if (head.recordSize == 0 || head.count > maxCount) return CountCheck::Refused;
-    const std::uint64_t needed = static_cast<std::uint64_t>(head.count) * head.recordSize;
+PresentRecords CountPresentRecords(const BinaryReader& in, const ChunkHead& head) {
+    const auto announced = static_cast<std::uint64_t>(head.count);
     const std::uint64_t left = in.remaining();
-    if (needed <= left) return CountCheck::Ok;
-    return left % head.recordSize != 0 ? CountCheck::TruncatedRecord : CountCheck::Refused;
+    const std::uint64_t whole = left / head.recordSize;
+    if (whole >= announced) return {static_cast<std::size_t>(announced), false};
+    return {static_cast<std::size_t>(whole), left % head.recordSize != 0};
+}
+
+// Stroke, curve and interval counts size their arrays before the records are read, so
+// they must fit the words that number them; a record size of 0 cannot hold records.
+bool IsSizableCount(const ChunkHead& head, std::int32_t maxCount) {
+    return head.count == 0 || (head.recordSize != 0 && head.count <= maxCount);
 }
 
 // Reads count records of recordSize bytes in batches that fill the record buffer; each,
 // cut or zero-padded to the current size, goes to store(i, record), i from 0 in file order.
 template <typename T, typename Store>
-bool ReadRecords(BinaryReader& in, std::uint16_t recordSize, std::int32_t count,
-                 std::vector<std::uint8_t>& buffer, Store store) {
-    if (count <= 0) return true;  // may come with any record size, 0 included
-    if (recordSize == 0) return false;
-    const std::size_t perBatch = RecordBufferSize / recordSize;
+bool ReadRecords(BinaryReader& in, std::uint16_t recordSize, std::size_t count,
+                 std::span<std::uint8_t> buffer, Store store) {
+    if (count == 0) return true;
+    const std::size_t perBatch = buffer.size() / recordSize;
     const std::size_t used = std::min<std::size_t>(recordSize, sizeof(T));
-    const auto total = static_cast<std::size_t>(count);
-    for (std::size_t done = 0; done < total;) {
-        const std::size_t n = std::min(perBatch, total - done);
+    for (std::size_t done = 0; done < count;) {
+        const std::size_t n = std::min(perBatch, count - done);
         if (!in.read(buffer.data(), n * recordSize)) return false;
         for (std::size_t j = 0; j < n; ++j) {
             T record{};
@@ -158,74 +167,99 @@ bool ReadRecords(BinaryReader& in, std::uint16_t recordSize, std::int32_t count,
 // Records stored in file order at dest[0..count-1]; records of the current size go
 // straight into the array.
 template <typename T>
-bool ReadRecordsInto(BinaryReader& in, const ChunkHead& head, T* dest,
-                     std::vector<std::uint8_t>& buffer) {
-    if (head.count == 0) return true;
-    if (head.recordSize == sizeof(T)) {
-        return in.read(dest, static_cast<std::size_t>(head.count) * sizeof(T));
-    }
-    return ReadRecords<T>(in, head.recordSize, head.count, buffer,
+bool ReadRecordsInto(BinaryReader& in, std::uint16_t recordSize, std::size_t count, T* dest,
+                     std::span<std::uint8_t> buffer) {
+    if (count == 0) return true;
+    if (recordSize == sizeof(T)) return in.read(dest, count * sizeof(T));
+    return ReadRecords<T>(in, recordSize, count, buffer,
                           [dest](std::size_t i, const T& record) { dest[i] = record; });
 }
 
 // The tone, like every box, is for a caller that asked for messages: file lists and
 // template reads stay silent.
 bool ReadStrokeChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
-                     std::vector<std::uint8_t>& buffer, bool showErrors) {
-    switch (CheckArrayCount(in, head, VtgMaxStrokes)) {
-    case CountCheck::TruncatedRecord:
-        if (showErrors) Host().tone(TruncatedStrokeToneHz, TruncatedStrokeToneMs);
-        return false;
-    case CountCheck::Refused:
-        return false;
-    case CountCheck::Ok:
-        break;
-    }
+                     std::span<std::uint8_t> buffer, bool showErrors) {
+    if (!IsSizableCount(head, VtgMaxStrokes)) return false;
     SetStrokeCount(training, head.count);
+    if (head.count == 0) return true;
+    const PresentRecords present = CountPresentRecords(in, head);
     // Each stroke goes to the index of its own number; other numbers are dropped.
     const auto count = static_cast<std::size_t>(head.count);
     auto& strokes = training.Strokes;
-    return ReadRecords<TVtgStrokeData>(
-        in, head.recordSize, head.count, buffer,
-        [&strokes, count](std::size_t, const TVtgStrokeData& record) {
-            const std::size_t n = record.StrokeNumber;
-            if (n >= 1 && n <= count) strokes[n] = record;
-        });
+    if (!ReadRecords<TVtgStrokeData>(in, head.recordSize, present.count, buffer,
+                                     [&strokes, count](std::size_t, const TVtgStrokeData& record) {
+                                         const std::size_t n = record.StrokeNumber;
+                                         if (n >= 1 && n <= count) strokes[n] = record;
+                                     })) {
+        return false;
+    }
+    if (present.cutInside && showErrors) Host().tone(TruncatedStrokeToneHz, TruncatedStrokeToneMs);
+    return !present.cutInside;
 }
 
 bool ReadCurveChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
-                    std::vector<std::uint8_t>& buffer) {
-    if (CheckArrayCount(in, head, VtgMaxStrokes) != CountCheck::Ok) return false;
+                    std::span<std::uint8_t> buffer) {
+    if (!IsSizableCount(head, VtgMaxStrokes)) return false;
     SetStrokeCount(training, head.count);  // sizes the strokes too
-    return ReadRecordsInto(in, head, training.Curves.data() + 1, buffer);
+    if (head.count == 0) return true;
+    const PresentRecords present = CountPresentRecords(in, head);
+    return ReadRecordsInto(in, head.recordSize, present.count, training.Curves.data() + 1,
+                           buffer) &&
+           !present.cutInside;
 }
 
 bool ReadIntervalChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
-                       std::vector<std::uint8_t>& buffer) {
-    if (CheckArrayCount(in, head, VtgMaxIntervals) != CountCheck::Ok) return false;
+                       std::span<std::uint8_t> buffer) {
+    if (!IsSizableCount(head, VtgMaxIntervals)) return false;
     SetIntervalCount(training, head.count);
-    return ReadRecordsInto(in, head, training.Intervals.data(), buffer);
+    if (head.count == 0) return true;
+    const PresentRecords present = CountPresentRecords(in, head);
+    return ReadRecordsInto(in, head.recordSize, present.count, training.Intervals.data(),
+                           buffer) &&
+           !present.cutInside;
 }
 
+// The raw count is a 32-bit number: it sizes no more samples than the file holds, so a
+// damaged count cannot ask for gigabytes. The array grows by whole batches straight from
+// the record buffer; sizing it first would zero millions of samples only to overwrite them.
 bool ReadRawChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
-                  std::vector<std::uint8_t>& buffer) {
-    if (CheckArrayCount(in, head, std::numeric_limits<std::int32_t>::max()) != CountCheck::Ok) {
-        return false;
+                  std::span<std::uint8_t> buffer) {
+    if (head.count > 0 && head.recordSize == 0) return false;
+    const PresentRecords present =
+        head.count == 0 ? PresentRecords{} : CountPresentRecords(in, head);
+    auto& raw = training.Raw;
+    raw.clear();
+    raw.reserve(present.count + 1);
+    raw.emplace_back();  // element 0 is unused
+    bool ok;
+    if (head.recordSize == sizeof(TVtgRawData)) {
+        const std::size_t perBatch = buffer.size() / sizeof(TVtgRawData);
+        ok = true;
+        for (std::size_t done = 0; ok && done < present.count;) {
+            const std::size_t n = std::min(perBatch, present.count - done);
+            ok = in.read(buffer.data(), n * sizeof(TVtgRawData));
+            if (ok) {
+                const auto* first = reinterpret_cast<const TVtgRawData*>(buffer.data());
+                raw.insert(raw.end(), first, first + n);
+            }
+            done += n;
+        }
+    } else {
+        ok = ReadRecords<TVtgRawData>(in, head.recordSize, present.count, buffer,
+                                      [&raw](std::size_t, const TVtgRawData& r) { raw.push_back(r); });
     }
-    training.Raw.clear();
-    training.Raw.resize(static_cast<std::size_t>(head.count) + 1);
-    return ReadRecordsInto(in, head, training.Raw.data() + 1, buffer);
+    return ok && !present.cutInside;
 }
 
 bool ReadChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
-               std::vector<std::uint8_t>& buffer, bool showErrors) {
+               std::span<std::uint8_t> buffer, bool showErrors) {
     switch (head.type) {
     case VtgChunkDamaged:
         return false;
     case VtgChunkHeader:
-        return ReadSingleRecord(in, head.recordSize, training.Header, buffer);
+        return ReadSingleRecord(in, head.recordSize, training.Header);
     case VtgChunkSettings:
-        return ReadSingleRecord(in, head.recordSize, training.Ini, buffer);
+        return ReadSingleRecord(in, head.recordSize, training.Ini);
     case VtgChunkStrokes:
         return ReadStrokeChunk(in, head, training, buffer, showErrors);
     case VtgChunkCurves:
@@ -233,7 +267,7 @@ bool ReadChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
     case VtgChunkIntervals:
         return ReadIntervalChunk(in, head, training, buffer);
     case VtgChunkWorkout:
-        return ReadSingleRecord(in, head.recordSize, training.Workout, buffer);
+        return ReadSingleRecord(in, head.recordSize, training.Workout);
     case VtgChunkRaw:
         return ReadRawChunk(in, head, training, buffer);
     default:
@@ -293,15 +327,15 @@ bool ReadOldHeaderFromFile(BinaryReader& in, TVtgHeader& header, bool showErrors
     return matched;
 }
 
+// Only the heads of the chunks before the header are read, their bodies are skipped.
+// The header chunk comes first and the file is described once it has come whole: what
+// follows may be damaged (a save cut short) without losing the description.
 bool ReadHeaderChunks(BinaryReader& in, TVtgHeader& header) {
-    std::vector<std::uint8_t> buffer(RecordBufferSize);
     while (in.remaining() > 0) {
         ChunkHead head;
         if (!ReadVtgChunkHeader(in, head)) return false;
-        const bool ok = head.type == VtgChunkHeader
-                            ? ReadSingleRecord(in, head.recordSize, header, buffer)
-                            : SkipVtgChunk(in, head);
-        if (!ok) return false;
+        if (head.type == VtgChunkHeader) return ReadSingleRecord(in, head.recordSize, header);
+        if (!SkipVtgChunk(in, head)) return false;
     }
     return true;
 }
@@ -319,10 +353,12 @@ bool ReadVtgFile(const std::string& fileName, TTraining& training, bool showErro
     bool ok = in.open(fileName) && ReadMagic(in) && in.read(&version, sizeof version) &&
               version != 0;
     if (ok) {
-        std::vector<std::uint8_t> buffer(RecordBufferSize);
+        // Every batch of records passes through it, so it is not zeroed first.
+        const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(RecordBufferSize);
+        const std::span<std::uint8_t> records(buffer.get(), RecordBufferSize);
         while (ok && in.remaining() > 0) {
             ChunkHead head;
-            ok = ReadVtgChunkHeader(in, head) && ReadChunk(in, head, training, buffer, showErrors);
+            ok = ReadVtgChunkHeader(in, head) && ReadChunk(in, head, training, records, showErrors);
         }
     }
     if (!ok) {

@@ -18,6 +18,9 @@ namespace {
 // Large enough that whole-file readers built on small record reads stay close to the
 // speed of one plain read of the same bytes.
 constexpr std::size_t kBufferSize = 64 * 1024;
+// The first fill after opening or moving reads no more than this: a reader that wants a
+// file's first record (a header for a file list) should not copy the rest of the file.
+constexpr std::size_t kFirstFill = 4 * 1024;
 
 static_assert(sizeof(off_t) >= 8, "64-bit file offsets are needed for files of 2 GiB and more");
 
@@ -125,6 +128,7 @@ struct BinaryReader::Impl {
     std::unique_ptr<char[]> buffer;
     std::uint64_t filePos = 0;  // file offset just past the buffered bytes
     std::uint64_t size = 0;
+    std::size_t nextFill = kFirstFill;  // bytes the next buffer fill asks for at least
     FileError error;
 };
 
@@ -157,7 +161,7 @@ bool BinaryReader::open(const std::string& path) {
     }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    if (!d.buffer) d.buffer = std::make_unique<char[]>(kBufferSize);
+    if (!d.buffer) d.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
     d.fd = fd;
     d.size = static_cast<std::uint64_t>(st.st_size);
     d.filePos = 0;
@@ -171,6 +175,7 @@ void BinaryReader::close() {
     d.fd = -1;
     d.filePos = 0;
     d.size = 0;
+    d.nextFill = kFirstFill;
     cur_ = end_ = nullptr;
 }
 
@@ -202,7 +207,10 @@ bool BinaryReader::readSlow(void* dstVoid, std::size_t n) {
         }
         return got == need;
     }
-    const ssize_t r = ReadFully(d.fd, d.buffer.get(), kBufferSize, got);
+    // Small at first, the whole buffer once the reading goes on.
+    const std::size_t fill = need > d.nextFill ? kBufferSize : d.nextFill;
+    d.nextFill = kBufferSize;
+    const ssize_t r = ReadFully(d.fd, d.buffer.get(), fill, got);
     const int err = errno;
     d.filePos += got;
     end_ = d.buffer.get() + got;
@@ -241,6 +249,7 @@ bool BinaryReader::seek(std::uint64_t target) {
         return false;
     }
     d.filePos = target;
+    d.nextFill = kFirstFill;
     cur_ = end_ = d.buffer.get();
     return true;
 }

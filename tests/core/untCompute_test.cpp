@@ -473,7 +473,7 @@ TEST(TrainingAverage, CurveIsTheMeanOfTheResampledCurves) {
         s.Average(false);
 
         const float average = s.strokes[0].StrokeLength;
-        std::vector<double> sum(CurveSampleCount, 0.0);
+        std::vector<float> sum(CurveSampleCount, 0.0f);
         for (std::size_t i = 2; i + 1 < s.strokes.size(); ++i) {
             float length = s.strokes[i].StrokeLength;
             if (length < 0.0f)
@@ -486,13 +486,51 @@ TEST(TrainingAverage, CurveIsTheMeanOfTheResampledCurves) {
         }
         const float count = static_cast<float>(c.lengths.size());
         std::vector<std::uint16_t> expected(CurveSampleCount);
-        for (int k = 0; k < CurveSampleCount; ++k) {
-            const float total = sum[k] > std::numeric_limits<float>::max()
-                                    ? kInf
-                                    : static_cast<float>(sum[k]);
-            expected[k] = ClampToWord(SafeDivide(total, count));
-        }
+        for (int k = 0; k < CurveSampleCount; ++k) expected[k] = ClampToWord(SafeDivide(sum[k], count));
         EXPECT_EQ(SamplesOf(s.curves[0]), expected);
+    }
+}
+
+// The curves are summed in Singles, stroke by stroke: past 2^24 a Single holds even
+// numbers only, so the 1 N samples of later strokes are lost where a double keeps them.
+// The mean of the Single sum is what a session shows.
+TEST(TrainingAverage, CurveSumsInSinglesInStrokeOrder) {
+    struct Case {
+        const char* what;
+        int heavy;  // strokes 2.. with samples near 65535, then the light ones
+        int light;
+    };
+    const Case cases[] = {
+        {"light strokes after a sum past 2^24", 300, 2000},
+        {"a sum that stays below 2^24", 200, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Session s;
+        const TVtgForceCurve heavy = MakeCurve({65535, 65533, 65531});
+        const TVtgForceCurve light = MakeCurve({1, 3, 2});
+        s.Add(1.0f, 140.0f, heavy);  // stroke 1: left out
+        for (int i = 0; i < c.heavy; ++i) s.Add(1.0f, 140.0f, heavy);
+        for (int i = 0; i < c.light; ++i) s.Add(1.0f, 140.0f, light);
+        s.Average(false);
+
+        // Every factor is 1 and no neighbours are equal: the resampled curves are the samples.
+        const float count = static_cast<float>(c.heavy + c.light);
+        std::vector<std::uint16_t> singles(CurveSampleCount, 0), doubles(CurveSampleCount, 0);
+        for (int k = 0; k < 3; ++k) {
+            float single = 0.0f;
+            double twice = 0.0;
+            for (std::size_t i = 2; i < s.curves.size(); ++i) {
+                single += static_cast<float>(s.curves[i].Samples[k]);
+                twice += static_cast<float>(s.curves[i].Samples[k]);
+            }
+            singles[k] = ClampToWord(SafeDivide(single, count));
+            doubles[k] = ClampToWord(SafeDivide(static_cast<float>(twice), count));
+        }
+        if (c.heavy > 256) {
+            ASSERT_NE(singles, doubles) << "the case must tell the two sums apart";
+        }
+        EXPECT_EQ(SamplesOf(s.curves[0]), singles);
     }
 }
 

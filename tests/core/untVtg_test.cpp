@@ -81,6 +81,28 @@ void ExpectSettingsOfZeroCounts(const TTraining& t) {
     EXPECT_EQ(+t.Curves[0].Samples[0], 10);
 }
 
+void ExpectMissingStroke(const TTraining& t) {
+    EXPECT_FLOAT_EQ(+t.Strokes[2].Power, 102.0f);
+    TVtgStrokeData expected{};
+    expected.StrokeNumber = 3;
+    EXPECT_TRUE(SameBytes(t.Strokes[3], expected));
+}
+
+void ExpectMissingCurve(const TTraining& t) {
+    EXPECT_FLOAT_EQ(+t.Strokes[3].Power, 103.0f);
+    EXPECT_EQ(+t.Curves[2].Samples[19], 200);
+    TVtgForceCurve expected{};
+    expected.StrokeNumber = 3;
+    EXPECT_TRUE(SameBytes(t.Curves[3], expected));
+}
+
+void ExpectMissingInterval(const TTraining& t) {
+    EXPECT_EQ(+t.Intervals[1].AveragePower, 152);
+    TVtgInterval expected{};
+    expected.Number = 3;
+    EXPECT_TRUE(SameBytes(t.Intervals[2], expected));
+}
+
 struct VtgFixtureCase {
     const char* file;
     bool readOk;
@@ -110,12 +132,20 @@ const VtgFixtureCase VtgFixtureCases[] = {
     {"stroke_numbers.vtg",         true,  true,  V,          0, 4, 0, 0, "Fixture", ExpectStrokesByNumber},
     {"curves_file_order.vtg",      true,  true,  V,          0, 3, 0, 0, "",        ExpectCurvesInFileOrder},
     {"intervals_raw.vtg",          true,  true,  V,          0, 1, 2, 5, "",        ExpectIntervalsAndRaw},
-    {"truncated_stroke.vtg",       false, false, V,          1, 0, 0, 0, nullptr,   nullptr},
-    // More strokes announced than stored, ending between records: refused, no tone.
-    {"missing_strokes.vtg",        false, false, V,          0, 0, 0, 0, nullptr,   nullptr},
-    {"negative_count.vtg",         false, false, V,          0, 0, 0, 0, nullptr,   nullptr},
-    {"huge_raw_count.vtg",         false, false, V,          0, 0, 0, 0, nullptr,   nullptr},
-    {"huge_interval_count.vtg",    false, false, V,          0, 0, 0, 0, nullptr,   nullptr},
+    // Damage after a whole header chunk fails the read, not the header.
+    {"truncated_stroke.vtg",       false, true,  V,          1, 0, 0, 0, "Fixture", nullptr},
+    {"truncated_curve.vtg",        false, true,  V,          0, 0, 0, 0, "Fixture", nullptr},
+    {"truncated_interval.vtg",     false, true,  V,          0, 0, 0, 0, "Fixture", nullptr},
+    {"truncated_raw.vtg",          false, true,  V,          0, 0, 0, 0, "Fixture", nullptr},
+    // More records announced than stored, ending between two records: read as far as
+    // they go, the rest as sizing made them.
+    {"missing_strokes.vtg",        true,  true,  V,          0, 4, 0, 0, "Fixture", ExpectMissingStroke},
+    {"missing_curves.vtg",         true,  true,  V,          0, 4, 0, 0, "Fixture", ExpectMissingCurve},
+    {"missing_intervals.vtg",      true,  true,  V,          0, 1, 3, 0, "Fixture", ExpectMissingInterval},
+    {"negative_count.vtg",         false, true,  V,          0, 0, 0, 0, "Fixture", nullptr},
+    // A raw count sizes no more samples than the file holds.
+    {"huge_raw_count.vtg",         true,  true,  V,          0, 1, 0, 11, "Fixture", nullptr},
+    {"huge_interval_count.vtg",    false, true,  V,          0, 0, 0, 0, "Fixture", nullptr},
     // A record size of 0 cannot hold records; the header reader skips the chunk's 0 bytes.
     {"size0_count0.vtg",           true,  true,  V,          0, 1, 0, 1, "Fixture", nullptr},
     {"size0_strokes.vtg",          false, true,  V,          0, 0, 0, 0, "Fixture", nullptr},
@@ -501,6 +531,80 @@ TEST(VtgWriter, ATrainingSurvivesARoundTripWithElementZeroRecomputed) {
     ComputeAverageStroke(original.Strokes, original.Curves, true, averageStroke, averageCurve);
     EXPECT_TRUE(SameBytes(read.Strokes[0], averageStroke));
     EXPECT_TRUE(SameBytes(read.Curves[0], averageCurve));
+}
+
+// A save cut short keeps what lies before the cut: a cut between two records of a chunk
+// reads as far as it goes, a cut inside a record is damage. Either way the header,
+// stored first, still describes the file.
+TEST(VtgReader, ASaveCutShortReadsUpToTheLastWholeRecord) {
+    TTraining original = SmallTraining();
+    SetStrokeCount(original, 6);
+    for (std::uint16_t n = 1; n <= 6; ++n) {
+        original.Strokes[n] = FixtureStroke(n);
+        original.Curves[n] = FixtureCurve(n);
+    }
+    TempFolder folder;
+    const std::string path = folder.file("cut.vtg");
+    ASSERT_TRUE(WriteVtgFile(path, original));
+    const std::vector<std::uint8_t> whole = FileBytes(path);
+
+    constexpr std::size_t strokesAt = 8 + (7 + 2380) + (7 + 104) + 7;  // first stroke record
+    constexpr std::size_t curvesAt = strokesAt + 6 * 84 + 7;
+    constexpr std::size_t rawAt = curvesAt + 6 * 163 + (7 + 259) + (7 + 16) + 7;
+    struct Case {
+        const char* what;
+        std::size_t size;
+        bool readOk;
+        bool headerOk;
+        int tones;
+        int strokesRead;  // strokes and curves that came from the file
+        int curvesRead;
+        int rawLength;
+    };
+    const Case cases[] = {
+        {"after four strokes", strokesAt + 4 * 84, true, true, 0, 4, 0, 0},
+        {"inside the fifth stroke", strokesAt + 4 * 84 + 83, false, true, 1, 0, 0, 0},
+        {"after the stroke chunk head", strokesAt, true, true, 0, 0, 0, 0},
+        {"after two curves", curvesAt + 2 * 163, true, true, 0, 6, 2, 0},
+        {"inside the third curve", curvesAt + 2 * 163 + 1, false, true, 0, 0, 0, 0},
+        {"after two raw samples", rawAt + 2 * 3, true, true, 0, 6, 6, 3},
+        {"the last byte", whole.size() - 1, false, true, 0, 0, 0, 0},
+        {"inside the header", 8 + 7 + 2379, false, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_LT(c.size, whole.size());
+        PutBytes(path, std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(c.size)));
+        RecordingHost host;
+        TTraining read = EmptiedTraining();
+        EXPECT_EQ(ReadVtgFile(path, read, /*showErrors=*/true), c.readOk);
+        EXPECT_EQ(host.tones.size(), static_cast<std::size_t>(c.tones));
+        TVtgHeader header{};
+        std::uint32_t version = 0;
+        EXPECT_EQ(ReadVtgHeader(path, header, version), c.headerOk);
+        EXPECT_EQ(version, GetProgramVersion());
+        if (c.headerOk) {
+            EXPECT_EQ(header.Title.str(), "Small");
+        }
+        if (!c.readOk) continue;
+        EXPECT_EQ(read.Header.Title.str(), "Small");
+        ASSERT_EQ(read.Strokes.size(), 7u);
+        ASSERT_EQ(read.Curves.size(), 7u);
+        for (std::uint16_t n = 1; n <= 6; ++n) {
+            TVtgStrokeData sized{};
+            sized.StrokeNumber = n;
+            TVtgForceCurve sizedCurve{};
+            sizedCurve.StrokeNumber = n;
+            EXPECT_TRUE(SameBytes(read.Strokes[n], n <= c.strokesRead ? original.Strokes[n] : sized))
+                << "stroke " << n;
+            EXPECT_TRUE(SameBytes(read.Curves[n], n <= c.curvesRead ? original.Curves[n] : sizedCurve))
+                << "curve " << n;
+        }
+        ASSERT_EQ(read.Raw.size(), static_cast<std::size_t>(c.rawLength));
+        for (std::size_t k = 1; k < read.Raw.size(); ++k) {
+            EXPECT_TRUE(SameBytes(read.Raw[k], original.Raw[k])) << "raw " << k;
+        }
+    }
 }
 
 TEST(VtgWriter, AFailedWriteKeepsThePreviousFileAndLeavesNoTemporary) {

@@ -137,7 +137,17 @@ def fixtures():
             + chunk(5, INTERVAL_SIZE, 2, fixture_interval(1) + fixture_interval(2))
             + chunk(7, RAW_SIZE, 4, b"".join(pack_raw({"ticks": 1000 + i, "heart": i}) for i in range(1, 5))),
         "truncated_stroke.vtg": start() + h + chunk(3, STROKE_SIZE, 3, s(1) + s(2)[:40]),
+        # Saves cut short between two records: read as far as they go.
         "missing_strokes.vtg": start() + h + chunk(3, STROKE_SIZE, 3, s(1) + s(2)),
+        "missing_curves.vtg": start() + h + chunk(3, STROKE_SIZE, 3, s(1) + s(2) + s(3))
+            + chunk(4, CURVE_SIZE, 3, fixture_curve(1) + fixture_curve(2)),
+        "missing_intervals.vtg": start() + h
+            + chunk(5, INTERVAL_SIZE, 3, fixture_interval(1) + fixture_interval(2)),
+        # Cut inside a record: damaged.
+        "truncated_curve.vtg": start() + h + chunk(4, CURVE_SIZE, 2, fixture_curve(1) + fixture_curve(2)[:100]),
+        "truncated_interval.vtg": start() + h
+            + chunk(5, INTERVAL_SIZE, 2, fixture_interval(1) + fixture_interval(2)[:7]),
+        "truncated_raw.vtg": start() + h + chunk(7, RAW_SIZE, 5, b"\1" * 13),
         "negative_count.vtg": start() + h + chunk(3, STROKE_SIZE, -1, s(1)),
         "huge_raw_count.vtg": start() + h + chunk(7, RAW_SIZE, 0x7FFFFFFF, b"\1" * 30),
         "huge_interval_count.vtg": start() + h + chunk(5, INTERVAL_SIZE, 0x7FFFFFFF, fixture_interval(1)),
