@@ -157,5 +157,65 @@ TEST_F(ValueCellPaint, ACellBelowFiveByFiveIsItsColourOnly) {
     EXPECT_EQ(Count(style.background), 4 * 30);
 }
 
+TEST_F(ValueCellPaint, ThemedCellsSqueezeThePictureUnderTheCaption) {
+    style.useThemes = true;
+    item.Flags = vfBar;
+    item.Value = 100;
+    Paint();
+    const ValueRect r = PlanCellFrame(200, 100, textHeight, true).draw;
+    // The whole bar becomes the picture: it fills R moved 5 down.
+    EXPECT_EQ(At(r.left + 1, r.top + 6), Role(ValueColor::BarLeft));
+    EXPECT_EQ(At(r.left + 1, r.bottom + 3), Role(ValueColor::BarLeft));
+    EXPECT_EQ(At(r.left - 2, r.top + 20), style.background);
+    EXPECT_EQ(At(r.left + 1, r.top + 3), style.background);
+}
+
+// ---- Logo ---------------------------------------------------------------------------
+
+class ValueLogoPaint : public ValueCellPaint {
+protected:
+    // A 4 x 2 logo: blue, with the bottom-left pixel (its background) red.
+    ValueLogoPaint() {
+        QImage logo(4, 2, QImage::Format_RGB32);
+        logo.fill(Qt::blue);
+        logo.setPixelColor(0, 1, Qt::red);
+        data.SetLogo(LogoFromImage(logo));
+    }
+    void PaintLogo(const TValueData* source) {
+        image = QImage(100, 50, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PaintLogoCell(painter, image.size(), source, style);
+    }
+    TValueData data;
+};
+
+TEST_F(ValueLogoPaint, FillModeTakesTheLogosBottomLeftColourAroundIt) {
+    data.SetLogoMode(TLogoMode::lmFill);
+    PaintLogo(&data);
+    const ValueRect box = PlanLogoRect(100, 50, 4, 2, TLogoPosition::lpCenter);
+    EXPECT_EQ(box, (ValueRect{48, 24, 51, 25}));
+    EXPECT_EQ(At(box.left + 1, box.top), QColor(Qt::blue));
+    EXPECT_EQ(At(5, 5), QColor(Qt::red));
+}
+
+TEST_F(ValueLogoPaint, TransparentModeLeavesOutTheBackgroundColour) {
+    data.SetLogoPosition(TLogoPosition::lpStretch);  // each logo pixel 25 x 25
+    data.SetLogoMode(TLogoMode::lmTransparant);
+    PaintLogo(&data);
+    EXPECT_EQ(At(10, 40), style.background);
+    EXPECT_EQ(At(10, 10), QColor(Qt::blue));
+    data.SetLogoMode(TLogoMode::lmOpaque);
+    PaintLogo(&data);
+    EXPECT_EQ(At(10, 40), QColor(Qt::red));
+}
+
+TEST_F(ValueLogoPaint, WithoutDataOrLogoTheCellSaysLogo) {
+    PaintLogo(nullptr);
+    EXPECT_GT(Count(Qt::black), 0);
+    EXPECT_EQ(Count(Qt::blue), 0);
+    EXPECT_EQ(LogoImage(ValueLogo{3, 3, {1, 2}}).isNull(), true);  // pixels missing
+}
+
 }  // namespace
 }  // namespace pelm
