@@ -6,12 +6,14 @@
 #include "core/qdUtils.h"
 #include "platform/format.h"
 #include "platform/inifile.h"
-#include "ui/untColors.h"
 
 namespace pelm {
 
 ValueColors DefaultValueColors() {
-    return {clYellow, clAqua, clBtnFace, clGray, clRed, clGray, clBlue};
+    // Yellow, aqua, the button face system colour, grey, red, grey, blue (ui/untColors.h
+    // names them; spelled out here so this file builds without the Qt layer).
+    constexpr TColor buttonFace = static_cast<TColor>(0xFF00000Fu);
+    return {0x00FFFF, 0xFFFF00, buttonFace, 0x808080, 0x0000FF, 0x808080, 0xFF0000};
 }
 
 TValueData::~TValueData() {

@@ -285,6 +285,10 @@ INSTANTIATE_TEST_SUITE_P(
         ColorsCase{"SystemColourSigned", "-16777201", {clBtnFace, clAqua, clBtnFace, clGray, clRed, clGray, clBlue}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+TEST(ValueColorsWriting, DefaultsAreTheNamedColours) {
+    EXPECT_EQ(DefaultValueColors(), (ValueColors{clYellow, clAqua, clBtnFace, clGray, clRed, clGray, clBlue}));
+}
+
 TEST(ValueColorsWriting, WritesSignedDecimals) {
     EXPECT_EQ(ValueColorsText(DefaultValueColors()), "65535 16776960 -16777201 8421504 255 8421504 16711680");
 }
