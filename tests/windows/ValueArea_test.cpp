@@ -250,5 +250,21 @@ TEST_F(ValueArea, CellsPaintTheirItemInsideTheirBorder) {
     EXPECT_EQ(area->Cell(0, 0)->toolTip(), QStringLiteral("Strokes per minute"));
 }
 
+TEST_F(ValueArea, APreviewPaintsTheEditedCopyNotTheStoredItem) {
+    Load("0.5");
+    area->SetPreview(true);
+    EXPECT_EQ(area->PopupMenu(), nullptr);
+    TValueItem edited = data.GetItem(5);
+    edited.Max = 100;
+    edited.Value = 100;
+    edited.Flags = vfBar;
+    area->SetPreviewItem(edited);
+    EXPECT_EQ(area->CellItem(5), edited);
+    EXPECT_EQ(data.GetItem(5).Flags, 0);
+    const QImage image = area->Cell(0, 0)->grab().toImage();
+    const int y = area->Cell(0, 0)->height() / 2;
+    EXPECT_EQ(image.pixelColor(kValueCellBorder + 6, y), ColorToQColor(clYellow));
+}
+
 }  // namespace
 }  // namespace pelm
