@@ -18,6 +18,7 @@
 #include "platform/asciicase.h"
 #include "ui/untColors.h"
 #include "ui/untFileDialog.h"
+#include "ui/untPanelBar.h"
 #include "windows/untTraining.h"
 #include "windows/untTrainingSave.h"
 
