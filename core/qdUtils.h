@@ -118,6 +118,15 @@ bool DirectoryExists(const std::string& path);
 bool ForceFolders(const std::string& path);
 // Removes the nine characters * . / : < > ? \ | (the double quote stays).
 std::string RemoveInvalidFileChars(std::string_view text);
+// Keeps blanks, "-", "_", the digits and the letters A-Z and a-z; drops everything else,
+// so a header field can never add a folder level ("/"), a "." or ".." name, or a
+// character some file system refuses to a file name built from it.
+std::string KeepFileNameChars(std::string_view text);
+// The file name of an automatic save: "{date}" becomes the recording date as "yyyymmdd",
+// "{time}" its time as "hhnnss", and "{title}", "{name}", "{description}", "{event}" and
+// "{type}" the header's texts through KeepFileNameChars, an empty result becoming
+// "(TITLE)", "(NAME)" and so on. Place-holders are matched ignoring case, everywhere.
+std::string ExpandFileNameTemplate(const TTraining& training, std::string_view fileTemplate);
 // Size in bytes, -1 when there is no such file; a folder counts as 0 bytes.
 std::int64_t GetFileSizeByName(const std::string& fileName);
 // Opens the file for reading and writing, or creates it when missing (leaving an empty

@@ -8,6 +8,7 @@
 #include "core/qdUtils.h"
 #include "core/untHost.h"
 #include "platform/cp1252.h"
+#include "platform/format.h"
 
 namespace pelm {
 
@@ -56,6 +57,59 @@ std::string RemoveInvalidFileChars(std::string_view text) {
     for (char c : text)
         if (invalid.find(c) == std::string_view::npos) s += c;
     return s;
+}
+
+std::string KeepFileNameChars(std::string_view text) {
+    std::string s;
+    s.reserve(text.size());
+    for (char c : text) {
+        const bool keep = c == ' ' || c == '-' || c == '_' || (c >= '0' && c <= '9') ||
+                          (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (keep) s += c;
+    }
+    return s;
+}
+
+namespace {
+
+// Replaces every occurrence of placeholder (ASCII, matched ignoring case); the inserted
+// text is not searched again.
+void ReplaceIgnoringCase(std::string& text, std::string_view placeholder, std::string_view value) {
+    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; };
+    std::string result;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const bool match = text.size() - i >= placeholder.size() &&
+                           std::equal(placeholder.begin(), placeholder.end(), text.begin() + static_cast<std::ptrdiff_t>(i),
+                                      [&](char a, char b) { return lower(a) == lower(b); });
+        if (match) {
+            result += value;
+            i += placeholder.size();
+        } else {
+            result += text[i++];
+        }
+    }
+    text = std::move(result);
+}
+
+std::string FieldOrMark(const std::string& field, std::string_view mark) {
+    std::string kept = KeepFileNameChars(field);
+    return kept.empty() ? std::string(mark) : kept;
+}
+
+}  // namespace
+
+std::string ExpandFileNameTemplate(const TTraining& training, std::string_view fileTemplate) {
+    const TVtgHeader& h = training.Header;
+    std::string text(fileTemplate);
+    ReplaceIgnoringCase(text, "{date}", FormatDateTime("yyyymmdd", h.Date));
+    ReplaceIgnoringCase(text, "{time}", FormatDateTime("hhnnss", h.Date));
+    ReplaceIgnoringCase(text, "{title}", FieldOrMark(h.Title.str(), "(TITLE)"));
+    ReplaceIgnoringCase(text, "{name}", FieldOrMark(h.Name.str(), "(NAME)"));
+    ReplaceIgnoringCase(text, "{description}", FieldOrMark(h.Description.str(), "(DESCRIPTION)"));
+    ReplaceIgnoringCase(text, "{event}", FieldOrMark(h.Event.str(), "(EVENT)"));
+    ReplaceIgnoringCase(text, "{type}", FieldOrMark(h.Type.str(), "(TYPE)"));
+    return text;
 }
 
 std::int64_t GetFileSizeByName(const std::string& fileName) {

@@ -183,4 +183,35 @@ std::string FormatSplitParam(std::span<const TVtgStrokeData> strokes, int param,
                              float startFraction, int endIndex, float endFraction);
 std::string GetSplitParamCaption(int param);  // "short (unit)", or short
 
+// ---- Split tables ------------------------------------------------------------------
+// The choice lists of the split tables (training window and results dialog) and the
+// fixed split sizes their first entries stand for. "Custom ..." takes a size the user
+// typed, "Factor ..." divides the training into that many equal parts.
+
+inline constexpr std::array<std::string_view, 8> SplitStrokeChoices = {
+    "5 strokes", "10 strokes", "20 strokes", "25 strokes", "50 strokes", "100 strokes",
+    "Custom ...", "Factor ..."};
+inline constexpr std::array<float, 6> SplitStrokeSizes = {5, 10, 20, 25, 50, 100};
+inline constexpr std::array<std::string_view, 7> SplitDistanceChoices = {
+    "50 meter", "100 meter", "250 meter", "500 meter", "1000 meter", "Custom ...", "Factor ..."};
+inline constexpr std::array<float, 5> SplitDistanceSizes = {50, 100, 250, 500, 1000};
+inline constexpr std::array<std::string_view, 8> SplitTimeChoices = {
+    "0:30 m:s", "1:00 m:s", "2:00 m:s", "2:30 m:s", "4:00 m:s", "5:00 m:s", "Custom ...", "Factor ..."};
+inline constexpr std::array<float, 6> SplitTimeSizes = {30, 60, 120, 150, 240, 300};
+
+// More split rows than this are never built: a huge factor or a tiny custom size would
+// otherwise ask for billions of rows, most of them past the last stroke anyway.
+constexpr int MaxSplitRows = 100000;
+
+struct TextGrid;
+
+// Fills rows 1.. of a split table: splitType 0 by strokes, 1 by distance (the summary
+// distance), 2 by time (the summary time); the choice of that type picks a fixed size, or
+// custom, or the total divided by factor. Only whole splits get a row; row r shows r
+// ("%4.0f") and the visible split parameters in columns 1.. (columns beyond the grid's
+// are left out). The column count, widths and header row stay as the caller set them.
+// False, with the grid left alone, when not even one split fits: the table is hidden.
+bool FillSplitGrid(const TTraining& training, TextGrid& grid, int splitType, int strokeChoice,
+                   int distanceChoice, int timeChoice, std::int32_t custom, std::int32_t factor);
+
 }  // namespace pelm

@@ -462,6 +462,41 @@ TEST(RemoveInvalidFileChars, RemovesExactlyTheNineCharacters) {
     EXPECT_EQ(RemoveInvalidFileChars("a*b.c/d:e<f>g?h\\i|j\"k'l"), "abcdefghij\"k'l");
 }
 
+TEST(KeepFileNameChars, KeepsLettersDigitsBlanksDashesAndUnderscoresOnly) {
+    struct Case {
+        const char* text;
+        const char* kept;
+    };
+    const Case cases[] = {
+        {"Row/1", "Row1"},
+        {"..", ""},
+        {"a.b..c", "abc"},
+        {"../../etc/passwd", "etcpasswd"},
+        {"x\\y:z*?\"<>|{}", "xyz"},
+        {" A-z_09 ", " A-z_09 "},
+        {"R\xc3\xa9gate\t\r\n", "Rgate"},  // UTF-8 letters and control characters go
+    };
+    for (const Case& c : cases) EXPECT_EQ(KeepFileNameChars(c.text), c.kept) << c.text;
+}
+
+TEST(ExpandFileNameTemplate, FillsEveryPlaceholderIgnoringCase) {
+    TTraining t;
+    EmptyTraining(t);
+    t.Header.Date = EncodeDate(2007, 3, 5) + EncodeTime(7, 8, 9, 0);
+    t.Header.Title.set("Row/1");
+    t.Header.Name.set("..");
+    t.Header.Description.set("Easy 10k");
+    t.Header.Event.set("");
+    t.Header.Type.set("Steady-state");
+    EXPECT_EQ(ExpandFileNameTemplate(t, "{date}_{title}"), "20070305_Row1");
+    EXPECT_EQ(ExpandFileNameTemplate(t, "/data/{NAME}/{Time}-{description}.vtg"),
+              "/data/(NAME)/070809-Easy 10k.vtg");
+    EXPECT_EQ(ExpandFileNameTemplate(t, "{event}{type}{title}{title}"), "(EVENT)Steady-stateRow1Row1");
+    EXPECT_EQ(ExpandFileNameTemplate(t, "{titel}{date"), "{titel}{date");
+    t.Header.Title.set("");
+    EXPECT_EQ(ExpandFileNameTemplate(t, "{date}_{title}"), "20070305_(TITLE)");
+}
+
 TEST_F(FilesTest, GetFileSizeByNameGivesSixtyFourBitSizes) {
     PutText(root / "five", "12345");
     EXPECT_EQ(GetFileSizeByName(Path("five")), 5);
