@@ -20,11 +20,11 @@
 
 #include "core/qdSettings.h"
 #include "core/untCharts.h"
-#include "core/untSplits.h"
 #include "platform/inifile.h"
 #include "ui/untColors.h"
 #include "ui/untFormMain.h"
-#include "windows/untTrainingGrid.h"
+#include "ui/gridmodel.h"
+#include "windows/untTrainingLogic.h"
 
 namespace pelm {
 
@@ -118,6 +118,8 @@ TfrmTraining::TfrmTraining(TMDIMain* owner, ITrainingHost* host, QWidget* parent
 
 TfrmTraining::~TfrmTraining() = default;
 
+const TextGrid& TrainingGrid::grid() const { return model->grid(); }
+
 std::array<QGroupBox*, 9> TfrmTraining::MarkedGroups() const {
     return {gbxTraining, gbxRecording, gbxNote, gbxChart, gbxOFile, gbxUser, gbxTotals, gbxAverages, gbxIntervals};
 }
@@ -125,8 +127,10 @@ std::array<QGroupBox*, 9> TfrmTraining::MarkedGroups() const {
 TrainingGrid TfrmTraining::MakeGrid(QWidget* page) {
     TrainingGrid table;
     table.view = new QTableView(page);
-    table.model = new TrainingGridModel(&table.grid, table.view);
-    SetUpGridView(table.view);
+    table.model = new StringGridModel(table.view);
+    SetupStringGridView(*table.view, *table.model);
+    table.view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table.view->setContextMenuPolicy(Qt::ActionsContextMenu);
     for (QAction* action : pmnCopyData->actions()) table.view->addAction(action);
     return table;
 }
@@ -314,8 +318,6 @@ void TfrmTraining::BuildGridPages() {
     auto* curves = new QVBoxLayout(tshForceCurves);
     sgdForceCurves = MakeGrid(tshForceCurves);
     curves->addWidget(sgdForceCurves.view);
-    for (TrainingGrid* table : {&sgdIntervals, &sgdSplits, &sgdStrokeData, &sgdForceCurves})
-        table->view->setModel(table->model);
 }
 
 void TfrmTraining::FillRememberedLists() {

@@ -38,13 +38,13 @@ namespace pelm {
 
 class ITrainingHost;
 class TMDIMain;
-class TrainingGridModel;
+class StringGridModel;
 
-// One table of the window: the texts and the view showing them.
+// One table of the window: the model holding its texts and the view showing them.
 struct TrainingGrid {
-    TextGrid grid;
     QTableView* view = nullptr;
-    TrainingGridModel* model = nullptr;
+    StringGridModel* model = nullptr;
+    const TextGrid& grid() const;
 };
 
 class TfrmTraining : public TMDIChild, public ITrainingWindow {
@@ -204,13 +204,13 @@ private:
     void UpdateIntervals();
     void UpdateSplits();
     void UpdateLineSample();
-    void ShowGrid(TrainingGrid& table);
     void NotifyChanged();
     void RecordingTextEdited(ShortString<255>& field, const QString& text);
     void RecordingDateEdited();
     void RememberComboText(QComboBox* combo);
     void FillSplitChoices();
     void TakeWidthsFromViews();
+    struct SplitSettings Splits() const;
 
     ITrainingHost* host_;
     bool closing_ = false;

@@ -27,8 +27,9 @@
 #include "ui/untMDIMain.h"
 #include "ui/untPlacement.h"
 #include "windows/untTraining.h"
-#include "windows/untTrainingFill.h"
-#include "windows/untTrainingGrid.h"
+#include "ui/gridmodel.h"
+#include "windows/untTrainingLogic.h"
+#include "windows/untTrainingWidgets.h"
 #include "windows/untTrainingHost.h"
 #include "windows/untTrainingSave.h"
 
@@ -37,28 +38,6 @@ namespace pelm {
 namespace {
 
 const QDate kDayZero(1899, 12, 30);
-
-template <typename T>
-void SetIfChanged(T& field, T value, bool& changed) {
-    if (field == value) return;
-    field = value;
-    changed = true;
-}
-
-std::int32_t ClampWord(std::int64_t value) { return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, 65535)); }
-
-std::vector<std::string> SplitTargets(const std::string& text) {
-    std::vector<std::string> entries;
-    std::size_t pos = 0;
-    while (pos <= text.size()) {
-        std::size_t end = text.find(';', pos);
-        if (end == std::string::npos) end = text.size();
-        const std::string entry = Trim(text.substr(pos, end - pos));
-        if (!entry.empty()) entries.push_back(entry);
-        pos = end + 1;
-    }
-    return entries;
-}
 
 std::string Folder(const std::string& fileName) {
     const std::string folder = std::filesystem::path(fileName).parent_path().string();
@@ -176,41 +155,13 @@ bool TfrmTraining::WorkoutControlEnter() {
 }
 
 void TfrmTraining::edtEditExit(QLineEdit* edit) {
-    TVtgIni& ini = record_.Ini;
-    const int tag = Tag(edit);
-    const std::string text = Trim(edit->text().toStdString());
-    const bool time = (tag == 3 && ini.LimitKind == 3) || ((tag == 4 || tag == 5) && ini.IntervalBy == 3);
-    std::int64_t value = 0;
-    if (time) {
-        value = ParseTimeText(text);
-    } else if (!TryStrToInt64(text, value)) {
-        Host().showError("'" + text + "' is not a valid integer value.");
-        return;  // the text stays for the user to correct; nothing is stored
-    }
     bool changed = false;
-    const std::int32_t word = ClampWord(value);
-    std::int32_t* work[] = {&ini.WorkStrokes, &ini.WorkEnergy, &ini.WorkDistance, &ini.WorkTime};
-    std::int32_t* rest[] = {&ini.RestStrokes, &ini.RestEnergy, &ini.RestDistance, &ini.RestTime};
-    std::int32_t* limit[] = {&ini.LimitStrokes, &ini.LimitEnergy, &ini.LimitDistance, &ini.LimitTime, &ini.LimitIntervals};
-    switch (tag) {
-        case 2: SetIfChanged(ini.Weight, static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX)), changed); break;
-        case 3: if (ini.LimitKind >= 0 && ini.LimitKind <= 4) SetIfChanged(*limit[ini.LimitKind], word, changed); break;
-        case 4:
-            if (ini.IntervalBy >= 0 && ini.IntervalBy <= 3) {
-                SetIfChanged(*work[ini.IntervalBy], word, changed);
-                SetIfChanged(ini.WorkValue, word, changed);
-            }
-            break;
-        case 5:
-            if (ini.IntervalBy >= 0 && ini.IntervalBy <= 3) {
-                SetIfChanged(*rest[ini.IntervalBy], word, changed);
-                SetIfChanged(ini.RestValueEntered, word, changed);
-            }
-            break;
-        case 6: SetIfChanged(ini.StartValue, word, changed); break;
-        case 7: SetIfChanged(ini.StepValue, word, changed); break;
-        case 8: SetIfChanged(ini.RestValue, word, changed); break;
-        default: break;
+    try {
+        changed = StoreWorkoutEdit(record_.Ini, Tag(edit), edit->text().toStdString());
+    } catch (const std::exception&) {
+        // The text stays for the user to correct; nothing was stored.
+        Host().showError("'" + edit->text().toStdString() + "' is not a valid integer value.");
+        return;
     }
     if (!changed) return;
     record_.Header.Modified = 1;
@@ -223,20 +174,7 @@ void TfrmTraining::cmbComboChange(QComboBox* combo) {
         UpdateWorkoutControls();  // the refused choice does not stay on the screen
         return;
     }
-    TVtgIni& ini = record_.Ini;
-    const std::int32_t index = combo->currentIndex();
-    bool changed = false;
-    switch (Tag(combo)) {
-        case 1: SetIfChanged(ini.Gender, index, changed); break;
-        case 2: SetIfChanged(ini.BoatType, index, changed); break;
-        case 3: SetIfChanged(ini.Sprocket, index, changed); break;
-        case 4: SetIfChanged(ini.MachineModel, index, changed); break;
-        case 5: SetIfChanged(ini.LimitKind, index, changed); break;
-        case 6: SetIfChanged(ini.IntervalBy, index, changed); break;
-        case 7: SetIfChanged(ini.Display, index, changed); break;
-        default: break;
-    }
-    if (!changed) return;
+    if (!StoreWorkoutCombo(record_.Ini, Tag(combo), combo->currentIndex())) return;
     record_.Header.Modified = 1;
     UpdateTraining();  // the limit and interval kinds decide which controls show
     NotifyChanged();
@@ -261,18 +199,15 @@ void TfrmTraining::SplitTypeClick(int type) {
 
 void TfrmTraining::cmbSplitsChange() {
     const auto index = static_cast<std::uint8_t>(std::max(cmbSplits->currentIndex(), 0));
-    (SplitType == 0 ? SplitStrokes : SplitType == 1 ? SplitDistance : SplitTime) = index;
+    if (SplitType <= 2) (SplitType == 0 ? SplitStrokes : SplitType == 1 ? SplitDistance : SplitTime) = index;
     UpdateSplits();
 }
 
 void TfrmTraining::edtFactorExit() {
-    std::string text = Trim(edtFactor->text().toStdString());
-    if (text.empty()) text = "0";
-    const int custom = SplitType == 1 ? 5 : 6;
-    int value = 0;
-    if (TryStrToInt(text, value)) {
-        if (cmbSplits->currentIndex() == custom) SplitCustom = value;
-        if (cmbSplits->currentIndex() == custom + 1) SplitFactor = value;
+    SplitSettings settings = Splits();
+    if (ApplySplitSizeText(settings, edtFactor->text().toStdString())) {
+        SplitCustom = settings.custom;
+        SplitFactor = settings.factor;
     }
     UpdateSplits();  // also puts the previous value back after a bad text
 }
@@ -280,8 +215,8 @@ void TfrmTraining::edtFactorExit() {
 void TfrmTraining::CopyDataExecute(int mode) {
     for (TrainingGrid* table : {&sgdIntervals, &sgdSplits, &sgdStrokeData, &sgdForceCurves}) {
         if (!table->view->hasFocus() && table->view != QApplication::focusWidget()) continue;
-        table->grid.currentRow = std::max(table->view->currentIndex().row(), 1);
-        CopyGridToClipboard(table->grid, mode);
+        table->model->setCurrentRow(std::max(table->view->currentIndex().row(), 1));
+        CopyGridToClipboard(table->grid(), mode);
         return;
     }
 }
@@ -302,42 +237,27 @@ bool TfrmTraining::SaveTrainingAs(const std::string& fileName) {
 
 bool TfrmTraining::AutoSaveTraining() {
     if (!host_->AutoSave()) return false;
-    if (record_.Live == 0 &&
-        !Host().confirm("Training session \"" + record_.Header.Title.str() + "\" is about to be saved. Continue? ")) {
-        return false;
-    }
-    const std::string own = record_.Header.FileName.str();
-    const std::string original = record_.Header.OrgFileName.str();
-    std::string target;
-    if (!own.empty() && own != "?") {
-        target = own;
-    } else if (original.empty() || original == "?") {
-        // Templates in the path are not expanded yet: the entries are taken as they stand.
-        target = host_->AutoPath();
-    }
-    bool written = false;
-    std::string lines;
-    const std::vector<std::string> entries = SplitTargets(target);
-    for (const std::string& entry : entries) {
-        std::string name = host_->AutoIncrement() ? MakeUniqueFileName(entry) : entry;
-        const bool ok = !name.empty() && SaveTrainingToFile(name, host_->LastDir(), record_, this);
-        if (ok) {
+    if (record_.Live == 0 && !Host().confirm(AutoSaveQuestion(record_.Header.Title.str()))) return false;
+    std::vector<SaveResult> results;
+    for (const std::string& entry : AutoSaveTargets(record_, host_->AutoPath())) {
+        SaveResult result{entry, false};
+        std::string name = entry;
+        if (host_->AutoIncrement()) name = MakeUniqueFileName(entry).value_or(std::string());
+        if (!name.empty() && SaveTrainingToFile(name, host_->LastDir(), record_, this)) {
             host_->AddRecentFile(name);
-            written = true;
-            lines += "  " + name + "  [Saved]\r";
-        } else {
-            lines += "  " + entry + "  [Failure]\r";
+            result = {name, true};
         }
+        results.push_back(result);
     }
-    if (!entries.empty()) Host().showInfo("Saving training session\r\r" + lines);
+    if (!results.empty()) Host().showInfo(AutoSaveReport(results));
     UpdateTraining();
-    return written;
+    return std::any_of(results.begin(), results.end(), [](const SaveResult& r) { return r.saved; });
 }
 
 bool TfrmTraining::FormCloseQuery() {
     if (closing_) return true;
     if (record_.Header.Modified != 0 && !AutoSaveTraining()) {
-        return Host().confirm("Training session \"" + record_.Header.Title.str() + "\" is modified. Close anyway? ");
+        return Host().confirm(CloseModifiedQuestion(record_.Header.Title.str()));
     }
     return true;
 }
@@ -353,11 +273,8 @@ void TfrmTraining::FormClose() {
 // ---- Settings ------------------------------------------------------------------------
 
 void TfrmTraining::TakeWidthsFromViews() {
-    for (TrainingGrid* table : {&sgdIntervals, &sgdSplits, &sgdStrokeData, &sgdForceCurves}) {
-        if (table->model->columnCount() != table->grid.ColCount()) continue;
-        for (int c = 0; c < table->grid.ColCount(); ++c)
-            if (!table->view->isColumnHidden(c)) table->grid.colWidths[static_cast<std::size_t>(c)] = table->view->columnWidth(c);
-    }
+    for (TrainingGrid* table : {&sgdIntervals, &sgdSplits, &sgdStrokeData, &sgdForceCurves})
+        ReadColumnWidthsFromView(*table->view, *table->model);
 }
 
 void TfrmTraining::SaveSettings(const std::string& iniFile) {
@@ -376,16 +293,16 @@ void TfrmTraining::SaveSettings(const std::string& iniFile, const std::string& s
     ini.writeInteger(section, "Top", StoredBounds.Top);
     ini.writeInteger(section, "Width", StoredBounds.Width);
     ini.writeInteger(section, "Height", StoredBounds.Height);
-    ini.writeString(section, "IntColumns", GetGridColumnWidths(sgdIntervals.grid));
-    ini.writeString(section, "SplitColumns", GetGridColumnWidths(sgdSplits.grid));
+    ini.writeString(section, "IntColumns", GetGridColumnWidths(sgdIntervals.grid()));
+    ini.writeString(section, "SplitColumns", GetGridColumnWidths(sgdSplits.grid()));
     ini.writeInteger(section, "SplitType", SplitType);
     ini.writeInteger(section, "SplitStrokes", SplitStrokes);
     ini.writeInteger(section, "SplitDistance", SplitDistance);
     ini.writeInteger(section, "SplitTime", SplitTime);
     ini.writeInteger(section, "SplitCustom", SplitCustom);
     ini.writeInteger(section, "SplitFactor", SplitFactor);
-    ini.writeString(section, "StrokeColumns", GetGridColumnWidths(sgdStrokeData.grid));
-    ini.writeString(section, "CurveColumns", GetGridColumnWidths(sgdForceCurves.grid));
+    ini.writeString(section, "StrokeColumns", GetGridColumnWidths(sgdStrokeData.grid()));
+    ini.writeString(section, "CurveColumns", GetGridColumnWidths(sgdForceCurves.grid()));
     if (settingsFile) {
         QComboBox* combos[] = {cmbName, cmbDescription, cmbType, cmbEvent};
         for (int k = 0; k < 4; ++k) {
@@ -439,8 +356,8 @@ void TfrmTraining::LoadSettings(const std::string& iniFile, TWindowSizeMode plac
     }
     TrainingGrid* tables[] = {&sgdIntervals, &sgdSplits, &sgdStrokeData, &sgdForceCurves};
     for (int k = 0; k < 4; ++k) {
-        SetGridColumnWidthsSkippingBad(tables[k]->grid, widths[k]);
-        ApplyGridLayout(tables[k]->view, tables[k]->grid);
+        const std::string& list = widths[k];
+        tables[k]->model->updateGrid([&list](TextGrid& grid) { SetGridColumnWidthsSkippingBad(grid, list); });
     }
     FillSplitChoices();
 }

@@ -20,14 +20,14 @@
 #include "core/untCharts.h"
 #include "core/untCompute.h"
 #include "core/untFiles.h"
-#include "core/untSplits.h"
 #include "platform/format.h"
 #include "ui/untColors.h"
 #include "ui/untMDIMain.h"
 #include "windows/untTraining.h"
-#include "windows/untTrainingGrid.h"
 #include "windows/untTrainingHost.h"
-#include "windows/untTrainingFill.h"
+#include "ui/gridmodel.h"
+#include "windows/untTrainingLogic.h"
+#include "windows/untTrainingWidgets.h"
 
 namespace pelm {
 
@@ -55,41 +55,27 @@ void SelectComboText(QComboBox* combo, const QString& text) {
     combo->setEditText(text);
 }
 
-QString SecondsText(std::int32_t seconds) {
-    return Q(FormatDateTime("h:nn:ss", static_cast<double>(seconds) / 86400.0));
-}
 
 const QDate kDayZero(1899, 12, 30);
-
-// The visible parameters of a catalogue, in display order.
-std::vector<int> Visible(const std::vector<std::int32_t>& order, int count) {
-    std::vector<int> params;
-    for (std::int32_t p : order)
-        if (p >= 0 && p < count) params.push_back(p);
-    return params;
-}
 
 }  // namespace
 
 void TfrmTraining::FillGridHeaders() {
-    const auto header = [](TextGrid& grid, const std::vector<int>& params, auto caption) {
-        grid.SetSize(static_cast<int>(params.size()) + 1, 2, 64);
-        grid.colWidths[0] = 30;
-        grid.SetCell(0, 0, "#");
-        for (std::size_t k = 0; k < params.size(); ++k) grid.SetCell(static_cast<int>(k) + 1, 0, caption(params[k]));
-    };
-    header(sgdIntervals.grid, Visible(IntervalParameterOrder, IntervalParameterCount), GetIntervalParamCaption);
-    header(sgdSplits.grid, Visible(SplitParameterOrder, SplitParameterCount), GetSplitParamCaption);
-    header(sgdStrokeData.grid, Visible(StrokeParameterOrder, StrokeParameterCount), GetStrokeParamCaption);
-    TextGrid& curves = sgdForceCurves.grid;
-    curves.SetSize(CurveSampleCount + 2, 2, 30);
-    curves.SetCell(0, 0, "#");
-    curves.SetCell(1, 0, "Used");
+    sgdIntervals.model->updateGrid([](TextGrid& grid) { SetupIntervalGrid(grid); });
+    sgdSplits.model->updateGrid([](TextGrid& grid) { SetupSplitGrid(grid); });
+    sgdStrokeData.model->updateGrid([](TextGrid& grid) { SetupStrokeDataGrid(grid); });
+    sgdForceCurves.model->updateGrid([](TextGrid& grid) { SetupForceCurveGrid(grid); });
 }
 
-void TfrmTraining::ShowGrid(TrainingGrid& table) {
-    table.model->Reset();
-    ApplyGridLayout(table.view, table.grid);
+SplitSettings TfrmTraining::Splits() const {
+    SplitSettings settings;
+    settings.type = SplitType;
+    settings.strokes = SplitStrokes;
+    settings.distance = SplitDistance;
+    settings.time = SplitTime;
+    settings.custom = SplitCustom;
+    settings.factor = SplitFactor;
+    return settings;
 }
 
 void TfrmTraining::UpdateTraining() {
@@ -134,7 +120,7 @@ void TfrmTraining::UpdateGeneral() {
         const QSignalBlocker block(memNote);
         memNote->setPlainText(Q(h.Note.str()));
     }
-    SetLabel(pnlRecInterface, TrainingDeviceText(record_));
+    SetLabel(pnlRecInterface, DeviceText(record_));
 
     const bool rights = host_->CanOpenUserFiles();
     for (QWidget* control : std::initializer_list<QWidget*>{edtTitle, cmbName, cmbDescription, dtpDate, dtpTime,
@@ -197,36 +183,15 @@ void TfrmTraining::UpdateEnabling() {
 
 void TfrmTraining::UpdateWorkoutControls() {
     const TVtgIni& ini = record_.Ini;
-    SetEditSilently(edtWeight, QString::number(ini.Weight));
-    SetComboIndexSilently(cmbGender, ini.Gender);
-    SetComboIndexSilently(cmbBoat, ini.BoatType);
-    SetComboIndexSilently(cmbSprocket, ini.Sprocket);
-    SetComboIndexSilently(cmbErgometer, ini.MachineModel);
-    SetComboIndexSilently(cmbSessionLimit, ini.LimitKind);
-    switch (ini.LimitKind) {
-        case 0: SetEditSilently(edtLimitValue, QString::number(ini.LimitStrokes)); break;
-        case 1: SetEditSilently(edtLimitValue, QString::number(ini.LimitEnergy)); break;
-        case 2: SetEditSilently(edtLimitValue, QString::number(ini.LimitDistance)); break;
-        case 3: SetEditSilently(edtLimitValue, SecondsText(ini.LimitTime)); break;
-        case 4: SetEditSilently(edtLimitValue, QString::number(ini.LimitIntervals)); break;
-        default: break;
+    for (QLineEdit* edit : {edtWeight, edtLimitValue, edtWorkPeriod, edtRestPeriod, edtStartValue, edtStepValue, edtRestValue}) {
+        // A kind out of range leaves the edit's text as it is.
+        if (const std::optional<std::string> text = WorkoutEditText(ini, Tag(edit))) SetEditSilently(edit, Q(*text));
     }
-    SetComboIndexSilently(cmbIntervalBy, ini.IntervalBy);
-    switch (ini.IntervalBy) {
-        case 0: SetEditSilently(edtWorkPeriod, QString::number(ini.WorkStrokes));
-                SetEditSilently(edtRestPeriod, QString::number(ini.RestStrokes)); break;
-        case 1: SetEditSilently(edtWorkPeriod, QString::number(ini.WorkEnergy));
-                SetEditSilently(edtRestPeriod, QString::number(ini.RestEnergy)); break;
-        case 2: SetEditSilently(edtWorkPeriod, QString::number(ini.WorkDistance));
-                SetEditSilently(edtRestPeriod, QString::number(ini.RestDistance)); break;
-        case 3: SetEditSilently(edtWorkPeriod, SecondsText(ini.WorkTime));
-                SetEditSilently(edtRestPeriod, SecondsText(ini.RestTime)); break;
-        default: break;
-    }
-    SetEditSilently(edtStartValue, QString::number(ini.StartValue));
-    SetEditSilently(edtStepValue, QString::number(ini.StepValue));
-    SetEditSilently(edtRestValue, QString::number(ini.RestValue));
-    SetComboIndexSilently(cmbDisplay, ini.Display);
+    const std::pair<QComboBox*, std::int32_t> combos[] = {
+        {cmbGender, ini.Gender},         {cmbBoat, ini.BoatType},           {cmbSprocket, ini.Sprocket},
+        {cmbErgometer, ini.MachineModel}, {cmbSessionLimit, ini.LimitKind}, {cmbIntervalBy, ini.IntervalBy},
+        {cmbDisplay, ini.Display}};
+    for (const auto& [combo, value] : combos) SetComboIndexSilently(combo, value);
 }
 
 void TfrmTraining::UpdateTotals() {
@@ -245,29 +210,22 @@ void TfrmTraining::UpdateTotals() {
 
 void TfrmTraining::UpdateIntervals() {
     gbxIntervals->setVisible(record_.Ini.LimitKind == 4);
-    FillIntervalGrid(record_, sgdIntervals.grid);
-    ShowGrid(sgdIntervals);
+    sgdIntervals.model->updateGrid([this](TextGrid& grid) { FillIntervalGrid(grid, record_); });
 }
 
 void TfrmTraining::UpdateStrokeData() {
-    FillStrokeGrid(record_, sgdStrokeData.grid);
-    ShowGrid(sgdStrokeData);
+    sgdStrokeData.model->updateGrid([this](TextGrid& grid) { FillStrokeDataGrid(grid, record_); });
 }
 
 void TfrmTraining::UpdateForceCurves() {
-    FillForceCurveGrid(record_, sgdForceCurves.grid);
-    ShowGrid(sgdForceCurves);
+    sgdForceCurves.model->updateGrid([this](TextGrid& grid) { FillForceCurveGrid(grid, record_); });
 }
 
 void TfrmTraining::FillSplitChoices() {
     const QSignalBlocker block(cmbSplits);
     cmbSplits->clear();
-    std::span<const std::string_view> choices = SplitStrokeChoices;
-    if (SplitType == 1) choices = SplitDistanceChoices;
-    if (SplitType == 2) choices = SplitTimeChoices;
-    for (std::string_view text : choices) cmbSplits->addItem(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
-    std::uint8_t& choice = SplitType == 0 ? SplitStrokes : SplitType == 1 ? SplitDistance : SplitTime;
-    cmbSplits->setCurrentIndex(SplitChoiceIndex(SplitType, choice));
+    for (std::string_view text : SplitChoiceList(SplitType)) cmbSplits->addItem(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+    cmbSplits->setCurrentIndex(SplitChoiceItemIndex(SplitType, Splits().choice()));
 }
 
 void TfrmTraining::UpdateSplits() {
@@ -277,15 +235,14 @@ void TfrmTraining::UpdateSplits() {
         buttons[type]->setChecked(type == SplitType);
     }
     if (cmbSplits->count() == 0) FillSplitChoices();
-    const int choice = cmbSplits->currentIndex();
-    const int custom = SplitType == 1 ? 5 : 6;
-    if (choice == custom) {
+    const SplitEntry entry = SplitEntryOf(SplitType, cmbSplits->currentIndex());
+    if (entry == SplitEntry::Custom) {
         SetEditSilently(edtFactor, QString::number(SplitCustom));
-        const char* units[] = {"stroke(s)", "meter(s)", "second(s)"};
-        lblFactor->setText(QString::fromLatin1(units[SplitType <= 2 ? SplitType : 0]));
+        const std::string_view unit = SplitCustomUnit(SplitType);
+        lblFactor->setText(QString::fromUtf8(unit.data(), static_cast<int>(unit.size())));
         edtFactor->show();
         lblFactor->show();
-    } else if (choice == custom + 1) {
+    } else if (entry == SplitEntry::Factor) {
         SetEditSilently(edtFactor, QString::number(SplitFactor));
         edtFactor->show();
         lblFactor->hide();
@@ -293,14 +250,10 @@ void TfrmTraining::UpdateSplits() {
         edtFactor->hide();
         lblFactor->hide();
     }
-    TextGrid& grid = sgdSplits.grid;
-    grid.SetSize(grid.ColCount(), 2);
-    for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, 1, {});
-    const bool shown = FillSplitGrid(record_, grid, SplitType, SplitStrokes, SplitDistance, SplitTime, SplitCustom,
-                                     SplitFactor);
+    bool shown = false;
+    sgdSplits.model->updateGrid([this, &shown](TextGrid& grid) { shown = FillSplitGridFor(grid, record_, Splits()); });
     sgdSplits.view->setVisible(shown);
     pnlSplits->setVisible(!shown);
-    ShowGrid(sgdSplits);
 }
 
 }  // namespace pelm
