@@ -58,6 +58,7 @@ TfrmMain::TfrmMain(SingleInstance* instance, QWidget* parent)
     InitAppResources();
     mainWindow = this;
     BuildMainActions();
+    ConnectFileActions();
     // Panel 2 gets a fixed width and a last fixed panel follows, which the window
     // switcher stretches; both must exist before the base notes the fixed panels.
     StatusPanels->SetPanelWidth(kHintPanel, 300);
@@ -421,9 +422,14 @@ void TfrmMain::UpdateActions() {
         ITrainingWindow* recorded = TrainingWindowById(row->SessionTrainingId());
         modified = recorded != nullptr && recorded->TrainingRecord().Header.Modified != 0;
     }
-    FileSave->setEnabled(modified);
-    const bool exportsStroke = active != nullptr && (active == ForceCurvesWindow || active == SessionWindow);
-    FileSaveAs->setEnabled(training != nullptr || row != nullptr || exportsStroke);
+    // Save and Save As act on training windows; the row window's and the curve windows'
+    // saves come with those windows.
+    FileSave->setEnabled(modified && training != nullptr);
+    FileSaveAs->setEnabled(training != nullptr);
+    // Windows that do not exist yet: their actions stay off rather than do nothing.
+    for (QAction* action : {FileBrowse, FileCalendar, FileSaveDesktop, ViewRow, ViewOptions, ViewSynchronise}) {
+        action->setEnabled(false);
+    }
     FileSaveChart->setEnabled(chart != nullptr);
     EditCopyChart->setEnabled(chart != nullptr);
     for (QAction* action : {AnalyseSummary, AnalyseIntervals, AnalyseStrokeData, AnalyseForceCurves,
@@ -484,10 +490,17 @@ void TfrmMain::ProcessInstanceCommandLine(const THandOver& handOver) {
     FreeSplash();
 }
 
-void TfrmMain::ProcessParameter(const QString& item, const QString& /*folder*/) {
+void TfrmMain::ProcessParameter(const QString& item, const QString& folder) {
     if (item.isEmpty()) return;
     SplashStatus(item);
-    DebugLog("Command-line item not carried out: " + item.toStdString());
+    const bool isSwitch = item.startsWith(QLatin1Char('/')) && item.size() <= 3;
+    if (isSwitch || item.startsWith(QLatin1Char('-'))) {
+        DebugLog("Command-line item not carried out: " + item.toStdString());
+        return;
+    }
+    const QString name = QDir::isAbsolutePath(item) || folder.isEmpty() ? item : QDir(folder).filePath(item);
+    OpenAnyFile(QDir::cleanPath(name).toStdString());
+    UpdateWindowSwitcher();
 }
 
 // ---- Splash and About ----------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "platform/datetime.h"
 #include "ui/untMDIMain.h"
 #include "ui/untWindowInterfaces.h"
+#include "windows/untTrainingHost.h"
 
 class QMenu;
 
@@ -28,11 +29,12 @@ namespace pelm {
 
 class TMDIChild;
 class TfrmAbout;
+class TfrmTraining;
 
 // True while the row window is being created, so that a nested request does nothing.
 extern bool RowWindowCreating;
 
-class TfrmMain : public TMDIMain {
+class TfrmMain : public TMDIMain, public ITrainingHost {
     Q_OBJECT
 public:
     static constexpr int kFirstTrainingId = 101;
@@ -66,11 +68,40 @@ public:
 
     // A training's data or display flags changed: row window, the analysis windows' list
     // handlers, then the window switcher.
-    void TrainingsChanged(TMDIChild* sender);
     // The set of trainings grew or must be listed again.
     void TrainingListChanged(bool selectFirst);
     // A training window closes (the closing window calls this after setting Closing).
-    void CloseTraining(int id);
+    void CloseTraining(int id) override;
+    void TrainingsChanged(TMDIChild* sender) override;
+
+    // ---- Opening files and new trainings ----
+    // A desktop file is refused for now; any other file goes to OpenFile.
+    void OpenAnyFile(const std::string& fileName);
+    // Reads a data file into a new training window; nullptr when nothing was opened.
+    TfrmTraining* OpenFile(const std::string& iniFile, const std::string& fileName);
+    TfrmTraining* NewTraining(const std::string& iniFile);
+    // The number the next "Anyone" training gets (0: none).
+    int NextAnyoneNumber() const;
+    // The open dialog; every chosen file goes to OpenAnyFile.
+    void FileOpenExecute();
+    void ReadProgress(double fraction);
+    // The file readers (the core's unless a test installs its own; not owned).
+    void SetFileReader(IFileReader* reader) { fileReader_ = reader; }
+    // Most recent first, each name once.
+    QStringList RecentFiles;
+
+    // ---- What the training windows ask (ITrainingHost) ----
+    bool AutoSave() const override { return Settings.AutoSave; }
+    std::string AutoPath() const override { return Settings.AutoPath; }
+    bool AutoIncrement() const override { return Settings.AutoIncrement; }
+    bool InverseColor() const override { return Settings.InverseColor; }
+    std::string LastDir() const override { return Settings.LastDir; }
+    void SetLastDir(const std::string& folder) override { Settings.LastDir = folder; }
+    bool CanOpenUserFiles() const override { return UserLevel >= 1 && UserLevel <= 3; }
+    bool CanChangeOptions() const override { return UserLevel >= 1 && UserLevel <= 4; }
+    void AddRecentFile(const std::string& fileName) override;
+    void RemoveRecentFile(const std::string& fileName);
+    void FileSaved() override { ++Statistics.FilesSaved; }
 
     std::array<TTraining, 4> AverageTraining{};
 
@@ -156,6 +187,8 @@ protected:
     void HelpAboutExecute() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     // The first showing: the settings warning, the splash, this start's command line.
     virtual void FormShow();
 
@@ -166,9 +199,16 @@ private:
                           std::string_view hint, const QKeySequence& shortcut = {},
                           const QIcon& icon = {});
     std::vector<std::pair<int, ITrainingWindow*>> CountedTrainings() const;
+    void ConnectFileActions();
+    // Places, styles and fills a new training window, then announces it.
+    void ShowNewTraining(TfrmTraining* window, const std::string& iniFile, const std::string& fileName);
+    void ApplyUniqueColor(TTraining& training) const;
+    void SaveActiveTraining(bool askName);
     const TTraining* AverageAt(int index, int count) const;
 
     SingleInstance* instance_ = nullptr;
+    CoreFileReader coreReader_;
+    IFileReader* fileReader_ = &coreReader_;
     QPointer<TfrmSplash> splash_;
     int trainingIdCounter_ = 100;
     bool firstShow_ = true;

@@ -33,6 +33,20 @@ void ReadProgramSettings(const IniFile& ini, TProgramSettings& s) {
     s.KORAShortcuts = ini.readBool(kOptions, "KORAShortcuts", s.KORAShortcuts);
     s.UniqueColor = ini.readBool(kOptions, "UniqueColor", s.UniqueColor);
     s.WindowSize = ini.readInteger(kOptions, "WindowSize", s.WindowSize);
+    s.AutoSave = ini.readBool(kOptions, "AutoSave", s.AutoSave);
+    // The user data folder is looked up only when a key lacks a value: it creates folders.
+    if (ini.valueExists(kOptions, "AutoPath")) {
+        s.AutoPath = ini.readString(kOptions, "AutoPath", s.AutoPath);
+    } else if (s.AutoPath.empty()) {
+        s.AutoPath = GetUserDataFolder() + "{title}_{date}_{time}.vtg";
+    }
+    s.AutoIncrement = ini.readBool(kOptions, "AutoIncrement", s.AutoIncrement);
+    s.InverseColor = ini.readBool(kOptions, "InverseColor", s.InverseColor);
+    if (ini.valueExists(kOptions, "LastDir")) {
+        s.LastDir = ini.readString(kOptions, "LastDir", s.LastDir);
+    } else if (s.LastDir.empty()) {
+        s.LastDir = GetUserDataFolder();
+    }
 }
 
 void WriteProgramSettings(IniFile& ini, const TProgramSettings& s) {
@@ -47,6 +61,11 @@ void WriteProgramSettings(IniFile& ini, const TProgramSettings& s) {
     ini.writeBool(kOptions, "KORAShortcuts", s.KORAShortcuts);
     ini.writeBool(kOptions, "UniqueColor", s.UniqueColor);
     ini.writeInteger(kOptions, "WindowSize", s.WindowSize);
+    ini.writeBool(kOptions, "AutoSave", s.AutoSave);
+    ini.writeString(kOptions, "AutoPath", s.AutoPath);
+    ini.writeBool(kOptions, "AutoIncrement", s.AutoIncrement);
+    ini.writeBool(kOptions, "InverseColor", s.InverseColor);
+    ini.writeString(kOptions, "LastDir", s.LastDir);
 }
 
 void ReadStatistics(const IniFile& ini, TStatistics& s) {

@@ -25,6 +25,12 @@ struct TProgramSettings {
     bool KORAShortcuts = false;
     bool UniqueColor = false;
     std::int32_t WindowSize = 2;
+    // Automatic saving of training windows when they close.
+    bool AutoSave = false;
+    std::string AutoPath;       // empty: the user data folder + "{title}_{date}_{time}.vtg"
+    bool AutoIncrement = false;  // automatic saves never overwrite: "{n}" is added
+    bool InverseColor = false;   // the inverted-colour mark of line samples
+    std::string LastDir;         // empty: the user data folder
 };
 
 struct TStatistics {

@@ -1,0 +1,224 @@
+// The main window: opening files (menu, dialog, drops, command line), new trainings and
+// the training-window actions Save, Save As and Close.
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMimeData>
+#include <QUrl>
+#include <algorithm>
+#include <filesystem>
+
+#include "app/untMain.h"
+#include "core/qdSettings.h"
+#include "core/qdUtils.h"
+#include "core/qdVersion.h"
+#include "core/untFiles.h"
+#include "core/untHost.h"
+#include "platform/asciicase.h"
+#include "ui/untColors.h"
+#include "ui/untFileDialog.h"
+#include "ui/untPanelBar.h"
+#include "windows/untTraining.h"
+#include "windows/untTrainingSave.h"
+
+namespace pelm {
+
+namespace {
+
+constexpr int kMaxRecentFiles = 9;
+
+// The open dialog's filter: every readable type, the combined entry, all files.
+struct OpenFilter {
+    QString filter;
+    QString combined;
+};
+
+OpenFilter BuildOpenFilter() {
+    const std::pair<const char*, const char*> types[] = {
+        {"QiLo files", "*.qlo"},         {"Desktop files", "*.ved"},       {"Session files", "*.ves"},
+        {"Training files", "*.vtg"},     {"Stroke files", "*.vtr"},        {"User files", "*.ini"},
+        {"MkIV Session files", "*.mks"}, {"MkIV Stroke files", "*.mkr"},   {"MkIV User files", "*.mki"}};
+    QStringList entries;
+    QStringList display;
+    QStringList patterns;
+    for (const auto& [description, pattern] : types) {
+        entries << QStringLiteral("%1 (%2)").arg(QLatin1String(description), QLatin1String(pattern));
+        display << QLatin1String(pattern);
+        patterns << QLatin1String(pattern);
+    }
+    OpenFilter result;
+    result.combined = QStringLiteral("%1 compatible files (%2)")
+                          .arg(QString::fromStdString(GetProductName()), patterns.join(QLatin1Char(' ')));
+    entries << result.combined << QStringLiteral("All files (*)");
+    result.filter = entries.join(QStringLiteral(";;"));
+    return result;
+}
+
+std::string FolderWithDelimiter(const std::string& fileName) {
+    const std::string folder = std::filesystem::path(fileName).parent_path().string();
+    return folder.empty() ? folder : IncludeTrailingPathDelimiter(folder);
+}
+
+}  // namespace
+
+// ---- Opening -------------------------------------------------------------------------
+
+void TfrmMain::OpenAnyFile(const std::string& fileName) {
+    if (GetFileTypeCode(fileName) == 3) {
+        Host().showError("Desktop files cannot be opened yet: \"" + fileName +
+                         "\" was not opened. Open the training files it lists one by one instead.");
+        return;
+    }
+    OpenFile(GetIniFileName(0), fileName);
+}
+
+void TfrmMain::ReadProgress(double fraction) { SetProgressFraction(fraction); }
+
+void TfrmMain::ApplyUniqueColor(TTraining& training) const {
+    if (!Settings.UniqueColor) return;
+    std::vector<TColor> used{clBlack};
+    for (int i = 0; i < MDIChildCount(); ++i) {
+        if (auto* window = dynamic_cast<TfrmTraining*>(MDIChildren(i))) {
+            const TColor color = window->TrainingRecord().Header.Color;
+            if (std::find(used.begin(), used.end(), color) == used.end()) used.push_back(color);
+        }
+    }
+    TColor& color = training.Header.Color;
+    if (std::find(used.begin(), used.end(), color) == used.end()) return;
+    for (TColor candidate : UniqueColors) {
+        if (std::find(used.begin(), used.end(), candidate) == used.end()) {
+            color = candidate;
+            return;
+        }
+    }
+}
+
+void TfrmMain::ShowNewTraining(TfrmTraining* window, const std::string& iniFile, const std::string& fileName) {
+    AddMDIChild(window);
+    window->LoadSettings(iniFile, static_cast<TWindowSizeMode>(Settings.WindowSize), fileName);
+    const TColor formColor = Settings.DefaultAppearance ? clBtnFace : Settings.DialogColor;
+    window->UpdateAppearance(font(), Settings.TextColor, formColor, Settings.WindowColor);
+    window->UpdateTraining();
+    TrainingListChanged(true);
+    UpdateActions();
+}
+
+TfrmTraining* TfrmMain::OpenFile(const std::string& iniFile, const std::string& fileName) {
+    std::error_code ec;
+    const std::string full = fileName.empty() ? fileName : std::filesystem::absolute(fileName, ec).lexically_normal().string();
+    if (full.empty() || !std::filesystem::is_regular_file(full, ec)) {
+        Host().showError("File \"" + full + "\" not found.");
+        SetStatusText({});
+        RemoveRecentFile(full);
+        return nullptr;
+    }
+    SetStatusText(QStringLiteral("Opening file \"%1\" ...").arg(QString::fromStdString(full)));
+    StatusPanels->repaint();
+    if (fileReader_->GetFileTypeCode(full) == 0) {
+        Host().showError("Extension \"" + std::string(FileExtension(full)) + "\" not supported.");
+        SetStatusText({});
+        return nullptr;
+    }
+    TTraining training;
+    if (!fileReader_->ReadTrainingFile(full, training, true, [this](double f) { ReadProgress(f); })) {
+        SetStatusText({});
+        return nullptr;
+    }
+    ApplyUniqueColor(training);
+    if (training.Header.ContentType != ContentTraining) {
+        training.Header.Active = training.Strokes.size() > 1 ? 1 : 0;
+        training.Header.CurrentStroke = 1;
+    }
+    training.DocumentKey = NewTrainingId();
+    auto* window = new TfrmTraining(this, this);
+    window->TrainingRecord() = std::move(training);
+    ShowNewTraining(window, iniFile, fileName);
+    ++Statistics.FilesOpened;
+    Settings.LastDir = FolderWithDelimiter(full);
+    AddRecentFile(full);
+    SetStatusText({});
+    return window;
+}
+
+int TfrmMain::NextAnyoneNumber() const {
+    int n = 0;
+    for (const auto& [index, window] : CountedTrainings()) {
+        (void)index;
+        const std::string title = window->TrainingRecord().Header.Title.str();
+        if (title.size() < 6 || !SameTextAscii(std::string_view(title).substr(0, 6), "Anyone")) continue;
+        const std::string rest = title.substr(6);
+        int value = 0;
+        const bool number = !rest.empty() && rest.find_first_not_of("0123456789+-") == std::string::npos &&
+                            TryStrToInt(rest, value);
+        n = number && value > n ? value + 1 : n + 1;
+    }
+    return n;
+}
+
+TfrmTraining* TfrmMain::NewTraining(const std::string& iniFile) {
+    const int n = NextAnyoneNumber();
+    const int id = NewTrainingId();
+    auto* window = new TfrmTraining(this, this);
+    TTraining& training = window->TrainingRecord();
+    InitTraining(training);
+    training.DocumentKey = id;
+    if (n > 0) training.Header.Title.set((training.Header.Title.str() + std::to_string(n)).substr(0, 255));
+    ShowNewTraining(window, iniFile, {});
+    return window;
+}
+
+void TfrmMain::FileOpenExecute() {
+    const OpenFilter filter = BuildOpenFilter();
+    const QStringList names = FileDialogs().getOpenFileNames(this, QStringLiteral("Open file"),
+                                                             QString::fromStdString(Settings.LastDir), filter.filter,
+                                                             filter.combined);
+    for (const QString& name : names) OpenAnyFile(name.toStdString());
+    UpdateWindowSwitcher();
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+    const QList<QUrl> urls = event->mimeData()->urls();
+    event->acceptProposedAction();
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile()) OpenAnyFile(url.toLocalFile().left(4096).toStdString());
+    }
+    UpdateWindowSwitcher();
+}
+
+// ---- Recent files ------------------------------------------------------------------------
+
+void TfrmMain::AddRecentFile(const std::string& fileName) {
+    const QString name = QString::fromStdString(fileName);
+    RecentFiles.removeAll(name);
+    RecentFiles.prepend(name);
+    while (RecentFiles.size() > kMaxRecentFiles) RecentFiles.removeLast();
+}
+
+void TfrmMain::RemoveRecentFile(const std::string& fileName) { RecentFiles.removeAll(QString::fromStdString(fileName)); }
+
+// ---- Actions -----------------------------------------------------------------------------
+
+void TfrmMain::SaveActiveTraining(bool askName) {
+    auto* training = dynamic_cast<ITrainingWindow*>(ActiveMDIChild());
+    if (training == nullptr) return;
+    training->SaveTrainingAs(askName ? std::string() : GetTrainingFileName(training->TrainingRecord()));
+    UpdateActions();
+    UpdateWindowSwitcher();
+}
+
+void TfrmMain::ConnectFileActions() {
+    connect(FileNew, &QAction::triggered, this, [this] {
+        NewTraining(GetIniFileName(0));
+        UpdateWindowSwitcher();
+    });
+    connect(FileOpen, &QAction::triggered, this, [this] { FileOpenExecute(); });
+    connect(FileSave, &QAction::triggered, this, [this] { SaveActiveTraining(false); });
+    connect(FileSaveAs, &QAction::triggered, this, [this] { SaveActiveTraining(true); });
+}
+
+}  // namespace pelm

@@ -1,0 +1,20 @@
+#pragma once
+// Small bindings of the training window's logic to its widgets.
+#include <string>
+
+#include "core/qdUtils.h"
+
+class QGroupBox;
+
+namespace pelm {
+
+// The group's caption with exactly one " (*)" when modified, none otherwise.
+void SetModifiedMark(QGroupBox* group, bool modified);
+
+std::string Trim(const std::string& text);
+
+// Applies a stored width list to columns 1..; an item that is no integer (a hand-edited
+// settings file) is skipped, the column keeping its width.
+void SetGridColumnWidthsSkippingBad(TextGrid& grid, const std::string& widths);
+
+}  // namespace pelm
