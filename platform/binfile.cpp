@@ -82,7 +82,52 @@ bool WriteFully(int fd, const char* src, std::size_t n) {
     return true;
 }
 
+// Opens without waiting (a FIFO's open blocks until a writer comes), refuses anything but
+// a regular file, then makes the descriptor blocking again for the reads. -1 with error
+// set on failure.
+int OpenRegularForReading(const std::string& path, FileError& error, std::uint64_t& size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = FileErrorFromErrno(errno, path);
+        return -1;
+    }
+    struct stat st {};
+    int flags = -1;
+    if (::fstat(fd, &st) != 0) {
+        error = FileErrorFromErrno(errno, path);
+    } else if (!S_ISREG(st.st_mode)) {
+        error = NotRegularFileError(S_ISDIR(st.st_mode));
+    } else if ((flags = ::fcntl(fd, F_GETFL)) < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        error = FileErrorFromErrno(errno, path);
+    } else {
+        size = static_cast<std::uint64_t>(st.st_size);
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
 }  // namespace
+
+FileError NotRegularFileError(bool isFolder) {
+    if (isFolder) return FileErrorFromErrno(EISDIR);
+    return FileError{WinErrorAccessDenied, "Not a regular file (a pipe, socket or device)"};
+}
+
+std::FILE* OpenFileForReading(const std::string& path, FileError& error, std::uint64_t* size) {
+    error = {};
+    std::uint64_t bytes = 0;
+    const int fd = OpenRegularForReading(path, error, bytes);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        error = FileErrorFromErrno(errno, path);
+        ::close(fd);
+        return nullptr;
+    }
+    if (size != nullptr) *size = bytes;
+    return file;
+}
 
 int WinErrorFromErrno(int err) {
     switch (err) {
@@ -137,29 +182,10 @@ bool BinaryReader::open(const std::string& path) {
     Impl& d = *impl_;
     d.error = {};
     lastCount_ = 0;
-    // Non-blocking so that a FIFO cannot hang the open; it is refused below anyway.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        d.error = FileErrorFromErrno(errno, path);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        d.error = FileErrorFromErrno(errno, path);
-        ::close(fd);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        // Windows refuses to open a folder as a file with "access denied".
-        d.error = FileErrorFromErrno(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
-        ::close(fd);
-        return false;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int fd = OpenRegularForReading(path, d.error, d.size);
+    if (fd < 0) return false;
     if (!d.buffer) d.buffer = std::make_unique<char[]>(kBufferSize);
     d.fd = fd;
-    d.size = static_cast<std::uint64_t>(st.st_size);
     d.filePos = 0;
     cur_ = end_ = d.buffer.get();
     return true;

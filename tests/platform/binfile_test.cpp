@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/inifile.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -158,6 +159,45 @@ TEST_F(FileTest, OpenFailuresCarryTheWindowsCodes) {
         EXPECT_EQ(r.error().code, c.code) << c.what;
         EXPECT_FALSE(r.error().message.empty()) << c.what;
     }
+}
+
+TEST_F(FileTest, EveryOpenForReadingRefusesPipesDevicesAndFoldersAtOnce) {
+    const struct {
+        const char* what;
+        std::function<FileError(const std::string&)> open;  // the error of the refused open
+    } readers[] = {
+        {"BinaryReader",
+         [](const std::string& f) {
+             BinaryReader r;
+             return r.open(f) ? FileError{} : r.error();
+         }},
+        {"OpenFileForReading",
+         [](const std::string& f) {
+             FileError error;
+             if (std::FILE* file = OpenFileForReading(f, error)) std::fclose(file);
+             return error;
+         }},
+        {"IniFile",
+         [](const std::string& f) {
+             IniFile ini;
+             return ini.load(f) ? FileError{} : ini.error();
+         }},
+    };
+    const test::Irregular kinds[] = {test::Irregular::Pipe, test::Irregular::Device,
+                                     test::Irregular::Folder};
+    for (const test::Irregular kind : kinds) {
+        for (const auto& reader : readers) {
+            SCOPED_TRACE(std::string(reader.what) + " of " + test::IrregularName(kind));
+            fs::remove_all(path("x.ini"));
+            ASSERT_TRUE(test::MakeIrregular(kind, path("x.ini")));
+            FileError error;
+            EXPECT_TRUE(test::EndsWithoutWaiting(path("x.ini"), [&] { error = reader.open(path("x.ini")); }));
+            const FileError expected = NotRegularFileError(kind == test::Irregular::Folder);
+            EXPECT_EQ(error.code, WinErrorAccessDenied);
+            EXPECT_EQ(error.message, expected.message);
+        }
+    }
+    EXPECT_EQ(NotRegularFileError(false).message, "Not a regular file (a pipe, socket or device)");
 }
 
 TEST_F(FileTest, CommitReplacesTheFileAndKeepsItsPermissions) {
