@@ -20,6 +20,7 @@ enum WinError : int {
     WinErrorAccessDenied = 5,
     WinErrorInvalidDrive = 15,
     WinErrorWriteProtect = 19,
+    WinErrorSharingViolation = 32,
     WinErrorHandleEof = 38,
     WinErrorDiskFull = 112,
     WinErrorInvalidName = 123,
@@ -96,8 +97,11 @@ private:
 
 // Writes to a temporary file in the target's folder; commit() flushes it to disk and
 // renames it over the target. Until then the previous file stays as it was; a writer
-// destroyed without commit removes its temporary file. An existing target that may not
-// be written (read-only) is refused with "access denied", as Windows refuses it.
+// destroyed without commit removes its temporary file. Each target has one temporary
+// name (".<name>.tmp"), so a save killed half-way leaves at most that one file, which
+// the next save of the target replaces; while one writer saves a target, a second one
+// is refused ("sharing violation"). An existing target that may not be written
+// (read-only) is refused with "access denied", as Windows refuses it.
 class AtomicFileWriter {
 public:
     AtomicFileWriter();

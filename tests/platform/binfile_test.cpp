@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -250,6 +251,69 @@ TEST_F(FileTest, AbortAndDestructionLeaveThePreviousFile) {
     EXPECT_EQ(folder.names(), std::vector<std::string>{"keep.vtg"});
 }
 
+TEST_F(FileTest, ATemporaryFileLeftByAnInterruptedSaveIsReplacedByTheNextSave) {
+    const struct {
+        const char* what;
+        std::function<void(FileTest&)> leave;  // what the interrupted save left
+    } cases[] = {
+        {"a half-written file", [](FileTest& t) { PutText(t.path(".out.vtg.tmp"), "half"); }},
+        {"a read-only one",
+         [](FileTest& t) {
+             PutText(t.path(".out.vtg.tmp"), "half");
+             ::chmod(t.path(".out.vtg.tmp").c_str(), 0444);
+         }},
+        {"a link to another file, which must stay as it is",
+         [](FileTest& t) { fs::create_symlink(t.path("other"), t.path(".out.vtg.tmp")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder.path());
+        fs::create_directory(folder.path());
+        PutText(path("other"), "other");
+        PutText(path("out.vtg"), "previous");
+        c.leave(*this);
+        AtomicFileWriter w;
+        ASSERT_TRUE(w.open(path("out.vtg"))) << w.error().message;
+        ASSERT_TRUE(w.write("new", 3));
+        ASSERT_TRUE(w.commit()) << w.error().message;
+        EXPECT_EQ(FileText(path("out.vtg")), "new");
+        EXPECT_EQ(FileText(path("other")), "other");
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"other", "out.vtg"}));
+    }
+}
+
+TEST_F(FileTest, SavesKilledHalfWayLeaveAtMostOneTemporaryFile) {
+    const std::string target = path("pelm.ini");
+    PutText(target, "previous");
+    const std::string data = PatternBytes(300000);
+    for (int kill = 0; kill < 20; ++kill) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Half a save, then wait to be killed.
+            AtomicFileWriter w;
+            const bool ok = w.open(target) && w.write(data.data(), data.size() / 2);
+            const char flag = ok ? '1' : '0';
+            (void)!::write(ready[1], &flag, 1);
+            for (;;) ::pause();
+        }
+        char flag = 0;
+        EXPECT_EQ(::read(ready[0], &flag, 1), 1);
+        EXPECT_EQ(flag, '1') << "save " << kill;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    EXPECT_EQ(FileText(target), "previous");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{".pelm.ini.tmp", "pelm.ini"}));
+    AtomicFileWriter w;
+    ASSERT_TRUE(w.open(target) && w.write("new", 3) && w.commit()) << w.error().message;
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"pelm.ini"});
+}
+
 // Runs the body with the file size limit set, the way a full disk stops a write.
 void WithFileSizeLimit(rlim_t limit, const std::function<void()>& body) {
     rlimit old {};
@@ -307,6 +371,12 @@ TEST_F(FileTest, FailedSavesKeepThePreviousFileAndLeaveNoTemporaryFile) {
              return w.open(t.path("sub/target.ini")) && w.write("new", 3) && w.commit();
          },
          WinErrorAccessDenied},
+        {"another save of the target is under way",
+         [](FileTest& t, AtomicFileWriter& w) {
+             AtomicFileWriter first;
+             return !first.open(t.path("sub/target.ini")) || w.open(t.path("sub/target.ini"));
+         },
+         WinErrorSharingViolation},
         {"the target's folder is missing",
          [](FileTest& t, AtomicFileWriter& w) { return w.open(t.path("none/target.ini")); },
          WinErrorPathNotFound},

@@ -306,6 +306,16 @@ TEST_F(IniFileDisk, UnchangedFilesRoundTripByteForByteAndAreNotRewritten) {
     EXPECT_EQ(FileText(path("a.ini")), "changed by someone else");
 }
 
+TEST_F(IniFileDisk, ASaveReplacesWhatAnInterruptedSaveLeftBehind) {
+    PutText(path("pelm.ini"), "[a]\r\nk=old\r\n");
+    PutText(path(".pelm.ini.tmp"), "[a]\r\nk=ha");
+    IniFile ini(path("pelm.ini"));
+    ASSERT_TRUE(ini.writeString("a", "k", "new"));
+    ASSERT_TRUE(ini.updateFile()) << ini.error().message;
+    EXPECT_EQ(FileText(path("pelm.ini")), "[a]\r\nk=new\r\n");
+    EXPECT_EQ(temp.names(), Strings{"pelm.ini"});
+}
+
 TEST_F(IniFileDisk, FailuresAreReportedAndKeepThePreviousFile) {
     fs::create_directory(path("folder.ini"));
     IniFile folder;
