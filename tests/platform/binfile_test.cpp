@@ -88,19 +88,37 @@ TEST_F(FileTest, ReaderHandsOutEveryByteAcrossBufferBoundaries) {
 }
 
 TEST_F(FileTest, ShortReadKeepsTheBytesThatCameAndReportsNoError) {
-    PutText(path("short.bin"), "0123456789");
-    BinaryReader r;
-    ASSERT_TRUE(r.open(path("short.bin")));
-    char buf[16] = {};
-    ASSERT_TRUE(r.read(buf, 4));
-    EXPECT_FALSE(r.read(buf, 10));
-    EXPECT_EQ(r.lastCount(), 6u);
-    EXPECT_EQ(std::string(buf, 6), "456789");
-    EXPECT_EQ(r.position(), 10u);
-    EXPECT_TRUE(r.eof());
-    EXPECT_FALSE(r.error());
-    EXPECT_FALSE(r.read(buf, 1));
-    EXPECT_EQ(r.lastCount(), 0u);
+    const struct {
+        const char* what;
+        std::size_t fileSize;
+        std::size_t first;  // bytes read before the short read
+        std::size_t asked;  // the short read
+    } cases[] = {
+        {"within the buffer", 10, 4, 10},
+        {"a block of 64 KiB from one byte less", 65535, 0, 65536},
+        {"a large block from a file of more than the buffer", 70000, 0, 100000},
+        {"a large block after buffered bytes", 70000, 4, 100000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string data = PatternBytes(c.fileSize);
+        PutText(path("short.bin"), data);
+        BinaryReader r;
+        ASSERT_TRUE(r.open(path("short.bin")));
+        std::string buf(c.asked, '\0');
+        if (c.first > 0) {
+            ASSERT_TRUE(r.read(buf.data(), c.first));
+        }
+        EXPECT_FALSE(r.read(buf.data(), c.asked));
+        const std::size_t came = c.fileSize - c.first;
+        EXPECT_EQ(r.lastCount(), came);
+        EXPECT_TRUE(buf.compare(0, came, data, c.first, came) == 0);
+        EXPECT_EQ(r.position(), c.fileSize);
+        EXPECT_TRUE(r.eof());
+        EXPECT_FALSE(r.error());
+        EXPECT_FALSE(r.read(buf.data(), 1));
+        EXPECT_EQ(r.lastCount(), 0u);
+    }
 }
 
 TEST_F(FileTest, SkipAndSeekStayInsideTheFile) {
