@@ -1,9 +1,9 @@
 #include "core/qdSettings.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <system_error>
 #include <utility>
@@ -52,22 +52,35 @@ std::string Getenv(const char* name) {
 
 bool IsAbsolute(const std::string& path) { return !path.empty() && fs::path(path).is_absolute(); }
 
+// Up to limit bytes from the start of a file; false when it cannot be opened (a pipe or
+// a device is refused rather than waited on).
+bool ReadFileStart(const fs::path& path, std::size_t limit, std::string& text) {
+    FileError error;
+    std::FILE* file = OpenFileForReading(path.string(), error);
+    if (file == nullptr) return false;
+    text.assign(limit, '\0');
+    text.resize(std::fread(text.data(), 1, limit, file));
+    std::fclose(file);
+    return true;
+}
+
 // The first bytes of a small text file, trimmed; empty when it cannot be read.
 std::string ReadSmallTextFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return {};
-    std::string text(4096, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
+    std::string text;
+    if (!ReadFileStart(path, 4096, text)) return {};
     return std::string(TrimView(text));
 }
 
 // The value of XDG_DOCUMENTS_DIR in a user-dirs.dirs file: a shell assignment of a
 // double-quoted path that is absolute or starts with $HOME.
 std::string ReadXdgDocumentsDir(const fs::path& file, const std::string& home) {
-    std::ifstream in(file, std::ios::binary);
-    std::string line;
-    while (in && std::getline(in, line)) {
+    std::string text;
+    if (!ReadFileStart(file, 64 * 1024, text)) return {};
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t lineEnd = std::min(rest.find('\n'), rest.size());
+        const std::string_view line = rest.substr(0, lineEnd);
+        rest.remove_prefix(std::min(lineEnd + 1, rest.size()));
         std::string_view s = TrimView(line);
         if (s.empty() || s.front() == '#') continue;
         const std::size_t eq = s.find('=');
@@ -114,20 +127,22 @@ std::string StoredSpelling(const std::string& folder, std::string_view name) {
 // Streams source into an atomic writer for target; true when every byte arrived and
 // the result is flushed and in place.
 bool CopyFileDurably(const std::string& source, const std::string& target, std::uint64_t& copied) {
-    std::ifstream in(source, std::ios::binary);
-    if (!in) return false;
+    FileError error;
+    std::FILE* in = OpenFileForReading(source, error);
+    if (in == nullptr) return false;
     AtomicFileWriter writer;
-    if (!writer.open(target)) return false;
+    bool ok = writer.open(target);
     std::string buffer(64 * 1024, '\0');
     copied = 0;
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        const auto count = static_cast<std::size_t>(in.gcount());
-        if (count > 0 && !writer.write(buffer.data(), count)) return false;
+    while (ok) {
+        const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), in);
+        if (count > 0 && !writer.write(buffer.data(), count)) ok = false;
         copied += count;
+        if (count < buffer.size()) break;
     }
-    if (in.bad()) return false;
-    return writer.commit();
+    ok = ok && !std::ferror(in);
+    std::fclose(in);
+    return ok && writer.commit();
 }
 
 std::string DmiFolder() {

@@ -153,7 +153,8 @@ struct WalkEntry {
 // folder is the walked folder with a trailing "/".
 using WalkCallback = std::function<void(const std::string& folder, const WalkEntry& entry,
                                         bool& abort)>;
-// Enumerates a folder in name order. Entries whose names begin with "." are skipped.
+// Enumerates a folder in name order. Entries whose names begin with "." are skipped, and
+// so are pipes, sockets and devices (and links to them): no reader may open those.
 // Folders go to onFolder, then (when recurse is set) are walked; links to folders are
 // reported but never entered, so link loops end. Any callback stops the whole walk by
 // setting abort. Callbacks may be empty.

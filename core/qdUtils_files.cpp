@@ -166,6 +166,9 @@ std::vector<WalkEntry> ListFolder(const std::string& folder) {
         e.name = it->path().filename().string();
         if (e.name.empty() || e.name[0] == '.') continue;
         std::error_code entryEc;
+        const fs::file_status st = it->status(entryEc);  // follows links
+        if (!entryEc && fs::exists(st) && !fs::is_directory(st) && !fs::is_regular_file(st))
+            continue;
         e.isSymlink = it->is_symlink(entryEc);
         e.isFolder = it->is_directory(entryEc);  // follows links: a link to a folder is one
         if (!e.isFolder && it->is_regular_file(entryEc)) {

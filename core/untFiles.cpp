@@ -101,6 +101,16 @@ bool FileExists(const std::string& fileName) {
     return !fileName.empty() && fs::exists(fs::path(fileName), ec);
 }
 
+// A folder, pipe, socket or device is refused before any reader sees it: opening a pipe
+// would wait for a writer. The reason is shown when asked for.
+bool IsReadableKind(const std::string& fileName, bool showErrors) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(fs::path(fileName), ec);
+    if (ec || !fs::exists(st) || fs::is_regular_file(st)) return true;
+    if (showErrors) ShowFileError(fileName, NotRegularFileError(fs::is_directory(st)));
+    return false;
+}
+
 void ShowMessage(bool showErrors, std::string_view pattern, const std::string& fileName) {
     if (showErrors) Host().showError(Format(pattern, {fileName}));
 }
@@ -321,7 +331,7 @@ bool ReadTrainingFile(const std::string& fileName, TTraining& training, bool sho
     }
     const FileFormat* format = FindFormat(fileName);
     bool ok = false;
-    if (format != nullptr && format->readFile != nullptr) {
+    if (format != nullptr && format->readFile != nullptr && IsReadableKind(fileName, showErrors)) {
         try {
             ok = format->readFile(fileName, training, showErrors, progress);
         } catch (const std::exception&) {
@@ -348,7 +358,7 @@ bool ReadFileHeader(const std::string& fileName, TVtgHeader& header, std::uint32
     }
     const FileFormat* format = FindFormat(fileName);
     bool ok = false;
-    if (format != nullptr) {
+    if (format != nullptr && IsReadableKind(fileName, showErrors)) {
         try {
             ok = format->readHeader(fileName, header, version, showErrors);
         } catch (const std::exception&) {

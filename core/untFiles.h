@@ -18,7 +18,8 @@ namespace pelm {
 using ProgressCallback = std::function<void(double)>;
 
 // Reads a whole file into training, choosing the format by the upper-cased extension.
-// The training is emptied first, and again when the read fails.
+// The training is emptied first, and again when the read fails. Both entry points refuse
+// at once what is no regular file (a folder, pipe, socket or device).
 bool ReadTrainingFile(const std::string& fileName, TTraining& training, bool showErrors,
                       const ProgressCallback& progress = {});
 

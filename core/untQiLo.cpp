@@ -1,12 +1,11 @@
 #include "core/untQiLo.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
-#include <filesystem>
 #include <limits>
-#include <system_error>
 
 #include "core/qdUtils.h"
 #include "core/untCompute.h"
@@ -226,8 +225,7 @@ void FillQiLoHeader(const std::string& fileName, std::uint8_t kind, TVtgHeader& 
 }
 
 void ReportIoError(const QiLoTextFile& in, const std::string& fileName, bool showErrors) {
-    if (showErrors && in.errorNumber() != 0)
-        ShowFileError(fileName, FileErrorFromErrno(in.errorNumber(), fileName));
+    if (showErrors && in.error()) ShowFileError(fileName, in.error());
 }
 
 std::string Headings(TDateTime moment, const FormatSettings& settings) {
@@ -256,20 +254,10 @@ QiLoTextFile::~QiLoTextFile() { close(); }
 
 bool QiLoTextFile::open(const std::string& fileName) {
     close();
-    errno_ = 0;
-    std::error_code ec;
-    const auto status = std::filesystem::status(fileName, ec);
-    if (std::filesystem::is_directory(status)) {
-        errno_ = EISDIR;
-        return false;
-    }
-    file_ = std::fopen(fileName.c_str(), "rb");
-    if (file_ == nullptr) {
-        errno_ = errno != 0 ? errno : ENOENT;
-        return false;
-    }
-    const auto size = std::filesystem::file_size(fileName, ec);
-    size_ = ec ? 0 : static_cast<std::int64_t>(std::min<std::uintmax_t>(size, std::numeric_limits<std::int64_t>::max()));
+    std::uint64_t size = 0;
+    file_ = OpenFileForReading(fileName, error_, &size);
+    if (file_ == nullptr) return false;
+    size_ = static_cast<std::int64_t>(std::min<std::uint64_t>(size, std::numeric_limits<std::int64_t>::max()));
     return true;
 }
 
@@ -281,7 +269,7 @@ void QiLoTextFile::close() {
 int QiLoTextFile::get() {
     if (file_ == nullptr) return EOF;
     const int c = std::fgetc(file_);
-    if (c == EOF && std::ferror(file_) && errno_ == 0) errno_ = errno != 0 ? errno : EIO;
+    if (c == EOF && std::ferror(file_) && !error_) error_ = FileErrorFromErrno(errno != 0 ? errno : EIO);
     return c;
 }
 
@@ -302,7 +290,7 @@ bool QiLoTextFile::atEnd() {
     return false;
 }
 
-bool QiLoTextFile::failed() const { return errno_ != 0; }
+bool QiLoTextFile::failed() const { return static_cast<bool>(error_); }
 
 std::int64_t QiLoTextFile::position() const {
     if (file_ == nullptr) return 0;

@@ -9,6 +9,7 @@
 
 #include "core/untFiles.h"
 #include "core/untTypes.h"
+#include "platform/binfile.h"
 #include "platform/datetime.h"
 #include "platform/format.h"
 
@@ -33,7 +34,7 @@ public:
     QiLoTextFile(const QiLoTextFile&) = delete;
     QiLoTextFile& operator=(const QiLoTextFile&) = delete;
 
-    bool open(const std::string& fileName);  // read-only; a folder is refused
+    bool open(const std::string& fileName);  // read-only; only a regular file opens
     void close();
     bool isOpen() const { return file_ != nullptr; }
     int get();                 // the next byte, or EOF
@@ -41,14 +42,14 @@ public:
     bool rewind();
     bool atEnd();              // no byte left
     bool failed() const;       // an input/output error happened
-    int errorNumber() const { return errno_; }
+    const FileError& error() const { return error_; }
     std::int64_t position() const;
     std::int64_t size() const { return size_; }
 
 private:
     std::FILE* file_ = nullptr;
     std::int64_t size_ = 0;
-    int errno_ = 0;
+    FileError error_;
 };
 
 // Blanks in front up to width; a number too wide for width is clamped to the widest

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <locale.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 namespace pelm {
 
@@ -46,6 +46,11 @@ std::string BaseName(const std::string& path) {
 bool IsFolder(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+FileError SharingViolationError() {
+    return FileError{WinErrorSharingViolation,
+                     "The process cannot access the file because it is being used by another process"};
 }
 
 FileError NotOpenError() {
@@ -85,7 +90,51 @@ bool WriteFully(int fd, const char* src, std::size_t n) {
     return true;
 }
 
+// Opens without waiting (a FIFO's open blocks until a writer comes), refuses anything but
+// a regular file, then makes the descriptor blocking again for the reads. -1 with error
+// set on failure.
+int OpenRegularForReading(const std::string& path, FileError& error, std::uint64_t& size) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        error = FileErrorFromErrno(errno, path);
+        return -1;
+    }
+    struct stat st {};
+    // O_NONBLOCK stays set: it changes nothing for a regular file, and two fewer system
+    // calls matter when a folder of thousands of files is scanned for headers.
+    if (::fstat(fd, &st) != 0) {
+        error = FileErrorFromErrno(errno, path);
+    } else if (!S_ISREG(st.st_mode)) {
+        error = NotRegularFileError(S_ISDIR(st.st_mode));
+    } else {
+        size = static_cast<std::uint64_t>(st.st_size);
+        return fd;
+    }
+    ::close(fd);
+    return -1;
+}
+
 }  // namespace
+
+FileError NotRegularFileError(bool isFolder) {
+    if (isFolder) return FileErrorFromErrno(EISDIR);
+    return FileError{WinErrorAccessDenied, "Not a regular file (a pipe, socket or device)"};
+}
+
+std::FILE* OpenFileForReading(const std::string& path, FileError& error, std::uint64_t* size) {
+    error = {};
+    std::uint64_t bytes = 0;
+    const int fd = OpenRegularForReading(path, error, bytes);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        error = FileErrorFromErrno(errno, path);
+        ::close(fd);
+        return nullptr;
+    }
+    if (size != nullptr) *size = bytes;
+    return file;
+}
 
 int WinErrorFromErrno(int err) {
     switch (err) {
@@ -141,29 +190,10 @@ bool BinaryReader::open(const std::string& path) {
     Impl& d = *impl_;
     d.error = {};
     lastCount_ = 0;
-    // Non-blocking so that a FIFO cannot hang the open; it is refused below anyway.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        d.error = FileErrorFromErrno(errno, path);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        d.error = FileErrorFromErrno(errno, path);
-        ::close(fd);
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        // Windows refuses to open a folder as a file with "access denied".
-        d.error = FileErrorFromErrno(S_ISDIR(st.st_mode) ? EISDIR : EACCES);
-        ::close(fd);
-        return false;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int fd = OpenRegularForReading(path, d.error, d.size);
+    if (fd < 0) return false;
     if (!d.buffer) d.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
     d.fd = fd;
-    d.size = static_cast<std::uint64_t>(st.st_size);
     d.filePos = 0;
     cur_ = end_ = d.buffer.get();
     return true;
@@ -284,27 +314,50 @@ struct AtomicFileWriter::Impl {
 };
 
 bool AtomicFileWriter::Impl::createTemp(const std::string& folder, const std::string& base) {
-    // Hidden, in the target's folder (so the rename stays on one file system), with a
-    // random part so that two writers of the same target never share a temporary file.
-    static thread_local std::mt19937_64 random{std::random_device{}()};
-    const std::string stem = folder + "/." + base.substr(0, 200) + ".";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        char tag[24];
-        std::snprintf(tag, sizeof tag, "%012llx.tmp",
-                      static_cast<unsigned long long>(random() & 0xFFFFFFFFFFFFull));
-        const std::string name = stem + tag;
-        const int f = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (f >= 0) {
-            fd = f;
-            temp = name;
-            return true;
+    // One fixed name per target, hidden, in the target's folder (so the rename stays on
+    // one file system): a save killed half-way leaves at most this file, and the next save
+    // of the target replaces it. The lock, held until the rename, tells a live save from
+    // the remains of a dead one.
+    const std::string name = folder + "/." + base.substr(0, 200) + ".tmp";
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        bool fresh = true;
+        int f = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (f < 0 && errno == EEXIST) {
+            fresh = false;
+            // Never through a link, and never waiting on a pipe someone put there.
+            f = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+            if (f < 0 && (errno == ELOOP || errno == EACCES)) {
+                ::unlink(name.c_str());
+                continue;
+            }
         }
-        if (errno != EEXIST) {
+        if (f < 0) {
+            if (!fresh && errno == ENOENT) continue;  // removed in between: create it again
             error = FileErrorFromErrno(errno, name);
             return false;
         }
+        if (::flock(f, LOCK_EX | LOCK_NB) != 0) {
+            const int err = errno;
+            ::close(f);
+            error = err == EWOULDBLOCK ? SharingViolationError() : FileErrorFromErrno(err, name);
+            return false;
+        }
+        // Locked: it must still be the file at the name (a save that just ended has
+        // renamed its file away).
+        struct stat held {};
+        struct stat named {};
+        const bool same = ::fstat(f, &held) == 0 && ::lstat(name.c_str(), &named) == 0 &&
+                          held.st_dev == named.st_dev && held.st_ino == named.st_ino;
+        if (same && !fresh) ::unlink(name.c_str());  // a dead save's: made anew below
+        if (!same || !fresh) {
+            ::close(f);
+            continue;
+        }
+        fd = f;
+        temp = name;
+        return true;
     }
-    error = FileErrorFromErrno(EEXIST);
+    error = SharingViolationError();
     return false;
 }
 
@@ -314,10 +367,11 @@ AtomicFileWriter::~AtomicFileWriter() { abort(); }
 
 void AtomicFileWriter::discard() {
     Impl& d = *impl_;
-    if (d.fd >= 0) ::close(d.fd);
-    d.fd = -1;
+    // Removed while still locked, so that no other save takes it for a dead one's first.
     if (!d.temp.empty()) ::unlink(d.temp.c_str());
     d.temp.clear();
+    if (d.fd >= 0) ::close(d.fd);
+    d.fd = -1;
     cur_ = end_ = nullptr;
 }
 
@@ -411,17 +465,15 @@ bool AtomicFileWriter::commit() {
         fail(errno);
         return false;
     }
-    const int fd = d.fd;
-    d.fd = -1;
-    if (::close(fd) != 0) {
-        fail(errno);
-        return false;
-    }
+    // Renamed while still locked: closing first would let another save take the file.
     if (::rename(d.temp.c_str(), d.target.c_str()) != 0) {
         fail(errno);
         return false;
     }
     d.temp.clear();
+    // Every byte is on disk already (fsync); a late close error changes nothing.
+    ::close(d.fd);
+    d.fd = -1;
     cur_ = end_ = nullptr;
     // Make the rename itself durable; a failure here cannot be undone, so it is not reported.
     const int dir = ::open(ParentFolder(d.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -20,6 +20,7 @@ enum WinError : int {
     WinErrorAccessDenied = 5,
     WinErrorInvalidDrive = 15,
     WinErrorWriteProtect = 19,
+    WinErrorSharingViolation = 32,
     WinErrorHandleEof = 38,
     WinErrorDiskFull = 112,
     WinErrorInvalidName = 123,
@@ -39,6 +40,17 @@ FileError FileErrorFromErrno(int err);
 // "path not found" (3), as Windows does, instead of "file not found" (2).
 FileError FileErrorFromErrno(int err, const std::string& path);
 
+// The error of an open refused because the path is no regular file: a folder gives
+// "access denied" as Windows refuses it; a pipe, socket or device says what it is.
+FileError NotRegularFileError(bool isFolder);
+
+// The one open every reader goes through: a folder, pipe, socket or device is refused
+// at once, since opening a pipe waits for a writer and a device's reads need not end.
+// A binary stream at the start of the file, or nullptr with error set. size, when
+// given, receives the file's size.
+std::FILE* OpenFileForReading(const std::string& path, FileError& error,
+                              std::uint64_t* size = nullptr);
+
 // Buffered reader over one file.
 class BinaryReader {
 public:
@@ -47,7 +59,8 @@ public:
     BinaryReader(const BinaryReader&) = delete;
     BinaryReader& operator=(const BinaryReader&) = delete;
 
-    bool open(const std::string& path);  // false with error() set; a folder is refused
+    // false with error() set; refuses what OpenFileForReading refuses.
+    bool open(const std::string& path);
     void close();
     bool isOpen() const;
 
@@ -84,8 +97,11 @@ private:
 
 // Writes to a temporary file in the target's folder; commit() flushes it to disk and
 // renames it over the target. Until then the previous file stays as it was; a writer
-// destroyed without commit removes its temporary file. An existing target that may not
-// be written (read-only) is refused with "access denied", as Windows refuses it.
+// destroyed without commit removes its temporary file. Each target has one temporary
+// name (".<name>.tmp"), so a save killed half-way leaves at most that one file, which
+// the next save of the target replaces; while one writer saves a target, a second one
+// is refused ("sharing violation"). An existing target that may not be written
+// (read-only) is refused with "access denied", as Windows refuses it.
 class AtomicFileWriter {
 public:
     AtomicFileWriter();

@@ -192,6 +192,7 @@ void IniFile::loadFromString(std::string_view bytes) {
         lines_.emplace_back(text, start, stop - start);
         start = end + 1;
     }
+    rebuildIndex();
 }
 
 std::string IniFile::toString() const {
@@ -220,33 +221,67 @@ bool IniFile::save() {
     return true;
 }
 
-bool IniFile::findSection(std::string_view section, Range& range) const {
-    section = Trim(section);
+std::size_t IniFile::CaseBlindHash::operator()(std::string_view name) const {
+    std::size_t h = 14695981039346656037ull;  // FNV-1a over the upper-case bytes
+    for (char c : name) h = (h ^ static_cast<unsigned char>(UpperAscii(c))) * 1099511628211ull;
+    return h;
+}
+
+bool IniFile::CaseBlindEqual::operator()(std::string_view a, std::string_view b) const {
+    return SameTextAscii(a, b);
+}
+
+// The keys of a section whose header and end are known, and where a new key goes.
+void IniFile::indexSection(Section& s) const {
+    s.keys.clear();
+    s.insertAt = s.header + 1;
+    for (std::size_t i = s.header + 1; i < s.end; ++i) {
+        const ParsedLine p = Parse(lines_[i]);
+        if (p.kind == LineKind::Entry) s.keys.try_emplace(std::string(p.name), i - s.header);
+        if (p.kind == LineKind::Entry || p.kind == LineKind::Other) s.insertAt = i + 1;
+    }
+}
+
+void IniFile::rebuildIndex() {
+    sections_.clear();
+    sectionByName_.clear();
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const ParsedLine p = Parse(lines_[i]);
-        if (p.kind != LineKind::Section || !SameTextAscii(p.name, section)) continue;
-        range.header = i;
-        range.end = i + 1;
-        while (range.end < lines_.size() && Parse(lines_[range.end]).kind != LineKind::Section) {
-            ++range.end;
-        }
-        return true;
+        if (p.kind != LineKind::Section) continue;
+        if (!sections_.empty()) sections_.back().end = i;
+        sectionByName_.try_emplace(std::string(p.name), sections_.size());
+        Section& added = sections_.emplace_back();
+        added.name = std::string(p.name);
+        added.header = i;
+        added.end = lines_.size();
     }
-    return false;
+    for (Section& section : sections_) indexSection(section);
+}
+
+// After a line was inserted (up) or removed in the given section, the later ones move.
+void IniFile::shiftSectionsAfter(std::size_t section, bool up) {
+    for (std::size_t k = section + 1; k < sections_.size(); ++k) {
+        Section& s = sections_[k];
+        if (up) {
+            ++s.header, ++s.end, ++s.insertAt;
+        } else {
+            --s.header, --s.end, --s.insertAt;
+        }
+    }
+}
+
+const IniFile::Section* IniFile::findSection(std::string_view section) const {
+    const auto found = sectionByName_.find(Trim(section));
+    return found == sectionByName_.end() ? nullptr : &sections_[found->second];
 }
 
 bool IniFile::findEntry(std::string_view section, std::string_view key, std::size_t& line) const {
-    Range r;
-    if (!findSection(section, r)) return false;
-    key = Trim(key);
-    for (std::size_t i = r.header + 1; i < r.end; ++i) {
-        const ParsedLine p = Parse(lines_[i]);
-        if (p.kind == LineKind::Entry && SameTextAscii(p.name, key)) {
-            line = i;
-            return true;
-        }
-    }
-    return false;
+    const Section* s = findSection(section);
+    if (s == nullptr) return false;
+    const auto found = s->keys.find(Trim(key));
+    if (found == s->keys.end()) return false;
+    line = s->header + found->second;
+    return true;
 }
 
 std::string IniFile::readString(std::string_view section, std::string_view key,
@@ -285,30 +320,40 @@ bool IniFile::writeString(std::string_view section, std::string_view key, std::s
         if (c == '\r' || c == '\n') c = ' ';
     }
 
-    Range r;
-    if (!findSection(section, r)) {
+    const auto found = sectionByName_.find(section);
+    if (found == sectionByName_.end()) {
         if (!lines_.empty() && !IsBlankLine(lines_.back())) lines_.emplace_back();
-        lines_.push_back("[" + std::string(section) + "]");
+        if (!sections_.empty()) sections_.back().end = lines_.size();  // the blank line is its
+        Section& added = sections_.emplace_back();
+        added.name = std::string(section);
+        added.header = lines_.size();
+        lines_.push_back("[" + added.name + "]");
         lines_.push_back(std::string(key) + "=" + text);
+        added.end = added.insertAt = lines_.size();
+        added.keys.try_emplace(std::string(key), 1);
+        sectionByName_.try_emplace(added.name, sections_.size() - 1);
         modified_ = true;
         return true;
     }
-    std::size_t insertAt = r.header + 1;
-    for (std::size_t i = r.header + 1; i < r.end; ++i) {
-        const ParsedLine p = Parse(lines_[i]);
-        if (p.kind == LineKind::Entry && SameTextAscii(p.name, key)) {
-            // The key keeps its spelling in the file; only the value changes.
-            std::string line = std::string(p.name) + "=" + text;
-            if (line != lines_[i]) {
-                lines_[i] = std::move(line);
-                modified_ = true;
-            }
-            return true;
+    Section& s = sections_[found->second];
+    const auto entry = s.keys.find(key);
+    if (entry != s.keys.end()) {
+        std::string& old = lines_[s.header + entry->second];
+        // The key keeps its spelling in the file; only the value changes.
+        std::string line = std::string(Parse(old).name) + "=" + text;
+        if (line != old) {
+            old = std::move(line);
+            modified_ = true;
         }
-        if (p.kind == LineKind::Entry || p.kind == LineKind::Other) insertAt = i + 1;
+        return true;
     }
+    const std::size_t insertAt = s.insertAt;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(insertAt),
                   std::string(key) + "=" + text);
+    s.keys.try_emplace(std::string(key), insertAt - s.header);
+    ++s.insertAt;
+    ++s.end;
+    shiftSectionsAfter(found->second, true);
     modified_ = true;
     return true;
 }
@@ -328,7 +373,8 @@ bool IniFile::writeFloat(std::string_view section, std::string_view key, double 
 }
 
 bool IniFile::sectionExists(std::string_view section) const {
-    return !readSection(section).empty();
+    const Section* s = findSection(section);
+    return s != nullptr && !s->keys.empty();
 }
 
 bool IniFile::valueExists(std::string_view section, std::string_view key) const {
@@ -338,9 +384,9 @@ bool IniFile::valueExists(std::string_view section, std::string_view key) const 
 
 std::vector<std::string> IniFile::readSection(std::string_view section) const {
     std::vector<std::string> keys;
-    Range r;
-    if (!findSection(section, r)) return keys;
-    for (std::size_t i = r.header + 1; i < r.end; ++i) {
+    const Section* s = findSection(section);
+    if (s == nullptr) return keys;
+    for (std::size_t i = s->header + 1; i < s->end; ++i) {
         const ParsedLine p = Parse(lines_[i]);
         if (p.kind == LineKind::Entry) keys.emplace_back(p.name);
     }
@@ -349,21 +395,17 @@ std::vector<std::string> IniFile::readSection(std::string_view section) const {
 
 std::vector<std::string> IniFile::readSections() const {
     std::vector<std::string> names;
-    for (const std::string& line : lines_) {
-        const ParsedLine p = Parse(line);
-        if (p.kind != LineKind::Section) continue;
-        bool seen = false;
-        for (const std::string& n : names) seen = seen || SameTextAscii(n, p.name);
-        if (!seen) names.emplace_back(p.name);
+    for (std::size_t k = 0; k < sections_.size(); ++k) {
+        if (sectionByName_.at(sections_[k].name) == k) names.push_back(sections_[k].name);
     }
     return names;
 }
 
 std::vector<std::string> IniFile::readSectionValues(std::string_view section) const {
     std::vector<std::string> values;
-    Range r;
-    if (!findSection(section, r)) return values;
-    for (std::size_t i = r.header + 1; i < r.end; ++i) {
+    const Section* s = findSection(section);
+    if (s == nullptr) return values;
+    for (std::size_t i = s->header + 1; i < s->end; ++i) {
         const ParsedLine p = Parse(lines_[i]);
         if (p.kind == LineKind::Entry) {
             values.push_back(std::string(p.name) + "=" + std::string(Unquote(p.value)));
@@ -373,18 +415,25 @@ std::vector<std::string> IniFile::readSectionValues(std::string_view section) co
 }
 
 bool IniFile::eraseSection(std::string_view section) {
-    Range r;
-    if (!findSection(section, r)) return false;
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(r.header),
-                 lines_.begin() + static_cast<std::ptrdiff_t>(r.end));
+    const Section* s = findSection(section);
+    if (s == nullptr) return false;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(s->header),
+                 lines_.begin() + static_cast<std::ptrdiff_t>(s->end));
+    rebuildIndex();  // a later section of the same name becomes the first
     modified_ = true;
     return true;
 }
 
 bool IniFile::deleteKey(std::string_view section, std::string_view key) {
-    std::size_t line;
-    if (!findEntry(section, key, line)) return false;
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(line));
+    const auto found = sectionByName_.find(Trim(section));
+    if (found == sectionByName_.end()) return false;
+    Section& s = sections_[found->second];
+    const auto entry = s.keys.find(Trim(key));
+    if (entry == s.keys.end()) return false;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(s.header + entry->second));
+    --s.end;
+    indexSection(s);  // a later entry of the same key becomes the first
+    shiftSectionsAfter(found->second, false);
     modified_ = true;
     return true;
 }
@@ -403,6 +452,7 @@ void IniFile::tidy() {
     std::vector<std::string> tidied(reversed.rbegin(), reversed.rend());
     if (tidied != lines_) {
         lines_ = std::move(tidied);
+        rebuildIndex();
         modified_ = true;
     }
 }

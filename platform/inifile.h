@@ -19,11 +19,13 @@
 //    with the line breaks the file already used (CR LF for new files).
 //
 // The whole file is held as lines and edited in place, so comments, blank lines and the
-// order of everything stay as they were. Nothing reaches the disk until updateFile() or
+// order of everything stay as they were. An index of sections and keys keeps look-ups
+// from scanning the lines: desktop files of thousands of windows load in one pass. Nothing reaches the disk until updateFile() or
 // save(), which replace the file atomically (the previous file stays intact on failure).
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/binfile.h"
@@ -94,11 +96,32 @@ public:
     void tidy();
 
 private:
-    struct Range {
-        std::size_t header;  // index of the section header line
-        std::size_t end;     // one past the section's last line
+    // ASCII letter case does not count in names; lookups take string_views as they are.
+    struct CaseBlindHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view name) const;
     };
-    bool findSection(std::string_view section, Range& range) const;
+    struct CaseBlindEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    template <typename T>
+    using NameMap = std::unordered_map<std::string, T, CaseBlindHash, CaseBlindEqual>;
+
+    // Where a section and its entries are, so that look-ups never scan the lines. Every
+    // edit keeps it in step with lines_.
+    struct Section {
+        std::string name;         // trimmed, as spelled in the file
+        std::size_t header = 0;   // index of the section header line
+        std::size_t end = 0;      // one past the section's last line
+        std::size_t insertAt = 0; // one past its last entry or other text: where a new key goes
+        NameMap<std::size_t> keys;  // first entry of each key: its line minus header
+    };
+
+    void rebuildIndex();
+    void indexSection(Section& s) const;
+    void shiftSectionsAfter(std::size_t section, bool up);
+    const Section* findSection(std::string_view section) const;
     bool findEntry(std::string_view section, std::string_view key, std::size_t& line) const;
 
     std::vector<std::string> lines_;  // UTF-8, without line breaks
@@ -108,6 +131,8 @@ private:
     bool finalBreak_ = true;  // whether the last line ends with a line break
     bool modified_ = false;
     FileError error_;
+    std::vector<Section> sections_;      // every section header in file order, duplicates too
+    NameMap<std::size_t> sectionByName_;  // the first section of each name
 };
 
 }  // namespace pelm

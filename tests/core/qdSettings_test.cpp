@@ -117,6 +117,15 @@ TEST_F(SettingsSandbox, DocumentsFolderComesFromUserDirsOrFallsBackToHomeDocumen
     EXPECT_EQ(GetDocumentsFolder(), "");
 }
 
+TEST_F(SettingsSandbox, AUserDirsFileThatIsAPipeIsNotWaitedOn) {
+    fs::create_directories(root / "home" / ".config");
+    const std::string pipe = (root / "home" / ".config" / "user-dirs.dirs").string();
+    ASSERT_TRUE(test::MakeIrregular(test::Irregular::Pipe, pipe));
+    std::string folder;
+    EXPECT_TRUE(test::EndsWithoutWaiting(pipe, [&] { folder = GetDocumentsFolder(); }));
+    EXPECT_EQ(folder, HomeText("/Documents/"));
+}
+
 TEST_F(SettingsSandbox, AppFolderAddsCompanyAndProductOnlyWhenBothAreNamed) {
     struct Case {
         const char* company;

@@ -547,6 +547,9 @@ protected:
         fs::create_directory_symlink(root, root / "loop");  // a loop back to the top
         fs::create_directory_symlink("..", root / "a/up");
         fs::create_symlink(root / "gone", root / "dangling");
+        // Neither is listed: no reader may open them.
+        ::mkfifo((root / "pipe").c_str(), 0600);
+        fs::create_symlink("/dev/null", root / "a/null");
     }
     // "F:" or "D:" + path relative to the root, in call order.
     std::vector<std::string> Walk(bool recurse, const std::string& abortAt = "") {

@@ -2,16 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "legacy_test_util.h"
+#include "core/untFileError.h"
+#include "core/untMkIV.h"
+#include "core/untQiLo.h"
+#include "core/untVes.h"
+#include "core/untVtg.h"
+#include "core/untVtr.h"
 #include "platform/cp1252.h"
 
 namespace pelm::test {
@@ -194,7 +202,7 @@ constexpr MessageCase MessageCases[] = {
     {"folder.vtg", true, false, "Error reading file \"%s\"", "Error reading header of file \"%s\""},
     {"folder.ves", true, false, "Error reading file \"%s\"", "Error reading header of file \"%s\""},
     {"folder.qlo", true, false, "Error reading file \"%s\"", "Error reading header of file \"%s\""},
-    {"folder.ved", true, false, "Error reading file \"%s\"", nullptr},
+    {"folder.ved", true, false, "Error reading file \"%s\"", "Error reading header of file \"%s\""},
 };
 
 std::string WithName(const char* pattern, const std::string& path) {
@@ -241,6 +249,71 @@ TEST(ReadTrainingFile, MessagesAppearOnlyWhenAskedForEvenOnInputOutputErrors) {
             } else {
                 EXPECT_TRUE(host.errors.empty());
             }
+        }
+    }
+}
+
+// ---- What is no regular file ------------------------------------------------------------
+
+struct IrregularReadCase {
+    const char* name;                               // the file's name, for its extension
+    const char* reader;
+    std::function<bool(const std::string&)> read;   // true when the read succeeded
+};
+
+const IrregularReadCase IrregularReadCases[] = {
+    {"x.qlo", "ReadQiLoFile", [](const std::string& f) { TTraining t = EmptiedTraining(); return ReadQiLoFile(f, t); }},
+    {"x.qlo", "ReadQiLoHeader", [](const std::string& f) { TVtgHeader h{}; return ReadQiLoHeader(f, h); }},
+    {"x.ves", "ReadVesFile", [](const std::string& f) { TTraining t = EmptiedTraining(); return ReadVesFile(f, t); }},
+    {"x.vtr", "ReadVtrFile", [](const std::string& f) { TTraining t = EmptiedTraining(); return ReadVtrFile(f, t); }},
+    {"x.ini", "ReadIniFile", [](const std::string& f) { TTraining t = EmptiedTraining(); return ReadIniFile(f, t); }},
+    {"x.vtg", "ReadVtgFile", [](const std::string& f) { TTraining t = EmptiedTraining(); return ReadVtgFile(f, t); }},
+    {"x.vtg", "ReadVtgHeader", [](const std::string& f) { TVtgHeader h{}; std::uint32_t v = 0; return ReadVtgHeader(f, h, v, false); }},
+    {"x.mki", "ReadMkiFile", [](const std::string& f) { TTraining t = EmptiedTraining(); return ReadMkiFile(f, t); }},
+    {"x.mks", "ReadMksFile", [](const std::string& f) { TTraining t = EmptiedTraining(); return ReadMksFile(f, t); }},
+    {"x.mkr", "ReadMkrFile", [](const std::string& f) { TTraining t = EmptiedTraining(); return ReadMkrFile(f, t); }},
+    {"x.qlo", "QiLoTextFile::open", [](const std::string& f) { QiLoTextFile in; return in.open(f); }},
+};
+
+constexpr const char* KnownExtensions[] = {"qlo", "ves", "vtr", "ini", "vtg", "mki", "mks", "mkr", "ved"};
+constexpr Irregular IrregularKinds[] = {Irregular::Pipe, Irregular::Device, Irregular::Folder};
+
+TEST(IrregularFiles, EveryReaderRefusesThemAtOnce) {
+    for (const Irregular kind : IrregularKinds) {
+        for (const IrregularReadCase& c : IrregularReadCases) {
+            SCOPED_TRACE(std::string(c.reader) + " of " + IrregularName(kind));
+            TempFolder folder;
+            const std::string path = folder.file(c.name);
+            ASSERT_TRUE(MakeIrregular(kind, path));
+            bool ok = true;
+            EXPECT_TRUE(EndsWithoutWaiting(path, [&] { ok = c.read(path); }));
+            EXPECT_FALSE(ok);
+        }
+    }
+}
+
+TEST(IrregularFiles, BothEntryPointsRefuseThemAtOnceAndSayWhy) {
+    for (const Irregular kind : IrregularKinds) {
+        for (const char* extension : KnownExtensions) {
+            SCOPED_TRACE(std::string(extension) + " as " + IrregularName(kind));
+            TempFolder folder;
+            const std::string path = folder.file(std::string("x.") + extension);
+            ASSERT_TRUE(MakeIrregular(kind, path));
+            RecordingHost host;
+            bool whole = true;
+            bool header = true;
+            EXPECT_TRUE(EndsWithoutWaiting(path, [&] {
+                TTraining training;
+                whole = ReadTrainingFile(path, training, true);
+                TVtgHeader h{};
+                std::uint32_t version = 0;
+                header = ReadFileHeader(path, h, version, true);
+            }));
+            EXPECT_FALSE(whole);
+            EXPECT_FALSE(header);
+            const FileError why = NotRegularFileError(kind == Irregular::Folder);
+            const std::string box = FileErrorText(path, why.message, why.code);
+            EXPECT_NE(std::find(host.errors.begin(), host.errors.end(), box), host.errors.end());
         }
     }
 }

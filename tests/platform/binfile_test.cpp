@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/inifile.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -86,19 +88,37 @@ TEST_F(FileTest, ReaderHandsOutEveryByteAcrossBufferBoundaries) {
 }
 
 TEST_F(FileTest, ShortReadKeepsTheBytesThatCameAndReportsNoError) {
-    PutText(path("short.bin"), "0123456789");
-    BinaryReader r;
-    ASSERT_TRUE(r.open(path("short.bin")));
-    char buf[16] = {};
-    ASSERT_TRUE(r.read(buf, 4));
-    EXPECT_FALSE(r.read(buf, 10));
-    EXPECT_EQ(r.lastCount(), 6u);
-    EXPECT_EQ(std::string(buf, 6), "456789");
-    EXPECT_EQ(r.position(), 10u);
-    EXPECT_TRUE(r.eof());
-    EXPECT_FALSE(r.error());
-    EXPECT_FALSE(r.read(buf, 1));
-    EXPECT_EQ(r.lastCount(), 0u);
+    const struct {
+        const char* what;
+        std::size_t fileSize;
+        std::size_t first;  // bytes read before the short read
+        std::size_t asked;  // the short read
+    } cases[] = {
+        {"within the buffer", 10, 4, 10},
+        {"a block of 64 KiB from one byte less", 65535, 0, 65536},
+        {"a large block from a file of more than the buffer", 70000, 0, 100000},
+        {"a large block after buffered bytes", 70000, 4, 100000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string data = PatternBytes(c.fileSize);
+        PutText(path("short.bin"), data);
+        BinaryReader r;
+        ASSERT_TRUE(r.open(path("short.bin")));
+        std::string buf(c.asked, '\0');
+        if (c.first > 0) {
+            ASSERT_TRUE(r.read(buf.data(), c.first));
+        }
+        EXPECT_FALSE(r.read(buf.data(), c.asked));
+        const std::size_t came = c.fileSize - c.first;
+        EXPECT_EQ(r.lastCount(), came);
+        EXPECT_TRUE(buf.compare(0, came, data, c.first, came) == 0);
+        EXPECT_EQ(r.position(), c.fileSize);
+        EXPECT_TRUE(r.eof());
+        EXPECT_FALSE(r.error());
+        EXPECT_FALSE(r.read(buf.data(), 1));
+        EXPECT_EQ(r.lastCount(), 0u);
+    }
 }
 
 TEST_F(FileTest, SkipAndSeekStayInsideTheFile) {
@@ -160,6 +180,45 @@ TEST_F(FileTest, OpenFailuresCarryTheWindowsCodes) {
     }
 }
 
+TEST_F(FileTest, EveryOpenForReadingRefusesPipesDevicesAndFoldersAtOnce) {
+    const struct {
+        const char* what;
+        std::function<FileError(const std::string&)> open;  // the error of the refused open
+    } readers[] = {
+        {"BinaryReader",
+         [](const std::string& f) {
+             BinaryReader r;
+             return r.open(f) ? FileError{} : r.error();
+         }},
+        {"OpenFileForReading",
+         [](const std::string& f) {
+             FileError error;
+             if (std::FILE* file = OpenFileForReading(f, error)) std::fclose(file);
+             return error;
+         }},
+        {"IniFile",
+         [](const std::string& f) {
+             IniFile ini;
+             return ini.load(f) ? FileError{} : ini.error();
+         }},
+    };
+    const test::Irregular kinds[] = {test::Irregular::Pipe, test::Irregular::Device,
+                                     test::Irregular::Folder};
+    for (const test::Irregular kind : kinds) {
+        for (const auto& reader : readers) {
+            SCOPED_TRACE(std::string(reader.what) + " of " + test::IrregularName(kind));
+            fs::remove_all(path("x.ini"));
+            ASSERT_TRUE(test::MakeIrregular(kind, path("x.ini")));
+            FileError error;
+            EXPECT_TRUE(test::EndsWithoutWaiting(path("x.ini"), [&] { error = reader.open(path("x.ini")); }));
+            const FileError expected = NotRegularFileError(kind == test::Irregular::Folder);
+            EXPECT_EQ(error.code, WinErrorAccessDenied);
+            EXPECT_EQ(error.message, expected.message);
+        }
+    }
+    EXPECT_EQ(NotRegularFileError(false).message, "Not a regular file (a pipe, socket or device)");
+}
+
 TEST_F(FileTest, CommitReplacesTheFileAndKeepsItsPermissions) {
     const std::string target = path("out.vtg");
     PutText(target, "old contents");
@@ -208,6 +267,69 @@ TEST_F(FileTest, AbortAndDestructionLeaveThePreviousFile) {
     }
     EXPECT_EQ(FileText(target), "previous");
     EXPECT_EQ(folder.names(), std::vector<std::string>{"keep.vtg"});
+}
+
+TEST_F(FileTest, ATemporaryFileLeftByAnInterruptedSaveIsReplacedByTheNextSave) {
+    const struct {
+        const char* what;
+        std::function<void(FileTest&)> leave;  // what the interrupted save left
+    } cases[] = {
+        {"a half-written file", [](FileTest& t) { PutText(t.path(".out.vtg.tmp"), "half"); }},
+        {"a read-only one",
+         [](FileTest& t) {
+             PutText(t.path(".out.vtg.tmp"), "half");
+             ::chmod(t.path(".out.vtg.tmp").c_str(), 0444);
+         }},
+        {"a link to another file, which must stay as it is",
+         [](FileTest& t) { fs::create_symlink(t.path("other"), t.path(".out.vtg.tmp")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder.path());
+        fs::create_directory(folder.path());
+        PutText(path("other"), "other");
+        PutText(path("out.vtg"), "previous");
+        c.leave(*this);
+        AtomicFileWriter w;
+        ASSERT_TRUE(w.open(path("out.vtg"))) << w.error().message;
+        ASSERT_TRUE(w.write("new", 3));
+        ASSERT_TRUE(w.commit()) << w.error().message;
+        EXPECT_EQ(FileText(path("out.vtg")), "new");
+        EXPECT_EQ(FileText(path("other")), "other");
+        EXPECT_EQ(folder.names(), (std::vector<std::string>{"other", "out.vtg"}));
+    }
+}
+
+TEST_F(FileTest, SavesKilledHalfWayLeaveAtMostOneTemporaryFile) {
+    const std::string target = path("pelm.ini");
+    PutText(target, "previous");
+    const std::string data = PatternBytes(300000);
+    for (int kill = 0; kill < 20; ++kill) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Half a save, then wait to be killed.
+            AtomicFileWriter w;
+            const bool ok = w.open(target) && w.write(data.data(), data.size() / 2);
+            const char flag = ok ? '1' : '0';
+            (void)!::write(ready[1], &flag, 1);
+            for (;;) ::pause();
+        }
+        char flag = 0;
+        EXPECT_EQ(::read(ready[0], &flag, 1), 1);
+        EXPECT_EQ(flag, '1') << "save " << kill;
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    EXPECT_EQ(FileText(target), "previous");
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{".pelm.ini.tmp", "pelm.ini"}));
+    AtomicFileWriter w;
+    ASSERT_TRUE(w.open(target) && w.write("new", 3) && w.commit()) << w.error().message;
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"pelm.ini"});
 }
 
 // Runs the body with the file size limit set, the way a full disk stops a write.
@@ -267,6 +389,12 @@ TEST_F(FileTest, FailedSavesKeepThePreviousFileAndLeaveNoTemporaryFile) {
              return w.open(t.path("sub/target.ini")) && w.write("new", 3) && w.commit();
          },
          WinErrorAccessDenied},
+        {"another save of the target is under way",
+         [](FileTest& t, AtomicFileWriter& w) {
+             AtomicFileWriter first;
+             return !first.open(t.path("sub/target.ini")) || w.open(t.path("sub/target.ini"));
+         },
+         WinErrorSharingViolation},
         {"the target's folder is missing",
          [](FileTest& t, AtomicFileWriter& w) { return w.open(t.path("none/target.ini")); },
          WinErrorPathNotFound},

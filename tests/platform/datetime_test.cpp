@@ -181,9 +181,16 @@ TEST(DateTime, UnixSecondsConvertBothWays) {
         const char* name;
         TDateTime value;
         std::int64_t seconds;
+        bool roundTrips = true;  // false for values between whole seconds
     };
     const Case cases[] = {
         {"epoch", EncodeDate(1970, 1, 1), 0},
+        {"exactly half a second after an even second rounds down",
+         EncodeDate(2000, 1, 1) + 500 * kMs, 946684800, false},
+        {"exactly half a second after an odd second rounds up",
+         EncodeDate(2000, 1, 1) + 1500 * kMs, 946684802, false},
+        {"half a second before the epoch rounds to the even 0", EncodeDate(1970, 1, 1) - 500 * kMs,
+         0, false},
         {"2000", EncodeDate(2000, 1, 1), 946684800},
         {"2038 and beyond", EncodeDate(2040, 2, 29) + EncodeTime(12, 0, 0, 0), 2214129600},
         {"before the TDateTime zero", -1.25, -2209226400},
@@ -191,7 +198,9 @@ TEST(DateTime, UnixSecondsConvertBothWays) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(DateTimeToUnix(c.value), c.seconds) << c.name;
-        EXPECT_NEAR(UnixToDateTime(c.seconds), c.value, kMs) << c.name;
+        if (c.roundTrips) {
+            EXPECT_NEAR(UnixToDateTime(c.seconds), c.value, kMs) << c.name;
+        }
     }
     EXPECT_EQ(DateTimeToUnix(EncodeDate(2000, 1, 1) + 499 * kMs), 946684800);
     EXPECT_EQ(DateTimeToUnix(EncodeDate(2000, 1, 1) + 501 * kMs), 946684801);

@@ -114,6 +114,8 @@ TEST(Format, HonoursWidthPrecisionFlagsAndIndexes) {
         {"infinity", "%5.0f", {-kInf}, " -INF"},
         {"beyond 18 whole digits", "%4.0f", {1e20}, "1E20"},
         {"dot without precision", "%.d", {5}, "5"},
+        {"dot without precision is precision 0 for a float", "%.f", {1.5}, "2"},
+        {"dot without precision is precision 0 for a string", "%.s", {"abc"}, ""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FormatList(c.pattern, c.args, Us()), c.expected) << c.name;

@@ -222,11 +222,42 @@ TEST(IniFileWrite, EditsInPlaceAndKeepsEverythingElse) {
         {"Windows-1252 files are written back as UTF-8", "[s]\r\nName=Caf\xE9\r\n",
          [](IniFile& i) { i.writeString("s", "k", "1"); },
          "[s]\r\nName=Caf\xC3\xA9\r\nk=1\r\n"},
+        {"edits in earlier sections keep the later ones found, duplicates come forward",
+         "[a]\r\nx=1\r\n[b]\r\ny=2\r\ny=3\r\n[A]\r\nz=4\r\n[c]\r\nk=5",
+         [](IniFile& i) {
+             i.writeString("a", "w", "6");
+             i.deleteKey("b", "y");
+             i.writeString("c", "m", "7");
+             i.writeString("b", "y", "8");
+             i.eraseSection("a");
+             i.writeString("a", "q", "9");
+             i.writeString("d", "n", "10");
+             i.deleteKey("c", "k");
+             i.writeString("c", "k", "11");
+         },
+         "[b]\r\ny=8\r\n[A]\r\nz=4\r\nq=9\r\n[c]\r\nm=7\r\nk=11\r\n\r\n[d]\r\nn=10"},
+        {"tidy keeps every key found", "[a]\r\n\r\nx=1\r\n[b]\r\n\r\n\r\ny=2\r\n",
+         [](IniFile& i) {
+             i.tidy();
+             i.writeString("a", "z", "3");
+         },
+         "[a]\r\nx=1\r\nz=3\r\n\r\n[b]\r\ny=2\r\n"},
     };
     for (const auto& c : cases) {
         IniFile ini = FromText(c.before);
         c.edit(ini);
         EXPECT_EQ(ini.toString(), c.after) << c.what;
+        // Every look-up after the edits answers as a fresh read of the result does.
+        const IniFile fresh = FromText(ini.toString());
+        EXPECT_EQ(ini.readSections(), fresh.readSections()) << c.what;
+        for (const std::string& section : fresh.readSections()) {
+            EXPECT_EQ(ini.readSectionValues(section), fresh.readSectionValues(section)) << c.what;
+            EXPECT_EQ(ini.sectionExists(section), fresh.sectionExists(section)) << c.what;
+            for (const std::string& key : fresh.readSection(section)) {
+                EXPECT_EQ(ini.readString(section, key, "<none>"), fresh.readString(section, key, "<none>"))
+                    << c.what << ": [" << section << "] " << key;
+            }
+        }
     }
 }
 
@@ -304,6 +335,16 @@ TEST_F(IniFileDisk, UnchangedFilesRoundTripByteForByteAndAreNotRewritten) {
     PutText(path("a.ini"), "changed by someone else");
     ASSERT_TRUE(ini.updateFile());  // nothing changed here: nothing written
     EXPECT_EQ(FileText(path("a.ini")), "changed by someone else");
+}
+
+TEST_F(IniFileDisk, ASaveReplacesWhatAnInterruptedSaveLeftBehind) {
+    PutText(path("pelm.ini"), "[a]\r\nk=old\r\n");
+    PutText(path(".pelm.ini.tmp"), "[a]\r\nk=ha");
+    IniFile ini(path("pelm.ini"));
+    ASSERT_TRUE(ini.writeString("a", "k", "new"));
+    ASSERT_TRUE(ini.updateFile()) << ini.error().message;
+    EXPECT_EQ(FileText(path("pelm.ini")), "[a]\r\nk=new\r\n");
+    EXPECT_EQ(temp.names(), Strings{"pelm.ini"});
 }
 
 TEST_F(IniFileDisk, FailuresAreReportedAndKeepThePreviousFile) {

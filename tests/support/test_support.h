@@ -2,15 +2,21 @@
 // Shared by the tests of every layer: a temporary folder of their own, a host that records
 // what the core asks of the program around it, whole-file byte access, the output of an
 // outside reference command and a scoped environment variable.
-#include <stdlib.h>  // mkdtemp, setenv, unsetenv
+#include <fcntl.h>     // open of a pipe's write end
+#include <stdlib.h>    // mkdtemp, setenv, unsetenv
+#include <sys/stat.h>  // mkfifo
+#include <unistd.h>    // close, symlink
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <stdexcept>
@@ -175,5 +181,41 @@ private:
     const char* name_;
     std::optional<std::string> old_;
 };
+
+// Things at a path that are no regular file, for the readers to refuse at once.
+enum class Irregular { Pipe, Device, Folder };
+
+inline const char* IrregularName(Irregular kind) {
+    switch (kind) {
+        case Irregular::Pipe: return "a named pipe";
+        case Irregular::Device: return "a link to a device";
+        case Irregular::Folder: return "a folder";
+    }
+    return "";
+}
+
+// Makes one at path. The device is /dev/null: a reader that wrongly takes it sees an
+// empty file rather than one without end, so the test fails instead of hanging.
+inline bool MakeIrregular(Irregular kind, const std::string& path) {
+    switch (kind) {
+        case Irregular::Pipe: return ::mkfifo(path.c_str(), 0600) == 0;
+        case Irregular::Device: return ::symlink("/dev/null", path.c_str()) == 0;
+        case Irregular::Folder: return ::mkdir(path.c_str(), 0700) == 0;
+    }
+    return false;
+}
+
+// Runs body on a thread of its own; true when it ends within a few seconds. A body that
+// waits on the pipe at fifo is let go afterwards (the pipe's write end is opened and
+// closed until it ends), so that a regression fails the test instead of hanging it.
+inline bool EndsWithoutWaiting(const std::string& fifo, const std::function<void()>& body) {
+    auto done = std::async(std::launch::async, body);
+    if (done.wait_for(std::chrono::seconds(5)) == std::future_status::ready) return true;
+    while (done.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready) {
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) ::close(fd);
+    }
+    return false;
+}
 
 }  // namespace pelm::test
