@@ -248,7 +248,7 @@ struct TVtgClient {
     std::int32_t Port = 0;
 };
 
-// The nominal size of the whole record in the original memory layout; the constant of
+// The nominal size of the whole record in the 32-bit Windows memory layout; the constant of
 // the header's data-size formula.
 constexpr std::int32_t TrainingRecordSize = 2563;
 inline constexpr char VtgMagic[4] = {'M', 'I', 'L', ' '};

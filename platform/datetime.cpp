@@ -41,7 +41,7 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 }
 
 // Serial day and milliseconds into the day of a value, rounded to the nearest
-// millisecond with halves to even as the original did. The date part is truncated
+// millisecond with halves to even as the Windows runtime did. The date part is truncated
 // toward zero and the time part is the absolute remainder, which gives the rule for
 // negative values.
 bool SplitValue(TDateTime value, std::int64_t& serialDay, std::int64_t& msOfDay) {

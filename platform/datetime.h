@@ -1,7 +1,7 @@
 #pragma once
 // TDateTime: a double counting days since 1899-12-30, the fraction being the time of
 // day. For negative values the fraction is still the time of day counted forward:
-// -1.25 is 1899-12-29 06:00 and -0.25 is 1899-12-30 06:00, as the original runtime did.
+// -1.25 is 1899-12-29 06:00 and -0.25 is 1899-12-30 06:00, as the Windows runtime did.
 // Every routine accepts any double: NaN, infinities and values outside the years
 // 1..9999 give false (decoders, Try encoders) or a neutral result, never undefined
 // behaviour.
@@ -12,7 +12,7 @@ namespace pelm {
 
 using TDateTime = double;
 
-// The conversion error of the original runtime: raised by the throwing encoders here
+// The conversion error of the Windows runtime: raised by the throwing encoders here
 // and by the text conversions and formatters of platform/format.h.
 class ConvertError : public std::runtime_error {
 public:
@@ -70,7 +70,7 @@ TDateTime Today();
 TDateTime NowUtc();
 
 // Unix seconds <-> TDateTime, both in the same time zone (no conversion). The value is
-// rounded to the nearest whole second, halves to even as the original's Round; a value
+// rounded to the nearest whole second, halves to even as the Windows runtime's Round; a value
 // DecodeDateTime refuses gives 0.
 std::int64_t DateTimeToUnix(TDateTime value);
 TDateTime UnixToDateTime(std::int64_t seconds);

@@ -20,7 +20,7 @@ constexpr Int TruncToInt(double value) {
 }
 
 // Rounds to the nearest integer, halves to the even neighbour (the Round of the
-// original runtime), with the same guards.
+// Windows runtime), with the same guards.
 template <typename Int>
 Int RoundToInt(double value) {
     if (!std::isfinite(value)) return TruncToInt<Int>(value);

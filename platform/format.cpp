@@ -164,6 +164,8 @@ std::string FloatToStr(double value, const FormatSettings& settings) {
 
 namespace {
 
+// Display formats come from settings files: a width or precision beyond any sensible
+// display is refused, so a format such as "%999999999d" cannot allocate gigabytes.
 constexpr int kMaxFormatWidth = 4096;
 
 // The first `count` characters of a UTF-8 text.

@@ -1,10 +1,10 @@
 #pragma once
-// Text formatting with the original runtime's semantics: Format, FormatFloat,
+// Text formatting with the Windows runtime's semantics: Format, FormatFloat,
 // FormatDateTime, FloatToStr and the text-to-number conversions. Everything is driven
 // by an explicit FormatSettings; the C locale and printf are never used, so display
 // formats read from files cannot reach a printf-style formatter.
 //
-// Rounding works on the exact binary value of the double, as the original did with its
+// Rounding works on the exact binary value of the double, as the Windows runtime did with its
 // 80-bit extended (which holds every double exactly); exact halves go away from zero.
 // - Format (%f %n %e %g) and FloatToStrF round that value once, to the digits asked
 //   for and at most 18 significant digits: Format("%4.0f", {250.5}) is " 251",
@@ -72,7 +72,7 @@ public:
     FormatArg(T value)  // NOLINT: implicit by design
         : kind_(Kind::Int), int_(static_cast<std::int64_t>(value)),
           // 32-bit and smaller values show %u and %x of negatives as 32-bit, like the
-          // original's Integer; wider ones as 64-bit. Unsigned 64-bit values above the
+          // Windows runtime's Integer; wider ones as 64-bit. Unsigned 64-bit values above the
           // int64 range are held as their two's complement.
           wide_(sizeof(T) > 4) {}
     FormatArg(float value) : kind_(Kind::Float), float_(value) {}
@@ -114,7 +114,7 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
 std::string FormatList(std::string_view pattern, std::span<const FormatArg> args,
                        const FormatSettings& settings);
 
-// The original's FloatToText formats.
+// The Windows runtime's FloatToText formats.
 enum class FloatFormat { General, Exponent, Fixed, Number };
 // General: at most `precision` significant digits, trailing zeros removed, scientific
 // when the value has more than `precision` whole digits or is below 0.0001; Exponent:
@@ -136,7 +136,7 @@ std::string FloatToStr(double value, const FormatSettings& settings);
 // least, text in '...' or "..." and any other character: shown as it stands. A
 // negative section shows the value without a minus; an empty section uses the first.
 // A section with no placeholder shows no number; an empty pattern gives FloatToStr.
-// A minus is not shown when the rounded value is zero (the original could show "-0").
+// A minus is not shown when the rounded value is zero (the Windows runtime could show "-0").
 // Values of more than 18 whole digits give FloatToStr; NaN and infinities give "NAN",
 // "INF", "-INF".
 std::string FormatFloat(std::string_view pattern, double value);

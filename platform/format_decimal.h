@@ -1,6 +1,6 @@
 #pragma once
 // Internal to the formatters: a finite double as its exact decimal digit string, and
-// the rounding the original runtime applies to it (halves away from zero).
+// the rounding the Windows runtime applies to it (halves away from zero).
 #include <algorithm>
 #include <array>
 #include <charconv>

@@ -114,8 +114,10 @@ std::vector<std::string> WholeUnits(const std::string& digits, bool thousands, c
     return units;
 }
 
+// Patterns work on at most 18 digits each side of the point, as the Windows runtime's
+// pattern formatter did; larger values fall back to the general format.
 constexpr int kMaxPatternDecimals = 18;
-// The original turns the value into 15 significant digits before it reads the pattern;
+// The Windows runtime turns the value into 15 significant digits before it reads the pattern;
 // the pattern's own rounding then works on those digits.
 constexpr int kPatternSignificantDigits = 15;
 
@@ -234,7 +236,7 @@ class DateTimeWriter {
 public:
     DateTimeWriter(const DateTimeParts& parts, const FormatSettings& fs) : p_(parts), fs_(fs) {}
 
-    // Nested formats (c, ddddd, t ...) expand one level deep, as in the original: a
+    // Nested formats (c, ddddd, t ...) expand one level deep, as in the Windows runtime: a
     // settings format met inside another settings format adds nothing, so a format that
     // names itself cannot recurse without end.
     void Append(std::string_view f, int level) {

@@ -81,7 +81,7 @@ std::string_view Unquote(std::string_view v) {
 
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
-// The text parse of the original runtime's integer conversion: optional sign, then
+// The text parse of the Windows runtime's integer conversion: optional sign, then
 // decimal digits, or hex digits after "$" (or "0x"); hex fills all 32 bits.
 bool ParseInteger(std::string_view s, std::int32_t& out) {
     bool negative = false;
