@@ -119,8 +119,13 @@ void CheckWrite(pelm::IniFile& ini, std::uint8_t mode, const std::string& sectio
         break;
     }
     default: {
+        // The texts hold no NUL; flipping the low bit of each byte lets zero bytes,
+        // and so small and subnormal values, come from them.
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, value.data(), std::min(value.size(), sizeof bits));
+        bits ^= 0x0101010101010101u;
         double v = 0;
-        std::memcpy(&v, value.data(), std::min(value.size(), sizeof v));
+        std::memcpy(&v, &bits, sizeof v);
         Check(ini.writeFloat(section, key, v) == nameOk);
         if (!nameOk) break;
         const double back = ini.readFloat(section, key, -1.5);
