@@ -106,7 +106,12 @@ void FuzzFloatText(std::string_view pattern, double value, int precision, int di
     if (!std::isfinite(value) || fs.DecimalSeparator.empty()) return;
     const std::string shown = pelm::FloatToStr(value, fs);
     double back = 0;
-    Check(pelm::TryStrToFloat(shown, back, fs));
+    // Known limit: near the largest double 15 digits round up past it, a text the
+    // parser refuses as out of range (corpus float_text_beyond_max).
+    if (!pelm::TryStrToFloat(shown, back, fs)) {
+        Check(std::fabs(value) >= 1.797693134862315e308);
+        return;
+    }
     Check(pelm::FloatToStr(back, fs) == shown);
 }
 

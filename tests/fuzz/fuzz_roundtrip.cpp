@@ -93,8 +93,9 @@ public:
 
 TTraining BuildTraining(Bytes& in) {
     const std::uint8_t shape = in.next();
-    // Long sessions cost a hundred times more; one input in sixteen is one.
-    const int strokes = (shape & 0xF0) == 0xF0 ? 190 + in.next() % 40 : in.next() % 6;
+    // Long sessions cost a hundred times more; one input in 32 is one, on either side
+    // of the 199 strokes whose curves all fit the session file.
+    const int strokes = (shape & 0xF8) == 0xF8 ? 195 + in.next() % 20 : in.next() % 6;
     TTraining t;
     SetStrokeCount(t, strokes);
     in.fill(t.Header);
