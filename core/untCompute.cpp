@@ -386,7 +386,9 @@ void AddUsualCurve(const std::uint16_t* source, double factor, CurveSum& sum) {
     int zerosFrom = n;
     while (zerosFrom > 0 && source[zerosFrom - 1] == 0) --zerosFrom;
     int active = n;  // values from here on are +0
-    if (zerosFrom < n) {
+    // A factor of -0 counts as usual too: dividing by it gives -inf, so the shortcut is
+    // only taken for a positive factor.
+    if (zerosFrom < n && factor > 0) {
         const double first = std::ceil(zerosFrom / factor);
         active = first < n ? static_cast<int>(first) : n;
         while (active > 0 && (active - 1) * factor >= zerosFrom) --active;

@@ -541,15 +541,20 @@ TEST(TrainingAverage, NonFiniteAndHugeFieldsNeverReachAnIntegerConversion) {
     struct Case {
         const char* what;
         std::vector<float> energies, lengths;  // strokes 2..n
+        bool zeroTail;  // the curves end in a run of zeros after the drive
     };
     const Case cases[] = {
-        {"lengths cancelling to a tiny average", {1.0f, 2.0f, 3.0f}, {-1e30f, 1e30f, 1e-3f}},
-        {"huge energies and lengths", {1e30f, 3e38f, 3e38f}, {3e38f, 3e38f, 1.0f}},
-        {"NaN and infinities", {kNaN, kInf, -kInf}, {kNaN, kInf, -kInf}},
+        {"lengths cancelling to a tiny average", {1.0f, 2.0f, 3.0f}, {-1e30f, 1e30f, 1e-3f}, false},
+        {"huge energies and lengths", {1e30f, 3e38f, 3e38f}, {3e38f, 3e38f, 1.0f}, false},
+        {"NaN and infinities", {kNaN, kInf, -kInf}, {kNaN, kInf, -kInf}, false},
+        // A tiny length over a huge negative average gives a factor of -0.
+        {"a tiny length over a huge negative average", {1.0f, 1.0f}, {-3e38f, 1e-30f}, true},
     };
-    const TVtgForceCurve curve = MakeCurve(std::vector<std::uint16_t>(80, 250));
+    std::vector<std::uint16_t> tail(80, 250);
+    std::fill(tail.begin() + 40, tail.end(), 0);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        const TVtgForceCurve curve = MakeCurve(c.zeroTail ? tail : std::vector<std::uint16_t>(80, 250));
         Session s;
         s.Add(1.0f, 100.0f, curve);
         for (std::size_t i = 0; i < c.energies.size(); ++i)

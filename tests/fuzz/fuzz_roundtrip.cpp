@@ -257,7 +257,8 @@ void CheckVes(const TTraining& t) {
         Check(a.AveragePower == b.AveragePower && a.AverageRate == b.AverageRate && a.Time == b.Time &&
               a.Distance == b.Distance && a.AveragePulse == b.AveragePulse);
     }
-    // The energy is stored in J; a summary without distance is taken from the last stroke.
+    // The summary energy is stored in J; a summary without distance is taken from the last
+    // stroke, whose energy sum is already in kJ.
     TVtgWorkout w = t.Workout;
     const float joules = w.Energy * 1000.0f;
     w.Energy = joules / 1000.0f;
@@ -266,7 +267,7 @@ void CheckVes(const TTraining& t) {
         w.Distance = s.Distance;
         w.Time = s.Time;
         w.AveragePower = s.AveragePower;
-        w.Energy = s.EnergySum / 1000.0f;
+        w.Energy = s.EnergySum;  // kJ in memory and in the stroke words
     }
     Check(Same(r.Workout.Distance, w.Distance) && Same(r.Workout.Time, w.Time) &&
           Same(r.Workout.Energy, w.Energy) && Same(r.Workout.AveragePower, w.AveragePower));
