@@ -25,6 +25,16 @@ constexpr std::array<double, 8> BoatFactors = {1.322, 1.253, 1.377, 1.435,
 
 double Sqr(double x) { return x * x; }
 
+// SafeDivide's guard kept in double: the first stroke's distance was taken in extended
+// precision, and a Single quotient would shift every later distance by its rounding.
+double SafeDivideDouble(double dividend, double divisor) {
+    if (divisor == 0.0) return 0.0;
+    if (divisor > 0.0 && divisor < 1e-9) divisor = 1e-9;
+    else if (divisor < 0.0 && divisor > -1e-9) divisor = -1e-9;
+    const double quotient = dividend / divisor;
+    return std::isfinite(quotient) ? quotient : 0.0;
+}
+
 }  // namespace
 
 StrokeCalculator::StrokeCalculator() : heartHistory_(HeartHistorySize, 0.0) {
@@ -423,7 +433,7 @@ void StrokeCalculator::ComputeStroke() {
     const double speed = SafeDivide(SaturatedSingle(k_.BoatFactor), SaturatedSingle(k_.SpeedDivisor)) *
                          std::cbrt(static_cast<double>(power));
     if (first) {
-        distance_ = std::sqrt(SafeDivide(SaturatedSingle(2 * e), SaturatedSingle(k_.Mass))) * endTime / 2;
+        distance_ = std::sqrt(SafeDivideDouble(2 * e, k_.Mass)) * endTime / 2;
     } else {
         distance_ += strokeTime * speed;
     }

@@ -76,6 +76,8 @@ std::vector<double> Fields(const TVtgStrokeData& d) {
             d.DriveRecoveryRatio, d.KValue, d.DriveTime, d.DistancePerStroke};
 }
 
+constexpr std::size_t DistanceField = 6;
+
 const char* const kFieldNames[] = {"number", "power", "average power", "rate", "time", "length",
                                    "distance", "500 m time", "energy", "energy sum", "pulse",
                                    "work per pulse", "ratio", "K value", "drive time", "distance per stroke"};
@@ -112,7 +114,11 @@ TEST(StrokeReference, EveryStrokeFieldMatchesTheOutsideReference) {
         calc.Settings.ThresHold = c.threshold;
         calc.Prepare(0);
         std::vector<std::vector<double>> ours;
-        calc.OnStrokeData = [&](const TVtgStrokeData& d) { ours.push_back(Fields(d)); };
+        std::vector<double> distances;  // the running total before it is stored as a Single
+        calc.OnStrokeData = [&](const TVtgStrokeData& d) {
+            ours.push_back(Fields(d));
+            distances.push_back(calc.Distance());
+        };
         for (const Pulse& p : pulses) {
             calc.PrevInterval = calc.Interval;
             calc.Interval = p.interval;
@@ -131,6 +137,9 @@ TEST(StrokeReference, EveryStrokeFieldMatchesTheOutsideReference) {
                 // Our record holds Singles; the reference keeps doubles.
                 EXPECT_NEAR(ours[i][f], reference[i][f], 1e-5 * std::fabs(reference[i][f]) + 1e-4);
             }
+            // Both keep the distance in double: a quotient narrowed to a Single on the
+            // way (1e-8 off) shows here from the first stroke on.
+            EXPECT_NEAR(distances[i], reference[i][DistanceField], 1e-12 * reference[i][DistanceField]);
         }
     }
 }
