@@ -273,6 +273,53 @@ TEST_F(Calc, ZeroOrAbsurdGearingNeverDividesByZeroOrLeavesTheArray) {
     }
 }
 
+// ---- Memory over a long session -------------------------------------------------------
+
+struct LongSessionCase {
+    const char* name;
+    int magnets;
+    double link;
+    int pulses;
+    double noiseUpTo;        // random intervals 0 .. this, s; 0: rowing
+    std::size_t maxRecords;  // what the calculation may hold, whatever the session length
+};
+
+TEST_F(Calc, RecordsHeldStayBoundedOverLongSessionsAndNoise) {
+    const LongSessionCase cases[] = {
+        {"a million pulses of rowing", 4, 0.008, 1'000'000, 0, 8},
+        {"a million pulses of line noise, some unmeasurable", 4, 0.008, 1'000'000, 0.06, 8},
+        // 4 cm is 465 pulses of 86 micrometres: a turn of 1,024 and the look-back.
+        {"1024 magnets, a long look-back", 1024, 0.008, 30'000, 0.05, 2048},
+    };
+    const flysim::Result rowing = Rowing(60);
+    calc.OnForceData = nullptr;  // the fixture would keep every force point
+    calc.OnStrokeData = nullptr;
+    for (const LongSessionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        calc.Settings.Magnets = c.magnets;
+        calc.Settings.Link = c.link;
+        Reopen();
+        std::uint32_t random = 12345;
+        std::int64_t now = 0;
+        for (int pulse = 0; pulse < c.pulses; ++pulse) {
+            double interval = 0;
+            if (c.noiseUpTo > 0) {
+                random ^= random << 13;
+                random ^= random >> 17;
+                random ^= random << 5;
+                interval = (random % 10000) * c.noiseUpTo / 10000;
+            } else {
+                const std::size_t i = static_cast<std::size_t>(pulse) % rowing.Ticks.size();
+                interval = rowing.Ticks[i] / 614000.0;
+            }
+            now += 10;
+            Pulse(interval, now);
+        }
+        EXPECT_GT(calc.PulseIndex(), c.pulses / 2);
+        EXPECT_LE(calc.HistoryCapacity(), c.maxRecords);
+    }
+}
+
 // ---- Heart filter -----------------------------------------------------------------
 
 struct HeartCase {
