@@ -4,6 +4,7 @@
 // the display strings.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -368,6 +369,55 @@ TEST_F(Calc, HeartRateIsFilteredWhileTurningAndRawWhenAsked) {
     calc.Settings.RawHeartRate = true;
     Pulse(calc.Interval, 23110, 180);
     EXPECT_EQ(calc.HeartRate, 180);
+}
+
+TEST_F(Calc, HeartFilterFollowsItsRuleBitForBitAcrossJumpsStopsAndReopens) {
+    // The rule written out plainly: shift the first n entries, the limited value at
+    // entry 0, the mean of the first n. History and rate survive a reopen.
+    std::array<double, 50> history{};
+    double rate = calc.HeartRate;
+    std::uint32_t random = 99;
+    for (int session = 0; session < 3; ++session) {
+        SCOPED_TRACE(session);
+        Reopen();
+        std::int64_t total = 0;
+        int reject = 1;
+        std::int64_t now = 0;
+        for (int i = 0; i < 3000; ++i) {
+            random ^= random << 13;
+            random ^= random >> 17;
+            random ^= random << 5;
+            // Steps of 7 now and then, single jumps of 40 that the limit rejects, a few 0s.
+            int raw = 120 + 7 * ((i / 230 + session) % 5) + (random % 40 == 0 ? 40 : 0);
+            if (random % 997 == 0) raw = 0;
+            const double interval = i % 700 == 699 ? 1.0 : 0.012;  // a stop: the count jumps
+            const bool turning = calc.Turning();
+            ++total;
+            if (!turning) {
+                rate = raw;
+            } else if (total == 1) {
+                history[0] = rate = raw == 0 ? 100.0 : raw;
+            } else {
+                const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(50, total));
+                for (std::size_t k = n - 1; k > 0; --k) history[k] = history[k - 1];
+                const double tol = reject * 0.001;
+                const double lower = (1 - tol) * rate;
+                const double upper = (1 + tol) * rate;
+                if (lower < raw && raw <= upper) {
+                    reject = 1;
+                    history[0] = raw;
+                } else {
+                    ++reject;
+                    history[0] = raw > rate ? upper : lower;
+                }
+                double sum = 0;
+                for (std::size_t k = 0; k < n; ++k) sum += history[k];
+                rate = sum > 0 ? sum / static_cast<double>(n) : history[0];
+            }
+            Pulse(interval, now += 12, raw);
+            ASSERT_EQ(calc.HeartRate, rate) << "pulse " << i;
+        }
+    }
 }
 
 // ---- Display strings ----------------------------------------------------------------
