@@ -30,11 +30,16 @@ struct ReferenceCase {
     int trigger;
     int threshold;
     double dragK;
+    double rate;          // strokes per minute of the first stroke; the next four go up by one
+    double jitterSeconds; // sensor timing noise
 };
 
 const ReferenceCase kCases[] = {
-    {"defaults", 85, 0, 11, 0.008, 4, 0.1088, 21.0, 10.7, 0, 0, 1.2e-4},
-    {"three magnets, big sprocket, 4x, thresholds", 72, 6, 12, 0.008, 3, 0.12, 18.0, 9.0, 20, 15, 1.4e-4},
+    {"defaults", 85, 0, 11, 0.008, 4, 0.1088, 21.0, 10.7, 0, 0, 1.2e-4, 22, 2e-6},
+    {"three magnets, big sprocket, 4x, thresholds", 72, 6, 12, 0.008, 3, 0.12, 18.0, 9.0, 20, 15, 1.4e-4, 22, 2e-6},
+    // Jitter this large makes false accelerations in the recovery: which of them start a
+    // drive hangs on the minimum recovery of four turns.
+    {"a noisy sensor, 50 us at about 42/min", 85, 0, 11, 0.008, 4, 0.1088, 21.0, 10.7, 0, 0, 1.2e-4, 40, 50e-6},
 };
 
 struct Pulse {
@@ -90,7 +95,10 @@ TEST(StrokeReference, EveryStrokeFieldMatchesTheOutsideReference) {
         s.StartOmega = 100;
         s.DurationSeconds = 40;
         s.Seed = 5;
-        s.Plan = [](int stroke, double) { return flysim::StrokePlan{22.0 + stroke % 5, 650.0 + 10 * (stroke % 3), 1.25}; };
+        s.JitterSeconds = c.jitterSeconds;
+        s.Plan = [&c](int stroke, double) {
+            return flysim::StrokePlan{c.rate + stroke % 5, 650.0 + 10 * (stroke % 3), 1.25};
+        };
         const flysim::Result sim = flysim::Simulate(s);
         std::vector<Pulse> pulses;
         for (std::size_t i = 0; i < sim.Ticks.size(); ++i) {
