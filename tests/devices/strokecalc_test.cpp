@@ -243,17 +243,19 @@ struct GuardCase {
     int magnets;
     double travel;
     bool strokesAfterTheFirst;
+    std::size_t magnetsShown;  // classes in the magnet pattern: magnets held by the test
 };
 
 TEST_F(Calc, ZeroOrAbsurdGearingNeverDividesByZeroOrLeavesTheArray) {
     const GuardCase cases[] = {
-        {"default gearing", 11, 0.008, 4, 0.022, true},
-        {"sprocket 0", 0, 0.008, 4, 0.0, false},
-        {"chain pitch 0", 11, 0.0, 4, 0.0, false},
-        {"magnets 0", 11, 0.008, 0, 0.0, false},
-        {"negative sprocket", -11, 0.008, 4, -0.022, false},
-        {"a travel of nanometres", 11, 1e-10, 4, 2.75e-10, true},
-        {"100000 magnets", 11, 0.008, 100000, 8.8e-7, false},
+        {"default gearing", 11, 0.008, 4, 0.022, true, 4},
+        {"sprocket 0", 0, 0.008, 4, 0.0, false, 4},
+        {"chain pitch 0", 11, 0.0, 4, 0.0, false, 4},
+        {"magnets 0", 11, 0.008, 0, 0.0, false, 1},
+        {"negative sprocket", -11, 0.008, 4, -0.022, false, 4},
+        {"a travel of nanometres", 11, 1e-10, 4, 2.75e-10, true, 4},
+        {"1024 magnets, the most that are held", 11, 0.008, 1024, 8.59375e-5, false, 1024},
+        {"100000 magnets", 11, 0.008, 100000, 8.8e-7, false, 1024},
     };
     const flysim::Result rowing = Rowing(15);
     for (const GuardCase& c : cases) {
@@ -271,6 +273,8 @@ TEST_F(Calc, ZeroOrAbsurdGearingNeverDividesByZeroOrLeavesTheArray) {
             EXPECT_LE(strokes.size(), 1u);  // no new drive can start
         }
         for (const TVtgStrokeData& d : strokes) EXPECT_FALSE(std::isnan(V(d.Energy)));
+        const std::string pattern = calc.GetMagnetPattern();
+        EXPECT_EQ(pattern.size() - pattern.find(' ') - 1, c.magnetsShown);
     }
 }
 
@@ -438,12 +442,18 @@ struct MagnetCase {
 };
 
 TEST_F(Calc, MagnetPatternAndStatisticsClassifyIntervalDifferences) {
+    // 29 pulses of 0.010 s, 0.011 s at pulses 5, 9 and 13: magnet 0 (pulses 1, 5, .., 29)
+    // is smaller 3 times and equal 5 times, 62.5 %; magnets 1 and 2 see the bumps one and
+    // two pulses later, 4 of 7 equal.
+    std::vector<double> bumps(29, 0.010);
+    for (std::size_t p : {5u, 9u, 13u}) bumps[p - 1] = 0.011;
     const MagnetCase cases[] = {
         {{}, "-1 ....", "  0   0   0   0"},
         {{0.010}, "0 O...", "100   0   0   0"},
         {{0.010, 0.011, 0.010, 0.012}, "3 O-+-", "100 100 100 100"},
         {{0.010, 0.011, 0.010, 0.012, 0.010}, "0 +-+-", " 50 100 100 100"},
         {{0.010, 0.011, 0.010, 0.012, 0.010, 0.060}, "-1 ....", "  0   0   0   0"},
+        {bumps, "0 OOOO", " 63  57  57 100"},  // an exact half rounds up
     };
     for (const MagnetCase& c : cases) {
         SCOPED_TRACE(c.pattern);
