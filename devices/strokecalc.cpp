@@ -244,66 +244,13 @@ double StrokeCalculator::FilteredHeartRate() {
     const double r = HeartRaw == 0 ? 100.0 : HeartRaw;
     if (CurrentState() < dvsOpening) return r;
     if (totalPulses_ == 1) {
-        StopHeartTurning();
-        heartHistory_[0] = r;
+        heartHistory_.First(r);
         return r;
     }
     const auto n = static_cast<std::size_t>(
-        std::min<std::int64_t>(static_cast<std::int64_t>(HeartHistorySize), totalPulses_));
+        std::min<std::int64_t>(static_cast<std::int64_t>(HeartHistory::Size), totalPulses_));
     if (n == 0) return r;
-    if (n == HeartHistorySize) return TurnHeartHistory(LimitHeartValue());
-    StopHeartTurning();
-    for (std::size_t i = n - 1; i > 0; --i) heartHistory_[i] = heartHistory_[i - 1];
-    heartHistory_[0] = LimitHeartValue();
-    double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += heartHistory_[i];
-    return sum > 0 ? sum / static_cast<double>(n) : heartHistory_[0];
-}
-
-namespace {
-
-// Whole numbers this small add up exactly in any order, so their running sum equals
-// the filter's sum from entry 0 to 49.
-bool IsWhole(double x) { return std::fabs(x) < 1e12 && x == std::trunc(x); }
-
-}  // namespace
-
-// Back to entry 0 first, for the in-place shift of the first 49 pulses.
-void StrokeCalculator::StopHeartTurning() {
-    if (!heartTurning_) return;
-    std::rotate(heartHistory_.begin(), heartHistory_.begin() + static_cast<std::ptrdiff_t>(heartHead_),
-                heartHistory_.end());
-    heartHead_ = 0;
-    heartTurning_ = false;
-}
-
-// The full history moved by one with entry as the new entry 0: the mean of all 50 when
-// their sum is positive, else entry 0.
-double StrokeCalculator::TurnHeartHistory(double entry) {
-    if (!heartTurning_) {
-        heartTurning_ = true;
-        heartWholeSum_ = 0;
-        heartFractions_ = 0;
-        for (double h : heartHistory_) {
-            if (IsWhole(h)) heartWholeSum_ += h;
-            else ++heartFractions_;
-        }
-    }
-    heartHead_ = (heartHead_ == 0 ? HeartHistorySize : heartHead_) - 1;
-    double& slot = heartHistory_[heartHead_];  // entry 49 leaves
-    if (IsWhole(slot)) heartWholeSum_ -= slot;
-    else --heartFractions_;
-    slot = entry;
-    if (IsWhole(entry)) heartWholeSum_ += entry;
-    else ++heartFractions_;
-    double sum = heartWholeSum_;
-    if (heartFractions_ > 0) {
-        // A rejected jump gave a fraction: sum in the filter's order, entry 0 first.
-        sum = 0;
-        for (std::size_t i = heartHead_; i < HeartHistorySize; ++i) sum += heartHistory_[i];
-        for (std::size_t i = 0; i < heartHead_; ++i) sum += heartHistory_[i];
-    }
-    return sum > 0 ? sum / static_cast<double>(HeartHistorySize) : entry;
+    return heartHistory_.Push(n, LimitHeartValue());
 }
 
 double StrokeCalculator::LimitHeartValue() {

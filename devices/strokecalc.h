@@ -4,7 +4,6 @@
 // detection, one TVtgStrokeData per drive, the heart filter, the pulse-validity history
 // and the magnet test. Plain C++: the interface object sets the pulse fields, passes
 // the monotonic time in ms and receives the events; it owns no port and no timer.
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "core/untTypes.h"
+#include "devices/hearthistory.h"
 #include "devices/pulsehistory.h"
 
 namespace pelm {
@@ -150,24 +150,13 @@ private:
     bool EndDrive();
     bool RecoveryPulse();
     void ComputeStroke();
-    void StopHeartTurning();
-    double TurnHeartHistory(double entry);
 
     StrokeConstants k_;
     PulseHistory pulses_;
     std::int64_t lookBack_ = 0;  // pulses of the 4 cm a drive is taken to start earlier
     std::vector<double> intervalHistory_;
     std::vector<bool> validity_;
-    // The heart history: entry i is heartHistory_[(heartHead_ + i) % 50]. Until 50
-    // pulses were counted the filter shifts part of it in place; from then on the whole
-    // history moves by one, so it turns instead, and the sum of its whole-number
-    // entries (exact in any order) is kept beside it.
-    static constexpr std::size_t HeartHistorySize = 50;
-    std::array<double, HeartHistorySize> heartHistory_{};
-    std::size_t heartHead_ = 0;
-    bool heartTurning_ = false;
-    double heartWholeSum_ = 0;
-    int heartFractions_ = 0;  // entries that are not whole numbers
+    HeartHistory heartHistory_;
     std::vector<double> magnetDiff_;
     std::vector<TPelmMagnet> magnetClass_;
     std::vector<std::int64_t> magnetSmaller_, magnetEqual_, magnetGreater_;
