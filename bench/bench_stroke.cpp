@@ -1,9 +1,13 @@
 // ProcessPulse over the demonstration recording (159479 pulses, about 33 minutes of
-// rowing), through the whole per-pulse pipeline. Reports pulses per second and the
-// heap allocations per pulse once the pulse array has reached its size.
+// rowing), through the whole per-pulse pipeline. Reports pulses per second, the time
+// of one pulse against one step of a plain pass over the same intervals (a division,
+// a square root and an add per interval) timed in the same iterations, and the heap
+// allocations per pulse once the first pass has set the calculator up.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +34,16 @@ std::vector<double> LoadIntervals() {
     return intervals;
 }
 
+// The plain operation: one dependent division, square root and add per interval, so
+// the compiler cannot fold or vectorise it away.
+double PlainPass(const std::vector<double>& intervals) {
+    double sum = 1.0;
+    for (double interval : intervals) sum += std::sqrt(sum / interval);
+    return sum;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
 void BM_ProcessPulse(benchmark::State& state) {
     const std::vector<double> intervals = LoadIntervals();
     if (intervals.empty()) {
@@ -44,7 +58,10 @@ void BM_ProcessPulse(benchmark::State& state) {
     calc.OnForceData = [&](int, double, double force, double) { forceSum += force; };
     long long warmAllocations = -1;
     long long pulses = 0;
+    double pulseSeconds = 0;
+    double plainSeconds = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         calc.Prepare(0);
         std::int64_t now = 0;
         for (double interval : intervals) {
@@ -54,8 +71,13 @@ void BM_ProcessPulse(benchmark::State& state) {
             now += 12;
             calc.ProcessPulses(1, now);
         }
+        const auto middle = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(PlainPass(intervals));
+        const auto end = std::chrono::steady_clock::now();
+        pulseSeconds += Seconds(middle - start);
+        plainSeconds += Seconds(end - middle);
         pulses += static_cast<long long>(intervals.size());
-        // The first pass grows the pulse array; count what the later passes allocate.
+        // The first pass sets the calculator up; count what the later passes allocate.
         if (warmAllocations < 0) warmAllocations = g_allocations.load();
     }
     benchmark::DoNotOptimize(forceSum);
@@ -64,6 +86,8 @@ void BM_ProcessPulse(benchmark::State& state) {
     const long long laterPulses = pulses - static_cast<long long>(intervals.size());
     state.counters["strokes_per_pass"] = static_cast<double>(strokes) / static_cast<double>(state.iterations());
     state.counters["allocs_per_pulse"] = laterPulses > 0 ? static_cast<double>(later) / static_cast<double>(laterPulses) : 0;
+    // Both passes go over the same number of intervals: the ratio is per pulse.
+    state.counters["pulse_vs_plain"] = plainSeconds > 0 ? pulseSeconds / plainSeconds : 0;
 }
 BENCHMARK(BM_ProcessPulse)->Unit(benchmark::kMillisecond);
 

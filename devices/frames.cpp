@@ -95,10 +95,9 @@ int SerialSplitCount(double interval, double prevInterval, bool noPulse) {
 
 int DemoSplitCount(double interval, double prevInterval) {
     if (!(interval < MaxWheelInterval && prevInterval < MaxWheelInterval)) return 1;
-    const auto k = RoundToInt<std::int64_t>(
-        SafeDivide(SaturatedSingle(interval), SaturatedSingle(prevInterval)));
-    // No upper bound in the player; 16-bit ticks keep a real ratio below 65536.
-    return static_cast<int>(std::clamp<std::int64_t>(k, 1, 65535));
+    // Bounded as from the port: a recording of 1 and 32766 ticks in turn would
+    // otherwise make every other record tens of thousands of pulses.
+    return SerialSplitCount(interval, prevInterval, false);
 }
 
 // ---- The receive loop ---------------------------------------------------------------

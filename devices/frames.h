@@ -43,8 +43,8 @@ double SliderLineInterval(std::string_view line);
 bool IsSliderLine(std::string_view line, bool opening, std::string_view greeting);
 
 // The missed-pulse split: how many pulses an interval stands for. Serial frames give
-// 1..4 (1 for no pulse or a ratio outside that range), demonstration records any k >= 1
-// (1 unless both intervals are measurable).
+// 1..4 (1 for no pulse or a ratio outside that range); demonstration records the same,
+// and 1 unless both intervals are measurable.
 int SerialSplitCount(double interval, double prevInterval, bool noPulse);
 int DemoSplitCount(double interval, double prevInterval);
 

@@ -16,8 +16,10 @@ constexpr double Pi = std::numbers::pi;
 // Longer index windows than this make no sense for a flywheel and would only let a
 // bad setting allocate without bound.
 constexpr int MaxMagnets = 1024;
-constexpr int HeartHistorySize = 50;
-constexpr int PulseArrayStep = 10000;
+// The drive is taken to start 4 cm of handle travel earlier. More than this many pulses
+// for 4 cm is a travel under 10 micrometres per pulse, no real gearing: the look-back
+// stops there so the records kept stay bounded.
+constexpr std::int64_t MaxLookBack = 4096;
 constexpr std::int64_t IdleReportMs = 2000;
 
 constexpr std::array<double, 8> BoatFactors = {1.322, 1.253, 1.377, 1.435,
@@ -25,12 +27,27 @@ constexpr std::array<double, 8> BoatFactors = {1.322, 1.253, 1.377, 1.435,
 
 double Sqr(double x) { return x * x; }
 
+TPulseRecord Sentinel() {
+    TPulseRecord r;
+    r.InvSquare = SafeDivide(1, 10000);
+    return r;
+}
+
+// SafeDivide's guard kept in double: the first stroke's distance was taken in extended
+// precision, and a Single quotient would shift every later distance by its rounding.
+double SafeDivideDouble(double dividend, double divisor) {
+    if (divisor == 0.0) return 0.0;
+    if (divisor > 0.0 && divisor < 1e-9) divisor = 1e-9;
+    else if (divisor < 0.0 && divisor > -1e-9) divisor = -1e-9;
+    const double quotient = dividend / divisor;
+    return std::isfinite(quotient) ? quotient : 0.0;
+}
+
 }  // namespace
 
-StrokeCalculator::StrokeCalculator() : heartHistory_(HeartHistorySize, 0.0) {
-    pulses_.resize(1);
-    pulses_[0].InvSquare = SafeDivide(1, 10000);
+StrokeCalculator::StrokeCalculator() {
     CalcConstants();
+    pulses_.Reset(Sentinel(), Window());
 }
 
 TPelmState StrokeCalculator::CurrentState() const { return State ? State() : dvsOpened; }
@@ -42,6 +59,29 @@ int StrokeCalculator::MagnetCount() const { return std::clamp(Settings.Magnets, 
 void StrokeCalculator::Prepare(std::int64_t nowMs) {
     ResetCalculation(nowMs);
     CalcConstants();
+    pulses_.Reserve(Window());
+}
+
+const TPulseRecord& StrokeCalculator::Record(std::int64_t i) const {
+    static const TPulseRecord none{};
+    const TPulseRecord* r = i <= pulseIndex_ ? pulses_.Find(i) : nullptr;
+    return r ? *r : none;
+}
+
+// Records read back: a turn and the one before it (first-turn and end-of-drive tests),
+// and the drive-start look-back with the record before it.
+std::size_t StrokeCalculator::Window() const {
+    return static_cast<std::size_t>(std::max<std::int64_t>(MagnetCount() + 1, lookBack_ + 2));
+}
+
+void StrokeCalculator::SetDriveStart(std::int64_t start) {
+    driveStart_ = start;
+    pulses_.BeginDrive(start);
+}
+
+void StrokeCalculator::SetRecoveryStart(std::int64_t start) {
+    recoveryStart_ = start;
+    pulses_.BeginRecovery(start + MagnetCount());
 }
 
 void StrokeCalculator::CalcConstants() {
@@ -58,6 +98,11 @@ void StrokeCalculator::CalcConstants() {
     k_.HalfElasticity = s.ElastConst / 2;
     const auto boat = static_cast<std::size_t>(s.BoatType);
     k_.BoatFactor = boat < BoatFactors.size() ? BoatFactors[boat] : 0.0;
+    // No handle travel per pulse (sprocket, chain pitch or magnets 0): the 4 cm
+    // cannot be measured, and no drive starts after a recovery.
+    lookBack_ = k_.PulseTravel > 0
+                    ? std::clamp<std::int64_t>(RoundToInt<std::int64_t>(0.04 / k_.PulseTravel), 0, MaxLookBack)
+                    : 0;
 }
 
 void StrokeCalculator::ResetCalculation(std::int64_t nowMs) {
@@ -70,9 +115,7 @@ void StrokeCalculator::ResetCalculation(std::int64_t nowMs) {
     stopTickMs_ = 0;
     lastStrokeMs_ = nowMs;
     elapsed_ = 0;
-    pulses_.resize(1);  // keeps the capacity: no allocation per session after the first
-    pulses_[0] = TPulseRecord{};
-    pulses_[0].InvSquare = SafeDivide(1, 10000);
+    pulses_.Reset(Sentinel(), Window());  // no allocation while the settings stay
     strokeData_ = TVtgStrokeData{};
     heartReject_ = 1;
     const auto m = static_cast<std::size_t>(MagnetCount());
@@ -179,7 +222,7 @@ std::string StrokeCalculator::GetMagnetStatistics() const {
 // ---- Averages and the heart filter ----------------------------------------------------
 
 double StrokeCalculator::AverageWheelInterval() {
-    const TPulseRecord& cur = pulses_[static_cast<std::size_t>(pulseIndex_)];
+    const TPulseRecord& cur = pulses_[pulseIndex_];
     if (cur.Interval > MaxWheelInterval && OnBeep) OnBeep();
     if (CurrentState() < dvsOpening) return 0.01;
     if (pulseIndex_ == 0) {
@@ -190,7 +233,8 @@ double StrokeCalculator::AverageWheelInterval() {
     for (std::size_t i = intervalHistory_.size() - 1; i > 0; --i)
         intervalHistory_[i] = intervalHistory_[i - 1];
     intervalHistory_[0] = cur.Interval;
-    const auto n = std::min(intervalHistory_.size(), static_cast<std::size_t>(pulseIndex_));
+    const auto n = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(intervalHistory_.size()), pulseIndex_));
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i) sum += intervalHistory_[i];
     return sum > 0 ? sum / static_cast<double>(n) : intervalHistory_[0];
@@ -200,16 +244,13 @@ double StrokeCalculator::FilteredHeartRate() {
     const double r = HeartRaw == 0 ? 100.0 : HeartRaw;
     if (CurrentState() < dvsOpening) return r;
     if (totalPulses_ == 1) {
-        heartHistory_[0] = r;
+        heartHistory_.First(r);
         return r;
     }
-    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(HeartHistorySize, totalPulses_));
+    const auto n = static_cast<std::size_t>(
+        std::min<std::int64_t>(static_cast<std::int64_t>(HeartHistory::Size), totalPulses_));
     if (n == 0) return r;
-    for (std::size_t i = n - 1; i > 0; --i) heartHistory_[i] = heartHistory_[i - 1];
-    heartHistory_[0] = LimitHeartValue();
-    double sum = 0;
-    for (std::size_t i = 0; i < n; ++i) sum += heartHistory_[i];
-    return sum > 0 ? sum / static_cast<double>(n) : heartHistory_[0];
+    return heartHistory_.Push(n, LimitHeartValue());
 }
 
 double StrokeCalculator::LimitHeartValue() {
@@ -236,11 +277,6 @@ void StrokeCalculator::ProcessPulses(int k, std::int64_t nowMs) {
         if (OnRawData) OnRawData(Interval, HeartRaw, TruncToInt<int>(HeartRate));
         ProcessPulse(k != 1, nowMs);
     }
-}
-
-void StrokeCalculator::GrowPulses() {
-    const auto last = pulses_.size() - 1;
-    if (last < static_cast<std::size_t>(pulseIndex_)) pulses_.resize(last + PulseArrayStep);
 }
 
 bool StrokeCalculator::ReportIdleStroke(std::int64_t nowMs) {
@@ -279,12 +315,14 @@ void StrokeCalculator::ProcessPulse(bool split, std::int64_t nowMs) {
 
     elapsed_ += Interval;
     ++pulseIndex_;
+    pulses_.Reserve(Window());  // settings changed under a running calculation
+    pulses_.Push(pulseIndex_);
     if (!turning_) {
         turning_ = true;
         phase_ = StrokePhase::Drive;
-        driveStart_ = pulseIndex_;
+        SetDriveStart(pulseIndex_);
         if (pulseIndex_ > 1) {
-            pulses_[static_cast<std::size_t>(pulseIndex_ - 1)].Time =
+            pulses_[pulseIndex_ - 1].Time =
                 static_cast<double>(nowMs - stopTickMs_) / 1000 + lastDriveEnd_ + elapsed_;
         }
         if (OnStartingStroke) OnStartingStroke();
@@ -293,9 +331,8 @@ void StrokeCalculator::ProcessPulse(bool split, std::int64_t nowMs) {
             return;
         }
     }
-    GrowPulses();
 
-    const auto n = static_cast<std::size_t>(pulseIndex_);
+    const std::int64_t n = pulseIndex_;
     {
         const TPulseRecord& prev = pulses_[n - 1];
         if (Interval < 0.004) Interval = 1.001 * prev.Interval;
@@ -312,10 +349,10 @@ void StrokeCalculator::ProcessPulse(bool split, std::int64_t nowMs) {
     const int m = MagnetCount();
     if (pulseIndex_ == 2 * m && phase_ == StrokePhase::Drive) {
         bool slowing = true;
-        for (std::size_t i = n - static_cast<std::size_t>(m) + 1; i <= n; ++i)
+        for (std::int64_t i = n - m + 1; i <= n; ++i)
             slowing = slowing && pulses_[i].AverageInterval >= pulses_[i - 1].AverageInterval;
         if (slowing) {
-            recoveryStart_ = pulseIndex_;
+            SetRecoveryStart(pulseIndex_);
             phase_ = StrokePhase::Recovery;
             splitFlag_ = false;
         }
@@ -323,7 +360,7 @@ void StrokeCalculator::ProcessPulse(bool split, std::int64_t nowMs) {
 
     bool end = false;
     if (phase_ == StrokePhase::Drive) {
-        if (!DrivePulse(pulseIndex_, pulseIndex_ - driveStart_ + 1, true, end)) {
+        if (!DrivePulse(pulseIndex_, true, end)) {
             busy_ = false;
             return;
         }
@@ -334,7 +371,7 @@ void StrokeCalculator::ProcessPulse(bool split, std::int64_t nowMs) {
             }
             lastStrokeMs_ = nowMs;
             elapsed_ = 0;
-            recoveryStart_ = pulseIndex_;
+            SetRecoveryStart(pulseIndex_);
             phase_ = StrokePhase::Recovery;
             splitFlag_ = false;
             if (OnStartingRecover) OnStartingRecover();
@@ -350,10 +387,11 @@ void StrokeCalculator::ProcessPulse(bool split, std::int64_t nowMs) {
 }
 
 // The drive-pulse computation on record j; false when a handler closed the interface.
-bool StrokeCalculator::DrivePulse(int j, int puls, bool endTest, bool& end) {
-    TPulseRecord& cur = pulses_[static_cast<std::size_t>(j)];
-    const TPulseRecord& prev = pulses_[static_cast<std::size_t>(j - 1)];
-    cur.Count = prev.Count + 1;
+bool StrokeCalculator::DrivePulse(std::int64_t j, bool endTest, bool& end) {
+    TPulseRecord& cur = pulses_[j];
+    const TPulseRecord& prev = pulses_[j - 1];
+    // A drive of two thousand million pulses (hours of line noise) stays at the top.
+    cur.Count = prev.Count < std::numeric_limits<std::int32_t>::max() ? prev.Count + 1 : prev.Count;
     cur.DragSample = 0;
     cur.InvSquare = SafeDivide(1, SaturatedSingle(Sqr(cur.AverageInterval)));
     cur.KineticDelta = (cur.InvSquare - prev.InvSquare) * k_.KineticFactor;
@@ -362,9 +400,9 @@ bool StrokeCalculator::DrivePulse(int j, int puls, bool endTest, bool& end) {
                                 SafeDivide(pprCubed, SaturatedSingle(cur.InvSquare)));
     cur.Force = SafeDivide(SaturatedSingle(cur.KineticDelta + cur.DragEnergy),
                            SaturatedSingle(k_.PulseTravel));
+    const int puls = static_cast<int>(std::min<std::int64_t>(j - driveStart_ + 1, std::numeric_limits<int>::max()));
     const double length = puls * k_.PulseTravel * 100;
-    const double deltaTime = std::fabs(cur.AverageInterval -
-                                       pulses_[static_cast<std::size_t>(driveStart_)].AverageInterval);
+    const double deltaTime = std::fabs(cur.AverageInterval - pulses_[driveStart_].AverageInterval);
     end = endTest && IsDriveEnd(j);
     double point = cur.Force;
     if (end) point = 0;
@@ -373,19 +411,21 @@ bool StrokeCalculator::DrivePulse(int j, int puls, bool endTest, bool& end) {
     return !Closed();
 }
 
-bool StrokeCalculator::IsDriveEnd(int n) const {
+bool StrokeCalculator::IsDriveEnd(std::int64_t n) const {
     const int m = MagnetCount();
     if (n <= driveStart_ + 2 * m) return false;
-    if (n < m || static_cast<std::size_t>(n) >= pulses_.size()) return false;
-    const auto last = static_cast<std::size_t>(n);
-    const auto first = static_cast<std::size_t>(n - m + 1);
-    if (!(pulses_[last].Interval > pulses_[first].Interval)) return false;
+    // Only the last turn and the record before it are read; later records are zero.
+    if (n < m || n > pulseIndex_ || n - m < pulses_.Oldest()) return false;
+    const auto rec = [this](std::int64_t i) -> const TPulseRecord& { return *pulses_.Find(i); };
+    const std::int64_t last = n;
+    const std::int64_t first = n - m + 1;
+    if (!(rec(last).Interval > rec(first).Interval)) return false;
     const double threshold = Settings.ThresHold;
     bool allLow = true;
-    for (std::size_t i = first; i <= last; ++i) allLow = allLow && pulses_[i].Force <= threshold;
+    for (std::int64_t i = first; i <= last; ++i) allLow = allLow && rec(i).Force <= threshold;
     if (allLow) return true;
-    for (std::size_t i = first; i <= last; ++i) {
-        if (pulses_[i].Force < 2 * threshold && pulses_[i].Force > pulses_[i - 1].Force) return true;
+    for (std::int64_t i = first; i <= last; ++i) {
+        if (rec(i).Force < 2 * threshold && rec(i).Force > rec(i - 1).Force) return true;
     }
     return false;
 }
@@ -398,15 +438,14 @@ bool StrokeCalculator::EndDrive() {
 }
 
 void StrokeCalculator::ComputeStroke() {
-    const auto N = static_cast<std::size_t>(pulseIndex_);
-    const auto D = static_cast<std::size_t>(driveStart_);
+    const std::int64_t N = pulseIndex_;
+    const std::int64_t D = driveStart_;
     if (strokeNumber_ < 65535) ++strokeNumber_;  // the stored word saturates
     const bool first = strokeNumber_ == 1;
     const double e0 = first ? pulses_[1].InvSquare : pulses_[D - 1].InvSquare;
     const double deltaE = (pulses_[N - 1].InvSquare - e0) * k_.KineticFactor;
-    double drag = 0;
-    for (std::size_t i = D - 1; i <= N; ++i) drag += pulses_[i].DragEnergy;
-    const double length = pulses_[N].Count * 100 * k_.PulseTravel;
+    const double drag = pulses_.DriveDragSum(N);
+    const double length = static_cast<double>(pulses_[N].Count) * 100 * k_.PulseTravel;
     const double l = length / 100;
     const double elastic = (l * k_.HalfElasticity + Settings.Tension) * l;
     double e = deltaE + drag + elastic;
@@ -423,7 +462,7 @@ void StrokeCalculator::ComputeStroke() {
     const double speed = SafeDivide(SaturatedSingle(k_.BoatFactor), SaturatedSingle(k_.SpeedDivisor)) *
                          std::cbrt(static_cast<double>(power));
     if (first) {
-        distance_ = std::sqrt(SafeDivide(SaturatedSingle(2 * e), SaturatedSingle(k_.Mass))) * endTime / 2;
+        distance_ = std::sqrt(SafeDivideDouble(2 * e, k_.Mass)) * endTime / 2;
     } else {
         distance_ += strokeTime * speed;
     }
@@ -452,9 +491,8 @@ void StrokeCalculator::ComputeStroke() {
 // A recovery pulse: a drag sample, or the start of the next drive after two
 // accelerating pulses once at least four turns of recovery were seen.
 bool StrokeCalculator::RecoveryPulse() {
-    const auto n = static_cast<std::size_t>(pulseIndex_);
-    TPulseRecord& cur = pulses_[n];
-    const TPulseRecord& prev = pulses_[n - 1];
+    TPulseRecord& cur = pulses_[pulseIndex_];
+    const TPulseRecord& prev = pulses_[pulseIndex_ - 1];
     if (prev.RelativeChange >= 0 || cur.RelativeChange >= 0) {
         cur.DragSample = k_.InertiaPerPulse * cur.RelativeChange;
         return true;
@@ -466,30 +504,25 @@ bool StrokeCalculator::RecoveryPulse() {
 
 bool StrokeCalculator::StartDrive() {
     strokeData_.PeakForce = 0;
-    const double travel = k_.PulseTravel;
     // No handle travel per pulse (sprocket, chain pitch or magnets 0): the 4 cm
     // look-back cannot be measured, so no drive starts.
-    if (!(travel > 0)) return true;
-    const std::int64_t back = RoundToInt<std::int64_t>(0.04 / travel);
-    const std::int64_t s64 = std::clamp<std::int64_t>(pulseIndex_ - back - 1, 1, pulseIndex_ - 1);
-    const auto s = static_cast<std::size_t>(s64);
+    if (!(k_.PulseTravel > 0)) return true;
+    const std::int64_t s = std::clamp<std::int64_t>(pulseIndex_ - lookBack_ - 1, 1, pulseIndex_ - 1);
     TPulseRecord& start = pulses_[s];
     start.Count = 0;
     start.InvSquare = SafeDivide(1, SaturatedSingle(Sqr(start.AverageInterval)));
 
-    const auto from = static_cast<std::size_t>(recoveryStart_ + MagnetCount());
-    double sum = 0;
-    std::size_t count = 0;
-    for (std::size_t i = from; i <= s; ++i, ++count) sum += pulses_[i].DragSample;
+    std::int64_t count = 0;
+    const double sum = pulses_.RecoverySampleSum(s, count);
     dragFactor_ = count > 0 ? sum / static_cast<double>(count) : sum;
 
     phase_ = StrokePhase::Drive;
-    driveStart_ = static_cast<int>(s64) + 1;
+    SetDriveStart(s + 1);
     if (OnStartingStroke) OnStartingStroke();
     if (Closed()) return false;
     bool end = false;
-    for (int j = driveStart_; j <= pulseIndex_; ++j) {
-        if (!DrivePulse(j, j - driveStart_ + 1, false, end)) return false;
+    for (std::int64_t j = driveStart_; j <= pulseIndex_; ++j) {
+        if (!DrivePulse(j, false, end)) return false;
     }
     return true;
 }

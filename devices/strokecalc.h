@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "core/untTypes.h"
+#include "devices/hearthistory.h"
+#include "devices/pulsehistory.h"
 
 namespace pelm {
 
@@ -30,21 +32,6 @@ inline float SaturatedSingle(double x) {
 }
 
 enum class StrokePhase : std::uint8_t { None = 0, Drive = 1, Recovery = 2 };
-
-// One pulse of the calculation; element 0 of the array is a resting-flywheel sentinel.
-struct TPulseRecord {
-    double Interval = 0;          // wheel interval after filtering, s
-    double AverageInterval = 0;   // mean interval over the last turn, s
-    double Time = 0;              // s since the start of the calculation
-    double RelativeChange = 0;    // 1 - previous / this AverageInterval
-    std::int32_t Count = 0;       // pulse number within the drive
-    double DragSample = 0;        // drag estimate of a recovery pulse
-    double InvSquare = 0;         // 1 / AverageInterval^2
-    double KineticDelta = 0;      // J
-    double DragEnergy = 0;        // J
-    double Force = 0;             // mean handle force over this pulse, N
-    double Heart = 0;             // filtered heart rate at this pulse
-};
 
 // The rower and machine settings (published properties of the binary family).
 struct StrokeSettings {
@@ -123,7 +110,7 @@ public:
     double AverageWheelInterval();
     double FilteredHeartRate();
     double LimitHeartValue();
-    bool IsDriveEnd(int n) const;
+    bool IsDriveEnd(std::int64_t n) const;
 
     std::string GetPulseIndicator() const;
     std::string GetMagnetPattern() const;
@@ -133,10 +120,10 @@ public:
     bool Busy() const { return busy_; }
     bool Turning() const { return turning_; }
     StrokePhase Phase() const { return phase_; }
-    int PulseIndex() const { return pulseIndex_; }
+    std::int64_t PulseIndex() const { return pulseIndex_; }
     std::int64_t TotalPulses() const { return totalPulses_; }
-    int DriveStart() const { return driveStart_; }
-    int RecoveryStart() const { return recoveryStart_; }
+    std::int64_t DriveStart() const { return driveStart_; }
+    std::int64_t RecoveryStart() const { return recoveryStart_; }
     int StrokeNumber() const { return strokeNumber_; }
     double DragFactor() const { return dragFactor_; }
     double EnergySum() const { return energySum_; }
@@ -144,26 +131,32 @@ public:
     int MagnetIndex() const { return magnetIndex_; }
     const StrokeConstants& Constants() const { return k_; }
     const TVtgStrokeData& StrokeData() const { return strokeData_; }
-    const TPulseRecord& Record(int i) const { return pulses_[static_cast<std::size_t>(i)]; }
-    std::size_t RecordCount() const { return pulses_.size(); }
+    // Record i while the calculation can still read it back, else a zero record.
+    const TPulseRecord& Record(std::int64_t i) const;
+    // Pulse records held: bounded by the magnets and the drive-start look-back, not by
+    // the length of the session.
+    std::size_t HistoryCapacity() const { return pulses_.Capacity(); }
 
 private:
     TPelmState CurrentState() const;
     bool Closed() const;                 // the interface left the running states
     int MagnetCount() const;             // Magnets, at least 1 for every index window
-    void GrowPulses();
+    std::size_t Window() const;          // records the calculation reads back
+    void SetDriveStart(std::int64_t start);
+    void SetRecoveryStart(std::int64_t start);
     bool ReportIdleStroke(std::int64_t nowMs);
     bool StartDrive();
-    bool DrivePulse(int j, int puls, bool endTest, bool& end);
+    bool DrivePulse(std::int64_t j, bool endTest, bool& end);
     bool EndDrive();
     bool RecoveryPulse();
     void ComputeStroke();
 
     StrokeConstants k_;
-    std::vector<TPulseRecord> pulses_;
+    PulseHistory pulses_;
+    std::int64_t lookBack_ = 0;  // pulses of the 4 cm a drive is taken to start earlier
     std::vector<double> intervalHistory_;
     std::vector<bool> validity_;
-    std::vector<double> heartHistory_;
+    HeartHistory heartHistory_;
     std::vector<double> magnetDiff_;
     std::vector<TPelmMagnet> magnetClass_;
     std::vector<std::int64_t> magnetSmaller_, magnetEqual_, magnetGreater_;
@@ -173,10 +166,10 @@ private:
     bool turning_ = false;
     bool splitFlag_ = false;
     StrokePhase phase_ = StrokePhase::None;
-    int pulseIndex_ = 0;
+    std::int64_t pulseIndex_ = 0;
     std::int64_t totalPulses_ = 0;
-    int driveStart_ = 0;
-    int recoveryStart_ = 0;
+    std::int64_t driveStart_ = 0;
+    std::int64_t recoveryStart_ = 0;
     int strokeNumber_ = 0;
     double dragFactor_ = 0.0001;
     double energySum_ = 0;

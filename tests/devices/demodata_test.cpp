@@ -202,9 +202,18 @@ struct SplitCase {
 };
 
 TEST_F(Player, LongRecordsAreSplitUnlessTheOneBeforeWasUnmeasurable) {
+    // A hostile recording: every other record 32766 times the one before it.
+    std::vector<std::uint16_t> hostileTicks;
+    std::vector<double> hostileWheels;
+    for (int i = 0; i < 40; ++i) {
+        hostileTicks.push_back(i % 2 == 0 ? 1 : 32766);
+        hostileWheels.push_back(hostileTicks.back() / 614000.0);
+    }
     const SplitCase cases[] = {
         {"double interval: two pulses", {6140, 12280}, {0.01, 0.01, 0.01}},
-        {"five times: five pulses, no upper bound", {6140, 30700}, {0.01, 0.01, 0.01, 0.01, 0.01, 0.01}},
+        {"four times: four pulses", {6140, 24560}, {0.01, 0.01, 0.01, 0.01, 0.01}},
+        {"five times: not split, as from the port", {6140, 30700}, {0.01, 0.05}},
+        {"1 and 32766 ticks in turn: never split", hostileTicks, hostileWheels},
         {"after an unmeasurable interval: not split", {6140, 40000, 12280}, {0.01, 40000 / 614000.0, 0.02}},
     };
     for (const SplitCase& c : cases) {

@@ -232,7 +232,8 @@ TEST(FrameSplit, SplitCountsFollowTheRoundedRatio) {
     EXPECT_EQ(SerialSplitCount(0.025, 0.010, false), 2);  // 2.5 rounds to even
     EXPECT_EQ(SerialSplitCount(0.035, 0.010, false), 4);  // 3.5 rounds to even
     EXPECT_EQ(SerialSplitCount(0.010, 0.0, false), 1);    // first frame: 0 previous
-    EXPECT_EQ(DemoSplitCount(0.050, 0.010), 5);           // no upper bound for the player
+    EXPECT_EQ(DemoSplitCount(0.040, 0.010), 4);
+    EXPECT_EQ(DemoSplitCount(0.050, 0.010), 1);           // bounded like the port's
     EXPECT_EQ(DemoSplitCount(0.050, 0.060), 1);           // previous unmeasurable
     EXPECT_EQ(DemoSplitCount(0.010, 0.0), 1);
 }

@@ -358,9 +358,20 @@ TEST_F(InterfaceTest, CreationBuildsTheSubclassPortListAndDestructionRunsTheSubc
 }
 
 TEST_F(InterfaceTest, PortListIsTheSystemListSortedIgnoringCase) {
-    enumerator_->ports = {"ttyUSB1", "COM10", "com2", "COM1", "ttyS0"};
-    auto i = Make<TNullInterface>();
-    EXPECT_EQ(i->PortList(), (std::vector<std::string>{"COM1", "COM10", "com2", "ttyS0", "ttyUSB1"}));
+    struct Row {
+        std::vector<std::string> system;
+        std::vector<std::string> listed;
+    };
+    const Row rows[] = {
+        {{"ttyUSB1", "COM10", "com2", "COM1", "ttyS0"}, {"COM1", "COM10", "com2", "ttyS0", "ttyUSB1"}},
+        {{"COM3", "com2"}, {"com2", "COM3"}},  // by character codes COM3 would come first
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.system.front());
+        enumerator_->ports = r.system;
+        auto i = Make<TNullInterface>();
+        EXPECT_EQ(i->PortList(), r.listed);
+    }
 }
 
 TEST_F(InterfaceTest, SourceNameFollowsTheSource) {

@@ -30,11 +30,16 @@ struct ReferenceCase {
     int trigger;
     int threshold;
     double dragK;
+    double rate;          // strokes per minute of the first stroke; the next four go up by one
+    double jitterSeconds; // sensor timing noise
 };
 
 const ReferenceCase kCases[] = {
-    {"defaults", 85, 0, 11, 0.008, 4, 0.1088, 21.0, 10.7, 0, 0, 1.2e-4},
-    {"three magnets, big sprocket, 4x, thresholds", 72, 6, 12, 0.008, 3, 0.12, 18.0, 9.0, 20, 15, 1.4e-4},
+    {"defaults", 85, 0, 11, 0.008, 4, 0.1088, 21.0, 10.7, 0, 0, 1.2e-4, 22, 2e-6},
+    {"three magnets, big sprocket, 4x, thresholds", 72, 6, 12, 0.008, 3, 0.12, 18.0, 9.0, 20, 15, 1.4e-4, 22, 2e-6},
+    // Jitter this large makes false accelerations in the recovery: which of them start a
+    // drive hangs on the minimum recovery of four turns.
+    {"a noisy sensor, 50 us at about 42/min", 85, 0, 11, 0.008, 4, 0.1088, 21.0, 10.7, 0, 0, 1.2e-4, 40, 50e-6},
 };
 
 struct Pulse {
@@ -76,6 +81,8 @@ std::vector<double> Fields(const TVtgStrokeData& d) {
             d.DriveRecoveryRatio, d.KValue, d.DriveTime, d.DistancePerStroke};
 }
 
+constexpr std::size_t DistanceField = 6;
+
 const char* const kFieldNames[] = {"number", "power", "average power", "rate", "time", "length",
                                    "distance", "500 m time", "energy", "energy sum", "pulse",
                                    "work per pulse", "ratio", "K value", "drive time", "distance per stroke"};
@@ -88,7 +95,10 @@ TEST(StrokeReference, EveryStrokeFieldMatchesTheOutsideReference) {
         s.StartOmega = 100;
         s.DurationSeconds = 40;
         s.Seed = 5;
-        s.Plan = [](int stroke, double) { return flysim::StrokePlan{22.0 + stroke % 5, 650.0 + 10 * (stroke % 3), 1.25}; };
+        s.JitterSeconds = c.jitterSeconds;
+        s.Plan = [&c](int stroke, double) {
+            return flysim::StrokePlan{c.rate + stroke % 5, 650.0 + 10 * (stroke % 3), 1.25};
+        };
         const flysim::Result sim = flysim::Simulate(s);
         std::vector<Pulse> pulses;
         for (std::size_t i = 0; i < sim.Ticks.size(); ++i) {
@@ -112,7 +122,11 @@ TEST(StrokeReference, EveryStrokeFieldMatchesTheOutsideReference) {
         calc.Settings.ThresHold = c.threshold;
         calc.Prepare(0);
         std::vector<std::vector<double>> ours;
-        calc.OnStrokeData = [&](const TVtgStrokeData& d) { ours.push_back(Fields(d)); };
+        std::vector<double> distances;  // the running total before it is stored as a Single
+        calc.OnStrokeData = [&](const TVtgStrokeData& d) {
+            ours.push_back(Fields(d));
+            distances.push_back(calc.Distance());
+        };
         for (const Pulse& p : pulses) {
             calc.PrevInterval = calc.Interval;
             calc.Interval = p.interval;
@@ -131,6 +145,9 @@ TEST(StrokeReference, EveryStrokeFieldMatchesTheOutsideReference) {
                 // Our record holds Singles; the reference keeps doubles.
                 EXPECT_NEAR(ours[i][f], reference[i][f], 1e-5 * std::fabs(reference[i][f]) + 1e-4);
             }
+            // Both keep the distance in double: a quotient narrowed to a Single on the
+            // way (1e-8 off) shows here from the first stroke on.
+            EXPECT_NEAR(distances[i], reference[i][DistanceField], 1e-12 * reference[i][DistanceField]);
         }
     }
 }

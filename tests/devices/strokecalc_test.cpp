@@ -4,6 +4,7 @@
 // the display strings.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -242,17 +243,19 @@ struct GuardCase {
     int magnets;
     double travel;
     bool strokesAfterTheFirst;
+    std::size_t magnetsShown;  // classes in the magnet pattern: magnets held by the test
 };
 
 TEST_F(Calc, ZeroOrAbsurdGearingNeverDividesByZeroOrLeavesTheArray) {
     const GuardCase cases[] = {
-        {"default gearing", 11, 0.008, 4, 0.022, true},
-        {"sprocket 0", 0, 0.008, 4, 0.0, false},
-        {"chain pitch 0", 11, 0.0, 4, 0.0, false},
-        {"magnets 0", 11, 0.008, 0, 0.0, false},
-        {"negative sprocket", -11, 0.008, 4, -0.022, false},
-        {"a travel of nanometres", 11, 1e-10, 4, 2.75e-10, true},
-        {"100000 magnets", 11, 0.008, 100000, 8.8e-7, false},
+        {"default gearing", 11, 0.008, 4, 0.022, true, 4},
+        {"sprocket 0", 0, 0.008, 4, 0.0, false, 4},
+        {"chain pitch 0", 11, 0.0, 4, 0.0, false, 4},
+        {"magnets 0", 11, 0.008, 0, 0.0, false, 1},
+        {"negative sprocket", -11, 0.008, 4, -0.022, false, 4},
+        {"a travel of nanometres", 11, 1e-10, 4, 2.75e-10, true, 4},
+        {"1024 magnets, the most that are held", 11, 0.008, 1024, 8.59375e-5, false, 1024},
+        {"100000 magnets", 11, 0.008, 100000, 8.8e-7, false, 1024},
     };
     const flysim::Result rowing = Rowing(15);
     for (const GuardCase& c : cases) {
@@ -270,6 +273,55 @@ TEST_F(Calc, ZeroOrAbsurdGearingNeverDividesByZeroOrLeavesTheArray) {
             EXPECT_LE(strokes.size(), 1u);  // no new drive can start
         }
         for (const TVtgStrokeData& d : strokes) EXPECT_FALSE(std::isnan(V(d.Energy)));
+        const std::string pattern = calc.GetMagnetPattern();
+        EXPECT_EQ(pattern.size() - pattern.find(' ') - 1, c.magnetsShown);
+    }
+}
+
+// ---- Memory over a long session -------------------------------------------------------
+
+struct LongSessionCase {
+    const char* name;
+    int magnets;
+    double link;
+    int pulses;
+    double noiseUpTo;        // random intervals 0 .. this, s; 0: rowing
+    std::size_t maxRecords;  // what the calculation may hold, whatever the session length
+};
+
+TEST_F(Calc, RecordsHeldStayBoundedOverLongSessionsAndNoise) {
+    const LongSessionCase cases[] = {
+        {"a million pulses of rowing", 4, 0.008, 1'000'000, 0, 8},
+        {"a million pulses of line noise, some unmeasurable", 4, 0.008, 1'000'000, 0.06, 8},
+        // 4 cm is 465 pulses of 86 micrometres: a turn of 1,024 and the look-back.
+        {"1024 magnets, a long look-back", 1024, 0.008, 30'000, 0.05, 2048},
+    };
+    const flysim::Result rowing = Rowing(60);
+    calc.OnForceData = nullptr;  // the fixture would keep every force point
+    calc.OnStrokeData = nullptr;
+    for (const LongSessionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        calc.Settings.Magnets = c.magnets;
+        calc.Settings.Link = c.link;
+        Reopen();
+        std::uint32_t random = 12345;
+        std::int64_t now = 0;
+        for (int pulse = 0; pulse < c.pulses; ++pulse) {
+            double interval = 0;
+            if (c.noiseUpTo > 0) {
+                random ^= random << 13;
+                random ^= random >> 17;
+                random ^= random << 5;
+                interval = (random % 10000) * c.noiseUpTo / 10000;
+            } else {
+                const std::size_t i = static_cast<std::size_t>(pulse) % rowing.Ticks.size();
+                interval = rowing.Ticks[i] / 614000.0;
+            }
+            now += 10;
+            Pulse(interval, now);
+        }
+        EXPECT_GT(calc.PulseIndex(), c.pulses / 2);
+        EXPECT_LE(calc.HistoryCapacity(), c.maxRecords);
     }
 }
 
@@ -323,6 +375,55 @@ TEST_F(Calc, HeartRateIsFilteredWhileTurningAndRawWhenAsked) {
     EXPECT_EQ(calc.HeartRate, 180);
 }
 
+TEST_F(Calc, HeartFilterFollowsItsRuleBitForBitAcrossJumpsStopsAndReopens) {
+    // The rule written out plainly: shift the first n entries, the limited value at
+    // entry 0, the mean of the first n. History and rate survive a reopen.
+    std::array<double, 50> history{};
+    double rate = calc.HeartRate;
+    std::uint32_t random = 99;
+    for (int session = 0; session < 3; ++session) {
+        SCOPED_TRACE(session);
+        Reopen();
+        std::int64_t total = 0;
+        int reject = 1;
+        std::int64_t now = 0;
+        for (int i = 0; i < 3000; ++i) {
+            random ^= random << 13;
+            random ^= random >> 17;
+            random ^= random << 5;
+            // Steps of 7 now and then, single jumps of 40 that the limit rejects, a few 0s.
+            int raw = 120 + 7 * ((i / 230 + session) % 5) + (random % 40 == 0 ? 40 : 0);
+            if (random % 997 == 0) raw = 0;
+            const double interval = i % 700 == 699 ? 1.0 : 0.012;  // a stop: the count jumps
+            const bool turning = calc.Turning();
+            ++total;
+            if (!turning) {
+                rate = raw;
+            } else if (total == 1) {
+                history[0] = rate = raw == 0 ? 100.0 : raw;
+            } else {
+                const std::size_t n = static_cast<std::size_t>(std::min<std::int64_t>(50, total));
+                for (std::size_t k = n - 1; k > 0; --k) history[k] = history[k - 1];
+                const double tol = reject * 0.001;
+                const double lower = (1 - tol) * rate;
+                const double upper = (1 + tol) * rate;
+                if (lower < raw && raw <= upper) {
+                    reject = 1;
+                    history[0] = raw;
+                } else {
+                    ++reject;
+                    history[0] = raw > rate ? upper : lower;
+                }
+                double sum = 0;
+                for (std::size_t k = 0; k < n; ++k) sum += history[k];
+                rate = sum > 0 ? sum / static_cast<double>(n) : history[0];
+            }
+            Pulse(interval, now += 12, raw);
+            ASSERT_EQ(calc.HeartRate, rate) << "pulse " << i;
+        }
+    }
+}
+
 // ---- Display strings ----------------------------------------------------------------
 
 TEST_F(Calc, PulseIndicatorTurnsOneStepPerPulse) {
@@ -341,12 +442,18 @@ struct MagnetCase {
 };
 
 TEST_F(Calc, MagnetPatternAndStatisticsClassifyIntervalDifferences) {
+    // 29 pulses of 0.010 s, 0.011 s at pulses 5, 9 and 13: magnet 0 (pulses 1, 5, .., 29)
+    // is smaller 3 times and equal 5 times, 62.5 %; magnets 1 and 2 see the bumps one and
+    // two pulses later, 4 of 7 equal.
+    std::vector<double> bumps(29, 0.010);
+    for (std::size_t p : {5u, 9u, 13u}) bumps[p - 1] = 0.011;
     const MagnetCase cases[] = {
         {{}, "-1 ....", "  0   0   0   0"},
         {{0.010}, "0 O...", "100   0   0   0"},
         {{0.010, 0.011, 0.010, 0.012}, "3 O-+-", "100 100 100 100"},
         {{0.010, 0.011, 0.010, 0.012, 0.010}, "0 +-+-", " 50 100 100 100"},
         {{0.010, 0.011, 0.010, 0.012, 0.010, 0.060}, "-1 ....", "  0   0   0   0"},
+        {bumps, "0 OOOO", " 63  57  57 100"},  // an exact half rounds up
     };
     for (const MagnetCase& c : cases) {
         SCOPED_TRACE(c.pattern);
