@@ -22,7 +22,7 @@ constexpr int WheelNoPulseCount = 32767;
 // The longest measurable interval; anything longer means the flywheel stands.
 constexpr double MaxWheelInterval = 32767.0 / 614000.0;
 
-// Double to Single as the original's arithmetic did it: values beyond the Single range
+// Double to Single as the Windows runtime's arithmetic did it: values beyond the Single range
 // become infinite (a plain cast of those is undefined).
 inline float SaturatedSingle(double x) {
     constexpr double maxSingle = 3.4028234663852886e38;

@@ -1,8 +1,8 @@
 #pragma once
 // The serial transport of the device interfaces over QSerialPort, on the thread that
 // owns the interface. QSerialPort hands out whatever the driver delivered (single
-// bytes on a pseudo-terminal); the receive paths expect the fixed-size clusters of the
-// original serial pack, so this adapter rebuilds them.
+// bytes on a pseudo-terminal); the receive paths expect fixed-size clusters, as a
+// Windows serial driver delivers them, so this adapter rebuilds them.
 #include <QObject>
 #include <QSerialPort>
 #include <QTimer>
