@@ -111,7 +111,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         request = player.Timer(now);
         Check(player.RecordsRead() <= records);
         Check(calc.PulseIndex() >= 0);
-        Check(static_cast<std::size_t>(calc.PulseIndex()) < calc.RecordCount() || calc.RecordCount() == 0);
+        // The pulse history is a ring sized by the look-back, never by the session.
+        Check(calc.HistoryCapacity() <= 8192);
     }
     Check(pulses <= MaxPulses + records);
     Check(!ended || player.RecordsRead() == records);
