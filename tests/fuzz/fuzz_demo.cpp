@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "devices/demodata.h"
 #include "devices/strokecalc.h"
 
@@ -27,26 +28,8 @@ namespace {
 constexpr int MaxTimerCalls = 200;
 constexpr std::int64_t MaxPulses = 500;
 
-// Names the failed property's line before stopping.
-#define Check(ok) CheckAt((ok), __LINE__)
-void CheckAt(bool ok, int line) {
-    if (ok) return;
-    std::fprintf(stderr, "property failed at %s:%d\n", __FILE__, line);
-    __builtin_trap();
-}
-
 const std::string& ScratchFile() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/fuzz_demo_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) abort();
-        static std::string folder;
-        folder = pattern;
-        atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        });
-        return folder + "/demodata.dat";
-    }();
+    static const std::string path = fuzz_support::ScratchFolder("fuzz_demo") + "/demodata.dat";
     return path;
 }
 

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz_support.h"
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
 #include "core/untCharts.h"
@@ -26,14 +27,6 @@
 #include "platform/inifile.h"
 
 namespace {
-
-// Names the failed property's line before stopping.
-#define Check(ok) CheckAt((ok), __LINE__)
-void CheckAt(bool ok, int line) {
-    if (ok) return;
-    std::fprintf(stderr, "property failed at %s:%d\n", __FILE__, line);
-    __builtin_trap();
-}
 
 // Reads fixed-size values from the front of the input; zeros once it runs out.
 class Input {

@@ -18,18 +18,11 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "platform/cp1252.h"
 #include "platform/inifile.h"
 
 namespace {
-
-// Names the failed property's line before stopping.
-#define Check(ok) CheckAt((ok), __LINE__)
-void CheckAt(bool ok, int line) {
-    if (ok) return;
-    std::fprintf(stderr, "property failed at %s:%d\n", __FILE__, line);
-    __builtin_trap();
-}
 
 // From here on a double's 15-digit text lies beyond the double range.
 constexpr double kFifteenDigitsOverflow = 1.797693134862315e308;
@@ -76,17 +69,7 @@ std::vector<std::string> Content(const pelm::IniFile& ini) {
 }
 
 const std::string& ScratchFile() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/fuzz_inifile_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) abort();
-        static std::string folder;
-        folder = pattern;
-        atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        });
-        return folder + "/settings.ini";
-    }();
+    static const std::string path = fuzz_support::ScratchFolder("fuzz_inifile") + "/settings.ini";
     return path;
 }
 

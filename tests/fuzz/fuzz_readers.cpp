@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_support.h"
 #include "core/untFiles.h"
 #include "core/untHost.h"
 
@@ -25,21 +26,7 @@ public:
     void showInfo(const std::string&) override { abort(); }
 };
 
-// One scratch folder per fuzzing process, removed at exit.
-const std::string& ScratchFolder() {
-    static const std::string path = [] {
-        char pattern[] = "/tmp/fuzz_readers_XXXXXX";
-        if (mkdtemp(pattern) == nullptr) abort();
-        static std::string removeAtExit;
-        removeAtExit = pattern;
-        atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(removeAtExit, ec);
-        });
-        return removeAtExit;
-    }();
-    return path;
-}
+const std::string& ScratchFolder() { return fuzz_support::ScratchFolder("fuzz_readers"); }
 
 }  // namespace
 

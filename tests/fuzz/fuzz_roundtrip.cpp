@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 
+#include "fuzz_support.h"
 #include "core/qdUtils.h"
 #include "core/untCompute.h"
 #include "core/untHost.h"
@@ -28,14 +29,6 @@
 namespace {
 
 using namespace pelm;
-
-// Names the failed property's line before stopping.
-#define Check(ok) CheckAt((ok), __LINE__)
-void CheckAt(bool ok, int line) {
-    if (ok) return;
-    std::fprintf(stderr, "property failed at %s:%d\n", __FILE__, line);
-    __builtin_trap();
-}
 
 // The input's bytes, repeated as often as the training needs them.
 class Bytes {

@@ -1,5 +1,5 @@
 // One QApplication for the whole test program, created before the first test and
-// destroyed after the last (gtest_main owns main()).
+// destroyed after the last (gtest_main owns main()). Shared by the Qt layers' test programs.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -18,7 +18,7 @@ public:
 
 private:
     int argc_ = 1;
-    char name_[13] = "test_windows";
+    char name_[11] = "pelm_tests";
     char* argv_[2] = {name_, nullptr};
     std::unique_ptr<QApplication> app_;
 };
