@@ -288,10 +288,10 @@ __attribute__((target("avx2"))) void AddUsualCurveAvx2(const TVtgForceCurve& cur
     const int active = ActiveSamples(ZerosFromAvx2(samples), factor);
     const int computed = std::min(n, active + 2);  // flattening looks one sample ahead
 
-    double work[n];
+    alignas(32) double work[n];
     work[0] = 0.0;  // computed is at least 2, which the compiler cannot see
     InterpolateAvx2(padded, lastSample, factor, computed, work);
-    double flat[n];
+    alignas(32) double flat[n];
     flat[0] = work[0];
     const int flatEnd = std::min(high - 1, active);  // the last two samples are kept
     const PlateauRange plateaus = FlattenAvx2(work, flatEnd, flat);

@@ -32,14 +32,14 @@ double AnalysisSpacing(bool bigSprocket) { return bigSprocket ? 2.2 : 2.0; }
 void ResizeStrokeArrays(TTraining& training, std::size_t newLength) {
     const std::size_t oldStrokes = training.Strokes.size();
     const std::size_t oldCurves = training.Curves.size();
-    training.Strokes.resize(newLength, TVtgStrokeData{});
-    training.Curves.resize(newLength, TVtgForceCurve{});
+    // Value-initialised elements are zeroed in one go, which the copies of a zeroed
+    // element were not.
+    training.Strokes.resize(newLength);
+    training.Curves.resize(newLength);
     for (std::size_t i = oldStrokes; i < newLength; ++i)
         training.Strokes[i].StrokeNumber = static_cast<std::uint16_t>(i);
-    for (std::size_t i = oldCurves; i < newLength; ++i) {
+    for (std::size_t i = oldCurves; i < newLength; ++i)
         training.Curves[i].StrokeNumber = static_cast<std::uint16_t>(i);
-        training.Curves[i].HasData = 0;
-    }
 }
 
 }  // namespace
