@@ -7,10 +7,7 @@
 #include <string>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
+#include "core/curvesum.h"
 #include "core/qdUtils.h"
 #include "platform/floatconv.h"
 
@@ -35,14 +32,14 @@ double AnalysisSpacing(bool bigSprocket) { return bigSprocket ? 2.2 : 2.0; }
 void ResizeStrokeArrays(TTraining& training, std::size_t newLength) {
     const std::size_t oldStrokes = training.Strokes.size();
     const std::size_t oldCurves = training.Curves.size();
-    training.Strokes.resize(newLength, TVtgStrokeData{});
-    training.Curves.resize(newLength, TVtgForceCurve{});
+    // Value-initialised elements are zeroed in one go, which the copies of a zeroed
+    // element were not.
+    training.Strokes.resize(newLength);
+    training.Curves.resize(newLength);
     for (std::size_t i = oldStrokes; i < newLength; ++i)
         training.Strokes[i].StrokeNumber = static_cast<std::uint16_t>(i);
-    for (std::size_t i = oldCurves; i < newLength; ++i) {
+    for (std::size_t i = oldCurves; i < newLength; ++i)
         training.Curves[i].StrokeNumber = static_cast<std::uint16_t>(i);
-        training.Curves[i].HasData = 0;
-    }
 }
 
 }  // namespace
@@ -350,118 +347,6 @@ void ResampleCurve(std::span<const std::uint16_t> source, std::span<float> dest,
                  [&](std::size_t i, double value) { dest[i] = ToSingle(value); });
 }
 
-namespace {
-
-// The session curve is summed in Singles, stroke by stroke, sample by sample: each of the
-// 80 samples is a sum of its own, so the loops over the samples may run in any width
-// without changing a result.
-using CurveSum = float[CurveSampleCount];
-
-
-#if defined(__SSE2__)
-// One curve in the usual case (0 <= factor and every position below 1e9), added to sum.
-// The values are those of ResampleUsual and FlattenSteps, two samples at a time. SSE2
-// is written out: the compiler keeps comparisons that choose a value out of its own
-// vector loops, since they might trap.
-// - Positions past the last sample take the last one (0 at a whole position beyond it):
-//   indexes are clamped to the last sample, whose slope is 0, and the 0 is put in after.
-//   In a run of zeros at the end the level and the slope are 0 already.
-// - Flattening takes the mean with the left neighbour as it was; only a sample whose left
-//   neighbour was flattened too (a plateau) needs that neighbour's new value, so such runs
-//   are redone in order afterwards.
-void AddUsualCurve(const std::uint16_t* source, double factor, CurveSum& sum) {
-    constexpr int n = CurveSampleCount;
-    constexpr int high = n - 1;
-    double level[n];
-    double slope[n];
-    for (int j = 0; j < high; ++j) {
-        level[j] = source[j];
-        slope[j] = static_cast<double>(source[j + 1]) - source[j];
-    }
-    level[high] = source[high];
-    slope[high] = 0.0;
-
-    // A curve ends in a run of zeros after the drive. From the first position in that run
-    // on, every value is +0, which flattening keeps and which adds nothing to a sum.
-    int zerosFrom = n;
-    while (zerosFrom > 0 && source[zerosFrom - 1] == 0) --zerosFrom;
-    int active = n;  // values from here on are +0
-    // A factor of -0 counts as usual too: dividing by it gives -inf, so the shortcut is
-    // only taken for a positive factor.
-    if (zerosFrom < n && factor > 0) {
-        const double first = std::ceil(zerosFrom / factor);
-        active = first < n ? static_cast<int>(first) : n;
-        while (active > 0 && (active - 1) * factor >= zerosFrom) --active;
-        while (active < n && active * factor < zerosFrom) ++active;
-    }
-    const int computed = std::min(n, active + 2);  // flattening looks one sample ahead
-
-    const __m128d zero = _mm_setzero_pd();
-    const __m128d two = _mm_set1_pd(2.0);
-    double work[n];
-    {
-        const __m128d f = _mm_set1_pd(factor);
-        const __m128d end = _mm_set1_pd(n);  // a whole position from here on is past the end
-        const __m128i lastIndex = _mm_set1_epi32(high);
-        __m128d index = _mm_set_pd(1.0, 0.0);
-        for (int i = 0; i < computed; i += 2) {
-            const __m128d x = _mm_mul_pd(index, f);
-            const __m128i whole = _mm_cvttpd_epi32(x);
-            const __m128d fraction = _mm_sub_pd(x, _mm_cvtepi32_pd(whole));
-            const __m128i over = _mm_cmpgt_epi32(whole, lastIndex);
-            const __m128i at = _mm_or_si128(_mm_and_si128(over, lastIndex), _mm_andnot_si128(over, whole));
-            const int at0 = _mm_cvtsi128_si32(at);
-            const int at1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 1));
-            const __m128d lv = _mm_loadh_pd(_mm_load_sd(level + at0), level + at1);
-            const __m128d sl = _mm_loadh_pd(_mm_load_sd(slope + at0), slope + at1);
-            const __m128d value = _mm_add_pd(lv, _mm_mul_pd(fraction, sl));
-            const __m128d beyond = _mm_and_pd(_mm_cmpge_pd(x, end), _mm_cmpeq_pd(fraction, zero));
-            _mm_storeu_pd(work + i, _mm_andnot_pd(beyond, value));
-            index = _mm_add_pd(index, two);
-        }
-    }
-
-    double flat[n];
-    flat[0] = work[0];
-    __m128d plateaus = zero;
-    int i = 1;
-    const int flatEnd = std::min(high - 1, active);  // the last two samples are kept
-    for (; i + 1 < flatEnd; i += 2) {
-        const __m128d left = _mm_loadu_pd(work + i - 1);
-        const __m128d mid = _mm_loadu_pd(work + i);
-        const __m128d right = _mm_loadu_pd(work + i + 1);
-        const __m128d step = _mm_and_pd(_mm_cmpeq_pd(mid, right), _mm_cmpgt_pd(mid, zero));
-        const __m128d mean = _mm_div_pd(_mm_add_pd(mid, left), two);
-        _mm_storeu_pd(flat + i, _mm_or_pd(_mm_and_pd(step, mean), _mm_andnot_pd(step, mid)));
-        // Sample 0 is never flattened; that it may count here only costs the check below.
-        plateaus = _mm_or_pd(plateaus, _mm_and_pd(step, _mm_cmpeq_pd(left, mid)));
-    }
-    bool plateau = _mm_movemask_pd(plateaus) != 0;
-    for (; i < flatEnd; ++i) {
-        const bool step = work[i] == work[i + 1] && work[i] > 0.0;
-        flat[i] = step ? (work[i] + work[i - 1]) / 2.0 : work[i];
-        plateau = plateau || (step && work[i - 1] == work[i]);
-    }
-    for (i = std::max(i, flatEnd); i < active; ++i) flat[i] = work[i];
-    if (plateau) {
-        for (int k = 2; k < flatEnd; ++k) {
-            if (work[k - 1] == work[k] && work[k] == work[k + 1] && work[k] > 0.0)
-                flat[k] = (work[k] + flat[k - 1]) / 2.0;
-        }
-    }
-    for (int k = 0; k < active; ++k) sum[k] += static_cast<float>(flat[k]);
-}
-#endif
-
-// Any other factor, by the general rules; values beyond the Single range become infinities.
-void AddAnyCurve(const std::uint16_t* source, double factor, CurveSum& sum) {
-    float resampled[CurveSampleCount];
-    ResampleCurve(std::span(source, CurveSampleCount), resampled, factor);
-    for (int i = 0; i < CurveSampleCount; ++i) sum[i] += resampled[i];
-}
-
-}  // namespace
-
 // Element 0 of the arrays may be the output itself, so it is never read.
 void ComputeAverageStroke(std::span<const TVtgStrokeData> strokes,
                           std::span<const TVtgForceCurve> curves, bool bigSprocket,
@@ -490,8 +375,7 @@ void ComputeAverageStroke(std::span<const TVtgStrokeData> strokes,
         averageStroke.Energy = SafeDivide(ToSingle(energySum), countF);
         averageStroke.StrokeLength = SafeDivide(ToSingle(lengthSum), countF);
 
-        CurveSum sum = {};
-        std::uint16_t samples[CurveSampleCount];
+        CurveSum sum = {};  // in Singles, stroke by stroke
         for (std::size_t i = 2; i <= last; ++i) {
             if (!hasCurve(i)) continue;
             float length = strokes[i].StrokeLength;
@@ -499,14 +383,7 @@ void ComputeAverageStroke(std::span<const TVtgStrokeData> strokes,
                 length = static_cast<float>(EstimateStrokeLength(curves[i], bigSprocket));
             if (!(length > 0.0f)) length = 1.0f;  // NaN included
             const double factor = SafeDivide(length, averageStroke.StrokeLength);
-            std::memcpy(samples, curves[i].Samples, sizeof samples);  // packed member
-#if defined(__SSE2__)
-            if (std::isfinite(factor) && IsUsualFactor(factor, CurveSampleCount - 1)) {
-                AddUsualCurve(samples, factor, sum);
-                continue;
-            }
-#endif
-            AddAnyCurve(samples, factor, sum);
+            AddResampledCurve(curves[i], factor, sum);
         }
         for (int k = 0; k < CurveSampleCount; ++k)
             averageCurve.Samples[k] = ClampToWord(SafeDivide(sum[k], countF));
