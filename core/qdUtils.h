@@ -164,20 +164,35 @@ void WalkFolder(const std::string& folder, bool recurse, bool& abort,
 // ---- Text grids ---------------------------------------------------------------------
 
 // A plain grid of texts: the model behind the training, results and chart data grids.
+// The first rows are stored; after them a grid may hold rows whose texts a function makes
+// when asked, so a long table formats only the cells a view shows (and whole-grid readers
+// such as the clipboard text see the same texts through Cell).
 struct TextGrid {
-    std::vector<std::vector<std::string>> rows;  // rows[row][col]; short rows read as empty
+    // Text of cell (col, row) of a made row; col and row count in the whole grid.
+    using CellMaker = std::function<std::string(int col, int row)>;
+
+    std::vector<std::vector<std::string>> rows;  // stored rows[row][col]; short rows read as empty
     std::vector<int> colWidths;                  // one per column; 0 or less is hidden
     int fixedRows = 1;
     int fixedCols = 1;
     int currentRow = 1;
+    int madeRows = 0;    // rows after the stored ones, their texts from makeCell
+    CellMaker makeCell;
 
-    int RowCount() const { return static_cast<int>(rows.size()); }
+    int RowCount() const { return static_cast<int>(rows.size()) + madeRows; }
     int ColCount() const { return static_cast<int>(colWidths.size()); }
-    // Sizes the grid; new cells are empty, new columns get defaultWidth.
+    // Sizes the grid; new cells are empty, new columns get defaultWidth. Made rows that
+    // stay inside the grid become stored rows first.
     void SetSize(int colCount, int rowCount, int defaultWidth = 64);
     // Empty outside the grid.
-    const std::string& Cell(int col, int row) const;
+    std::string Cell(int col, int row) const;
+    // Storing into a made row stores every made row first.
     void SetCell(int col, int row, std::string text);
+    // Keeps the first `stored` rows (empty rows added as needed) and adds `count` rows made
+    // by `maker`.
+    void SetMadeRows(int stored, int count, CellMaker maker);
+    // Turns the made rows into stored ones (their texts as made now).
+    void StoreMadeRows();
 };
 
 // The clipboard text of a grid. Mode 1: every cell; 2: all but row 0 and column 0;

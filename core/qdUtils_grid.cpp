@@ -11,25 +11,61 @@ namespace pelm {
 void TextGrid::SetSize(int colCount, int rowCount, int defaultWidth) {
     colCount = std::max(colCount, 0);
     rowCount = std::max(rowCount, 0);
+    // Made rows cut off by the new size need no texts.
+    madeRows = std::clamp(rowCount - static_cast<int>(rows.size()), 0, madeRows);
+    StoreMadeRows();
     colWidths.resize(static_cast<std::size_t>(colCount), defaultWidth);
     rows.resize(static_cast<std::size_t>(rowCount));
     for (auto& row : rows) row.resize(static_cast<std::size_t>(colCount));
 }
 
-const std::string& TextGrid::Cell(int col, int row) const {
-    static const std::string empty;
-    if (row < 0 || row >= RowCount() || col < 0) return empty;
+std::string TextGrid::Cell(int col, int row) const {
+    if (row < 0 || row >= RowCount() || col < 0) return {};
+    const auto stored = static_cast<int>(rows.size());
+    if (row >= stored) return col < ColCount() && makeCell ? makeCell(col, row) : std::string();
     const auto& cells = rows[static_cast<std::size_t>(row)];
     return static_cast<std::size_t>(col) < cells.size() ? cells[static_cast<std::size_t>(col)]
-                                                         : empty;
+                                                         : std::string();
 }
 
 void TextGrid::SetCell(int col, int row, std::string text) {
     if (row < 0 || row >= RowCount() || col < 0 || col >= ColCount()) return;
+    if (row >= static_cast<int>(rows.size())) StoreMadeRows();
     auto& cells = rows[static_cast<std::size_t>(row)];
     if (static_cast<std::size_t>(col) >= cells.size())
         cells.resize(static_cast<std::size_t>(col) + 1);
     cells[static_cast<std::size_t>(col)] = std::move(text);
+}
+
+void TextGrid::SetMadeRows(int stored, int count, CellMaker maker) {
+    stored = std::max(stored, 0);
+    // Made rows kept as stored ones take their texts before the maker changes.
+    if (stored > static_cast<int>(rows.size()))
+        madeRows = std::min(madeRows, stored - static_cast<int>(rows.size()));
+    else
+        madeRows = 0;
+    StoreMadeRows();
+    rows.resize(static_cast<std::size_t>(stored));
+    madeRows = std::max(count, 0);
+    makeCell = std::move(maker);
+}
+
+void TextGrid::StoreMadeRows() {
+    if (madeRows <= 0) {
+        madeRows = 0;
+        makeCell = nullptr;
+        return;
+    }
+    const int first = static_cast<int>(rows.size());
+    rows.resize(static_cast<std::size_t>(first + madeRows));
+    for (int row = first; row < first + madeRows; ++row) {
+        auto& cells = rows[static_cast<std::size_t>(row)];
+        cells.resize(colWidths.size());
+        for (int col = 0; col < ColCount(); ++col)
+            cells[static_cast<std::size_t>(col)] = makeCell ? makeCell(col, row) : std::string();
+    }
+    madeRows = 0;
+    makeCell = nullptr;
 }
 
 std::string GridClipboardText(const TextGrid& grid, int mode) {

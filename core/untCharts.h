@@ -210,6 +210,8 @@ struct TextGrid;
 // custom, or the total divided by factor. Only whole splits get a row; row r shows r
 // ("%4.0f") and the visible split parameters in columns 1.. (columns beyond the grid's
 // are left out). The column count, widths and header row stay as the caller set them.
+// The rows are made when asked, from a copy of the strokes taken here (up to
+// MaxSplitRows of them would otherwise be formatted at once).
 // False, with the grid left alone, when not even one split fits: the table is hidden.
 bool FillSplitGrid(const TTraining& training, TextGrid& grid, int splitType, int strokeChoice,
                    int distanceChoice, int timeChoice, std::int32_t custom, std::int32_t factor);

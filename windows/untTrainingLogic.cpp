@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "core/qdVersion.h"
@@ -25,9 +26,10 @@ void SetupParameterGrid(TextGrid& grid, const std::vector<std::int32_t>& order, 
     for (std::size_t k = 0; k < order.size(); ++k) grid.SetCell(static_cast<int>(k) + 1, 0, caption(order[k]));
 }
 
-// Sizes the data rows (at least one), emptied; the header row stays.
+// Sizes the data rows, emptied; the header row stays.
 void ResetDataRows(TextGrid& grid, std::size_t dataRows) {
-    const int rows = static_cast<int>(std::max<std::size_t>(dataRows, 1)) + 1;
+    const int rows = static_cast<int>(dataRows) + 1;
+    grid.SetMadeRows(1, 0, nullptr);
     grid.SetSize(grid.ColCount(), rows);
     for (int r = 1; r < rows; ++r)
         grid.rows[static_cast<std::size_t>(r)].assign(static_cast<std::size_t>(grid.ColCount()), {});
@@ -60,7 +62,7 @@ void SetupForceCurveGrid(TextGrid& grid) {
 }
 
 void FillIntervalGrid(TextGrid& grid, const TTraining& training) {
-    ResetDataRows(grid, training.Intervals.size());
+    ResetDataRows(grid, std::max<std::size_t>(training.Intervals.size(), 1));
     const std::size_t params = static_cast<std::size_t>(std::max(grid.ColCount() - 1, 0));
     for (std::size_t i = 0; i < training.Intervals.size(); ++i) {
         const int row = static_cast<int>(i) + 1;
@@ -71,34 +73,63 @@ void FillIntervalGrid(TextGrid& grid, const TTraining& training) {
     }
 }
 
+// The stroke and force-curve tables can hold tens of thousands of rows; their data rows
+// are made on demand from a copy of what they show, taken at the fill, so a view formats
+// only the cells it shows and the texts are those of the fill however the record changes.
+namespace {
+
+struct StrokeRowSource {
+    std::vector<TVtgStrokeData> strokes;
+    TVtgIni settings{};
+    std::vector<std::int32_t> params;  // per column 1..
+    std::vector<std::string> formats;
+};
+
+struct CurveRowSource {
+    std::vector<TVtgForceCurve> curves;
+};
+
+}  // namespace
+
 void FillStrokeDataGrid(TextGrid& grid, const TTraining& training) {
     const std::size_t strokes = StrokeRows(training);
-    ResetDataRows(grid, strokes);
-    const std::size_t params = static_cast<std::size_t>(std::max(grid.ColCount() - 1, 0));
-    for (std::size_t r = 1; r <= strokes; ++r) {
-        const int row = static_cast<int>(r);
-        grid.SetCell(0, row, RowNumber(r));
-        for (std::size_t k = 0; k < params && k < StrokeParameterOrder.size(); ++k)
-            grid.SetCell(static_cast<int>(k) + 1, row,
-                         FormatStrokeParam(training.Strokes[r], StrokeParameterOrder[k], training.Ini));
-    }
+    ResetDataRows(grid, strokes == 0 ? 1 : 0);
+    if (strokes == 0) return;
+    auto source = std::make_shared<StrokeRowSource>();
+    source->strokes = training.Strokes;
+    source->settings = training.Ini;
+    const std::size_t params = std::min(static_cast<std::size_t>(std::max(grid.ColCount() - 1, 0)),
+                                        StrokeParameterOrder.size());
+    source->params.assign(StrokeParameterOrder.begin(), StrokeParameterOrder.begin() + static_cast<std::ptrdiff_t>(params));
+    for (const std::int32_t param : source->params) source->formats.push_back(GetStrokeParamFormat(param));
+    grid.SetMadeRows(1, static_cast<int>(strokes), [source = std::shared_ptr<const StrokeRowSource>(std::move(source))](int col, int row) {
+        if (col == 0) return RowNumber(static_cast<std::size_t>(row));
+        const auto k = static_cast<std::size_t>(col - 1);
+        if (k >= source->params.size()) return std::string();
+        const float value = GetStrokeParamValue(source->strokes[static_cast<std::size_t>(row)], source->params[k], source->settings);
+        return FormatParameterValue(source->formats[k], value);
+    });
 }
 
 void FillForceCurveGrid(TextGrid& grid, const TTraining& training) {
     const std::size_t strokes = StrokeRows(training);
-    ResetDataRows(grid, strokes);
+    ResetDataRows(grid, strokes == 0 ? 1 : 0);
     const double spacing = GetCurveSampleSpacing(training.Ini);
     for (int c = 1; c <= CurveSampleCount; ++c) grid.SetCell(c + 1, 0, Format("%3.1f", {c * spacing}));
-    for (std::size_t r = 1; r <= strokes; ++r) {
-        const int row = static_cast<int>(r);
-        grid.SetCell(0, row, RowNumber(r));
-        // A reader keeps one curve per stroke; a shorter curve array shows no samples.
-        if (r >= training.Curves.size()) continue;
-        const TVtgForceCurve& curve = training.Curves[r];
-        grid.SetCell(1, row, curve.HasData != 0 ? "+" : "");
-        for (int s = 0; s < CurveSampleCount; ++s)
-            grid.SetCell(s + 2, row, Format("%3.0f", {static_cast<double>(curve.Samples[s])}));
-    }
+    if (strokes == 0) return;
+    auto source = std::make_shared<CurveRowSource>();
+    // A reader keeps one curve per stroke; a shorter curve array shows no samples.
+    source->curves.assign(training.Curves.begin(),
+                          training.Curves.begin() + static_cast<std::ptrdiff_t>(std::min(training.Curves.size(), strokes + 1)));
+    grid.SetMadeRows(1, static_cast<int>(strokes), [source = std::shared_ptr<const CurveRowSource>(std::move(source))](int col, int row) {
+        if (col == 0) return RowNumber(static_cast<std::size_t>(row));
+        const auto r = static_cast<std::size_t>(row);
+        if (r >= source->curves.size()) return std::string();
+        const TVtgForceCurve& curve = source->curves[r];
+        if (col == 1) return std::string(curve.HasData != 0 ? "+" : "");
+        if (col - 2 >= CurveSampleCount) return std::string();
+        return Format("%3.0f", {static_cast<double>(curve.Samples[col - 2])});
+    });
 }
 
 // ---- Splits -------------------------------------------------------------------------

@@ -35,6 +35,8 @@ void SetupForceCurveGrid(TextGrid& grid);
 // The fills keep the column count and the widths of columns 1.. (the stored lists) and
 // put column 0 back to its 30 pixels. Rows: one per interval or stroke (the session
 // average, element 0, is never shown), at least one data row, empty when there is no data.
+// The stroke and force-curve rows are made when asked (a view asks for the cells it
+// shows), from a copy of the strokes or curves taken at the fill.
 void FillIntervalGrid(TextGrid& grid, const TTraining& training);
 void FillStrokeDataGrid(TextGrid& grid, const TTraining& training);
 // Also writes the headers of the sample columns: sample c at c x the curve spacing in cm.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <regex>
 #include <set>
@@ -391,6 +392,77 @@ TEST(GridClipboardText, BuildsEachModeWithTabsAndCrLf) {
         TextGrid grid = MakeGrid(rows, c.widths);
         grid.currentRow = c.currentRow;
         EXPECT_EQ(GridClipboardText(grid, c.mode), c.expected) << c.what;
+    }
+}
+
+// A header row stored and three rows made on demand: "c<col>r<row>", counting calls.
+struct MadeGrid {
+    MadeGrid() {
+        grid = MakeGrid({{"#", "A", "B"}}, {30, 40, 40});
+        grid.SetMadeRows(1, 3, [this](int col, int row) {
+            ++calls;
+            return "c" + std::to_string(col) + "r" + std::to_string(row);
+        });
+    }
+    MadeGrid(const MadeGrid&) = delete;  // the maker counts into this one
+    MadeGrid& operator=(const MadeGrid&) = delete;
+    TextGrid grid;
+    int calls = 0;
+};
+
+// What the made grid reads as when stored cell by cell.
+TextGrid StoredMadeGrid() {
+    return MakeGrid({{"#", "A", "B"}, {"c0r1", "c1r1", "c2r1"}, {"c0r2", "c1r2", "c2r2"}, {"c0r3", "c1r3", "c2r3"}},
+                    {30, 40, 40});
+}
+
+TEST(TextGridMadeRows, ReadAsTheirStoredTextsInCellAndEveryClipboardMode) {
+    MadeGrid made;
+    EXPECT_EQ(made.calls, 0);  // nothing is made before it is asked for
+    EXPECT_EQ(made.grid.RowCount(), 4);
+    TextGrid stored = StoredMadeGrid();
+    for (int row = -1; row <= 4; ++row)
+        for (int col = -1; col <= 3; ++col)
+            EXPECT_EQ(made.grid.Cell(col, row), stored.Cell(col, row)) << col << "," << row;
+    for (const int mode : {1, 2, 3}) {
+        made.grid.currentRow = stored.currentRow = 3;
+        EXPECT_EQ(GridClipboardText(made.grid, mode), GridClipboardText(stored, mode)) << mode;
+    }
+}
+
+TEST(TextGridMadeRows, ChangesStoreTheMadeTextsThatStayInTheGrid) {
+    struct Case {
+        const char* what;
+        std::function<void(TextGrid&)> change;
+        std::vector<std::vector<std::string>> rows;  // after the change, all stored
+        int madeCalls;
+    };
+    const Case cases[] = {
+        {"growing keeps every made row and adds empty ones",
+         [](TextGrid& g) { g.SetSize(3, 5); },
+         {{"#", "A", "B"}, {"c0r1", "c1r1", "c2r1"}, {"c0r2", "c1r2", "c2r2"}, {"c0r3", "c1r3", "c2r3"}, {"", "", ""}},
+         9},
+        // Row 2 is the last one kept: a boundary off by one drops it or makes row 3.
+        {"shrinking makes only the rows kept", [](TextGrid& g) { g.SetSize(3, 3); },
+         {{"#", "A", "B"}, {"c0r1", "c1r1", "c2r1"}, {"c0r2", "c1r2", "c2r2"}}, 6},
+        {"down to the header makes none", [](TextGrid& g) { g.SetSize(3, 1); }, {{"#", "A", "B"}}, 0},
+        {"a stored cell in a made row", [](TextGrid& g) { g.SetCell(1, 2, "x"); },
+         {{"#", "A", "B"}, {"c0r1", "c1r1", "c2r1"}, {"c0r2", "x", "c2r2"}, {"c0r3", "c1r3", "c2r3"}}, 9},
+        {"a stored cell in the header row", [](TextGrid& g) { g.SetCell(1, 0, "x"); },
+         {{"#", "x", "B"}, {"c0r1", "c1r1", "c2r1"}, {"c0r2", "c1r2", "c2r2"}, {"c0r3", "c1r3", "c2r3"}}, 9},
+        {"new made rows after two stored ones", [](TextGrid& g) { g.SetMadeRows(2, 0, nullptr); },
+         {{"#", "A", "B"}, {"c0r1", "c1r1", "c2r1"}}, 3},
+    };
+    for (const Case& c : cases) {
+        MadeGrid made;
+        c.change(made.grid);
+        TextGrid expected = MakeGrid(c.rows, {30, 40, 40});
+        ASSERT_EQ(made.grid.RowCount(), expected.RowCount()) << c.what;
+        for (int row = 0; row < expected.RowCount(); ++row)
+            for (int col = 0; col < 3; ++col)
+                EXPECT_EQ(made.grid.Cell(col, row), expected.Cell(col, row)) << c.what << " " << col << "," << row;
+        // Stored now: the maker is asked no more.
+        EXPECT_EQ(made.calls, c.madeCalls) << c.what;
     }
 }
 
