@@ -148,34 +148,30 @@ XlsWorkbook::XlsWorkbook(std::string sheetName) : sheetName_(std::move(sheetName
 bool XlsWorkbook::setText(int column, int row, std::string_view utf8) {
     if (column < 0 || column >= MaxColumns || row < 0 || row >= MaxRows) return false;
     const auto key = static_cast<std::uint32_t>(row) << 8 | static_cast<std::uint32_t>(column);
-    cells_.push_back(Cell{key, true, 0.0, UnicodeString16(utf8, MaxTextLength)});
+    texts_.push_back(UnicodeString16(utf8, MaxTextLength));
+    cells_.push_back(Cell{key, static_cast<std::uint32_t>(texts_.size() - 1), 0.0});
     return true;
 }
 
 bool XlsWorkbook::setNumber(int column, int row, double value) {
     if (column < 0 || column >= MaxColumns || row < 0 || row >= MaxRows) return false;
     const auto key = static_cast<std::uint32_t>(row) << 8 | static_cast<std::uint32_t>(column);
-    cells_.push_back(Cell{key, false, value, {}});
+    cells_.push_back(Cell{key, kNumber, value});
     return true;
 }
 
 // Row by row, each column once: the later of two values for a cell wins.
-std::vector<XlsWorkbook::Cell> XlsWorkbook::sortedCells() const {
+const std::vector<XlsWorkbook::Cell>& XlsWorkbook::sortedCells(std::vector<Cell>& scratch) const {
     const auto before = [](const Cell& a, const Cell& b) { return a.key < b.key; };
-    if (std::is_sorted(cells_.begin(), cells_.end(), [](const Cell& a, const Cell& b) {
-            return a.key <= b.key;
-        })) {
-        return cells_;  // the usual case: filled in order, nothing twice
-    }
+    const auto notAfter = [](const Cell& a, const Cell& b) { return a.key <= b.key; };
+    if (std::is_sorted(cells_.begin(), cells_.end(), notAfter)) return cells_;  // filled in order
     std::vector<Cell> cells = cells_;
     std::stable_sort(cells.begin(), cells.end(), before);
-    std::vector<Cell> unique;
-    unique.reserve(cells.size());
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        if (i + 1 < cells.size() && cells[i + 1].key == cells[i].key) continue;
-        unique.push_back(std::move(cells[i]));
-    }
-    return unique;
+    scratch.clear();
+    scratch.reserve(cells.size());
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (i + 1 == cells.size() || cells[i + 1].key != cells[i].key) scratch.push_back(cells[i]);
+    return scratch;
 }
 
 void XlsWorkbook::appendGlobals(Bytes& b) const {
@@ -334,7 +330,8 @@ void XlsWorkbook::appendSheet(Bytes& b, std::size_t sheetOffset, const std::vect
         std::vector<std::size_t> rowStarts;
         for (std::size_t i = begin; i < end; ++i) {
             if (i == begin || cells[i].key >> 8 != cells[i - 1].key >> 8) rowStarts.push_back(b.size());
-            CellRecord(b, cells[i].key, cells[i].isText, cells[i].number, cells[i].text);
+            const bool isText = cells[i].text != kNumber;
+            CellRecord(b, cells[i].key, isText, cells[i].number, isText ? std::string_view(texts_[cells[i].text]) : std::string_view());
         }
         Patch32(b, dbCellsAt + 4 * block, position());
         Header(b, kDbCell, 4 + 2 * rowStarts.size());
@@ -360,7 +357,8 @@ void XlsWorkbook::appendSheet(Bytes& b, std::size_t sheetOffset, const std::vect
 }
 
 std::vector<std::uint8_t> XlsWorkbook::workbookStream() const {
-    const std::vector<Cell> cells = sortedCells();
+    std::vector<Cell> scratch;
+    const std::vector<Cell>& cells = sortedCells(scratch);
     Bytes b;
     b.reserve(4096 + cells.size() * 20);
     appendGlobals(b);

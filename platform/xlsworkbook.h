@@ -38,21 +38,24 @@ public:
     const FileError& error() const { return error_; }
 
 private:
+    // Small, since a long export holds a million of them: texts live in texts_.
     struct Cell {
         std::uint32_t key;   // row << 8 | column: sorts row by row
-        bool isText;
+        std::uint32_t text;  // index into texts_, or kNumber
         double number;
-        std::string text;    // XLUnicodeString bytes of a text cell
     };
+    static constexpr std::uint32_t kNumber = 0xFFFFFFFF;
 
     std::vector<std::uint8_t> workbookStream() const;
     void appendGlobals(std::vector<std::uint8_t>& out) const;
     void appendSheet(std::vector<std::uint8_t>& out, std::size_t sheetOffset,
                      const std::vector<Cell>& cells) const;
-    std::vector<Cell> sortedCells() const;
+    // The cells row by row, each once; a copy only when they were not filled in order.
+    const std::vector<Cell>& sortedCells(std::vector<Cell>& scratch) const;
 
     std::string sheetName_;
     std::vector<Cell> cells_;
+    std::vector<std::string> texts_;  // XLUnicodeString bytes of the text cells
     FileError error_;
 };
 
