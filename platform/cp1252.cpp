@@ -114,6 +114,31 @@ std::string Utf8ToCp1252(std::string_view utf8) {
     return out;
 }
 
+std::u16string Utf8ToUtf16(std::string_view utf8) {
+    std::u16string out;
+    out.reserve(utf8.size());
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        char32_t cp = 0;
+        std::size_t bad = 1;
+        const std::size_t len = DecodeUtf8(utf8, pos, cp, bad);
+        if (len == 0) {
+            out += u'\uFFFD';
+            pos += bad;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            out += static_cast<char16_t>(0xD800 + (cp >> 10));
+            out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+        pos += len;
+    }
+    return out;
+}
+
 bool IsValidUtf8(std::string_view bytes) {
     std::size_t pos = 0;
     while (pos < bytes.size()) {

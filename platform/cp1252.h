@@ -13,6 +13,10 @@ std::string Cp1252ToUtf8(std::string_view cp1252);
 // Characters outside Windows-1252, and invalid UTF-8 sequences, become '?'.
 std::string Utf8ToCp1252(std::string_view utf8);
 
+// UTF-16 code units of a UTF-8 text, for file formats that store UTF-16 (workbooks).
+// Invalid UTF-8 sequences become U+FFFD; characters beyond U+FFFF a surrogate pair.
+std::u16string Utf8ToUtf16(std::string_view utf8);
+
 // True when the bytes are well-formed UTF-8.
 bool IsValidUtf8(std::string_view bytes);
 

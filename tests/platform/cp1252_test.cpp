@@ -88,5 +88,22 @@ TEST(Cp1252, ValidatesUtf8ByTheStrictRules) {
     }
 }
 
+TEST(Cp1252, Utf16UnitsOfUtf8TextWithPairsAboveTheBasicPlane) {
+    struct Case {
+        std::string_view utf8;
+        std::u16string utf16;
+    };
+    const Case cases[] = {
+        {"", u""},
+        {"A\xC3\xA9", u"A\u00E9"},
+        {"\xE2\x82\xAC", u"\u20AC"},
+        {"\xEF\xBF\xBF", u"\uFFFF"},                     // the last unit without a pair
+        {"\xF0\x90\x80\x80", u"\xD800\xDC00"},          // the first one with a pair
+        {"\xF4\x8F\xBF\xBF", u"\xDBFF\xDFFF"},
+        {"a\xFF" "b", u"a\uFFFDb"},                         // an invalid byte
+    };
+    for (const Case& c : cases) EXPECT_EQ(Utf8ToUtf16(c.utf8), c.utf16) << c.utf8;
+}
+
 }  // namespace
 }  // namespace pelm
