@@ -207,7 +207,9 @@ void FrameDecoder::HandleFrame(const Match& m, std::int64_t nowMs) {
 }
 
 void FrameDecoder::Feed(std::span<const std::uint8_t> cluster, std::int64_t nowMs) {
-    if (!validData_ && cluster.size() < FrameLength) {
+    // A short cluster before the first frame is a partial frame to skip; a text line
+    // finds its own start again, and its last cluster often holds the line end.
+    if (!validData_ && !TextMode && cluster.size() < FrameLength) {
         if (OnDebug) OnDebug("NOT FValidData");
         return;
     }

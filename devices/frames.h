@@ -74,7 +74,8 @@ public:
 
     // A new open: empty buffer, no valid data yet, no protocol.
     void Reset();
-    // One cluster as the port delivered it (steps: short-cluster drop before valid data,
+    // One cluster as the port delivered it (steps: short-cluster drop before valid data
+    // unless in text mode,
     // drop while closing or paused, append, match-decode-split-process loop).
     void Feed(std::span<const std::uint8_t> cluster, std::int64_t nowMs);
 

@@ -134,6 +134,8 @@ void TDVInterface::ComPortOpen() {
     if (!FPort->open()) return;
     FPort->setRts(RTS);
     FPort->setDtr(DTR);
+    PortOpened();
+    if (!FPort->isActive()) return;  // PortOpened reported an error and closed
     if (FWaitForData) {
         // Port data, the time-out and user input all run inside this wait.
         while (TimerEnabled() && !FValidData) Host().delay(10);

@@ -89,6 +89,8 @@ public:
 protected:
     explicit TDVInterface(InterfaceEnv env);
 
+    // Runs once the port is open and its modem lines are set, before any wait for data.
+    virtual void PortOpened() {}
     void NoDataTimeout();
     void ApplyDemoRequest(const DemoTimerRequest& request);
     bool Running() const { return FState >= dvsOpening; }

@@ -256,9 +256,13 @@ void QtSerialPort::onBytesWritten(qint64) {
 }
 
 PortError QtSerialPort::makeError(QSerialPort::SerialPortError error, PortPlace place) const {
+    return MakePortError(error, place, port_.errorString().toStdString());
+}
+
+PortError MakePortError(QSerialPort::SerialPortError error, PortPlace place, const std::string& text) {
     PortError result;
     result.place = place;
-    result.message = port_.errorString().toStdString();
+    result.message = text;
     result.code = 31;
     result.systemMessage = "A device attached to the system is not functioning.";
     for (const auto& entry : ErrorCodes) {
@@ -267,6 +271,10 @@ PortError QtSerialPort::makeError(QSerialPort::SerialPortError error, PortPlace 
             result.systemMessage = entry.text;
             break;
         }
+    }
+    // Serial devices belong to the group "dialout"; a user outside it is refused.
+    if (error == QSerialPort::PermissionError && place == PortPlace::Open) {
+        result.message += " - the user may need to be in the 'dialout' group";
     }
     return result;
 }

@@ -65,6 +65,10 @@ private:
     bool quiet_ = false;   // errors are expected (open, modem lines) and handled there
 };
 
+// The error report for a QSerialPort error, with the Windows code and text the
+// interface's messages were made with; a refused open says how to get access.
+PortError MakePortError(QSerialPort::SerialPortError error, PortPlace place, const std::string& text);
+
 // Lists the system's serial ports (by name, as QSerialPortInfo gives them) plus any
 // paths added here; pseudo-terminals are never in the system list, so tests add them.
 class QtPortEnumerator : public IPortEnumerator {

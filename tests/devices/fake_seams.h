@@ -100,7 +100,12 @@ public:
         out = queue.front();
         return true;
     }
-    bool write(const Bytes&) override { return active; }
+    bool write(const Bytes& data) override {
+        if (!active) return false;
+        written.insert(written.end(), data.begin(), data.end());
+        if (onWrite) onWrite(data);
+        return true;
+    }
 
     // Queues the bytes as clusters of the given size and raises one notification per
     // cluster, as the serial transport does.
@@ -129,6 +134,8 @@ public:
     bool rts = false, dtr = false;
     int opens = 0, closes = 0;
     std::deque<Bytes> queue;
+    Bytes written;                              // everything sent, in order
+    std::function<void(const Bytes&)> onWrite;  // the device's answer to what is sent
 
 private:
     SerialSettings settings_;

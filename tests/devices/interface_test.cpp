@@ -374,6 +374,19 @@ TEST_F(InterfaceTest, PortListIsTheSystemListSortedIgnoringCase) {
     }
 }
 
+TEST_F(InterfaceTest, APortIsOpenedExactlyAsItsNameIsSpelled) {
+    // Device names are case-sensitive: "/dev/ttyusb0" is not "/dev/ttyUSB0".
+    for (const char* name : {"/dev/pts/7", "ttyUSB0", "/dev/serial/by-id/usb-FTDI_x-if00", "com3"}) {
+        SCOPED_TRACE(name);
+        auto dv = Make<TDVInterface>();
+        dv->ProtocolSet = {dvpDvw};
+        dv->Open(SourceSerial, name);
+        EXPECT_EQ(port_->settings().portName, name);
+        EXPECT_EQ(dv->PortName(), name);
+        EXPECT_EQ(dv->GetSourceName(), name);
+    }
+}
+
 TEST_F(InterfaceTest, SourceNameFollowsTheSource) {
     struct Row {
         std::uint8_t source;

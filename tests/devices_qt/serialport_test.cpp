@@ -24,8 +24,10 @@
 #include "devices/frames.h"
 #include "devices/qt/qttimer.h"
 #include "devices/qt/serialport.h"
+#include "devices/qt/usbportinfo.h"
 #include "devices/strokecalc.h"
 #include "devices/untInterfaceDV.h"
+#include "devices/untInterfaceYD.h"
 
 namespace pelm::test {
 namespace {
@@ -102,6 +104,16 @@ public:
         }
     }
     void send(const Bytes& data) { send(data.data(), data.size()); }
+    void send(const std::string& text) { send(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()); }
+
+    // What the interface wrote so far (never blocks).
+    std::string receive() {
+        std::string got;
+        char buffer[256];
+        ssize_t n = 0;
+        while ((n = ::read(master_, buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<std::size_t>(n));
+        return got;
+    }
 
     // The stream in chunks of 1..maxChunk bytes, with the event loop running between.
     void sendUneven(const Bytes& data, std::size_t firstChunk, std::size_t maxChunk, unsigned seed) {
@@ -299,6 +311,140 @@ TEST_F(PtyTest, ATimerHandlerMayStopItsOwnTimerAndItsErrorsStayInside) {
     PumpUntil([] { return false; }, 20);
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(timer.isEnabled());
+}
+
+// ---- The slider monitor ----
+
+// The slider monitor's end of the line: silent until it receives CR LF, then some status
+// lines, its name line, and the stroke lines the test hands it.
+class SliderMonitor {
+public:
+    explicit SliderMonitor(PtyPeer& pty) : pty_(pty) {
+        poll_.setInterval(1);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            heard_ += pty_.receive();
+            if (!greeted_ && heard_.find("\r\n") != std::string::npos) {
+                greeted_ = true;
+                pty_.send(std::string("SPEED 0\r\nHRM Control\r\nNALVOR Slider NSM 2.1\r\n"));
+            }
+        });
+        poll_.start();
+    }
+    bool greeted() const { return greeted_; }
+    const std::string& heard() const { return heard_; }
+
+    // One "!S," line per wheel interval, in monitor ticks of 8.64 us.
+    static std::string StrokeLines(const std::vector<int>& ticks) {
+        std::string text;
+        char line[16];
+        for (int t : ticks) {
+            std::snprintf(line, sizeof line, "!S,%04d\r\n", t);
+            text += line;
+        }
+        return text;
+    }
+
+private:
+    PtyPeer& pty_;
+    QTimer poll_;
+    std::string heard_;
+    bool greeted_ = false;
+};
+
+// The rowing model's wheel intervals in the monitor's ticks.
+std::vector<int> SliderTicks(double seconds) {
+    std::vector<int> ticks;
+    for (int t : RowingModel{}.TicksFor(seconds)) ticks.push_back(static_cast<int>(std::lround(t / 614000.0 / 8.64e-6)));
+    return ticks;
+}
+
+TEST_F(PtyTest, TheSliderMonitorIsWokenConnectedAndItsStrokesRecordedAsSent) {
+    const std::vector<int> ticks = SliderTicks(30.0);
+    const std::string lines = SliderMonitor::StrokeLines(ticks);
+    ASSERT_LT(*std::max_element(ticks.begin(), ticks.end()), 10000) << "four digits";
+
+    // The reference: the name line and the stroke lines straight into decoder and calculator.
+    std::vector<TVtgStrokeData> direct;
+    StrokeCalculator calc;
+    FrameDecoder decoder(calc);
+    decoder.ProtocolSet = {dvpYRDebug};
+    decoder.TextMode = true;
+    calc.Settings.DoCalculate = true;
+    calc.OnStrokeData = [&](const TVtgStrokeData& s) { direct.push_back(s); };
+    calc.Prepare(0);
+    decoder.Reset();
+    const std::string all = "NALVOR Slider NSM 2.1\r\n" + lines;
+    decoder.Feed(Bytes(all.begin(), all.end()), 0);
+    ASSERT_GE(direct.size(), 8u) << "half a minute at about 24 strokes a minute";
+
+    SliderMonitor monitor(pty_);
+    auto yd = TInterface::Create<TYDInterface>(MakeQtInterfaceEnv(enumerator_));
+    yd->DoCalculate = true;
+    yd->OnError = [this](TInterface&, const std::string& e) { errors_.push_back(e); };
+    std::vector<TVtgStrokeData> viaPty;
+    std::vector<double> wheels;
+    int protocolErrors = 0;
+    yd->OnStrokeData = [&](TInterface&, const TVtgStrokeData& s) { viaPty.push_back(s); };
+    yd->OnRawData = [&](TInterface&, double wheel, int, int) { wheels.push_back(wheel); };
+    yd->OnProtocolError = [&](TInterface&) { ++protocolErrors; };
+
+    // The connect dialog's test: the wake-up must go out before the wait for data.
+    yd->OpenAndWait(SourceSerial, pty_.path());
+    ASSERT_EQ(yd->State(), dvsOpened) << (errors_.empty() ? "" : errors_[0]);
+    EXPECT_EQ(monitor.heard(), "\r\n");
+    EXPECT_EQ(yd->Protocol, dvpYRDebug);
+
+    pty_.sendUneven(Bytes(lines.begin(), lines.end()), 64, 23, 7);
+    ASSERT_TRUE(PumpUntil([&] { return wheels.size() >= ticks.size() + 1; }));
+
+    // The name line is a pulse of its own; then one pulse per line, as sent.
+    ASSERT_EQ(wheels.size(), ticks.size() + 1);
+    for (std::size_t i = 0; i < ticks.size(); ++i) {
+        ASSERT_DOUBLE_EQ(wheels[i + 1], ticks[i] * 8.64e-6) << "line " << i;
+    }
+    ASSERT_EQ(viaPty.size(), direct.size());
+    for (std::size_t i = 0; i < direct.size(); ++i) {
+        EXPECT_EQ(0, std::memcmp(&direct[i], &viaPty[i], sizeof(TVtgStrokeData))) << "stroke " << i;
+    }
+    EXPECT_EQ(protocolErrors, 0);
+    EXPECT_TRUE(errors_.empty());
+    yd->Close();
+    EXPECT_EQ(yd->State(), dvsClosed);
+}
+
+// ---- Ports the user may not open, USB identities ----
+
+TEST(PortErrors, ARefusedOpenSaysWhichGroupGivesAccess) {
+    struct Case {
+        QSerialPort::SerialPortError error;
+        PortPlace place;
+        bool hint;
+    };
+    const Case cases[] = {
+        {QSerialPort::PermissionError, PortPlace::Open, true},
+        {QSerialPort::DeviceNotFoundError, PortPlace::Open, false},
+        {QSerialPort::OpenError, PortPlace::Open, false},  // already open: no group helps
+        {QSerialPort::PermissionError, PortPlace::Other, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.error));
+        const PortError e = MakePortError(c.error, c.place, "Permission denied");
+        EXPECT_EQ(e.message.rfind("Permission denied", 0), 0u);
+        EXPECT_EQ(e.message.find("'dialout' group") != std::string::npos, c.hint) << e.message;
+    }
+    EXPECT_EQ(MakePortError(QSerialPort::PermissionError, PortPlace::Open, "x").code, 5);
+}
+
+TEST(UsbPortInfo, EveryPortTheSystemListsIsDescribedUnderTheSameName) {
+    QtPortEnumerator plain;
+    std::vector<std::string> names;
+    for (const UsbPortInfo& info : QtUsbPortInfoSource{}.usbPorts()) {
+        names.push_back(info.portName);
+        if (!info.hasUsbIds) {
+            EXPECT_EQ(info.vendorId, 0) << info.portName;
+        }
+    }
+    EXPECT_EQ(names, plain.availablePorts());
 }
 
 }  // namespace
