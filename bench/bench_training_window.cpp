@@ -29,22 +29,6 @@ namespace {
 
 using namespace pelm;
 
-class BenchHost : public ITrainingHost {
-public:
-    bool AutoSave() const override { return false; }
-    std::string AutoPath() const override { return {}; }
-    bool AutoIncrement() const override { return false; }
-    bool InverseColor() const override { return false; }
-    std::string LastDir() const override { return {}; }
-    void SetLastDir(const std::string&) override {}
-    bool CanOpenUserFiles() const override { return true; }
-    bool CanChangeOptions() const override { return true; }
-    void AddRecentFile(const std::string&) override {}
-    void FileSaved() override {}
-    void TrainingsChanged(TMDIChild*) override {}
-    void CloseTraining(int) override {}
-};
-
 QApplication& App() {
     static int argc = 1;
     static char name[] = "bench";
@@ -131,7 +115,7 @@ void ReportRatio(benchmark::State& state, double routine, double plain) {
 
 void OpenTrainingWindow(benchmark::State& state) {
     App();
-    BenchHost host;
+    StandaloneTrainingHost host;
     const std::string& file = TrainingFile();
     const double plain = BareWindowSeconds();
     double routine = 0.0;
@@ -157,7 +141,7 @@ BENCHMARK(OpenTrainingWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->R
 // and refreshes both tables, as the row window does during a session.
 void RefreshStrokeTables(benchmark::State& state) {
     App();
-    BenchHost host;
+    StandaloneTrainingHost host;
     const double plain = BareWindowSeconds();
     auto window = std::make_unique<TfrmTraining>(nullptr, &host);
     ReadTrainingFile(TrainingFile(), window->TrainingRecord(), false);

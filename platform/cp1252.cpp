@@ -94,39 +94,42 @@ std::string Cp1252ToUtf8(std::string_view cp1252) {
     return out;
 }
 
-std::string Utf8ToCp1252(std::string_view utf8) {
-    std::string out;
-    out.reserve(utf8.size());
+namespace {
+
+// Calls emit with each code point of utf8; a malformed sequence gives `replacement`.
+template <typename Emit>
+void ForEachCodePoint(std::string_view utf8, char32_t replacement, Emit emit) {
     std::size_t pos = 0;
     while (pos < utf8.size()) {
         char32_t cp = 0;
         std::size_t bad = 1;
         const std::size_t len = DecodeUtf8(utf8, pos, cp, bad);
         if (len == 0) {
-            out += '?';
+            emit(replacement);
             pos += bad;
-            continue;
+        } else {
+            emit(cp);
+            pos += len;
         }
+    }
+}
+
+}  // namespace
+
+std::string Utf8ToCp1252(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    ForEachCodePoint(utf8, U'?', [&out](char32_t cp) {
         const int b = CodePointToCp1252(cp);
         out += b < 0 ? '?' : static_cast<char>(b);
-        pos += len;
-    }
+    });
     return out;
 }
 
 std::u16string Utf8ToUtf16(std::string_view utf8) {
     std::u16string out;
     out.reserve(utf8.size());
-    std::size_t pos = 0;
-    while (pos < utf8.size()) {
-        char32_t cp = 0;
-        std::size_t bad = 1;
-        const std::size_t len = DecodeUtf8(utf8, pos, cp, bad);
-        if (len == 0) {
-            out += u'\uFFFD';
-            pos += bad;
-            continue;
-        }
+    ForEachCodePoint(utf8, U'\uFFFD', [&out](char32_t cp) {
         if (cp >= 0x10000) {
             cp -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (cp >> 10));
@@ -134,8 +137,7 @@ std::u16string Utf8ToUtf16(std::string_view utf8) {
         } else {
             out += static_cast<char16_t>(cp);
         }
-        pos += len;
-    }
+    });
     return out;
 }
 

@@ -30,4 +30,22 @@ public:
     virtual void CloseTraining(int id) = 0;
 };
 
+// A host for a training window shown on its own (tools and benchmarks): no auto save,
+// every right granted, nothing remembered.
+class StandaloneTrainingHost : public ITrainingHost {
+public:
+    bool AutoSave() const override { return false; }
+    std::string AutoPath() const override { return {}; }
+    bool AutoIncrement() const override { return false; }
+    bool InverseColor() const override { return false; }
+    std::string LastDir() const override { return {}; }
+    void SetLastDir(const std::string&) override {}
+    bool CanOpenUserFiles() const override { return true; }
+    bool CanChangeOptions() const override { return true; }
+    void AddRecentFile(const std::string&) override {}
+    void FileSaved() override {}
+    void TrainingsChanged(TMDIChild*) override {}
+    void CloseTraining(int) override {}
+};
+
 }  // namespace pelm

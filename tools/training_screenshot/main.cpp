@@ -31,22 +31,6 @@ namespace {
 
 using namespace pelm;
 
-class ScreenshotHost : public ITrainingHost {
-public:
-    bool AutoSave() const override { return false; }
-    std::string AutoPath() const override { return {}; }
-    bool AutoIncrement() const override { return false; }
-    bool InverseColor() const override { return false; }
-    std::string LastDir() const override { return {}; }
-    void SetLastDir(const std::string&) override {}
-    bool CanOpenUserFiles() const override { return true; }
-    bool CanChangeOptions() const override { return true; }
-    void AddRecentFile(const std::string&) override {}
-    void FileSaved() override {}
-    void TrainingsChanged(TMDIChild*) override {}
-    void CloseTraining(int) override {}
-};
-
 std::vector<std::uint8_t> FileBytes(const std::string& name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -179,7 +163,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the recording gave no training\n");
         return 1;
     }
-    ScreenshotHost host;
+    StandaloneTrainingHost host;
     TfrmTraining window(nullptr, &host);
     const bool read = ReadTrainingFile(file, window.TrainingRecord(), false);
     std::filesystem::remove(file);
