@@ -242,20 +242,27 @@ void IniFile::indexSection(Section& s) const {
     }
 }
 
+// One pass over the lines: sections and their keys as indexSection finds them.
 void IniFile::rebuildIndex() {
     sections_.clear();
     sectionByName_.clear();
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const ParsedLine p = Parse(lines_[i]);
-        if (p.kind != LineKind::Section) continue;
-        if (!sections_.empty()) sections_.back().end = i;
-        sectionByName_.try_emplace(std::string(p.name), sections_.size());
-        Section& added = sections_.emplace_back();
-        added.name = std::string(p.name);
-        added.header = i;
-        added.end = lines_.size();
+        if (p.kind == LineKind::Section) {
+            if (!sections_.empty()) sections_.back().end = i;
+            sectionByName_.try_emplace(std::string(p.name), sections_.size());
+            Section& added = sections_.emplace_back();
+            added.name = std::string(p.name);
+            added.header = i;
+            added.end = lines_.size();
+            added.insertAt = i + 1;
+            continue;
+        }
+        if (sections_.empty()) continue;  // lines before the first section belong to none
+        Section& s = sections_.back();
+        if (p.kind == LineKind::Entry) s.keys.try_emplace(std::string(p.name), i - s.header);
+        if (p.kind == LineKind::Entry || p.kind == LineKind::Other) s.insertAt = i + 1;
     }
-    for (Section& section : sections_) indexSection(section);
 }
 
 // After a line was inserted (up) or removed in the given section, the later ones move.

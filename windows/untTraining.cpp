@@ -67,6 +67,19 @@ void AddRow(QGridLayout* grid, const QString& caption, QWidget* value) {
     grid->addWidget(value, row, 1);
 }
 
+// The four facts of a file (name, date, size, type) as value labels in group.
+void AddFileFacts(QGroupBox* group, QLabel*& file, QLabel*& dateTime, QLabel*& size, QLabel*& type) {
+    auto* grid = new QGridLayout(group);
+    file = ValueLabel(group);
+    dateTime = ValueLabel(group);
+    size = ValueLabel(group);
+    type = ValueLabel(group);
+    AddRow(grid, QStringLiteral("File:"), file);
+    AddRow(grid, QStringLiteral("Date/time:"), dateTime);
+    AddRow(grid, QStringLiteral("Size:"), size);
+    AddRow(grid, QStringLiteral("Type:"), type);
+}
+
 }  // namespace
 
 TfrmTraining::TfrmTraining(TMDIMain* owner, ITrainingHost* host, QWidget* parent)
@@ -138,15 +151,7 @@ TrainingGrid TfrmTraining::MakeGrid(QWidget* page) {
 void TfrmTraining::BuildGeneralPage() {
     auto* page = new QGridLayout(tshGeneral);
     gbxTraining = new QGroupBox(QStringLiteral("Training"), tshGeneral);
-    auto* training = new QGridLayout(gbxTraining);
-    lblTFile = ValueLabel(gbxTraining);
-    lblTDateTime = ValueLabel(gbxTraining);
-    lblTSize = ValueLabel(gbxTraining);
-    lblTType = ValueLabel(gbxTraining);
-    AddRow(training, QStringLiteral("File:"), lblTFile);
-    AddRow(training, QStringLiteral("Date/time:"), lblTDateTime);
-    AddRow(training, QStringLiteral("Size:"), lblTSize);
-    AddRow(training, QStringLiteral("Type:"), lblTType);
+    AddFileFacts(gbxTraining, lblTFile, lblTDateTime, lblTSize, lblTType);
 
     gbxRecording = new QGroupBox(QStringLiteral("&Recording"), tshGeneral);
     auto* recording = new QGridLayout(gbxRecording);
@@ -239,15 +244,7 @@ void TfrmTraining::BuildWorkoutControls(QGridLayout* grid) {
 void TfrmTraining::BuildWorkoutPage() {
     auto* page = new QGridLayout(tshWorkout);
     gbxOFile = new QGroupBox(QStringLiteral("Original file"), tshWorkout);
-    auto* original = new QGridLayout(gbxOFile);
-    lblOFile = ValueLabel(gbxOFile);
-    lblODateTime = ValueLabel(gbxOFile);
-    lblOSize = ValueLabel(gbxOFile);
-    lblOType = ValueLabel(gbxOFile);
-    AddRow(original, QStringLiteral("File:"), lblOFile);
-    AddRow(original, QStringLiteral("Date/time:"), lblODateTime);
-    AddRow(original, QStringLiteral("Size:"), lblOSize);
-    AddRow(original, QStringLiteral("Type:"), lblOType);
+    AddFileFacts(gbxOFile, lblOFile, lblODateTime, lblOSize, lblOType);
 
     gbxUser = new QGroupBox(QStringLiteral("&User"), tshWorkout);
     auto* user = new QGridLayout(gbxUser);
