@@ -270,8 +270,12 @@ void TfrmMain::SaveSettings() {
 
 TColor TfrmMain::GetDialogColor() const { return pelm::GetDialogColor(); }
 
+TColor TfrmMain::AppearanceFormColor() const {
+    return Settings.DefaultAppearance ? clBtnFace : Settings.DialogColor;
+}
+
 void TfrmMain::ApplyAppearance() {
-    const TColor formColor = Settings.DefaultAppearance ? clBtnFace : Settings.DialogColor;
+    const TColor formColor = AppearanceFormColor();
     // Like the splash and the About box, the message window takes the stored dialog
     // colour, not this run's appearance.
     SetMessageWindowStyle(font(), ColorToQColor(GetDialogColor()));
@@ -523,7 +527,7 @@ void TfrmMain::FreeSplash() {
 
 TfrmAbout* TfrmMain::CreateAboutBox() {
     auto* box = new TfrmAbout(this);
-    const TColor formColor = Settings.DefaultAppearance ? clBtnFace : Settings.DialogColor;
+    const TColor formColor = AppearanceFormColor();
     box->UpdateAppearance(font(), Settings.TextColor, formColor, Settings.WindowColor);
     const auto number = [](std::int32_t value) { return QString::number(value); };
     TfrmAbout::AddRow(QStringLiteral("Running time"),

@@ -141,6 +141,8 @@ public:
     void SaveSettings();
     void ApplyAppearance();
     TColor GetDialogColor() const;
+    // The colour windows take as their form colour: button face with the default appearance.
+    TColor AppearanceFormColor() const;
     TProgramSettings Settings;
     TStatistics Statistics;
     TDateTime StartTime = 0;

@@ -97,7 +97,7 @@ void TfrmMain::ApplyUniqueColor(TTraining& training) const {
 void TfrmMain::ShowNewTraining(TfrmTraining* window, const std::string& iniFile, const std::string& fileName) {
     AddMDIChild(window);
     window->LoadSettings(iniFile, static_cast<TWindowSizeMode>(Settings.WindowSize), fileName);
-    const TColor formColor = Settings.DefaultAppearance ? clBtnFace : Settings.DialogColor;
+    const TColor formColor = AppearanceFormColor();
     window->UpdateAppearance(font(), Settings.TextColor, formColor, Settings.WindowColor);
     window->UpdateTraining();
     TrainingListChanged(true);
