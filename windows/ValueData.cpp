@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/colornames.h"
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
 #include "platform/format.h"
@@ -10,10 +11,7 @@
 namespace pelm {
 
 ValueColors DefaultValueColors() {
-    // Yellow, aqua, the button face system colour, grey, red, grey, blue (ui/untColors.h
-    // names them; spelled out here so this file builds without the Qt layer).
-    constexpr TColor buttonFace = static_cast<TColor>(0xFF00000Fu);
-    return {0x00FFFF, 0xFFFF00, buttonFace, 0x808080, 0x0000FF, 0x808080, 0xFF0000};
+    return {clYellow, clAqua, clBtnFace, clGray, clRed, clGray, clBlue};
 }
 
 TValueData::~TValueData() {
