@@ -12,7 +12,6 @@
 #include "app/untMain.h"
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
-#include "core/qdVersion.h"
 #include "core/untFiles.h"
 #include "core/untHost.h"
 #include "core/untSave.h"
