@@ -12,48 +12,20 @@
 #include "app/untMain.h"
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
-#include "core/qdVersion.h"
 #include "core/untFiles.h"
 #include "core/untHost.h"
+#include "core/untSave.h"
 #include "platform/asciicase.h"
 #include "ui/untColors.h"
 #include "ui/untFileDialog.h"
 #include "ui/untPanelBar.h"
 #include "windows/untTraining.h"
-#include "windows/untTrainingSave.h"
 
 namespace pelm {
 
 namespace {
 
 constexpr int kMaxRecentFiles = 9;
-
-// The open dialog's filter: every readable type, the combined entry, all files.
-struct OpenFilter {
-    QString filter;
-    QString combined;
-};
-
-OpenFilter BuildOpenFilter() {
-    const std::pair<const char*, const char*> types[] = {
-        {"QiLo files", "*.qlo"},         {"Desktop files", "*.ved"},       {"Session files", "*.ves"},
-        {"Training files", "*.vtg"},     {"Stroke files", "*.vtr"},        {"User files", "*.ini"},
-        {"MkIV Session files", "*.mks"}, {"MkIV Stroke files", "*.mkr"},   {"MkIV User files", "*.mki"}};
-    QStringList entries;
-    QStringList display;
-    QStringList patterns;
-    for (const auto& [description, pattern] : types) {
-        entries << QStringLiteral("%1 (%2)").arg(QLatin1String(description), QLatin1String(pattern));
-        display << QLatin1String(pattern);
-        patterns << QLatin1String(pattern);
-    }
-    OpenFilter result;
-    result.combined = QStringLiteral("%1 compatible files (%2)")
-                          .arg(QString::fromStdString(GetProductName()), patterns.join(QLatin1Char(' ')));
-    entries << result.combined << QStringLiteral("All files (*)");
-    result.filter = entries.join(QStringLiteral(";;"));
-    return result;
-}
 
 std::string FolderWithDelimiter(const std::string& fileName) {
     const std::string folder = std::filesystem::path(fileName).parent_path().string();
@@ -169,10 +141,12 @@ TfrmTraining* TfrmMain::NewTraining(const std::string& iniFile) {
 }
 
 void TfrmMain::FileOpenExecute() {
-    const OpenFilter filter = BuildOpenFilter();
+    const OpenFilterText filter = BuildOpenFilter(OpenKindsAll, true, true, true);
+    const QStringList entries = QtFilterEntries(filter.filter);
     const QStringList names = FileDialogs().getOpenFileNames(this, QStringLiteral("Open file"),
-                                                             QString::fromStdString(Settings.LastDir), filter.filter,
-                                                             filter.combined);
+                                                             QString::fromStdString(Settings.LastDir),
+                                                             entries.join(QStringLiteral(";;")),
+                                                             entries.value(filter.filterIndex - 1));
     for (const QString& name : names) OpenAnyFile(name.toStdString());
     UpdateWindowSwitcher();
 }

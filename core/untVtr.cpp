@@ -54,7 +54,10 @@ bool ReadVtrFile(const std::string& fileName, TTraining& training, bool showErro
 }
 
 bool WriteVtrFile(const std::string& fileName, const TTraining& training, bool showErrors) {
-    if (training.Strokes.size() < 2 || training.Curves.size() < 2) return false;
+    if (training.Strokes.size() < 2 || training.Curves.size() < 2) {
+        if (showErrors) Host().showError("There is no stroke to write: \"" + fileName + "\" was not written.");
+        return false;
+    }
     return WriteFileAtomically(fileName, showErrors, [&](AtomicFileWriter& out) {
         return WriteLegacyStroke(out, training.Strokes[1]) &&
                WriteLegacyCurve(out, training.Curves[1]) && WriteUserBlock(out, training);

@@ -15,7 +15,8 @@ constexpr std::int64_t BinaryIniFileSize = 106;
 
 bool ReadVtrFile(const std::string& fileName, TTraining& training, bool showErrors = false,
                  const ProgressCallback& progress = {});
-// Writes stroke 1, its curve and the user block; false for a training without stroke 1.
+// Writes stroke 1, its curve and the user block; false for a training without stroke 1
+// (said in an error box when showErrors).
 // A failed write leaves the previous file as it was.
 bool WriteVtrFile(const std::string& fileName, const TTraining& training, bool showErrors = true);
 

@@ -1,11 +1,41 @@
 #include "ui/untFileDialog.h"
 
 #include <QFileDialog>
+#include <QPointer>
+#include <filesystem>
+#include <vector>
 
 namespace pelm {
 
 namespace {
+
 IFileDialogs* installed = nullptr;
+
+std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == separator) {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+QString QtEntry(std::string_view description, std::string_view patterns) {
+    const std::size_t open = description.rfind(" (");
+    if (open != std::string_view::npos && description.ends_with(')')) description = description.substr(0, open);
+    QStringList list;
+    for (std::string_view pattern : SplitAt(patterns, ';')) {
+        while (!pattern.empty() && pattern.front() == ' ') pattern.remove_prefix(1);
+        if (pattern.empty()) continue;
+        list << (pattern == "*.*" ? QStringLiteral("*") : QString::fromUtf8(pattern.data(), static_cast<qsizetype>(pattern.size())));
+    }
+    return QStringLiteral("%1 (%2)").arg(QString::fromUtf8(description.data(), static_cast<qsizetype>(description.size())),
+                                         list.join(QLatin1Char(' ')));
+}
+
 }  // namespace
 
 QStringList QtFileDialogs::getOpenFileNames(QWidget* parent, const QString& title, const QString& folder,
@@ -15,8 +45,8 @@ QStringList QtFileDialogs::getOpenFileNames(QWidget* parent, const QString& titl
 }
 
 QString QtFileDialogs::getSaveFileName(QWidget* parent, const QString& title, const QString& proposedName,
-                                       const QString& filter) {
-    return QFileDialog::getSaveFileName(parent, title, proposedName, filter);
+                                       const QString& filter, QString* selectedFilter) {
+    return QFileDialog::getSaveFileName(parent, title, proposedName, filter, selectedFilter);
 }
 
 IFileDialogs& FileDialogs() {
@@ -25,5 +55,37 @@ IFileDialogs& FileDialogs() {
 }
 
 void SetFileDialogs(IFileDialogs* dialogs) { installed = dialogs; }
+
+QStringList QtFilterEntries(std::string_view filter) {
+    if (filter.ends_with('|')) filter.remove_suffix(1);
+    QStringList entries;
+    if (filter.empty()) return entries;
+    const std::vector<std::string_view> parts = SplitAt(filter, '|');
+    for (std::size_t i = 0; i < parts.size(); i += 2) {
+        if (i + 1 < parts.size() && !parts[i + 1].empty()) {
+            entries << QtEntry(parts[i], parts[i + 1]);
+        } else {
+            entries << QString::fromUtf8(parts[i].data(), static_cast<qsizetype>(parts[i].size()));
+        }
+    }
+    return entries;
+}
+
+SaveDialogFn FileDialogSaveFn(QWidget* parent) {
+    QPointer<QWidget> owner(parent);
+    return [owner](const SaveDialogRequest& request) -> std::optional<SaveDialogChoice> {
+        const QStringList entries = QtFilterEntries(request.filter);
+        QString selected = entries.value(request.filterIndex - 1);
+        std::filesystem::path proposed(request.proposedName);
+        if (!request.initialDir.empty() && !proposed.has_parent_path())
+            proposed = std::filesystem::path(request.initialDir) / proposed;
+        const QString chosen = FileDialogs().getSaveFileName(owner.data(), QString::fromStdString(request.title),
+                                                             QString::fromStdString(proposed.string()),
+                                                             entries.join(QStringLiteral(";;")), &selected);
+        if (chosen.isEmpty()) return std::nullopt;
+        const qsizetype index = entries.indexOf(selected);
+        return SaveDialogChoice{chosen.toStdString(), index < 0 ? request.filterIndex : static_cast<int>(index) + 1};
+    };
+}
 
 }  // namespace pelm

@@ -18,11 +18,13 @@
 #include <filesystem>
 
 #include "core/qdSettings.h"
+#include "core/untSave.h"
 #include "core/untHost.h"
 #include "platform/asciicase.h"
 #include "platform/format.h"
 #include "platform/inifile.h"
 #include "ui/untColors.h"
+#include "ui/untFileDialog.h"
 #include "ui/untFormMain.h"
 #include "ui/untMDIMain.h"
 #include "ui/untPlacement.h"
@@ -31,7 +33,6 @@
 #include "windows/untTrainingLogic.h"
 #include "windows/untTrainingWidgets.h"
 #include "windows/untTrainingHost.h"
-#include "windows/untTrainingSave.h"
 
 namespace pelm {
 
@@ -225,11 +226,12 @@ void TfrmTraining::CopyDataExecute(int mode) {
 
 bool TfrmTraining::SaveTrainingAs(const std::string& fileName) {
     std::string name = fileName;
-    const bool ok = SaveTrainingToFile(name, host_->LastDir(), record_, this);
+    const bool ok = SaveTrainingDialog(name, host_->LastDir(), record_, FileDialogSaveFn(this));
     if (ok) {
         host_->AddRecentFile(name);
         host_->FileSaved();
-        host_->SetLastDir(Folder(GetTrainingFileName(record_)));
+        // The folder just written to: after an export the training keeps its own name.
+        host_->SetLastDir(Folder(name));
     }
     UpdateTraining();
     return ok;
@@ -243,7 +245,7 @@ bool TfrmTraining::AutoSaveTraining() {
         SaveResult result{entry, false};
         std::string name = entry;
         if (host_->AutoIncrement()) name = MakeUniqueFileName(entry).value_or(std::string());
-        if (!name.empty() && SaveTrainingToFile(name, host_->LastDir(), record_, this)) {
+        if (!name.empty() && SaveTrainingDialog(name, host_->LastDir(), record_, FileDialogSaveFn(this))) {
             host_->AddRecentFile(name);
             result = {name, true};
         }

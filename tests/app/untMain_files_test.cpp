@@ -29,7 +29,7 @@ public:
         selectedFilters << selected;
         return openAnswer;
     }
-    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&) override { return {}; }
+    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override { return {}; }
     QStringList openAnswer;
     QStringList filters;
     QStringList selectedFilters;

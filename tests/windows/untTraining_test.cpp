@@ -11,10 +11,12 @@
 
 #include "core/untCharts.h"
 #include "core/untFiles.h"
+#include "core/untSave.h"
 #include "core/untVtg.h"
 #include "platform/inifile.h"
 #include "support/test_support.h"
 #include "ui/gridmodel.h"
+#include "ui/untFileDialog.h"
 #include "windows/untTraining.h"
 #include "windows/untTrainingHost.h"
 
@@ -50,6 +52,29 @@ public:
     std::vector<int> closed;
 };
 
+// The save dialog answers with a name typed under one of its filters.
+class ScriptedSaveDialog : public IFileDialogs {
+public:
+    QStringList getOpenFileNames(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString getSaveFileName(QWidget*, const QString& title, const QString& proposedName, const QString& filter,
+                            QString* selectedFilter) override {
+        titles << title;
+        proposed << proposedName;
+        filters = filter.split(QStringLiteral(";;"));
+        preselected = *selectedFilter;
+        *selectedFilter = filters.value(chooseFilter);
+        return answer;
+    }
+    QString answer;
+    int chooseFilter = 0;
+    QStringList titles;
+    QStringList proposed;
+    QStringList filters;
+    QString preselected;
+};
+
 class TrainingWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,6 +83,7 @@ protected:
         BuildTrainingParameters();
         BuildSplitParameters();
     }
+    void TearDown() override { SetFileDialogs(nullptr); }
 
     // A window holding the training read from file (copied into the temporary folder).
     std::unique_ptr<TfrmTraining> Open(const std::string& fixture, const std::string& copyAs = "run.vtg") {
@@ -201,6 +227,58 @@ TEST_F(TrainingWindowTest, SettingsRoundTripAndBadWidthListsAreSkipped) {
     EXPECT_EQ(ini.readInteger("run.vtg", "SplitDistance", -1), 9);
     EXPECT_EQ(ini.readInteger("run.vtg", "SplitType", -1), 1);
     EXPECT_EQ(ini.readString("run.vtg", "StrokeColumns", "").substr(0, 3), "40 ");
+}
+
+TEST_F(TrainingWindowTest, SaveAsAsksWithTheSaveFiltersAndAnExportLeavesTheTrainingUnsaved) {
+    auto window = Open("vtg/zero_counts.vtg");
+    ScriptedSaveDialog dialogs;
+    SetFileDialogs(&dialogs);
+    emit window->edtTitle->textEdited(QStringLiteral("Evening"));
+    const std::string own = folder.file("run.vtg");
+    const auto ownBytes = test::FileBytes(own);
+
+    dialogs.answer = QString::fromStdString(folder.file("out/strokes"));  // no extension typed
+    dialogs.chooseFilter = 9;  // "Stroke data, Text files"
+    EXPECT_TRUE(window->SaveTrainingAs(std::string()));
+    ASSERT_EQ(dialogs.titles.size(), 1);
+    EXPECT_EQ(dialogs.titles[0], QStringLiteral("Export training session"));
+    EXPECT_EQ(dialogs.proposed[0].toStdString(), folder.file("run"));
+    ASSERT_EQ(dialogs.filters.size(), 14);
+    EXPECT_EQ(dialogs.preselected, QStringLiteral("Trainings (*.vtg)"));
+    EXPECT_EQ(dialogs.filters[9], QStringLiteral("Stroke data, Text files (*.txt)"));
+    const std::string exported = folder.file("out/strokes.txt");
+    EXPECT_EQ(test::FileText(exported).substr(0, 6), "Number");
+    const TVtgHeader& h = window->TrainingRecord().Header;
+    EXPECT_EQ(h.Modified, 1);
+    EXPECT_EQ(h.FileName.str(), own);
+    EXPECT_EQ(h.OrgFileName.str(), exported);
+    EXPECT_EQ(window->lblTFile->text(), QStringLiteral("run.vtg"));
+    EXPECT_EQ(window->lblOFile->text(), QStringLiteral("strokes.txt"));
+    EXPECT_EQ(test::FileBytes(own), ownBytes);
+    EXPECT_EQ(host.recent, std::vector<std::string>{exported});
+    EXPECT_EQ(host.saved, 1);
+    EXPECT_EQ(host.lastDir, folder.file("out") + "/");
+
+    // Save writes the training's own file and clears the modified marks.
+    EXPECT_TRUE(window->SaveTrainingAs(GetTrainingFileName(window->TrainingRecord())));
+    EXPECT_EQ(dialogs.titles.size(), 1);
+    EXPECT_EQ(h.Modified, 0);
+    TTraining back;
+    ASSERT_TRUE(ReadTrainingFile(own, back, false));
+    EXPECT_EQ(back.Header.Title.str(), "Evening");
+    for (QGroupBox* group : window->MarkedGroups()) EXPECT_FALSE(group->title().endsWith(QStringLiteral(" (*)")));
+}
+
+TEST_F(TrainingWindowTest, ACancelledSaveAsChangesNothing) {
+    auto window = Open("vtg/zero_counts.vtg");
+    ScriptedSaveDialog dialogs;  // answers Cancel
+    SetFileDialogs(&dialogs);
+    emit window->edtTitle->textEdited(QStringLiteral("Evening"));
+    const TVtgHeader before = window->TrainingRecord().Header;
+    EXPECT_FALSE(window->SaveTrainingAs(std::string()));
+    EXPECT_TRUE(test::SameBytes(window->TrainingRecord().Header, before));
+    EXPECT_TRUE(host.recent.empty());
+    EXPECT_EQ(host.saved, 0);
 }
 
 }  // namespace
