@@ -5,6 +5,7 @@
 #include <QIcon>
 #include <cstdio>
 
+#include "app/untCommandLine.h"
 #include "app/untInstance.h"
 #include "app/untLocale.h"
 #include "app/untMain.h"
@@ -57,6 +58,12 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         TfrmMain mainWindow(instance.Role() == TInstanceRole::First ? &instance : nullptr);
+        // A lone registration or readme switch does its work and ends the program here.
+        if (mainWindow.HandleRegisterSwitches(items) || StampReadme(false, true, items)) {
+            screenSaver.Release();
+            instance.Done();
+            return 0;
+        }
         mainWindow.SetCommandLineItems(items, folder);
         mainWindow.show();
         result = QApplication::exec();

@@ -115,9 +115,10 @@ void TfrmMain::BuildMainActions() {
     FileSaveChart = InsertAction(File1, exit, QStringLiteral("FileSaveChart"), QStringLiteral("Sa&ve Chart ..."),
                                  "Save Chart|Save the current chart as a picture");
     FileSaveDesktop = InsertAction(File1, exit, QStringLiteral("FileSaveDesktop"),
-                                   QStringLiteral("Save &Desktop ..."), "Save Desktop|Save the current desktop");
+                                   QStringLiteral("Save &Desktop ..."), "Save Desktop|Save the current windows as a PELM Desktop file");
     File1->insertSeparator(exit)->setObjectName(QStringLiteral("N3"));
     FileStart->setVisible(false);
+    connect(FileSaveDesktop, &QAction::triggered, this, [this] { FileSaveDesktopExecute(); });
     connect(FileClose, &QAction::triggered, this, [this] {
         if (QMdiSubWindow* current = MdiArea()->currentSubWindow()) current->close();
     });
@@ -142,6 +143,7 @@ void TfrmMain::BuildMainActions() {
     ViewOptions = InsertAction(View1, fullscreen, QStringLiteral("ViewOptions"), QStringLiteral("&Options ..."),
                                "Options|Set program options", {},
                                ActionIcon(QStringLiteral("preferences-system"), QStringLiteral("Op")));
+    BuildLayoutMenu(fullscreen);
     View1->insertSeparator(fullscreen)->setObjectName(QStringLiteral("N1"));
 
     Analyse1 = new QMenu(QStringLiteral("&Analyse"), this);
@@ -206,10 +208,11 @@ void TfrmMain::FormCreate() {
     if (windowState() == Qt::WindowNoState) resize(800, 600);
     setAcceptDrops(true);
     DesktopFileName.clear();
-    LayoutFileName.clear();
+    RowLayoutFileName.clear();
     StartTime = Now();
     LoadSettings();
     ++Statistics.TimesStarted;
+    BuildRecentMenu();
     trainingIdCounter_ = 100;
     firstShow_ = true;
     MenuSetup();
@@ -228,6 +231,7 @@ void TfrmMain::LoadSettings() {
     // An unreadable file leaves every default in place: the program always starts.
     if (!name.empty()) ini.load(name);
     ReadProgramSettings(ini, Settings);
+    RecentFiles = ReadRecentFiles(ini);
     ReadStatistics(ini, Statistics);
     // The base has already set full screen from the view settings; a window state set
     // here would replace it, so the position goes first and full screen comes back after.
@@ -249,21 +253,12 @@ void TfrmMain::SaveSettings() {
     if (name.empty() || !IsFileWritable(name)) return;
     IniFile ini;
     if (!ini.load(name)) return;
+    WriteRecentFiles(ini, RecentFiles);
     WriteProgramSettings(ini, Settings);
     const TDateTime now = Now();
     const double running = Statistics.RunningTime + (StartTime > 0 && now > StartTime ? now - StartTime : 0.0);
     WriteStatistics(ini, Statistics, running);
-    WindowGeometry window;
-    window.Minimized = isMinimized();
-    window.Maximized = isMaximized();
-    // Full screen is stored in the view settings: the position is the window's own.
-    const bool ownBounds = window.Minimized || window.Maximized || GetFullscreen();
-    const QRect bounds = ownBounds ? normalGeometry() : geometry();
-    window.Left = bounds.left();
-    window.Top = bounds.top();
-    window.Width = bounds.width();
-    window.Height = bounds.height();
-    SetFormPlacement(ini, "Position", PlacementOfWindow(window));
+    SetFormPlacement(ini, "Position", MainPlacement());
     ini.tidy();
     ini.updateFile();
 }
@@ -431,9 +426,11 @@ void TfrmMain::UpdateActions() {
     FileSave->setEnabled(modified && training != nullptr);
     FileSaveAs->setEnabled(training != nullptr);
     // Windows that do not exist yet: their actions stay off rather than do nothing.
-    for (QAction* action : {FileBrowse, FileCalendar, FileSaveDesktop, ViewRow, ViewOptions, ViewSynchronise}) {
+    for (QAction* action : {FileBrowse, FileCalendar, ViewRow, ViewOptions, ViewSynchronise}) {
         action->setEnabled(false);
     }
+    FileSaveDesktop->setEnabled(MDIChildCount() > 0);
+    UpdateLayoutActions(active);
     FileSaveChart->setEnabled(chart != nullptr);
     EditCopyChart->setEnabled(chart != nullptr);
     for (QAction* action : {AnalyseSummary, AnalyseIntervals, AnalyseStrokeData, AnalyseForceCurves,
@@ -492,19 +489,6 @@ void TfrmMain::ProcessInstanceCommandLine(const THandOver& handOver) {
     splash_->show();
     for (const QString& item : handOver.items) ProcessParameter(item, handOver.folder);
     FreeSplash();
-}
-
-void TfrmMain::ProcessParameter(const QString& item, const QString& folder) {
-    if (item.isEmpty()) return;
-    SplashStatus(item);
-    const bool isSwitch = item.startsWith(QLatin1Char('/')) && item.size() <= 3;
-    if (isSwitch || item.startsWith(QLatin1Char('-'))) {
-        DebugLog("Command-line item not carried out: " + item.toStdString());
-        return;
-    }
-    const QString name = QDir::isAbsolutePath(item) || folder.isEmpty() ? item : QDir(folder).filePath(item);
-    OpenAnyFile(QDir::cleanPath(name).toStdString());
-    UpdateWindowSwitcher();
 }
 
 // ---- Splash and About ----------------------------------------------------------------

@@ -75,7 +75,7 @@ public:
     void TrainingsChanged(TMDIChild* sender) override;
 
     // ---- Opening files and new trainings ----
-    // A desktop file is refused for now; any other file goes to OpenFile.
+    // A desktop file goes to OpenDesktop, any other file to OpenFile.
     void OpenAnyFile(const std::string& fileName);
     // Reads a data file into a new training window; nullptr when nothing was opened.
     TfrmTraining* OpenFile(const std::string& iniFile, const std::string& fileName);
@@ -87,8 +87,31 @@ public:
     void ReadProgress(double fraction);
     // The file readers (the core's unless a test installs its own; not owned).
     void SetFileReader(IFileReader* reader) { fileReader_ = reader; }
-    // Most recent first, each name once.
+    // Most recent first, each name once (letter case ignored), full names.
     QStringList RecentFiles;
+
+    // ---- Desktop files, recent files, row layouts ----
+    // Writes "Position" and "Windows" (when the file is writable), then lets every listed
+    // window write its own section.
+    void SaveDesktop(const std::string& fileName);
+    // Places the main window and opens the listed windows in key order.
+    void OpenDesktop(const std::string& fileName);
+    void FileSaveDesktopExecute();
+    // The name a document window is listed under in a desktop file; empty for windows
+    // that are not listed (the row window).
+    std::string DesktopEntry(QWidget* child, const std::string& desktopFile) const;
+    void BuildRecentMenu();
+    void RemoveRecentMenuItems();
+    // Fits 200 pixels of the main window's font, leading folders replaced by ".../".
+    QString ShortenRecentCaption(const QString& fileName) const;
+    const QList<QAction*>& RecentMenuItems() const { return recentItems_; }
+    // Refills the Layout submenu (runs when it opens).
+    void LayoutMenuExecute();
+    // The layout file of a Layout submenu item (its path is the item's data).
+    void LayoutOpenExecute(QAction* item);
+    void LayoutExecute(QAction* action);
+    void LayoutSaveAsExecute();
+    const QList<QAction*>& LayoutFileItems() const { return layoutItems_; }
 
     // ---- What the training windows ask (ITrainingHost) ----
     bool AutoSave() const override { return Settings.AutoSave; }
@@ -125,6 +148,10 @@ public:
     void ProcessInstanceCommandLine(const THandOver& handOver);
     // Carries out one command-line item; relative paths in it belong to folder.
     virtual void ProcessParameter(const QString& item, const QString& folder);
+    // A lone registration switch: says what happens to it, stamps the readme and returns
+    // true, meaning the process ends. items: the command line without the program name.
+    bool HandleRegisterSwitches(const QStringList& items);
+    void ShowCommandLineHelp();
 
     // ---- Splash ----
     // The splash takes the stored dialog colour itself.
@@ -147,7 +174,7 @@ public:
     TStatistics Statistics;
     TDateTime StartTime = 0;
     std::string DesktopFileName;
-    std::string LayoutFileName;
+    std::string RowLayoutFileName;
     int UserLevel = 1;
 
     // The About box with the user's appearance and this run's statistics; the caller
@@ -181,6 +208,16 @@ public:
     QAction* AnalyseSession = nullptr;
     QAction* AnalyseRace = nullptr;
     QAction* HelpWelcome = nullptr;
+    QMenu* Layout1 = nullptr;
+    QAction* Layout_Menu = nullptr;
+    QAction* LayoutData = nullptr;
+    QAction* LayoutTrainings = nullptr;
+    QAction* LayoutLeftChart = nullptr;
+    QAction* LayoutRightChart = nullptr;
+    QAction* LayoutRightValues = nullptr;
+    QAction* LayoutBottomValues = nullptr;
+    QAction* LayoutSeparator = nullptr;
+    QAction* LayoutSaveAs = nullptr;
 
     void ApplyShortcuts();
     void UpdateActions() override;
@@ -196,6 +233,9 @@ protected:
 
 private:
     void BuildMainActions();
+    void BuildLayoutMenu(QAction* before);
+    void UpdateLayoutActions(QWidget* active);
+    FormPlacement MainPlacement() const;
     void MenuSetup();
     QAction* InsertAction(QMenu* menu, QAction* before, const QString& name, const QString& caption,
                           std::string_view hint, const QKeySequence& shortcut = {},
@@ -215,6 +255,8 @@ private:
     int trainingIdCounter_ = 100;
     bool firstShow_ = true;
     bool modalSplash_ = true;
+    QList<QAction*> recentItems_;  // the recent files' items and the separator after them
+    QList<QAction*> layoutItems_;
     QStringList commandLineItems_;
     QString commandLineFolder_;
 };

@@ -10,6 +10,7 @@ namespace pelm {
 namespace {
 constexpr const char* kOptions = "Options";
 constexpr const char* kStatistics = "Statistics";
+constexpr const char* kRecent = "Recent";
 
 // The settings file at its read location; false when there is none or it cannot be read.
 bool LoadStoredSettings(IniFile& ini) {
@@ -17,6 +18,22 @@ bool LoadStoredSettings(IniFile& ini) {
     return !name.empty() && ini.load(name);
 }
 }  // namespace
+
+QStringList ReadRecentFiles(const IniFile& ini) {
+    QStringList files;
+    for (const std::string& line : ini.readSectionValues(kRecent)) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos) files << QString::fromStdString(line.substr(equals + 1));
+    }
+    return files;
+}
+
+void WriteRecentFiles(IniFile& ini, const QStringList& files) {
+    ini.eraseSection(kRecent);
+    for (qsizetype i = 0; i < files.size(); ++i) {
+        ini.writeString(kRecent, std::to_string(i + 1), files[i].toStdString());
+    }
+}
 
 void ReadProgramSettings(const IniFile& ini, TProgramSettings& s) {
     s.DefaultAppearance = ini.readBool(kOptions, "Default", s.DefaultAppearance);

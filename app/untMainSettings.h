@@ -3,6 +3,7 @@
 // the settings file at start and written back at the end. Every value falls back to its
 // default when the file lacks it or holds something unreadable, so a damaged settings
 // file never stops the program.
+#include <QStringList>
 #include <cstdint>
 #include <string>
 
@@ -41,6 +42,11 @@ struct TStatistics {
     std::int32_t FilesOpened = 0;
     std::int32_t FilesSaved = 0;
 };
+
+// Section "Recent": the value of every entry in file order (keys "1", "2", ... as written).
+QStringList ReadRecentFiles(const IniFile& ini);
+// The section is rewritten whole, so a shorter list leaves no old keys behind.
+void WriteRecentFiles(IniFile& ini, const QStringList& files);
 
 void ReadProgramSettings(const IniFile& ini, TProgramSettings& settings);
 void WriteProgramSettings(IniFile& ini, const TProgramSettings& settings);

@@ -38,8 +38,7 @@ std::string FolderWithDelimiter(const std::string& fileName) {
 
 void TfrmMain::OpenAnyFile(const std::string& fileName) {
     if (GetFileTypeCode(fileName) == 3) {
-        Host().showError("Desktop files cannot be opened yet: \"" + fileName +
-                         "\" was not opened. Open the training files it lists one by one instead.");
+        OpenDesktop(fileName);
         return;
     }
     OpenFile(GetIniFileName(0), fileName);
@@ -163,17 +162,6 @@ void TfrmMain::dropEvent(QDropEvent* event) {
     }
     UpdateWindowSwitcher();
 }
-
-// ---- Recent files ------------------------------------------------------------------------
-
-void TfrmMain::AddRecentFile(const std::string& fileName) {
-    const QString name = QString::fromStdString(fileName);
-    RecentFiles.removeAll(name);
-    RecentFiles.prepend(name);
-    while (RecentFiles.size() > kMaxRecentFiles) RecentFiles.removeLast();
-}
-
-void TfrmMain::RemoveRecentFile(const std::string& fileName) { RecentFiles.removeAll(QString::fromStdString(fileName)); }
 
 // ---- Actions -----------------------------------------------------------------------------
 

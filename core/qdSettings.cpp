@@ -405,4 +405,15 @@ void SetSystemInfoFolders(std::string dmiFolder, std::string procFolder) {
     g_procFolder = procFolder.empty() ? std::string(kDefaultProcFolder) : std::move(procFolder);
 }
 
+std::string DesktopSectionName(const std::string& desktopFile, const std::string& trainingFile) {
+    const auto folder = [](const std::string& fileName) {
+        const std::string parent = std::filesystem::path(fileName).parent_path().string();
+        return parent.empty() ? parent : IncludeTrailingPathDelimiter(parent);
+    };
+    if (SameTextAscii(folder(desktopFile), folder(trainingFile))) {
+        return std::filesystem::path(trainingFile).filename().string();
+    }
+    return trainingFile;
+}
+
 }  // namespace pelm

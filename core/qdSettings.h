@@ -114,6 +114,12 @@ FormPlacement GetFormPlacement(const IniFile& ini, std::string_view section,
 bool SetFormPlacement(IniFile& ini, std::string_view section, const FormPlacement& placement,
                       const FormPlacementKeys& keys = {});
 
+// The name a training file goes by in a desktop file: its list entry and the section the
+// training window keeps its layout in. The bare name when the training lies in the
+// desktop file's folder (folders compared ignoring ASCII letter case), else the name as
+// given.
+std::string DesktopSectionName(const std::string& desktopFile, const std::string& trainingFile);
+
 // ---- Environment ----------------------------------------------------------------------
 
 bool IsWinNT();              // always true: there is no 9x branch here

@@ -322,8 +322,8 @@ void TfrmTraining::LoadSettings(const std::string& iniFile, TWindowSizeMode plac
     std::string section = fileName;
     if (SameTextAscii(iniFile, GetIniFileName(0))) {
         section = "Training";
-    } else if (SameTextAscii(Folder(iniFile), Folder(fileName))) {
-        section = std::filesystem::path(fileName).filename().string();
+    } else {
+        section = DesktopSectionName(iniFile, fileName);
     }
     std::string widths[4];
     std::error_code ec;

@@ -115,7 +115,9 @@ TEST_F(OpenFiles, DesktopsMissingFilesAndUnknownExtensionsSaySo) {
     main_->OpenAnyFile(unknown);
     EXPECT_TRUE(Windows().empty());
     ASSERT_EQ(messages.errors.size(), 3u);
-    EXPECT_NE(messages.errors[0].find("Desktop files cannot be opened yet"), std::string::npos);
+    // The desktop opens; of its windows only the browse and session windows are named.
+    EXPECT_NE(messages.errors[0].find("not available in this version: Browse, Session."), std::string::npos)
+        << messages.errors[0];
     EXPECT_EQ(messages.errors[1], "File \"" + missing + "\" not found.");
     EXPECT_EQ(messages.errors[2], "Extension \".xyz\" not supported.");
     EXPECT_TRUE(main_->StatusText().isEmpty());

@@ -1,0 +1,33 @@
+#pragma once
+// The parts of desktop files, the recent-files list and the menus built from file names
+// that need no window: list upkeep, path shortening and captions.
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <string>
+
+namespace pelm {
+
+inline constexpr int kMaxRecentFiles = 9;
+
+// Removes the first entry equal to fileName (letter case ignored), keeps at most the
+// first eight, then with insert puts fileName on top.
+void UpdateRecentList(QStringList& list, const QString& fileName, bool insert);
+
+// The path with leading folders dropped one at a time ("/a/b/c/x.vtg" becomes
+// "/.../b/c/x.vtg", "/.../c/x.vtg", "/.../x.vtg", ".../x.vtg", "x.vtg") until
+// textWidth says it fits maxWidth.
+QString ShortenPathToWidth(const QString& path, const std::function<int(const QString&)>& textWidth,
+                           int maxWidth);
+
+// A file name as menu text: "&" would mark a mnemonic, so it is doubled.
+QString MenuCaptionText(const QString& text);
+
+// The "Windows" value of a training: its file name relative to the desktop file's folder
+// (DesktopSectionName), "?" for a training never saved.
+std::string DesktopTrainingEntry(const std::string& desktopFile, const std::string& trainingFile);
+// The file a "Windows" value names: a name without folder lies in the desktop file's
+// folder. The name keeps its letter case.
+std::string DesktopTrainingPath(const std::string& desktopFile, const std::string& entry);
+
+}  // namespace pelm

@@ -1,0 +1,378 @@
+// The main window's desktop files (the open windows saved and reopened), the recent-files
+// items of the File menu and the Layout submenu of the View menu.
+#include <QAction>
+#include <QDir>
+#include <QFontMetrics>
+#include <QMenu>
+#include <filesystem>
+
+#include "app/untDesktop.h"
+#include "app/untMain.h"
+#include "core/qdSettings.h"
+#include "core/qdUtils.h"
+#include "core/untFileError.h"
+#include "core/untFiles.h"
+#include "core/untHost.h"
+#include "platform/asciicase.h"
+#include "platform/inifile.h"
+#include "ui/untFileDialog.h"
+#include "ui/untPanelBar.h"
+#include "ui/untPlacement.h"
+#include "windows/untTraining.h"
+#include "core/untSave.h"
+
+namespace pelm {
+
+namespace {
+
+constexpr const char* kPosition = "Position";
+constexpr const char* kWindows = "Windows";
+constexpr int kRecentCaptionWidth = 200;
+
+std::string FolderOf(const std::string& fileName) {
+    const std::string folder = std::filesystem::path(fileName).parent_path().string();
+    return folder.empty() ? folder : IncludeTrailingPathDelimiter(folder);
+}
+
+// "/" is taken off the front, "..." and the first folder level become ".../".
+void ShortenFolderOnce(QString& folder) {
+    if (folder == QLatin1String("/")) {
+        folder.clear();
+        return;
+    }
+    const bool rooted = folder.startsWith(QLatin1Char('/'));
+    if (rooted) folder.remove(0, 1);
+    if (folder.startsWith(QLatin1String(".../"))) folder.remove(0, 4);
+    const qsizetype slash = folder.indexOf(QLatin1Char('/'));
+    folder = slash < 0 ? QString() : QStringLiteral(".../") + folder.mid(slash + 1);
+    if (rooted) folder.prepend(QLatin1Char('/'));
+}
+
+// The save dialog gives the name as typed: the default extension is added when it has none.
+QString WithDefaultExtension(const QString& fileName, const QString& extension) {
+    if (fileName.isEmpty() || !QFileInfo(fileName).suffix().isEmpty()) return fileName;
+    return fileName + QLatin1Char('.') + extension;
+}
+
+}  // namespace
+
+// ---- Helpers without a window ------------------------------------------------------------
+
+void UpdateRecentList(QStringList& list, const QString& fileName, bool insert) {
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        if (list[i].compare(fileName, Qt::CaseInsensitive) == 0) {
+            list.removeAt(i);
+            break;
+        }
+    }
+    while (list.size() > kMaxRecentFiles - 1) list.removeLast();
+    if (insert) list.prepend(fileName);
+}
+
+QString ShortenPathToWidth(const QString& path, const std::function<int(const QString&)>& textWidth,
+                           int maxWidth) {
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    QString folder = path.left(slash + 1);
+    const QString name = path.mid(slash + 1);
+    while (!folder.isEmpty() && textWidth(folder + name) > maxWidth) {
+        if (folder == QLatin1String("/.../")) {
+            folder = QStringLiteral(".../");
+        } else {
+            ShortenFolderOnce(folder);
+        }
+    }
+    return folder + name;
+}
+
+QString MenuCaptionText(const QString& text) {
+    QString result = text;
+    result.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return result;
+}
+
+std::string DesktopTrainingEntry(const std::string& desktopFile, const std::string& trainingFile) {
+    if (trainingFile.empty() || trainingFile == "?") return "?";
+    return DesktopSectionName(desktopFile, trainingFile);
+}
+
+std::string DesktopTrainingPath(const std::string& desktopFile, const std::string& entry) {
+    if (entry.find('/') != std::string::npos) return entry;
+    return FolderOf(desktopFile) + entry;
+}
+
+// ---- Desktop files -------------------------------------------------------------------------
+
+std::string TfrmMain::DesktopEntry(QWidget* child, const std::string& desktopFile) const {
+    const std::pair<const QPointer<QWidget>*, const char*> windows[] = {
+        {&BrowseWindow, "Browse"},         {&CalendarWindow, "Calendar"},   {&ForceCurvesWindow, "ForceCurves"},
+        {&SessionWindow, "Session"},       {&IntervalsWindow, "Intervals"}, {&StrokeDataWindow, "StrokeData"},
+        {&SummaryWindow, "Summary"},       {&RaceWindow, "Race"}};
+    for (const auto& [window, name] : windows) {
+        if (child != nullptr && window->data() == child) return name;
+    }
+    if (auto* training = dynamic_cast<ITrainingWindow*>(child)) {
+        return DesktopTrainingEntry(desktopFile, GetTrainingFileName(training->TrainingRecord()));
+    }
+    return {};
+}
+
+FormPlacement TfrmMain::MainPlacement() const {
+    WindowGeometry window;
+    window.Minimized = isMinimized();
+    window.Maximized = isMaximized();
+    // Full screen is kept in the view settings: the position is the window's own.
+    const bool ownBounds = window.Minimized || window.Maximized || GetFullscreen();
+    const QRect bounds = ownBounds ? normalGeometry() : geometry();
+    window.Left = bounds.left();
+    window.Top = bounds.top();
+    window.Width = bounds.width();
+    window.Height = bounds.height();
+    return PlacementOfWindow(window);
+}
+
+void TfrmMain::SaveDesktop(const std::string& fileName) {
+    DesktopFileName = fileName;
+    if (IsFileWritable(fileName)) {
+        IniFile ini;
+        if (ini.load(fileName)) {
+            ini.eraseSection(kPosition);
+            SetFormPlacement(ini, kPosition, MainPlacement());
+            ini.eraseSection(kWindows);
+            int k = 0;
+            for (int i = 0; i < MDIChildCount(); ++i) {
+                const std::string entry = DesktopEntry(MDIChildren(i), fileName);
+                if (!entry.empty()) ini.writeString(kWindows, std::to_string(k++), entry);
+            }
+            if (!ini.updateFile()) ShowFileError(fileName, ini.error());
+        } else {
+            ShowFileError(fileName, ini.error());
+        }
+    }
+    // Each window checks for itself whether it can write.
+    for (int i = 0; i < MDIChildCount(); ++i) {
+        QWidget* child = MDIChildren(i);
+        if (auto* training = dynamic_cast<TfrmTraining*>(child)) {
+            training->SaveSettings(fileName, DesktopEntry(child, fileName));
+        } else if (auto* other = dynamic_cast<ITrainingWindow*>(child)) {
+            other->SaveSettings(fileName);
+        } else if (auto* chart = dynamic_cast<IChartWindow*>(child)) {
+            chart->SaveSettings(fileName);
+        } else if (auto* browse = dynamic_cast<IBrowseWindow*>(child)) {
+            browse->SaveSettings(fileName);
+        } else if (auto* calendar = dynamic_cast<ICalendarWindow*>(child)) {
+            calendar->SaveSettings(fileName);
+        }
+    }
+    Settings.LastDir = FolderOf(fileName);
+}
+
+void TfrmMain::OpenDesktop(const std::string& fileName) {
+    // A desktop that is not there is said so, like any other file, and leaves the list.
+    std::error_code ec;
+    if (fileName.empty() || !std::filesystem::is_regular_file(fileName, ec)) {
+        Host().showError("File \"" + fileName + "\" not found.");
+        RemoveRecentFile(fileName);
+        return;
+    }
+    IniFile ini;
+    if (!ini.load(fileName)) {
+        ShowFileError(fileName, ini.error());
+        return;
+    }
+    DesktopFileName = fileName;
+    Settings.LastDir = FolderOf(fileName);
+    SetFormPlacement(this, GetFormPlacement(ini, kPosition, FormPlacement{-1, -1, -1, -1}));
+    QStringList unavailable;
+    for (int k = 0; ini.valueExists(kWindows, std::to_string(k)); ++k) {
+        SetStatusText(QStringLiteral("Opening window %1 ...").arg(k));
+        StatusPanels->repaint();
+        const std::string value = ini.readString(kWindows, std::to_string(k), "");
+        const std::string upper = UpperCaseAscii(value);
+        const auto* window = std::find_if(std::begin(DesktopWindowNames), std::end(DesktopWindowNames),
+                                          [&](std::string_view name) { return UpperCaseAscii(name) == upper; });
+        if (window != std::end(DesktopWindowNames)) {
+            // None of these windows is part of the program yet.
+            unavailable << QString::fromUtf8(window->data(), static_cast<qsizetype>(window->size()));
+            continue;
+        }
+        if (value == "?") continue;  // a training that was never saved
+        // Names keep their letter case: only the window names above ignore it.
+        const std::string path = DesktopTrainingPath(fileName, value);
+        if (std::filesystem::exists(path, ec)) OpenFile(fileName, path);
+    }
+    AddRecentFile(fileName);
+    SetStatusText({});
+    UpdateWindowSwitcher();
+    if (!unavailable.isEmpty()) {
+        Host().showError("Desktop \"" + fileName + "\" lists windows that are not available in this version: " +
+                         unavailable.join(QStringLiteral(", ")).toStdString() + ".");
+    }
+}
+
+void TfrmMain::FileSaveDesktopExecute() {
+    const QString proposed = DesktopFileName.empty() ? QString::fromStdString(Settings.LastDir)
+                                                     : QString::fromStdString(DesktopFileName);
+    const QString chosen = FileDialogs().getSaveFileName(this, QStringLiteral("Save desktop"), proposed,
+                                                         QStringLiteral("Desktop files (*.ved)"), nullptr);
+    if (chosen.isEmpty()) return;
+    SaveDesktop(WithDefaultExtension(chosen, QStringLiteral("ved")).toStdString());
+}
+
+// ---- Recent files ------------------------------------------------------------------------
+
+void TfrmMain::AddRecentFile(const std::string& fileName) {
+    RemoveRecentMenuItems();
+    UpdateRecentList(RecentFiles, QString::fromStdString(fileName), true);
+    BuildRecentMenu();
+}
+
+void TfrmMain::RemoveRecentFile(const std::string& fileName) {
+    RemoveRecentMenuItems();
+    UpdateRecentList(RecentFiles, QString::fromStdString(fileName), false);
+    BuildRecentMenu();
+}
+
+QString TfrmMain::ShortenRecentCaption(const QString& fileName) const {
+    const QFontMetrics metrics(font());
+    return ShortenPathToWidth(
+        fileName, [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }, kRecentCaptionWidth);
+}
+
+void TfrmMain::BuildRecentMenu() {
+    RemoveRecentMenuItems();
+    if (RecentFiles.isEmpty()) return;
+    // The items go between separator N3 and what follows it (Exit).
+    const QList<QAction*> actions = File1->actions();
+    QAction* before = nullptr;
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        if (actions[i]->isSeparator() && actions[i]->objectName() == QLatin1String("N3")) {
+            before = actions.value(i + 1);
+            break;
+        }
+    }
+    for (qsizetype i = 0; i < RecentFiles.size(); ++i) {
+        const QString entry = RecentFiles[i];
+        auto* item = new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(MenuCaptionText(ShortenRecentCaption(entry))),
+                                 File1);
+        SetHint(item, QStringLiteral("Open file \"%1\"").arg(entry).toStdString());
+        item->setData(entry);
+        connect(item, &QAction::triggered, this, [this, item] {
+            OpenAnyFile(item->data().toString().toStdString());
+            UpdateWindowSwitcher();
+        });
+        File1->insertAction(before, item);
+        recentItems_ << item;
+    }
+    if (before != nullptr) {
+        QAction* separator = new QAction(File1);
+        separator->setSeparator(true);
+        File1->insertAction(before, separator);
+        recentItems_ << separator;
+    }
+}
+
+void TfrmMain::RemoveRecentMenuItems() {
+    for (QAction* item : recentItems_) {
+        File1->removeAction(item);
+        item->deleteLater();
+    }
+    recentItems_.clear();
+}
+
+// ---- Layout submenu ------------------------------------------------------------------------
+
+void TfrmMain::BuildLayoutMenu(QAction* before) {
+    Layout1 = new QMenu(QStringLiteral("&Layout"), this);
+    Layout1->setObjectName(QStringLiteral("Layout1"));
+    Layout_Menu = Layout1->menuAction();
+    Layout_Menu->setObjectName(QStringLiteral("Layout_Menu"));
+    SetHint(Layout_Menu, "Layout|Set window layout");
+    View1->insertMenu(before, Layout1);
+    const auto toggle = [this](const char* name, const char* caption, std::string_view hint) {
+        QAction* action = NewAction(Layout1, QLatin1String(name), QLatin1String(caption), hint);
+        action->setCheckable(true);
+        connect(action, &QAction::triggered, this, [this, action] { LayoutExecute(action); });
+        return action;
+    };
+    LayoutData = toggle("LayoutData", "&Data area", "Bottom area|Show data area");
+    LayoutTrainings = toggle("LayoutTrainings", "&Training sessions list", "Training sessions list|Show training sessions list");
+    LayoutLeftChart = toggle("LayoutLeftChart", "&Left chart", "Left chart|Show left chart area");
+    LayoutRightChart = toggle("LayoutRightChart", "Right &chart", "Right chart|Show right chart area");
+    LayoutRightValues = toggle("LayoutRightValues", "Right &values", "Right values|Show right value area");
+    LayoutBottomValues = toggle("LayoutBottomValues", "&Bottom values", "Bottom values|Show bottom value area");
+    LayoutSeparator = Layout1->addSeparator();
+    LayoutSaveAs = NewAction(Layout1, QStringLiteral("LayoutSaveAs"), QStringLiteral("&Save Layout As ..."),
+                             "Save layout|Save the current row window layout");
+    connect(LayoutSaveAs, &QAction::triggered, this, [this] { LayoutSaveAsExecute(); });
+    connect(Layout1, &QMenu::aboutToShow, this, [this] { LayoutMenuExecute(); });
+}
+
+void TfrmMain::UpdateLayoutActions(QWidget* active) {
+    if (Layout_Menu == nullptr) return;  // the base asks before the menu exists
+    auto* chart = dynamic_cast<IChartWindow*>(active);
+    const bool row = dynamic_cast<IRowWindow*>(active) != nullptr;
+    Layout_Menu->setEnabled(chart != nullptr || row);
+    for (QAction* action : {LayoutData, LayoutTrainings}) action->setVisible(chart != nullptr);
+    // The row window's areas and layouts come with that window: until then they stay off.
+    for (QAction* action : {LayoutLeftChart, LayoutRightChart, LayoutRightValues, LayoutBottomValues, LayoutSaveAs}) {
+        action->setVisible(row);
+        action->setEnabled(false);
+    }
+    LayoutSeparator->setVisible(row);
+    // The chart window sets the check marks of its areas.
+    if (chart != nullptr) chart->UpdateLayout(nullptr);
+}
+
+void TfrmMain::LayoutMenuExecute() {
+    for (QAction* item : layoutItems_) {
+        Layout1->removeAction(item);
+        item->deleteLater();
+    }
+    layoutItems_.clear();
+    QWidget* active = ActiveMDIChild();
+    UpdateLayoutActions(active);
+    if (dynamic_cast<IRowWindow*>(active) == nullptr) return;
+    const QDir folder(QString::fromStdString(GetUserDataFolder()));
+    const QStringList names = folder.entryList({QStringLiteral("*.vrl")}, QDir::Files | QDir::Hidden | QDir::System,
+                                               QDir::Name);
+    for (const QString& name : names) {
+        auto* item = new QAction(MenuCaptionText(name), Layout1);
+        SetHint(item, QStringLiteral("Open layout|Open row window layout \"%1\"").arg(name).toStdString());
+        // The path travels with the item: the caption is only what the menu shows.
+        item->setData(folder.filePath(name));
+        item->setEnabled(false);
+        connect(item, &QAction::triggered, this, [this, item] { LayoutOpenExecute(item); });
+        Layout1->addAction(item);
+        layoutItems_ << item;
+    }
+}
+
+void TfrmMain::LayoutOpenExecute(QAction* item) {
+    auto* row = dynamic_cast<IRowWindow*>(ActiveMDIChild());
+    if (row == nullptr || item == nullptr) return;
+    RowLayoutFileName = item->data().toString().toStdString();
+    row->LoadLayout(RowLayoutFileName, static_cast<TWindowSizeMode>(Settings.WindowSize));
+}
+
+void TfrmMain::LayoutExecute(QAction* action) {
+    QWidget* active = ActiveMDIChild();
+    if (auto* chart = dynamic_cast<IChartWindow*>(active)) {
+        chart->UpdateLayout(action);
+    } else if (auto* row = dynamic_cast<IRowWindow*>(active)) {
+        row->ApplyLayout();
+    }
+}
+
+void TfrmMain::LayoutSaveAsExecute() {
+    auto* row = dynamic_cast<IRowWindow*>(ActiveMDIChild());
+    if (row == nullptr) return;
+    const QString proposed = QDir(QString::fromStdString(GetUserDataFolder()))
+                                 .filePath(QFileInfo(QString::fromStdString(RowLayoutFileName)).fileName());
+    const QString chosen = FileDialogs().getSaveFileName(this, QStringLiteral("Save row window layout"), proposed,
+                                                         QStringLiteral("Row window layout files (*.vrl)"), nullptr);
+    if (chosen.isEmpty()) return;
+    RowLayoutFileName = WithDefaultExtension(chosen, QStringLiteral("vrl")).toStdString();
+    row->SaveLayout(RowLayoutFileName);
+}
+
+}  // namespace pelm

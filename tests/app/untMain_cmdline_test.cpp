@@ -1,0 +1,218 @@
+// The command line: what every item means, what the main window does with it (on its
+// own start and for a second start's hand-over), the help text and the switches that
+// act alone and end the program.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/untCommandLine.h"
+#include "app/untInstance.h"
+#include "app/untMain.h"
+#include "core/qdUtils.h"
+#include "core/qdVersion.h"
+#include "core/untCharts.h"
+#include "support/test_support.h"
+#include "windows/untTraining.h"
+
+namespace pelm {
+namespace {
+
+namespace fs = std::filesystem;
+using A = TCommandAction;
+
+TEST(CommandLineItems, EachItemIsClassifiedByLengthAndSwitch) {
+    const QString base = QStringLiteral("/w/run");
+    struct Case {
+        const char* item;
+        A action;
+        const char* argument;
+        const char* splash;
+    };
+    const Case cases[] = {
+        {"", A::None, "", ""},
+        {"x", A::Bad, "", ""},
+        {"/", A::Bad, "", ""},
+        {"ab", A::Bad, "", ""},
+        {"-q", A::Bad, "", ""},
+        {"/X", A::Bad, "", ""},
+        {"-h", A::Help, "", "Create help window"},
+        {"/H", A::Help, "", "Create help window"},
+        {"/?", A::Help, "", "Create help window"},
+        {"/a", A::Race, "", "Create race window"},
+        {"-B", A::Browse, "", "Create browse window"},
+        {"/c", A::Calendar, "", "Create calendar window"},
+        {"/D", A::StrokeData, "", "Create stroke data window"},
+        {"/f", A::ForceCurves, "", "Create force curves window"},
+        {"/I", A::Intervals, "", "Create intervals window"},
+        {"/n", A::NewTraining, "", "Create new training session"},
+        {"/R", A::Row, "", "Create row window"},
+        {"/s", A::Summary, "", "Create summary window"},
+        {"/T", A::Session, "", "Create session analysis window"},
+        {"/b:..", A::Browse, "/w", "Create browse window"},
+        {"/b:../data", A::Browse, "/w/data", "Create browse window"},
+        {"-Bx", A::Browse, "/w/run", "Create browse window"},
+        {"/B:/abs/x", A::Browse, "/abs/x", "Create browse window"},
+        {"/R:?", A::Row, "?", "Create row window"},
+        {"-r:me.ini", A::Row, "/w/run/me.ini", "Create row window"},
+        {"/L:fast", A::Layout, "/w/run/fast.vrl", "Open row layout"},
+        {"/l:my.layout", A::Layout, "/w/run/my.vrl", "Open row layout"},
+        {"-L:a.b/.x", A::Layout, "/w/run/a.b/.vrl", "Open row layout"},
+        {"/X+", A::File, "/X+", "Opening file \"X+\""},
+        {"-XD", A::File, "/w/run/-XD", "Opening file \"-XD\""},
+        {"abc", A::File, "/w/run/abc", "Opening file \"abc\""},
+        // "\" is a file-name character here, not a folder separator.
+        {"a\\b.vtg", A::File, "/w/run/a\\b.vtg", "Opening file \"a\\b.vtg\""},
+        {"my rows/a b.vtg", A::File, "/w/run/my rows/a b.vtg", "Opening file \"a b.vtg\""},
+        // Absolute paths start with "/": without ":" they are files, whatever follows.
+        {"/run/media/u/x.vtg", A::File, "/run/media/u/x.vtg", "Opening file \"x.vtg\""},
+        {"/root/x.vtg", A::File, "/root/x.vtg", "Opening file \"x.vtg\""},
+        {"/lib/x.vtg", A::File, "/lib/x.vtg", "Opening file \"x.vtg\""},
+        {"/Bx", A::File, "/Bx", "Opening file \"Bx\""},
+    };
+    for (const Case& c : cases) {
+        const TCommandItem item = ClassifyParameter(QString::fromUtf8(c.item), base);
+        EXPECT_EQ(item.action, c.action) << c.item;
+        EXPECT_EQ(item.argument.toStdString(), c.argument) << c.item;
+        EXPECT_EQ(item.splash.toStdString(), c.splash) << c.item;
+    }
+}
+
+TEST(CommandLineItems, TheHelpTextHasItsTwentyFiveLines) {
+    const std::string product = GetProductName();
+    const QStringList lines = QString::fromStdString(GetCommandLineHelp()).split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 25);
+    EXPECT_EQ(lines[0], QStringLiteral("Optional command line parameters:"));
+    EXPECT_TRUE(lines[1].isEmpty());
+    EXPECT_EQ(lines[2], QStringLiteral(" /?, /H  Show this helpmessage"));
+    EXPECT_EQ(lines[13].toStdString(), " /L:Layout  Open row layout (only valid when preceded by the /R option)");
+    EXPECT_EQ(lines[15].toStdString(), " /X  Register current " + product + " file types");
+    EXPECT_EQ(lines[17].toStdString(), " /X-  Unregister all " + product + " file types");
+    EXPECT_TRUE(lines[18].isEmpty());
+    EXPECT_EQ(lines[22].toStdString(), "The \"vrl\" extension for Row layout files in not mandatory.");
+    EXPECT_EQ(lines[24].toStdString(), "Relative paths are allowed for the Browse and Row window option.");
+}
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BuildStrokeParameters();
+        BuildIntervalParameters();
+        BuildTrainingParameters();
+        BuildSplitParameters();
+        SetAppFileName(folder.file("bin/pelm"));
+        fs::create_directories(folder.path() / "bin");
+        main_ = std::make_unique<TfrmMain>();
+        main_->SetModalSplash(false);
+    }
+    void TearDown() override {
+        main_.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SetAppFileName({});
+    }
+    std::string Training(const std::string& name) {
+        const std::string file = folder.file(name);
+        fs::create_directories(fs::path(file).parent_path());
+        fs::copy_file(fs::path(PELM_TEST_DATA) / "vtg/zero_counts.vtg", file);
+        return file;
+    }
+    std::vector<std::string> OpenedFiles() const {
+        std::vector<std::string> names;
+        for (int i = main_->MDIChildCount() - 1; i >= 0; --i)
+            if (auto* w = dynamic_cast<TfrmTraining*>(main_->MDIChildren(i)))
+                names.push_back(w->TrainingRecord().Header.FileName.str());
+        return names;
+    }
+    QString Folder() const { return QString::fromStdString(folder.path().string()); }
+
+    test::TempFolder folder;
+    test::ScopedEnv home{"HOME", folder.path().string()};
+    test::ScopedEnv config{"XDG_CONFIG_HOME", folder.file("config")};
+    test::RecordingHost messages;
+    std::unique_ptr<TfrmMain> main_;
+};
+
+TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
+    const std::string backslash = Training("a\\b.vtg");
+    const std::string spaced = Training("my rows/a b.vtg");
+    const QStringList items = {"",     "-h",  "-q",   "/A",   "/B",   "/b:..", "/C",  "/D",      "/F",
+                               "/I",   "/N",  "/R",   "/R:?", "/S",   "/T",    "/X",  "/L:fast", "a\\b.vtg",
+                               "my rows/a b.vtg", "/X+"};
+    for (const QString& item : items) main_->ProcessParameter(item, Folder());
+
+    ASSERT_EQ(messages.infos.size(), 1u);
+    EXPECT_EQ(messages.infos[0].rfind(GetProductName() + " " + GetFileVersion() + "\n", 0), 0u);
+    EXPECT_NE(messages.infos[0].find("\n\n" + GetCommandLineHelp()), std::string::npos);
+    const std::vector<std::string> expected = {
+        "Bad parameter : \"-q\", use \"-h\" for help",
+        "Bad parameter : \"/A\", the race window is not available in this version",
+        "Bad parameter : \"/B\", the browse window is not available in this version",
+        "Bad parameter : \"/b:..\", the browse window is not available in this version",
+        "Bad parameter : \"/C\", the calendar window is not available in this version",
+        "Bad parameter : \"/D\", the stroke data window is not available in this version",
+        "Bad parameter : \"/F\", the force curves window is not available in this version",
+        "Bad parameter : \"/I\", the intervals window is not available in this version",
+        "Bad parameter : \"/R\", the row window is not available in this version",
+        "Bad parameter : \"/R:?\", the row window is not available in this version",
+        "Bad parameter : \"/S\", the summary window is not available in this version",
+        "Bad parameter : \"/T\", the session analysis window is not available in this version",
+        "Bad parameter : \"/X\", use \"-h\" for help",
+        "File \"/X+\" not found.",
+    };
+    EXPECT_EQ(messages.errors, expected);
+    EXPECT_EQ(main_->RowLayoutFileName, folder.file("fast.vrl"));
+    // The new training, then the two files, named as they are on disk.
+    const std::vector<std::string> opened = OpenedFiles();
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[1], backslash);
+    EXPECT_EQ(opened[2], spaced);
+}
+
+TEST_F(CommandLine, ASecondStartsItemsGoThroughTheSameTable) {
+    const std::string relative = Training("in\\here.vtg");
+    THandOver handOver;
+    handOver.folder = Folder();
+    // As the second start sends them: relative file names already carry its folder.
+    handOver.items = ExpandCommandLineItems({"-q", "in\\here.vtg", "", "/N"}, handOver.folder);
+    main_->ProcessInstanceCommandLine(handOver);
+    EXPECT_EQ(messages.errors, std::vector<std::string>{"Bad parameter : \"-q\", use \"-h\" for help"});
+    const std::vector<std::string> opened = OpenedFiles();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0], relative);
+}
+
+TEST_F(CommandLine, ALoneRegistrationSwitchSaysItIsNotAvailableStampsTheReadmeAndEnds) {
+    const std::string readme = folder.file("bin/readme.txt");
+    EXPECT_FALSE(main_->HandleRegisterSwitches({"/X", "a.vtg"}));
+    EXPECT_FALSE(main_->HandleRegisterSwitches({"/Y"}));
+    EXPECT_FALSE(fs::exists(readme));
+    EXPECT_TRUE(messages.warnings.empty());
+    for (const char* item : {"/X", "-x+", "/X-"}) {
+        EXPECT_TRUE(main_->HandleRegisterSwitches({QLatin1String(item)})) << item;
+    }
+    ASSERT_EQ(messages.warnings.size(), 3u);
+    EXPECT_NE(messages.warnings[0].find("File type registration is not available"), std::string::npos);
+    EXPECT_EQ(test::FileText(readme), GetProductName() + " " + GetFileVersion() + "\r\n");
+}
+
+TEST_F(CommandLine, ALoneXDSwitchStampsTheReadmeAndEndsOtherwiseNothingHappens) {
+    const std::string readme = folder.file("bin/readme.txt");
+    EXPECT_FALSE(StampReadme(false, true, {}));
+    EXPECT_FALSE(StampReadme(false, true, {"-XD", "a.vtg"}));
+    EXPECT_FALSE(StampReadme(false, true, {"XD"}));
+    EXPECT_FALSE(fs::exists(readme));
+    EXPECT_TRUE(StampReadme(false, true, {"-xd"}));
+    EXPECT_EQ(test::FileText(readme), GetProductName() + " " + GetFileVersion() + "\r\n");
+    // An existing readme keeps its text and gets the time of now.
+    test::PutText(readme, "kept");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(48);
+    fs::last_write_time(readme, old);
+    EXPECT_TRUE(StampReadme(false, true, {"/XD"}));
+    EXPECT_EQ(test::FileText(readme), "kept");
+    EXPECT_GT(fs::last_write_time(readme), old + std::chrono::hours(47));
+    EXPECT_FALSE(StampReadme(false, false, {"/XD"}));
+}
+
+}  // namespace
+}  // namespace pelm

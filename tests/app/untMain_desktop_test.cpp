@@ -1,0 +1,378 @@
+// The main window's desktop files (written byte for byte, read back into the same
+// windows), the recent-files list and its menu items, and the Layout submenu.
+#include <QApplication>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "app/untDesktop.h"
+#include "app/untMain.h"
+#include "app/untMainSettings.h"
+#include "core/qdSettings.h"
+#include "core/untCharts.h"
+#include "platform/inifile.h"
+#include "support/test_support.h"
+#include "ui/untFileDialog.h"
+#include "ui/untMDIChild.h"
+#include "ui/untWindowInterfaces.h"
+#include "windows/untTraining.h"
+
+namespace pelm {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Writes nothing of its own: the desktop file then holds only the main window's part.
+class ListedTraining : public TMDIChild, public ITrainingWindow {
+public:
+    ListedTraining(TfrmMain* owner, const std::string& fileName) : TMDIChild(owner) {
+        record_.Header.FileName.set(fileName);
+        record_.DocumentKey = owner->NewTrainingId();
+    }
+    bool Closing() const override { return false; }
+    TTraining& TrainingRecord() override { return record_; }
+    void LoadSettings(const std::string&, TWindowSizeMode, const std::string&) override {}
+    void SaveSettings(const std::string&) override {}
+    void UpdateAppearance(const QFont&, TColor, TColor, TColor) override {}
+    void UpdateTraining() override {}
+    bool SaveTrainingAs(const std::string&) override { return false; }
+
+private:
+    TTraining record_;
+};
+
+class LayoutChart : public TMDIChild, public IChartWindow {
+public:
+    explicit LayoutChart(TfrmMain* owner) : TMDIChild(owner) {}
+    void CopyDataExecute() override {}
+    void TrainingRemoved() override {}
+    void FillTrainings(bool) override {}
+    void GetTrainingCaption(int, std::string&) override {}
+    void UpdateInfo() override {}
+    void UpdateAppearance(const QFont&, TColor, TColor, TColor) override {}
+    void LoadSettings(const std::string&, TWindowSizeMode) override {}
+    void SaveSettings(const std::string& iniFile) override { saved.push_back(iniFile); }
+    void clbTrainingsClick() override {}
+    void UpdateLayout(QAction* action) override { layouts.push_back(action); }
+    void CopyChart(bool) override {}
+    void SetPlayInterval(int) override {}
+    std::vector<std::string> saved;
+    std::vector<QAction*> layouts;
+};
+
+class LayoutRow : public TMDIChild, public IRowWindow {
+public:
+    explicit LayoutRow(TfrmMain* owner) : TMDIChild(owner) {}
+    void SessionChanged() override {}
+    void TrainingsChanged() override {}
+    void CloseIfSession(int) override {}
+    void LoadLayout(const std::string& file, TWindowSizeMode) override { loaded.push_back(file); }
+    void SaveLayout(const std::string&) override {}
+    void ApplyLayout() override {}
+    void UpdateAppearance(const QFont&, TColor, TColor, TColor) override {}
+    int SessionTrainingId() const override { return 0; }
+    std::vector<std::string> loaded;
+};
+
+class SaveAnswer : public IFileDialogs {
+public:
+    explicit SaveAnswer(QString answer) : answer_(std::move(answer)) { SetFileDialogs(this); }
+    ~SaveAnswer() override { SetFileDialogs(nullptr); }
+    QStringList getOpenFileNames(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString getSaveFileName(QWidget*, const QString& title, const QString&, const QString&, QString*) override {
+        titles << title;
+        return answer_;
+    }
+    QStringList titles;
+
+private:
+    QString answer_;
+};
+
+class DesktopFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BuildStrokeParameters();
+        BuildIntervalParameters();
+        BuildTrainingParameters();
+        BuildSplitParameters();
+        fs::create_directories(folder.path() / "D");
+        fs::create_directories(folder.path() / "E");
+        NewMain();
+    }
+    void TearDown() override {
+        main_.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    void NewMain() {
+        main_.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        main_ = std::make_unique<TfrmMain>();
+        main_->SetModalSplash(false);
+    }
+    std::string Training(const std::string& name) {
+        const std::string file = folder.file(name);
+        fs::copy_file(fs::path(PELM_TEST_DATA) / "vtg/zero_counts.vtg", file, fs::copy_options::overwrite_existing);
+        return file;
+    }
+    std::vector<TfrmTraining*> Trainings() const {
+        std::vector<TfrmTraining*> windows;
+        for (int i = 0; i < main_->MDIChildCount(); ++i)
+            if (auto* w = dynamic_cast<TfrmTraining*>(main_->MDIChildren(i))) windows.push_back(w);
+        return windows;
+    }
+
+    test::TempFolder folder;
+    test::ScopedEnv home{"HOME", folder.path().string()};
+    test::ScopedEnv config{"XDG_CONFIG_HOME", folder.file("config")};
+    test::RecordingHost messages;
+    std::unique_ptr<TfrmMain> main_;
+};
+
+TEST_F(DesktopFiles, TheListIsWrittenByteForByteFrontWindowFirstWithoutTheRowWindow) {
+    const std::string desktop = folder.file("D/desk.ved");
+    const std::string other = folder.file("E/b.vtg");
+    main_->setWindowState(Qt::WindowMaximized);
+    main_->AddMDIChild(new ListedTraining(main_.get(), folder.file("d/a.vtg")));  // the folder in other case
+    main_->AddMDIChild(new LayoutRow(main_.get()));
+    main_->AddMDIChild(new ListedTraining(main_.get(), other));
+    main_->AddMDIChild(new ListedTraining(main_.get(), "?"));
+    auto* summary = new LayoutChart(main_.get());
+    main_->SummaryWindow = summary;
+    main_->AddMDIChild(summary);
+    main_->SaveDesktop(desktop);
+    const std::string expected =
+        "[Position]\r\nLeft=-1\r\nTop=-1\r\nWidth=-1\r\nHeight=-1\r\n"
+        "\r\n[Windows]\r\n0=Summary\r\n1=?\r\n2=" + other + "\r\n3=a.vtg\r\n";
+    EXPECT_EQ(test::FileText(desktop), expected);
+    EXPECT_EQ(summary->saved, std::vector<std::string>{desktop});
+    EXPECT_EQ(main_->DesktopFileName, desktop);
+    EXPECT_EQ(main_->Settings.LastDir, folder.file("D/"));
+
+    // Saved again with fewer windows: no key of the longer list is left.
+    summary->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    main_->SaveDesktop(desktop);
+    const IniFile ini(desktop);
+    EXPECT_EQ(ini.readSection("Windows"), (std::vector<std::string>{"0", "1", "2"}));
+    EXPECT_EQ(ini.readString("Windows", "0", ""), "?");
+}
+
+TEST_F(DesktopFiles, TwoTrainingsAndASummaryComeBackWithTheirNamesAsStored) {
+    const std::string near = Training("D/Near Row.vtg");
+    const std::string far = Training("E/Far.VTG");
+    main_->OpenAnyFile(near);
+    main_->OpenAnyFile(far);
+    auto* summary = new LayoutChart(main_.get());
+    main_->SummaryWindow = summary;
+    main_->AddMDIChild(summary);
+    const std::string desktop = folder.file("D/work.ved");
+    main_->SaveDesktop(desktop);
+    const IniFile saved(desktop);
+    EXPECT_EQ(saved.readString("Windows", "1", ""), far);
+    EXPECT_EQ(saved.readString("Windows", "2", ""), "Near Row.vtg");
+    // Each training window kept its layout under the name it is listed by.
+    EXPECT_TRUE(saved.sectionExists("Near Row.vtg"));
+    EXPECT_TRUE(saved.sectionExists(far));
+
+    NewMain();
+    main_->OpenAnyFile(desktop);
+    const auto windows = Trainings();
+    ASSERT_EQ(windows.size(), 2u);
+    // Opened in key order, so the later-listed training ends up in front.
+    EXPECT_EQ(windows[0]->TrainingRecord().Header.FileName.str(), near);
+    EXPECT_EQ(windows[1]->TrainingRecord().Header.FileName.str(), far);
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_NE(messages.errors[0].find("not available in this version: Summary."), std::string::npos);
+    EXPECT_EQ(main_->RecentFiles.value(0).toStdString(), desktop);
+    EXPECT_EQ(main_->DesktopFileName, desktop);
+    EXPECT_TRUE(main_->StatusText().isEmpty());
+}
+
+TEST_F(DesktopFiles, KeywordsIgnoreCaseUnsavedAndMissingTrainingsAreSkippedQuietly) {
+    const std::string mixed = Training("D/MiXed.vtg");
+    const std::string desktop = folder.file("D/hand.ved");
+    test::PutText(desktop,
+                  "[Position]\r\nLeft=10\r\nTop=20\r\nWidth=500\r\nHeight=400\r\n\r\n[Windows]\r\n"
+                  "0=?\r\n1=gone.vtg\r\n2=MiXed.vtg\r\n3=cAlEnDaR\r\n4=" + folder.file("E/gone.vtg") + "\r\n");
+    main_->OpenAnyFile(desktop);
+    const auto windows = Trainings();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->TrainingRecord().Header.FileName.str(), mixed);
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_NE(messages.errors[0].find(": Calendar."), std::string::npos);
+    EXPECT_FALSE(main_->isMaximized());
+    EXPECT_EQ(main_->geometry().width(), 500);
+}
+
+TEST_F(DesktopFiles, AMissingDesktopIsReportedAndLeavesTheRecentList) {
+    const std::string desktop = folder.file("D/none.ved");
+    main_->RecentFiles = {QString::fromStdString(desktop)};
+    main_->OpenAnyFile(desktop);
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_EQ(messages.errors[0], "File \"" + desktop + "\" not found.");
+    EXPECT_TRUE(main_->RecentFiles.isEmpty());
+    EXPECT_TRUE(main_->DesktopFileName.empty());
+}
+
+TEST_F(DesktopFiles, SaveDesktopIsOnWithAWindowAndTakesTheDialogsNameWithItsExtension) {
+    main_->UpdateActions();
+    EXPECT_FALSE(main_->FileSaveDesktop->isEnabled());
+    main_->NewTraining("");
+    EXPECT_TRUE(main_->FileSaveDesktop->isEnabled());
+    SaveAnswer dialogs(QString::fromStdString(folder.file("D/plain")));
+    main_->FileSaveDesktop->trigger();
+    EXPECT_EQ(dialogs.titles, QStringList{QStringLiteral("Save desktop")});
+    EXPECT_TRUE(fs::is_regular_file(folder.file("D/plain.ved")));
+    EXPECT_EQ(main_->DesktopFileName, folder.file("D/plain.ved"));
+}
+
+// ---- Recent files ----------------------------------------------------------------------------
+
+QStringList Numbered(int count) {
+    QStringList list;
+    for (int i = 1; i <= count; ++i) list << QStringLiteral("/r/f%1.vtg").arg(i);
+    return list;
+}
+
+TEST(RecentList, KeepsNineMostRecentFirstAndMovesACaseDuplicateToTheTop) {
+    struct Case {
+        const char* what;
+        QStringList before;
+        QString name;
+        bool insert;
+        QStringList after;
+    };
+    const Case cases[] = {
+        {"into an empty list", {}, "/r/a.vtg", true, {"/r/a.vtg"}},
+        {"a tenth file", Numbered(9), "/r/new.vtg", true,
+         QStringList{"/r/new.vtg"} + Numbered(8)},
+        {"a case duplicate", Numbered(3), "/R/F3.VTG", true, {"/R/F3.VTG", "/r/f1.vtg", "/r/f2.vtg"}},
+        {"a duplicate in a full list", Numbered(9), "/r/f9.vtg", true,
+         QStringList{"/r/f9.vtg"} + Numbered(8)},
+        {"removed", Numbered(3), "/r/F2.vtg", false, {"/r/f1.vtg", "/r/f3.vtg"}},
+        {"removed from a full list", Numbered(9), "/r/none.vtg", false, Numbered(8)},
+    };
+    for (const Case& c : cases) {
+        QStringList list = c.before;
+        UpdateRecentList(list, c.name, c.insert);
+        EXPECT_EQ(list, c.after) << c.what;
+    }
+}
+
+TEST(RecentList, TheSettingsSectionIsRewrittenWhole) {
+    IniFile ini;
+    WriteRecentFiles(ini, Numbered(9));
+    EXPECT_EQ(ReadRecentFiles(ini), Numbered(9));
+    WriteRecentFiles(ini, Numbered(7));
+    EXPECT_EQ(ini.readSection("Recent"), (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
+    ini.loadFromString("[Recent]\r\n1=/a=b.vtg\r\nno entry\r\nx=/c.vtg\r\n");
+    EXPECT_EQ(ReadRecentFiles(ini), (QStringList{"/a=b.vtg", "/c.vtg"}));
+}
+
+TEST(ShortenPath, DropsOneLeadingFolderAtATime) {
+    const auto chars = [](const QString& text) { return static_cast<int>(text.size()); };
+    const QString path = QStringLiteral("/home/ann/rows/x.vtg");
+    struct Case {
+        int width;
+        const char* expected;
+    };
+    const Case cases[] = {{20, "/home/ann/rows/x.vtg"}, {19, "/.../ann/rows/x.vtg"}, {15, "/.../rows/x.vtg"},
+                          {14, "/.../x.vtg"},           {10, "/.../x.vtg"},          {9, ".../x.vtg"},
+                          {8, "x.vtg"},                 {1, "x.vtg"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ShortenPathToWidth(path, chars, c.width).toStdString(), c.expected) << c.width;
+    }
+    EXPECT_EQ(ShortenPathToWidth(QStringLiteral("a/b/c/x.vtg"), chars, 10).toStdString(), ".../x.vtg");
+}
+
+TEST_F(DesktopFiles, RecentItemsFollowN3WithASeparatorAndOpenThePathTheyHold) {
+    const std::string amp = Training("R&D.vtg");
+    main_->AddRecentFile(folder.file("other.vtg"));
+    main_->AddRecentFile(amp);
+    const QList<QAction*> items = main_->RecentMenuItems();
+    ASSERT_EQ(items.size(), 3);
+    // The caption shows "&" doubled, so the menu does not take it for a mnemonic.
+    EXPECT_TRUE(items[0]->text().startsWith(QStringLiteral("&1 "))) << items[0]->text().toStdString();
+    EXPECT_TRUE(items[0]->text().endsWith(QStringLiteral("R&&D.vtg"))) << items[0]->text().toStdString();
+    EXPECT_EQ(items[0]->data().toString().toStdString(), amp);
+    EXPECT_EQ(items[0]->statusTip().toStdString(), "Open file \"" + amp + "\"");
+    EXPECT_TRUE(items[1]->text().startsWith(QStringLiteral("&2 ")));
+    EXPECT_TRUE(items[2]->isSeparator());
+    const QList<QAction*> file = main_->File1->actions();
+    const qsizetype n3 = file.indexOf(items[0]) - 1;
+    ASSERT_GE(n3, 0);
+    EXPECT_EQ(file[n3]->objectName(), QStringLiteral("N3"));
+    EXPECT_EQ(file[n3 + 4], main_->FileExit);
+
+    items[0]->trigger();
+    ASSERT_EQ(Trainings().size(), 1u);
+    EXPECT_EQ(Trainings()[0]->TrainingRecord().Header.FileName.str(), amp);
+    EXPECT_TRUE(messages.errors.empty());
+}
+
+TEST_F(DesktopFiles, TheRecentListIsReadAtStartAndWrittenAtExit) {
+    const std::string settings = GetIniFileName(1);
+    ASSERT_FALSE(settings.empty());
+    {
+        IniFile ini(settings);
+        WriteRecentFiles(ini, Numbered(9));
+        ASSERT_TRUE(ini.updateFile());
+    }
+    NewMain();
+    EXPECT_EQ(main_->RecentFiles, Numbered(9));
+    EXPECT_EQ(main_->RecentMenuItems().size(), 10);
+    main_->RemoveRecentFile("/r/f1.vtg");
+    main_->RemoveRecentFile("/r/f2.vtg");
+    main_->SaveSettings();
+    EXPECT_EQ(IniFile(settings).readSection("Recent").size(), 7u);
+}
+
+// ---- Layout submenu ----------------------------------------------------------------------
+
+TEST_F(DesktopFiles, TheLayoutMenuFollowsTheActiveWindowAndListsLayoutsOnlyForTheRowWindow) {
+    const fs::path data = GetUserDataFolder();
+    test::PutText(data / "R&D.vrl", "[Row]\r\n");
+    test::PutText(data / ".hidden.vrl", "[Row]\r\n");
+    main_->UpdateActions();
+    EXPECT_FALSE(main_->Layout_Menu->isEnabled());
+
+    auto* chart = new LayoutChart(main_.get());
+    main_->AddMDIChild(chart);
+    main_->UpdateActions();
+    main_->LayoutMenuExecute();
+    EXPECT_TRUE(main_->Layout_Menu->isEnabled());
+    EXPECT_TRUE(main_->LayoutData->isVisible());
+    EXPECT_TRUE(main_->LayoutTrainings->isVisible());
+    for (QAction* action : {main_->LayoutLeftChart, main_->LayoutRightChart, main_->LayoutRightValues,
+                            main_->LayoutBottomValues, main_->LayoutSaveAs})
+        EXPECT_FALSE(action->isVisible()) << action->objectName().toStdString();
+    EXPECT_TRUE(main_->LayoutFileItems().isEmpty());
+    chart->layouts.clear();
+    main_->LayoutData->trigger();
+    EXPECT_EQ(chart->layouts, std::vector<QAction*>{main_->LayoutData});
+
+    auto* row = new LayoutRow(main_.get());
+    main_->AddMDIChild(row);
+    main_->UpdateActions();
+    main_->LayoutMenuExecute();
+    EXPECT_FALSE(main_->LayoutData->isVisible());
+    EXPECT_TRUE(main_->LayoutSaveAs->isVisible());
+    EXPECT_FALSE(main_->LayoutSaveAs->isEnabled());
+    const QList<QAction*> items = main_->LayoutFileItems();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[1]->text(), QStringLiteral("R&&D.vrl"));
+    EXPECT_EQ(items[1]->statusTip(), QStringLiteral("Open row window layout \"R&D.vrl\""));
+    EXPECT_FALSE(items[1]->isEnabled());
+    // The file opened is the one the item holds, not one rebuilt from its caption.
+    main_->LayoutOpenExecute(items[1]);
+    EXPECT_EQ(row->loaded, std::vector<std::string>{(data / "R&D.vrl").string()});
+    EXPECT_EQ(main_->RowLayoutFileName, (data / "R&D.vrl").string());
+}
+
+}  // namespace
+}  // namespace pelm
