@@ -151,8 +151,9 @@ StrokeAxes AxesOf(int xParam, int yParam) {
 }
 
 ChartSeries& NewStrokeSeries(ChartModel& chart, ChartSeriesKind kind, const StrokeSeriesLook& look,
-                             const StrokeAxes& axes) {
-    ChartSeries& s = chart.AddSeries(kind, static_cast<std::size_t>(std::max(DataRange, 0)));
+                             const StrokeAxes& axes, const StrokeRange& range) {
+    // Room for every stroke of the range (at most DataRange of a live chart) at once.
+    ChartSeries& s = chart.AddSeries(kind, static_cast<std::size_t>(std::max(range.last - range.first + 1, 0)));
     s.verticalAxis = look.axis;
     s.color = look.color;
     s.penStyle = look.penStyle;
@@ -167,7 +168,7 @@ ChartSeries& NewStrokeSeries(ChartModel& chart, ChartSeriesKind kind, const Stro
 
 void AddValueSeries(ChartModel& chart, const TTraining& t, const StrokeRange& range, ChartSeriesKind kind,
                     const StrokeSeriesLook& look, const StrokeAxes& axes) {
-    ChartSeries& s = NewStrokeSeries(chart, kind, look, axes);
+    ChartSeries& s = NewStrokeSeries(chart, kind, look, axes, range);
     for (int i = range.first; i <= range.last; ++i) {
         const float x = StrokeValue(t, i, axes.xParam);
         const float y = StrokeValue(t, i, axes.yParam);
@@ -187,7 +188,7 @@ void AddAverageSeries(ChartModel& chart, const TTraining& t, const StrokeRange& 
     StrokeSeriesLook look;
     look.axis = axis;
     look.color = color;
-    ChartSeries& s = NewStrokeSeries(chart, ChartSeriesKind::Line, look, axes);
+    ChartSeries& s = NewStrokeSeries(chart, ChartSeriesKind::Line, look, axes, range);
     s.role = ChartSeriesRole::Average;
     for (int i = range.first; i <= range.last; ++i) {
         const float x = StrokeValue(t, i, axes.xParam);
