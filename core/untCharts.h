@@ -203,6 +203,74 @@ inline constexpr std::array<float, 6> SplitTimeSizes = {30, 60, 120, 150, 240, 3
 // otherwise ask for billions of rows, most of them past the last stroke anyway.
 constexpr int MaxSplitRows = 100000;
 
+// ---- Chart builders ----------------------------------------------------------------
+// The windows clear their chart and call these once per training they show; the
+// builders add series and points and set axes (core/chartmodel.h). Axis modes: Auto
+// leaves the limits to the display, Double starts from the catalogue range and lifts the
+// top when the data pass it, Manual takes the catalogue's limits and increment, Range
+// moves a window of the catalogue's size up (never down) in half-range steps so the
+// recent strokes lie inside it. Setting limits always widens the axis first
+// (ChartAxis::Widen). Parameters outside their catalogue leave an axis as it is.
+
+struct ChartAxis;
+struct ChartModel;
+
+// Strokes from index 2 on decide Double; Range only counts when allowRange (else it is
+// Double). useCatalogue: Double and Range start from the catalogue range, else from the
+// axis' current limits (to widen an axis across several trainings).
+void ScaleStrokeAxis(ChartAxis& axis, const TTraining& training, int param, bool useCatalogue,
+                     bool allowRange);
+
+struct StrokeChartOptions {
+    int xParam = 0;           // stroke catalogue indexes; -1: none for the vertical ones
+    int leftParam = 1;
+    int rightParam = -1;
+    bool showLeft = true;
+    bool leftAverage = false; // an 11-stroke centred moving average beside the values
+    bool leftMarks = false;
+    bool showRight = false;
+    bool rightAverage = false;
+    bool rightMarks = false;
+    bool inverseRight = false;  // the right series in the inverse colour and the training's pen width
+    bool useCatalogue = true;
+    bool live = false;        // only the newest DataRange strokes; Range axes allowed
+    bool showCurrent = false; // a vertical line at the training's current stroke
+};
+
+// One training's stroke series: a left series (and its average), a right series (and its
+// average), the current-stroke marker, in that order, each only when asked. The x
+// parameter's series style picks lines or points; points series have no averages and
+// no marker. Only points with x > 0 and y > 0 are added, from stroke 2 on. Mark texts
+// are made only for series that show marks.
+void BuildStrokeChart(ChartModel& chart, const TTraining& training, const StrokeChartOptions& options);
+
+// Double doubles the range above the top (top += 2 * (top - bottom)) for each interval
+// that passes it.
+void ScaleIntervalAxis(ChartAxis& axis, const TTraining& training, int param);
+// One bar series of intervals 1..lastIndex+1 in the training's colour; an interval the
+// training lacks shows a zero bar. Bars 70 % wide behind each other on a 3D chart, else
+// 90 % side by side.
+void BuildIntervalChart(ChartModel& chart, const TTraining& training, int param, int lastIndex, bool marks);
+// One bar of interval `index` at x = ++counter on the chart's last series; newSeries
+// starts a new bar series (and scales the left axis) with counter 0.
+void AddIntervalBar(ChartModel& chart, const TTraining& training, int& counter, int param, int index,
+                    bool marks, bool newSeries);
+
+// first: the axis starts from the catalogue range; later trainings lift a Double top.
+void ScaleTrainingAxis(ChartAxis& axis, const TTraining& training, int param, bool first);
+// The training's point at x = index (or its recording date when byDate) on series 0 (left
+// parameter, the training's colour) and series 1 (right parameter, black; series 0 when
+// the left one is off). The window creates those series; a missing one gets nothing.
+void AddTrainingPoints(ChartModel& chart, const TTraining& training, std::string_view label, int index,
+                       int leftParam, int rightParam, bool showLeft, bool showRight, bool byDate);
+
+// An active training's force curve by its display mode (current stroke, session average,
+// interval average), and with showAll every stroke's curve before it in the inverse
+// colour. scaleLength stretches each curve to targetLength cm, scaleForce scales its
+// peak to targetForce N.
+void AddForceCurveSeries(ChartModel& chart, const TTraining& training, bool scaleForce, int targetForce,
+                         bool scaleLength, int targetLength, bool showAll);
+
 struct TextGrid;
 
 // Fills rows 1.. of a split table: splitType 0 by strokes, 1 by distance (the summary

@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/chartmodel.h"
+#include "core/colornames.h"
+#include "core/qdUtils.h"
+#include "core/untCharts.h"
+
+namespace pelm {
+namespace {
+
+constexpr int kStroke = 0;
+constexpr int kPower = 1;
+constexpr int kTime = 5;
+constexpr int kPulse = 12;
+
+// Strokes 1..powers.size() with the given powers, pulse 100 + n, 5 m and 2 s apart.
+TTraining StrokeTraining(const std::vector<float>& powers, TColor color) {
+    TTraining t;
+    EmptyTraining(t);
+    for (std::size_t i = 0; i < powers.size(); ++i) {
+        TVtgStrokeData s{};
+        s.StrokeNumber = static_cast<std::uint16_t>(i + 1);
+        s.Power = powers[i];
+        s.Pulse = 100.0f + static_cast<float>(i + 1);
+        s.Distance = 5.0f * static_cast<float>(i + 1);
+        s.Time = 2.0f * static_cast<float>(i + 1);
+        t.Strokes.push_back(s);
+    }
+    t.Header.Color = color;
+    t.Header.PenStyle = 2;
+    t.Header.PenWidth = 2;
+    t.Header.CurrentStroke = static_cast<std::int32_t>(powers.size());
+    return t;
+}
+
+std::vector<double> Xs(const ChartSeries& s) {
+    std::vector<double> xs;
+    for (const ChartPoint& p : s.points) xs.push_back(p.x);
+    return xs;
+}
+
+std::vector<double> Ys(const ChartSeries& s) {
+    std::vector<double> ys;
+    for (const ChartPoint& p : s.points) ys.push_back(p.y);
+    return ys;
+}
+
+class StrokeChartTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedRange_ = DataRange;
+        BuildStrokeParameters();
+    }
+    void TearDown() override { DataRange = savedRange_; }
+
+    static void SetAxis(int param, std::uint8_t mode, float min, float max) {
+        ParameterType& p = StrokeParameters[static_cast<std::size_t>(param)];
+        p.AxisMode = mode;
+        p.Min = min;
+        p.Max = max;
+        p.Increment = 7.0f;
+    }
+
+private:
+    std::int32_t savedRange_ = 0;
+};
+
+TEST_F(StrokeChartTest, TwoTrainingsKeepTheirColoursAndOneWithoutStrokesAddsEmptySeries) {
+    const TTraining red = StrokeTraining({150, 160, 170}, clRed);
+    const TTraining blue = StrokeTraining({210, 0, 230}, clBlue);
+    TTraining none;
+    EmptyTraining(none);
+    none.Header.Color = clGreen;
+    none.Header.PenStyle = 2;
+    none.Header.PenWidth = 2;
+    StrokeChartOptions o;
+    o.xParam = kStroke;
+    o.leftParam = kPower;
+    o.rightParam = kPulse;
+    o.showRight = true;
+    o.leftMarks = true;
+    o.rightMarks = true;
+    ChartModel chart;
+    BuildStrokeChart(chart, red, o);
+    BuildStrokeChart(chart, blue, o);
+    BuildStrokeChart(chart, none, o);
+    ASSERT_EQ(chart.series.size(), 6u);
+
+    struct Expected {
+        TColor color;
+        std::vector<double> xs;
+        std::vector<double> ys;
+        std::vector<std::string> marks;
+    };
+    const Expected expected[] = {
+        {clRed, {2, 3}, {160, 170}, {" 160", " 170"}},          // stroke 1 is never plotted
+        {clRed, {2, 3}, {102, 103}, {"102", "103"}},
+        {clBlue, {3}, {230}, {" 230"}},                         // zero power leaves a gap
+        {clBlue, {2, 3}, {102, 103}, {"102", "103"}},
+        {clGreen, {}, {}, {}},
+        {clGreen, {}, {}, {}},
+    };
+    for (std::size_t k = 0; k < 6; ++k) {
+        SCOPED_TRACE(k);
+        const ChartSeries& s = chart.series[k];
+        const bool left = k % 2 == 0;
+        EXPECT_EQ(s.kind, ChartSeriesKind::Line);
+        EXPECT_EQ(s.verticalAxis, left ? ChartVerticalAxis::Left : ChartVerticalAxis::Right);
+        EXPECT_EQ(s.color, expected[k].color);
+        EXPECT_EQ(s.penStyle, left ? ChartPenStyle::Dot : ChartPenStyle::Solid);
+        EXPECT_EQ(s.penWidth, left ? 2 : 1);
+        EXPECT_TRUE(s.marksVisible);
+        EXPECT_EQ(s.marksBackground, expected[k].color);
+        EXPECT_EQ(Xs(s), expected[k].xs);
+        EXPECT_EQ(Ys(s), expected[k].ys);
+        std::vector<std::string> marks;
+        for (const ChartPoint& p : s.points) {
+            EXPECT_EQ(p.color, expected[k].color);
+            marks.push_back(p.markText);
+        }
+        EXPECT_EQ(marks, expected[k].marks);
+    }
+}
+
+TEST_F(StrokeChartTest, InverseRightDrawsTheRightSeriesInTheInverseColourWithThePenWidth) {
+    const TTraining t = StrokeTraining({150, 160}, 0x102030);
+    StrokeChartOptions o;
+    o.rightParam = kPulse;
+    o.showRight = true;
+    o.inverseRight = true;
+    o.rightAverage = true;
+    ChartModel chart;
+    BuildStrokeChart(chart, t, o);
+    ASSERT_EQ(chart.series.size(), 3u);
+    for (const ChartSeries* s : {&chart.series[1], &chart.series[2]}) {
+        EXPECT_EQ(s->color, 0xEFDFCF);
+        EXPECT_EQ(s->points.at(0).color, 0xEFDFCF);
+    }
+    EXPECT_EQ(chart.series[1].penWidth, 2);
+    EXPECT_EQ(chart.series[2].role, ChartSeriesRole::Average);
+    EXPECT_EQ(chart.series[2].penWidth, 1);
+    EXPECT_EQ(chart.series[2].marksBackground, clInfoBk);  // only the value series boxes its marks
+}
+
+TEST_F(StrokeChartTest, PointStyleDrawsRectanglesLeftCirclesRightWithoutAveragesOrMarker) {
+    const TTraining t = StrokeTraining({150, 160, 170}, clRed);
+    StrokeChartOptions o;
+    o.xParam = kPower;  // a points-style parameter
+    o.leftParam = kPulse;
+    o.rightParam = kPulse;
+    o.showRight = true;
+    o.leftAverage = o.rightAverage = true;
+    o.showCurrent = true;
+    ChartModel chart;
+    BuildStrokeChart(chart, t, o);
+    ASSERT_EQ(chart.series.size(), 2u);
+    EXPECT_EQ(chart.series[0].kind, ChartSeriesKind::Point);
+    EXPECT_EQ(chart.series[0].pointShape, ChartPointShape::Rectangle);
+    EXPECT_EQ(chart.series[0].marksBackground, clInfoBk);
+    EXPECT_EQ(chart.series[1].pointShape, ChartPointShape::Circle);
+    EXPECT_EQ(chart.series[1].marksBackground, clRed);
+    EXPECT_EQ(Xs(chart.series[0]), (std::vector<double>{160, 170}));
+}
+
+TEST_F(StrokeChartTest, TimeParametersGiveDateTimeValues) {
+    const TTraining t = StrokeTraining({150, 160}, clRed);
+    StrokeChartOptions o;
+    o.xParam = kTime;
+    o.leftParam = kTime;
+    ChartModel chart;
+    BuildStrokeChart(chart, t, o);
+    ASSERT_EQ(chart.series.size(), 1u);
+    EXPECT_TRUE(chart.series[0].xDateTime);
+    EXPECT_TRUE(chart.series[0].yDateTime);
+    ASSERT_EQ(chart.series[0].points.size(), 1u);
+    EXPECT_FLOAT_EQ(static_cast<float>(chart.series[0].points[0].x), 4.0f / 86400.0f);
+}
+
+TEST_F(StrokeChartTest, LiveChartShowsTheNewestDataRangeStrokesThatHaveRowed) {
+    std::vector<float> powers(100, 150.0f);
+    TTraining t = StrokeTraining(powers, clRed);
+    // Two prepared strokes after the last one rowed: no distance yet.
+    t.Strokes.push_back(t.Strokes.back());
+    t.Strokes.back().Distance = 0;
+    t.Strokes.push_back(t.Strokes.back());
+    struct Case {
+        std::int32_t range;
+        bool live;
+        double firstX;
+        std::size_t count;
+    };
+    const Case cases[] = {
+        {5, true, 95, 6},      // 100 - 5 .. 100
+        {98, true, 2, 99},     // DataRange + 1 < 100: from 100 - 98 = 2
+        {99, true, 2, 99},     // DataRange + 1 = 100: from stroke 2
+        {5, false, 2, 101},    // not live: every stroke from 2 with x and y above 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.range);
+        DataRange = c.range;
+        StrokeChartOptions o;
+        o.live = c.live;
+        ChartModel chart;
+        BuildStrokeChart(chart, t, o);
+        ASSERT_EQ(chart.series.at(0).points.size(), c.count);
+        EXPECT_EQ(chart.series[0].points.front().x, c.firstX);
+    }
+}
+
+TEST_F(StrokeChartTest, MovingAverageCountsPositiveValuesAroundEachStrokeAndStopsAtTheNewest) {
+    // Strokes 1..9; strokes 8 and 9 have no power.
+    const TTraining t = StrokeTraining({1000, 100, 200, 300, 400, 500, 600, 0, 0}, clRed);
+    StrokeChartOptions o;
+    o.leftAverage = true;
+    ChartModel chart;
+    BuildStrokeChart(chart, t, o);
+    ASSERT_EQ(chart.series.size(), 2u);
+    const ChartSeries& avg = chart.series[1];
+    EXPECT_EQ(avg.role, ChartSeriesRole::Average);
+    EXPECT_EQ(avg.penStyle, ChartPenStyle::Solid);
+    EXPECT_EQ(avg.penWidth, 1);
+    EXPECT_FALSE(avg.marksVisible);
+    // Stroke 1 never counts; at stroke 7 the last positive stroke is 7 itself; strokes 8
+    // and 9 see no positive stroke at or after them.
+    EXPECT_EQ(Xs(avg), (std::vector<double>{2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(Ys(avg), (std::vector<double>{350, 350, 350, 350, 350, 350}));
+}
+
+TEST_F(StrokeChartTest, CurrentStrokeMarkerSpansTheAxisInTheBottomAxisColour) {
+    TTraining t = StrokeTraining({150, 160, 170, 180}, clRed);
+    SetAxis(kPower, AxisModeManual, 0, 400);
+    struct Case {
+        std::int32_t current;
+        bool showLeft;
+        bool marker;
+    };
+    const Case cases[] = {{3, true, true}, {3, false, true}, {0, true, false}, {5, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        t.Header.CurrentStroke = c.current;
+        StrokeChartOptions o;
+        o.showLeft = c.showLeft;
+        o.showRight = true;
+        o.rightParam = kPower;
+        o.showCurrent = true;
+        ChartModel chart;
+        chart.bottom.lineColor = clNavy;
+        chart.right.SetManual(-5, 5, 1);
+        BuildStrokeChart(chart, t, o);
+        const std::size_t values = c.showLeft ? 2u : 1u;
+        ASSERT_EQ(chart.series.size(), values + (c.marker ? 1u : 0u));
+        if (!c.marker) continue;
+        const ChartSeries& m = chart.series.back();
+        EXPECT_EQ(m.role, ChartSeriesRole::Marker);
+        EXPECT_EQ(m.color, clNavy);
+        EXPECT_EQ(m.penWidth, 3);
+        ASSERT_EQ(m.points.size(), 2u);
+        EXPECT_EQ(Xs(m), (std::vector<double>{3, 3}));
+        // The right axis was scaled by the manual power entry as well.
+        EXPECT_EQ(Ys(m), (std::vector<double>{0, 400}));
+        EXPECT_EQ(m.verticalAxis, c.showLeft ? ChartVerticalAxis::Left : ChartVerticalAxis::Right);
+    }
+}
+
+// ---- Axis scaling ------------------------------------------------------------------
+
+struct AxisCase {
+    const char* name;
+    std::uint8_t mode;
+    std::vector<float> powers;
+    std::int32_t current;  // 0: the last stroke
+    bool allowRange;
+    double min;
+    double max;
+    double increment;
+};
+
+TEST_F(StrokeChartTest, ScaleStrokeAxisByMode) {
+    constexpr std::uint8_t D = AxisModeDouble;
+    constexpr std::uint8_t R = AxisModeRange;
+    // Catalogue range 0..100; stroke 1 (power 999) is never looked at by Double.
+    const AxisCase cases[] = {
+        {"third above lifts", D, {999, 90, 120, 130, 140, 150}, 0, false, 0, 200, 20},
+        {"a value at the top resets the run", D, {999, 120, 130, 100, 140, 150}, 0, false, 0, 100, 10},
+        {"every further stroke lifts", D, {999, 101, 101, 250, 350, 380}, 0, false, 0, 400, 40},
+        {"range counts as double", R, {999, 90, 120, 130, 140, 150}, 0, false, 0, 200, 20},
+        {"average 160", R, std::vector<float>(12, 160), 0, true, 100, 200, 10},
+        {"average below the top", R, std::vector<float>(12, 99), 0, true, 0, 100, 10},
+        {"average at the top", R, std::vector<float>(12, 100), 0, true, 50, 150, 10},
+        // Steps of half a range: (A - 100) / 50 rounded, halves to the even neighbour.
+        {"half step 0.5", R, std::vector<float>(12, 125), 0, true, 50, 150, 10},
+        {"half step 1.5", R, std::vector<float>(12, 175), 0, true, 150, 250, 10},
+        {"half step 2.5", R, std::vector<float>(12, 225), 0, true, 150, 250, 10},
+        // Ten strokes up to the newest positive one: 5 x 60 and 5 x 160.
+        {"reference newest positive", R, {60, 60, 60, 60, 60, 60, 60, 60, 60, 60, 160, 160, 160, 160, 160, 0, 0},
+         3, true, 50, 150, 10},
+        {"no positive stroke: half a range", R, {0, 0, 0}, 0, true, 0, 100, 10},
+    };
+    for (const AxisCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetAxis(kPower, c.mode, 0, 100);
+        TTraining t = StrokeTraining(c.powers, clRed);
+        if (c.current != 0) t.Header.CurrentStroke = c.current;
+        ChartAxis axis;
+        ScaleStrokeAxis(axis, t, kPower, true, c.allowRange);
+        EXPECT_FALSE(axis.automaticMinimum);
+        EXPECT_FALSE(axis.automaticMaximum);
+        EXPECT_DOUBLE_EQ(axis.minimum, c.min);
+        EXPECT_DOUBLE_EQ(axis.maximum, c.max);
+        EXPECT_DOUBLE_EQ(axis.increment, c.increment);
+    }
+}
+
+TEST_F(StrokeChartTest, ScaleStrokeAxisAutoManualAndUnknownParameters) {
+    const TTraining t = StrokeTraining({150, 160}, clRed);
+    ChartAxis axis;
+    axis.SetManual(1, 2, 3);
+    SetAxis(kPower, AxisModeAuto, 0, 100);
+    ScaleStrokeAxis(axis, t, kPower, true, true);
+    EXPECT_TRUE(axis.IsAutomatic());
+
+    SetAxis(kPower, AxisModeManual, 10, 20);
+    ScaleStrokeAxis(axis, t, kPower, true, true);
+    EXPECT_FALSE(axis.IsAutomatic());
+    EXPECT_EQ(axis.minimum, 10);
+    EXPECT_EQ(axis.maximum, 20);
+    EXPECT_EQ(axis.increment, 7);
+
+    for (const int param : {-1, StrokeParameterCount}) {
+        ChartAxis untouched;
+        untouched.SetManual(1, 2, 3);
+        ScaleStrokeAxis(untouched, t, param, true, true);
+        EXPECT_EQ(untouched.minimum, 1);
+        EXPECT_EQ(untouched.maximum, 2);
+    }
+    SetAxis(kPower, 7, 0, 100);  // no such mode: left alone
+    ScaleStrokeAxis(axis, t, kPower, true, true);
+    EXPECT_EQ(axis.minimum, 10);
+}
+
+TEST_F(StrokeChartTest, ScaleStrokeAxisWidensFromTheAxisWhenNotFromTheCatalogue) {
+    // A second training keeps the first one's lifted top and lifts it further.
+    SetAxis(kPower, AxisModeDouble, 0, 100);
+    ChartAxis axis;
+    axis.SetManual(0, 300, 30);
+    ScaleStrokeAxis(axis, StrokeTraining({0, 310, 320, 330}, clRed), kPower, false, false);
+    EXPECT_EQ(axis.minimum, 0);
+    EXPECT_EQ(axis.maximum, 400);
+    EXPECT_EQ(axis.increment, 40);
+}
+
+TEST_F(StrokeChartTest, ScaleStrokeAxisKeepsAHugeRecentAverageFinite) {
+    SetAxis(kPower, AxisModeRange, 0, 1e-6f);
+    const TTraining t = StrokeTraining(std::vector<float>(12, 3e38f), clRed);
+    ChartAxis axis;
+    ScaleStrokeAxis(axis, t, kPower, true, true);
+    EXPECT_TRUE(std::isfinite(axis.minimum));
+    EXPECT_TRUE(std::isfinite(axis.maximum));
+    EXPECT_LT(axis.minimum, axis.maximum);
+}
+
+}  // namespace
+}  // namespace pelm
