@@ -389,8 +389,9 @@ void TYRInterface::SearchPort(std::size_t index) {
     if (!FPort->open() || run != FRun) return;
     FWaitStart = FClock->tickMs();
     FRound = 0;
-    Send(YRCmdAlive);
+    // The rounds run first: an answer handled at once replaces them with the next wait.
     StartTimer(SearchRoundMs, [this] { SearchRound(); });
+    Send(YRCmdAlive);
 }
 
 void TYRInterface::SearchRound() {
