@@ -22,34 +22,6 @@ public:
     std::vector<UsbPortInfo> usbPorts() override { return ports; }
 };
 
-// The stroke record the interface must make of a monitor's stroke; energySum in J.
-void ExpectStroke(const TVtgStrokeData& d, const MonitorStroke& s, float energySum) {
-    const float time = static_cast<float>(s.time) / 10;
-    EXPECT_EQ(+d.StrokeNumber, s.number);
-    EXPECT_FLOAT_EQ(+d.Power, static_cast<float>(s.power) / 10);
-    EXPECT_FLOAT_EQ(+d.AveragePower, energySum / time);
-    EXPECT_FLOAT_EQ(+d.StrokeRate, static_cast<float>(s.rate));
-    EXPECT_FLOAT_EQ(+d.Time, time);
-    EXPECT_FLOAT_EQ(+d.StrokeLength, static_cast<float>(s.length));
-    EXPECT_FLOAT_EQ(+d.Distance, static_cast<float>(s.distance));
-    EXPECT_FLOAT_EQ(+d.Time500, time / static_cast<float>(s.distance) * 500);
-    EXPECT_FLOAT_EQ(+d.Energy, static_cast<float>(s.energy));
-    EXPECT_FLOAT_EQ(+d.EnergySum, energySum / 1000);
-    EXPECT_FLOAT_EQ(+d.Pulse, static_cast<float>(s.pulse));
-    EXPECT_FLOAT_EQ(+d.DriveRecoveryRatio, static_cast<float>(s.drive) / static_cast<float>(s.other));
-    EXPECT_FLOAT_EQ(+d.KValue, static_cast<float>(s.k));
-    EXPECT_EQ(+d.IntervalNumber, s.interval);
-    EXPECT_FLOAT_EQ(+d.DriveTime, static_cast<float>(s.drive) / 100);
-    EXPECT_FLOAT_EQ(+d.DistancePerStroke, static_cast<float>(s.perStroke));
-}
-
-void ExpectCurve(const TVtgForceCurve& c, const MonitorStroke& s) {
-    EXPECT_EQ(+c.StrokeNumber, s.number);
-    EXPECT_EQ(+c.HasData, 1);
-    for (std::size_t i = 0; i < s.force.size(); ++i) ASSERT_EQ(+c.Samples[i], s.force[i] * 10) << i;
-    for (int i = 60; i < CurveSampleCount; ++i) ASSERT_EQ(+c.Samples[i], 0) << i;
-}
-
 class MonitorTest : public ::testing::Test {
 protected:
     MonitorTest() {

@@ -1,10 +1,15 @@
 #pragma once
 // The training monitor's side of the line, written from the frame layout (independent of
-// the interface's codec): the frames it sends, and a stroke's values as it sends them.
+// the interface's codec): the frames it sends, a stroke's values as it sends them, and
+// the records the interface must make of them.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
+
+#include "core/untTypes.h"
 
 namespace pelm::test {
 
@@ -113,5 +118,33 @@ inline YrmBytes CanceledFrame() { return MonitorFrame(0x85, {}); }
 inline const YrmBytes kAliveRequest = {0xFF, 0xFF, 0x01, 0x01, 0x01, 0xFE, 0xFE};
 inline const YrmBytes kAccept = {0xFF, 0xFF, 0x01, 0x02, 0x02, 0xFE, 0xFE};
 inline const YrmBytes kStop = {0xFF, 0xFF, 0x01, 0x03, 0x03, 0xFE, 0xFE};
+
+// The stroke record the interface must make of a monitor's stroke; energySum in J.
+inline void ExpectStroke(const TVtgStrokeData& d, const MonitorStroke& s, float energySum) {
+    const float time = static_cast<float>(s.time) / 10;
+    EXPECT_EQ(+d.StrokeNumber, s.number);
+    EXPECT_FLOAT_EQ(+d.Power, static_cast<float>(s.power) / 10);
+    EXPECT_FLOAT_EQ(+d.AveragePower, energySum / time);
+    EXPECT_FLOAT_EQ(+d.StrokeRate, static_cast<float>(s.rate));
+    EXPECT_FLOAT_EQ(+d.Time, time);
+    EXPECT_FLOAT_EQ(+d.StrokeLength, static_cast<float>(s.length));
+    EXPECT_FLOAT_EQ(+d.Distance, static_cast<float>(s.distance));
+    EXPECT_FLOAT_EQ(+d.Time500, time / static_cast<float>(s.distance) * 500);
+    EXPECT_FLOAT_EQ(+d.Energy, static_cast<float>(s.energy));
+    EXPECT_FLOAT_EQ(+d.EnergySum, energySum / 1000);
+    EXPECT_FLOAT_EQ(+d.Pulse, static_cast<float>(s.pulse));
+    EXPECT_FLOAT_EQ(+d.DriveRecoveryRatio, static_cast<float>(s.drive) / static_cast<float>(s.other));
+    EXPECT_FLOAT_EQ(+d.KValue, static_cast<float>(s.k));
+    EXPECT_EQ(+d.IntervalNumber, s.interval);
+    EXPECT_FLOAT_EQ(+d.DriveTime, static_cast<float>(s.drive) / 100);
+    EXPECT_FLOAT_EQ(+d.DistancePerStroke, static_cast<float>(s.perStroke));
+}
+
+inline void ExpectCurve(const TVtgForceCurve& c, const MonitorStroke& s) {
+    EXPECT_EQ(+c.StrokeNumber, s.number);
+    EXPECT_EQ(+c.HasData, 1);
+    for (std::size_t i = 0; i < s.force.size(); ++i) ASSERT_EQ(+c.Samples[i], s.force[i] * 10) << i;
+    for (int i = 60; i < CurveSampleCount; ++i) ASSERT_EQ(+c.Samples[i], 0) << i;
+}
 
 }  // namespace pelm::test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/untInterfaceYR.h"
+#include "devices/yrframes.h"
 #include "devices/yrm_frames.h"
 
 namespace pelm::test {
