@@ -15,7 +15,6 @@ constexpr int HeaderWord = 0xFFFF;
 constexpr int FooterWord = 0xFEFE;
 constexpr std::size_t SizeAt = 2;
 constexpr std::size_t TypeAt = 3;
-constexpr std::size_t PayloadAt = 4;
 
 struct FrameKind {
     std::uint8_t type;
