@@ -208,17 +208,29 @@ void TInterface::ShowHostError(const std::string& message) {
     if (FEventDepth == 0) {
         Host().showError(message);
     } else if (FPendingBoxes.size() < MaxPendingBoxes) {
-        FPendingBoxes.push_back(message);
+        FPendingBoxes.push_back({true, message});
+    }
+}
+
+void TInterface::ShowHostInfo(const std::string& message) {
+    if (FEventDepth == 0) {
+        Host().showInfo(message);
+    } else if (FPendingBoxes.size() < MaxPendingBoxes) {
+        FPendingBoxes.push_back({false, message});
     }
 }
 
 void TInterface::ShowPendingBoxes() noexcept {
     // Taken out first: a modal box runs the event loop, which may add new ones.
-    std::vector<std::string> boxes;
+    std::vector<PendingBox> boxes;
     boxes.swap(FPendingBoxes);
-    for (const std::string& text : boxes) {
+    for (const PendingBox& box : boxes) {
         try {
-            Host().showError(text);
+            if (box.error) {
+                Host().showError(box.text);
+            } else {
+                Host().showInfo(box.text);
+            }
         } catch (...) {
         }
     }

@@ -253,6 +253,8 @@ protected:
     void ReportEscaped(const std::string& message) noexcept;
     // The host's error box: at once, or after the current port or timer event.
     void ShowHostError(const std::string& message);
+    // The host's information box, on the same terms.
+    void ShowHostInfo(const std::string& message);
     void ShowPendingBoxes() noexcept;
     static std::string HexDump(const ISerialPort::Bytes& data);
 
@@ -274,7 +276,11 @@ protected:
     bool FErrorShown = false;
     bool FTimerExists = false;
     int FEventDepth = 0;                      // port and timer handlers on the stack
-    std::vector<std::string> FPendingBoxes;
+    struct PendingBox {
+        bool error = true;
+        std::string text;
+    };
+    std::vector<PendingBox> FPendingBoxes;
     std::string FRawLogFileName;
     bool FRawLogOpen = false;
 
