@@ -47,6 +47,13 @@ std::uint64_t ScaledMagnitude(double magnitude, int decimals) {
         shift = 1075 - biasedExponent;  // at least 23, as magnitude < 2^30
     }
     if (m == 0 || shift > 90) return 0;  // m x 10^decimals < 2^83: far below one half
+    if (decimals <= 3) {  // m x 1000 < 2^63: 64 bits suffice, the usual display case
+        if (shift >= 64) return 0;
+        const std::uint64_t n = m * kPowersOfTen[decimals];
+        const std::uint64_t whole = n >> shift;
+        const std::uint64_t rest = n & ((std::uint64_t{1} << shift) - 1);
+        return rest >= (std::uint64_t{1} << (shift - 1)) ? whole + 1 : whole;
+    }
     const Wide n = static_cast<Wide>(m) * kPowersOfTen[decimals];
     const auto whole = static_cast<std::uint64_t>(n >> shift);
     const Wide rest = n - (static_cast<Wide>(whole) << shift);
