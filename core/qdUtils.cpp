@@ -18,23 +18,6 @@ namespace pelm {
 
 // ---- Arithmetic and numbers ---------------------------------------------------------
 
-float SafeDivide(float dividend, float divisor) {
-    // The guard and the quotient are taken in double so a quotient beyond the Single
-    // range is seen before it is narrowed.
-    const double d = divisor;
-    double quotient;
-    if (d == 0.0) return 0.0f;
-    if (d > 0.0 && d < 1e-9)
-        quotient = dividend / 1e-9;
-    else if (d < 0.0 && d > -1e-9)
-        quotient = dividend / -1e-9;
-    else
-        quotient = dividend / d;
-    if (!std::isfinite(quotient) || std::fabs(quotient) > std::numeric_limits<float>::max())
-        return 0.0f;
-    return static_cast<float>(quotient);
-}
-
 bool IsBetween(float value, float lower, float upper) { return lower < value && value < upper; }
 
 std::uint16_t ClampToWord(double value) {

@@ -2,8 +2,10 @@
 // Small shared routines used by every part of the program: guarded arithmetic, text and
 // number conversions, dates, GUIDs, files and folders, and the grid-to-text builder.
 // Anything that needs a window (waits, beeps, clipboard, the shell) goes through Host().
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,7 +18,22 @@ namespace pelm {
 
 // Dividend / Divisor with divisors closer to zero than 1e-9 (but not zero) replaced by
 // +-1e-9. A zero divisor, and a quotient that is not a finite Single, give 0. Never throws.
-float SafeDivide(float dividend, float divisor);
+// Inline: the calculation and the readers call it for every stroke and sample.
+inline float SafeDivide(float dividend, float divisor) {
+    // The guard and the quotient are taken in double so a quotient beyond the Single
+    // range is seen before it is narrowed.
+    const double d = divisor;
+    double quotient;
+    if (d == 0.0) return 0.0f;
+    if (d > 0.0 && d < 1e-9)
+        quotient = dividend / 1e-9;
+    else if (d < 0.0 && d > -1e-9)
+        quotient = dividend / -1e-9;
+    else
+        quotient = dividend / d;
+    if (!std::isfinite(quotient) || std::fabs(quotient) > std::numeric_limits<float>::max()) return 0.0f;
+    return static_cast<float>(quotient);
+}
 
 // Lower < Value < Upper; both bounds exclusive.
 bool IsBetween(float value, float lower, float upper);

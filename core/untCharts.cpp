@@ -382,9 +382,11 @@ float GetStrokeParamValue(const TVtgStrokeData& s, int param, const TVtgIni& set
     const float n = s.StrokeNumber;
     const float t = s.Time;
     const float d = s.Distance;
-    const float q = SafeDivide(1.0f, SessionFraction(s, settings));
-    const float speed = SafeDivide(s.DistancePerStroke / 100.0f, StrokeTime(s));
-    const float averageSpeed = SafeDivide(d, t);
+    // Taken only by the parameters that need them: exports ask for every parameter of
+    // every stroke.
+    const auto q = [&] { return SafeDivide(1.0f, SessionFraction(s, settings)); };
+    const auto speed = [&] { return SafeDivide(s.DistancePerStroke / 100.0f, StrokeTime(s)); };
+    const auto averageSpeed = [&] { return SafeDivide(d, t); };
     switch (param) {
         case 0: return n;
         case 1: return s.Power;
@@ -407,26 +409,26 @@ float GetStrokeParamValue(const TVtgStrokeData& s, int param, const TVtgIni& set
         case 18: return s.DriveTime * s.DriveRecoveryRatio;
         case 19: return StrokeTime(s);
         case 20: return s.DriveRecoveryRatio;
-        case 21: return speed;
+        case 21: return speed();
         case 22: return s.KValue;
         case 23: return s.IntervalNumber;
         case 24: return s.IntervalCountdown;
         case 25: return s.IntervalPower;
         case 26: return Days(t);
-        case 27: return Days(t * q - t);
-        case 28: return Days(t * q);
+        case 27: return Days(t * q() - t);
+        case 28: return Days(t * q());
         case 29: return d;
-        case 30: return d * q - d;
-        case 31: return d * q;
+        case 30: return d * q() - d;
+        case 31: return d * q();
         case 32: return n;
-        case 33: return n * q - n;
-        case 34: return n * q;
-        case 35: return RoundToSingle(speed * kKmPerHourPerMps);
-        case 36: return RoundToSingle(speed * kMilesPerHourPerMps);
+        case 33: return n * q() - n;
+        case 34: return n * q();
+        case 35: return RoundToSingle(speed() * kKmPerHourPerMps);
+        case 36: return RoundToSingle(speed() * kMilesPerHourPerMps);
         case 37: return Days(SafeDivide(500.0f, d) * t);
-        case 38: return averageSpeed;
-        case 39: return RoundToSingle(averageSpeed * kKmPerHourPerMps);
-        case 40: return RoundToSingle(averageSpeed * kMilesPerHourPerMps);
+        case 38: return averageSpeed();
+        case 39: return RoundToSingle(averageSpeed() * kKmPerHourPerMps);
+        case 40: return RoundToSingle(averageSpeed() * kMilesPerHourPerMps);
         case 41: return SafeDivide(n, t) * 60.0f;
         default: return 0.0f;
     }

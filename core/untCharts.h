@@ -15,6 +15,7 @@
 
 #include "core/untTypes.h"
 #include "platform/datetime.h"
+#include "platform/format.h"
 
 namespace pelm {
 
@@ -123,6 +124,26 @@ bool IsValidParameterFormat(std::string_view format);
 // refuses never reaches a formatter: time formats then show "h:nn:ss", numeric ones
 // the shortest general form of the value. Never throws.
 std::string FormatParameterValue(std::string_view format, float value);
+
+// FormatParameterValue with the format read once, for showing many values: appends
+// exactly the text FormatParameterValue gives.
+class ParameterFormatter {
+public:
+    explicit ParameterFormatter(std::string_view format);
+    void AppendTo(std::string& out, float value) const;
+
+private:
+    enum class Kind { Empty, Time, Ratio, Number };
+    void AppendNumber(std::string& out, double value) const;
+    void AppendTime(std::string& out, float value) const;
+
+    Kind kind_ = Kind::Empty;
+    std::string pattern_;            // without the kind letter; a time pattern already checked
+    std::string_view fraction_;      // time: ".0", ".00", ".000" or none
+    bool validNumber_ = false;
+    bool fixed_ = false;             // a plain fixed-point pattern: the fast formatter
+    FixedPointFormat fixedFormat_;
+};
 
 // Typed axis limits: hours[:minutes[:seconds]] with the locale's time separator; text
 // from the first "." on is ignored. Anything else, hours of 24 or more, minutes or

@@ -126,54 +126,6 @@ bool IsValidNumberPattern(std::string_view pattern) {
     return conversions == 1;
 }
 
-std::string FormatNumber(std::string_view pattern, double value) {
-    if (pattern.empty()) return {};
-    if (!IsValidNumberPattern(pattern)) return FloatToStr(value);
-    try {
-        return Format(pattern, {value});
-    } catch (const ConvertError&) {
-        return FloatToStr(value);
-    }
-}
-
-std::string FormatTime(std::string_view pattern, float value) {
-    if (!std::isfinite(value)) return kNotAvailable;
-    // A negative time shows its magnitude, as the time-of-day decoding always did.
-    const double days = std::fabs(static_cast<double>(value));
-    if (days >= kMaxTimeDays) return kNotAvailable;
-    if (!IsValidTimePattern(pattern)) pattern = kFallbackTimePattern;
-    const Clock clock = ClockOf(days);
-    bool hoursDropped = false;
-    if (clock.hours == 0) {
-        if (StartsWith(pattern, "hh:")) {
-            pattern.remove_prefix(3);
-            hoursDropped = true;
-        }
-        if (StartsWith(pattern, "h:")) {
-            pattern.remove_prefix(2);
-            hoursDropped = true;
-        }
-    }
-    const FormatSettings& settings = CurrentFormatSettings();
-    // The fraction is cut, not rounded: separator and the leading digits of the msec.
-    const std::string digits = std::to_string(1000 + clock.msec).substr(1);
-    std::string_view fraction;
-    for (std::string_view candidate : {".000", ".00", ".0"}) {
-        if (Contains(pattern, candidate)) {
-            fraction = candidate;
-            break;
-        }
-    }
-    const std::string fractionText =
-        fraction.empty() ? std::string() : settings.DecimalSeparator + digits.substr(0, fraction.size() - 1);
-    std::string out;
-    if (!WriteTime(pattern, clock, fraction, fractionText, settings.TimeSeparator, hoursDropped, out)) {
-        out.clear();
-        WriteTime(kFallbackTimePattern, clock, {}, {}, settings.TimeSeparator, false, out);
-    }
-    return out;
-}
-
 // Digits from text[pos]; stops at a non-digit or once the number exceeds 999.
 bool ReadTimeNumber(std::string_view text, std::size_t& pos, int& value) {
     value = 0;
@@ -196,14 +148,99 @@ bool IsValidParameterFormat(std::string_view format) {
     return IsValidNumberPattern(format);
 }
 
-std::string FormatParameterValue(std::string_view format, float value) {
-    if (format.empty()) return {};
-    if (IsTimeFormat(format)) return FormatTime(format.substr(1), value);
-    if (IsRatioFormat(format)) {
-        if (value == 0.0f || !std::isfinite(value)) return kNotAvailable;
-        return "1:" + FormatNumber(format.substr(1), 1.0 / static_cast<double>(value));
+ParameterFormatter::ParameterFormatter(std::string_view format) {
+    if (format.empty()) return;
+    kind_ = IsTimeFormat(format) ? Kind::Time : IsRatioFormat(format) ? Kind::Ratio : Kind::Number;
+    if (kind_ != Kind::Number) format.remove_prefix(1);
+    if (kind_ == Kind::Time) {
+        pattern_ = IsValidTimePattern(format) ? format : kFallbackTimePattern;
+        // Dropping the hours never touches a fraction, so it is found once.
+        for (std::string_view candidate : {".000", ".00", ".0"}) {
+            if (Contains(pattern_, candidate)) {
+                fraction_ = candidate;
+                break;
+            }
+        }
+        return;
     }
-    return FormatNumber(format, value);
+    pattern_ = format;
+    validNumber_ = !pattern_.empty() && IsValidNumberPattern(pattern_);
+    fixed_ = validNumber_ && FixedPointFormat::Parse(pattern_, fixedFormat_);
+}
+
+void ParameterFormatter::AppendNumber(std::string& out, double value) const {
+    if (pattern_.empty()) return;
+    if (fixed_) return fixedFormat_.AppendTo(out, value, CurrentFormatSettings());
+    if (!validNumber_) {
+        out += FloatToStr(value);
+        return;
+    }
+    try {
+        out += Format(pattern_, {value});
+    } catch (const ConvertError&) {
+        out += FloatToStr(value);
+    }
+}
+
+void ParameterFormatter::AppendTime(std::string& out, float value) const {
+    if (!std::isfinite(value)) {
+        out += kNotAvailable;
+        return;
+    }
+    // A negative time shows its magnitude, as the time-of-day decoding always did.
+    const double days = std::fabs(static_cast<double>(value));
+    if (days >= kMaxTimeDays) {
+        out += kNotAvailable;
+        return;
+    }
+    std::string_view pattern = pattern_;
+    const Clock clock = ClockOf(days);
+    bool hoursDropped = false;
+    if (clock.hours == 0) {
+        if (StartsWith(pattern, "hh:")) {
+            pattern.remove_prefix(3);
+            hoursDropped = true;
+        }
+        if (StartsWith(pattern, "h:")) {
+            pattern.remove_prefix(2);
+            hoursDropped = true;
+        }
+    }
+    const FormatSettings& settings = CurrentFormatSettings();
+    // The fraction is cut, not rounded: separator and the leading digits of the msec.
+    std::string fractionText;
+    if (!fraction_.empty()) {
+        const char digits[3] = {static_cast<char>('0' + clock.msec / 100), static_cast<char>('0' + clock.msec / 10 % 10),
+                                static_cast<char>('0' + clock.msec % 10)};
+        fractionText = settings.DecimalSeparator;
+        fractionText.append(digits, fraction_.size() - 1);
+    }
+    const std::size_t start = out.size();
+    if (!WriteTime(pattern, clock, fraction_, fractionText, settings.TimeSeparator, hoursDropped, out)) {
+        out.resize(start);
+        WriteTime(kFallbackTimePattern, clock, {}, {}, settings.TimeSeparator, false, out);
+    }
+}
+
+void ParameterFormatter::AppendTo(std::string& out, float value) const {
+    switch (kind_) {
+        case Kind::Empty: return;
+        case Kind::Time: return AppendTime(out, value);
+        case Kind::Ratio:
+            if (value == 0.0f || !std::isfinite(value)) {
+                out += kNotAvailable;
+                return;
+            }
+            out += "1:";
+            return AppendNumber(out, 1.0 / static_cast<double>(value));
+        case Kind::Number: return AppendNumber(out, value);
+    }
+}
+
+std::string FormatParameterValue(std::string_view format, float value) {
+    std::string text;
+    ParameterFormatter(format).AppendTo(text, value);
+    return text;
 }
 
 TDateTime ParseTimeValue(std::string_view text) {

@@ -1,8 +1,8 @@
 #include "core/untExport.h"
 
 #include <array>
+#include <charconv>
 #include <cstring>
-#include <functional>
 #include <string_view>
 
 #include "core/untCharts.h"
@@ -70,28 +70,74 @@ int RoundedPosition(const TTraining& training, int k) {
     return RoundToInt<int>(k * ExportSampleSpacing(training));
 }
 
-std::string Whole(double value) { return IntToStr(RoundToInt<std::int64_t>(value)); }
+void AppendUnsigned(std::string& line, std::uint64_t value) {
+    char digits[20];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    line.append(digits, end);
+}
+
+// The 80 samples of a curve, each after a tab (or all but the first), in one append.
+void AppendSamples(std::string& line, const TVtgForceCurve& curve, bool tabFirst) {
+    char text[CurveSampleCount * 6];
+    char* p = text;
+    for (std::uint16_t sample : SamplesOf(curve)) {
+        *p++ = '\t';
+        p = std::to_chars(p, p + 5, sample).ptr;
+    }
+    line.append(tabFirst ? text : text + 1, p);
+}
+
+// A whole number, halves to even.
+void AppendWhole(std::string& line, double value) {
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, RoundToInt<std::int64_t>(value)).ptr;
+    line.append(digits, end);
+}
 
 bool SaveWorkbook(const std::string& fileName, const XlsWorkbook& book, bool showErrors) {
     return WriteFileAtomically(fileName, showErrors, [&book](AtomicFileWriter& out) { return book.write(out); });
 }
 
+bool IsAscii(std::string_view text) {
+    unsigned char any = 0;
+    for (char c : text) any |= static_cast<unsigned char>(c);
+    return any < 0x80;
+}
+
 // Text files: each line built by the caller's function (UTF-8, without its end), stored
 // as Windows-1252 with CR LF. lineCount lines, numbered from 0.
-bool SaveLines(const std::string& fileName, bool showErrors, std::size_t lineCount,
-               const std::function<void(std::size_t, std::string&)>& line) {
+template <typename LineFn>
+bool SaveLines(const std::string& fileName, bool showErrors, std::size_t lineCount, const LineFn& line) {
     return WriteFileAtomically(fileName, showErrors, [&](AtomicFileWriter& out) {
         std::string text;
         for (std::size_t i = 0; i < lineCount; ++i) {
             text.clear();
             line(i, text);
-            std::string bytes = Utf8ToCp1252(text);
-            bytes += "\r\n";
-            if (!out.write(bytes.data(), bytes.size())) return false;
+            if (!IsAscii(text)) text = Utf8ToCp1252(text);  // ASCII is the same in both
+            text += "\r\n";
+            if (!out.write(text.data(), text.size())) return false;
         }
         return true;
     });
 }
+
+// A number pattern read once for a whole export: plain fixed-point patterns take the
+// fast formatter, anything else Format; the text is the same either way.
+class NumberFormat {
+public:
+    explicit NumberFormat(std::string_view pattern) : pattern_(pattern), fixed_(FixedPointFormat::Parse(pattern, format_)) {}
+    void AppendTo(std::string& line, double value, const FormatSettings& settings) const {
+        if (fixed_)
+            format_.AppendTo(line, value, settings);
+        else
+            line += Format(pattern_, {value}, settings);
+    }
+
+private:
+    std::string_view pattern_;
+    FixedPointFormat format_;
+    bool fixed_;
+};
 
 template <std::size_t N>
 void AppendHeadings(std::string& line, const std::array<std::string_view, N>& headings) {
@@ -108,6 +154,17 @@ std::vector<std::size_t> StrokesWithCurves(const TTraining& training) {
         if (CurveHasData(training, i)) rows.push_back(i);
     return rows;
 }
+
+// One column of the full stroke data: a stroke parameter and its display format, read
+// once for the whole export.
+struct ParameterColumn {
+    std::int32_t param;
+    ParameterFormatter format;
+
+    void AppendTo(std::string& line, const TVtgStrokeData& stroke, const TVtgIni& ini) const {
+        format.AppendTo(line, GetStrokeParamValue(stroke, param, ini));
+    }
+};
 
 }  // namespace
 
@@ -129,6 +186,7 @@ bool ExportIntervalsXls(const std::string& fileName, const TTraining& training, 
 
 bool ExportStrokeDataXls(const std::string& fileName, const TTraining& training, bool showErrors) {
     XlsWorkbook book;
+    book.reserve(training.Strokes.size() * kStrokeHeadings.size());
     for (std::size_t c = 0; c < kStrokeHeadings.size(); ++c) book.setText(static_cast<int>(c), 0, kStrokeHeadings[c]);
     for (std::size_t i = 1; i < training.Strokes.size(); ++i) {
         const TVtgStrokeData& s = training.Strokes[i];
@@ -144,10 +202,12 @@ bool ExportStrokeDataXls(const std::string& fileName, const TTraining& training,
 }
 
 bool ExportForceCurvesXls(const std::string& fileName, const TTraining& training, bool showErrors) {
+    const std::vector<std::size_t> rows = StrokesWithCurves(training);
     XlsWorkbook book;
+    book.reserve((rows.size() + 1) * (kCurveHeadings.size() + CurveSampleCount));
     for (std::size_t c = 0; c < kCurveHeadings.size(); ++c) book.setText(static_cast<int>(c), 0, kCurveHeadings[c]);
     for (int k = 1; k <= CurveSampleCount; ++k) book.setNumber(4 + k, 0, RoundedPosition(training, k));
-    for (std::size_t i : StrokesWithCurves(training)) {
+    for (std::size_t i : rows) {
         const TVtgStrokeData& s = training.Strokes[i];
         const int row = static_cast<int>(i);
         int c = 0;
@@ -164,7 +224,7 @@ bool ExportIntervalsText(const std::string& fileName, const TTraining& training,
         const TVtgInterval& v = training.Intervals[n - 1];
         for (unsigned value : {v.Number, v.AveragePower, v.AverageRate, v.Time, v.Distance, v.AveragePulse}) {
             if (!line.empty()) line += '\t';
-            line += std::to_string(value);
+            AppendUnsigned(line, value);
         }
     });
 }
@@ -176,17 +236,19 @@ bool ExportStrokeDataText(const std::string& fileName, const TTraining& training
 bool ExportStrokeDataText(const std::string& fileName, const TTraining& training, bool showErrors,
                           const FormatSettings& settings) {
     const std::size_t strokes = training.Strokes.empty() ? 0 : training.Strokes.size() - 1;
+    std::vector<NumberFormat> formats;
+    for (const StrokeField& f : kStrokeFields) formats.emplace_back(f.format);
     return SaveLines(fileName, showErrors, strokes + 1, [&](std::size_t n, std::string& line) {
         if (n == 0) return AppendHeadings(line, kStrokeHeadings);
         const TVtgStrokeData& s = training.Strokes[n];
-        line += std::to_string(s.StrokeNumber);
-        for (const StrokeField& f : kStrokeFields) {
+        AppendUnsigned(line, s.StrokeNumber);
+        for (std::size_t f = 0; f < kStrokeFields.size(); ++f) {
             line += '\t';
-            line += Format(f.format, {f.value(s)}, settings);
+            formats[f].AppendTo(line, kStrokeFields[f].value(s), settings);
         }
         for (unsigned value : {s.IntervalNumber, s.IntervalCountdown, s.IntervalPower}) {
             line += '\t';
-            line += std::to_string(value);
+            AppendUnsigned(line, value);
         }
     });
 }
@@ -201,14 +263,20 @@ bool ExportForceCurvesText(const std::string& fileName, const TTraining& trainin
         }
         const std::size_t i = rows[n - 1];
         const TVtgStrokeData& s = training.Strokes[i];
-        line += std::to_string(s.StrokeNumber);
-        for (auto field : kCurveSummary) line += "\t" + Whole(field(s));
-        for (std::uint16_t sample : SamplesOf(training.Curves[i])) line += "\t" + std::to_string(sample);
+        AppendUnsigned(line, s.StrokeNumber);
+        for (auto field : kCurveSummary) {
+            line += '\t';
+            AppendWhole(line, field(s));
+        }
+        AppendSamples(line, training.Curves[i], true);
     });
 }
 
 bool ExportFullStrokeData(const std::string& fileName, const TTraining& training, bool showErrors) {
     const std::vector<std::size_t> rows = StrokesWithCurves(training);
+    std::vector<ParameterColumn> columns;
+    for (std::int32_t param : StrokeParameterOrder)
+        columns.push_back({param, ParameterFormatter(GetStrokeParamFormat(param))});
     return SaveLines(fileName, showErrors, rows.size() + 1, [&](std::size_t n, std::string& line) {
         if (n == 0) {
             for (std::int32_t param : StrokeParameterOrder) line += GetStrokeParamName(param) + "\t";
@@ -219,14 +287,11 @@ bool ExportFullStrokeData(const std::string& fileName, const TTraining& training
             return;
         }
         const std::size_t i = rows[n - 1];
-        for (std::int32_t param : StrokeParameterOrder)
-            line += FormatStrokeParam(training.Strokes[i], param, training.Ini) + "\t";
-        bool first = true;
-        for (std::uint16_t sample : SamplesOf(training.Curves[i])) {
-            if (!first) line += '\t';
-            first = false;
-            line += std::to_string(sample);
+        for (const ParameterColumn& column : columns) {
+            column.AppendTo(line, training.Strokes[i], training.Ini);
+            line += '\t';
         }
+        AppendSamples(line, training.Curves[i], false);
     });
 }
 

@@ -348,6 +348,14 @@ private:
 
 std::string FormatList(std::string_view pattern, std::span<const FormatArg> args,
                        const FormatSettings& settings) {
+    FixedPointFormat fixed;
+    if (args.size() == 1 && args[0].kind() != FormatArg::Kind::Text && FixedPointFormat::Parse(pattern, fixed)) {
+        const double value = args[0].kind() == FormatArg::Kind::Int ? static_cast<double>(args[0].asInt())
+                                                                     : args[0].asFloat();
+        std::string text;
+        fixed.AppendTo(text, value, settings);
+        return text;
+    }
     return FormatParser(pattern, args, settings).Run();
 }
 

@@ -114,6 +114,23 @@ std::string Format(std::string_view pattern, std::initializer_list<FormatArg> ar
 std::string FormatList(std::string_view pattern, std::span<const FormatArg> args,
                        const FormatSettings& settings);
 
+// A pattern that is one plain fixed-point conversion and nothing else,
+// "%[-][width][.decimals]f", read once and applied to many values. The text is exactly
+// Format(pattern, {value}, settings), rounding included, but ordinary values are written
+// straight from their binary form without the general digit machinery: the exports
+// format hundreds of thousands of cells.
+class FixedPointFormat {
+public:
+    // False, and `format` unchanged, for any other pattern (Format then handles it).
+    static bool Parse(std::string_view pattern, FixedPointFormat& format);
+    void AppendTo(std::string& out, double value, const FormatSettings& settings) const;
+
+private:
+    int width_ = 0;
+    int decimals_ = 2;
+    bool leftAlign_ = false;
+};
+
 // The Windows runtime's FloatToText formats.
 enum class FloatFormat { General, Exponent, Fixed, Number };
 // General: at most `precision` significant digits, trailing zeros removed, scientific

@@ -34,26 +34,24 @@ constexpr std::uint16_t kCellXf = kStyleXfCount;  // the one cell format, right 
 constexpr int kRowsPerBlock = 32;                 // rows of one ROW block, indexed by a DBCELL
 constexpr std::size_t kRowRecordSize = 20;        // header and body
 
-using Bytes = std::vector<std::uint8_t>;
+using Bytes = ByteBuffer;
 
-void Put8(Bytes& b, unsigned v) { b.push_back(static_cast<std::uint8_t>(v)); }
-void Put16(Bytes& b, unsigned v) {
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
+void Store16(std::uint8_t* p, unsigned v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
 }
-void Put32(Bytes& b, std::uint32_t v) {
-    Put16(b, v & 0xFFFF);
-    Put16(b, v >> 16);
+void Store32(std::uint8_t* p, std::uint32_t v) {
+    Store16(p, v & 0xFFFF);
+    Store16(p + 2, v >> 16);
 }
-void PutDouble(Bytes& b, double v) {
-    std::uint8_t raw[8];
-    std::memcpy(raw, &v, 8);
-    b.insert(b.end(), raw, raw + 8);
+void Put8(Bytes& b, unsigned v) { *b.extend(1) = static_cast<std::uint8_t>(v); }
+void Put16(Bytes& b, unsigned v) { Store16(b.extend(2), v); }
+void Put32(Bytes& b, std::uint32_t v) { Store32(b.extend(4), v); }
+void PutDouble(Bytes& b, double v) { std::memcpy(b.extend(8), &v, 8); }
+void PutText(Bytes& b, std::string_view raw) {
+    if (!raw.empty()) std::memcpy(b.extend(raw.size()), raw.data(), raw.size());
 }
-void PutText(Bytes& b, std::string_view raw) { b.insert(b.end(), raw.begin(), raw.end()); }
-void Patch32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
+void Patch32(Bytes& b, std::size_t at, std::uint32_t v) { Store32(&b[at], v); }
 void Header(Bytes& b, std::uint16_t id, std::size_t size) {
     Put16(b, id);
     Put16(b, static_cast<unsigned>(size));
@@ -182,7 +180,7 @@ void XlsWorkbook::appendGlobals(Bytes& b) const {
     Header(b, kWriteAccess, 112);  // the user name, padded with blanks
     const std::string user = UnicodeString16("pelm", 100);
     PutText(b, user);
-    b.insert(b.end(), 112 - user.size(), ' ');
+    b.append(112 - user.size(), ' ');
     Record16(b, kCodepage, 1200);  // texts are Unicode
     Record16(b, kDsf, 0);
     Record16(b, kTabId, 1);
@@ -257,15 +255,20 @@ void SheetSettings(Bytes& b) {
     Record16(b, kVCenter, 0);
 }
 
+// One LABEL or NUMBER record, stored at once: a long export has a million of them.
 void CellRecord(Bytes& b, std::uint32_t key, bool isText, double number, std::string_view text) {
-    Header(b, isText ? kLabel : kNumber, 6 + (isText ? text.size() : 8));
-    Put16(b, key >> 8);
-    Put16(b, key & 0xFF);
-    Put16(b, kCellXf);
-    if (isText)
-        PutText(b, text);
-    else
-        PutDouble(b, number);
+    const std::size_t body = 6 + (isText ? text.size() : 8);
+    std::uint8_t* p = b.extend(4 + body);
+    Store16(p, isText ? kLabel : kNumber);
+    Store16(p + 2, static_cast<unsigned>(body));
+    Store16(p + 4, key >> 8);
+    Store16(p + 6, key & 0xFF);
+    Store16(p + 8, kCellXf);
+    if (isText) {
+        if (!text.empty()) std::memcpy(p + 10, text.data(), text.size());
+    } else {
+        std::memcpy(p + 10, &number, 8);
+    }
 }
 
 }  // namespace
@@ -298,7 +301,7 @@ void XlsWorkbook::appendSheet(Bytes& b, std::size_t sheetOffset, const std::vect
     Put32(b, bounds.lastRow);
     Put32(b, 0);  // the DEFCOLWIDTH position, patched below
     const std::size_t dbCellsAt = b.size();
-    b.resize(b.size() + 4 * blockCount);
+    b.append(4 * blockCount, 0);
     SheetSettings(b);
     Patch32(b, indexAt + 16, position());
     Record16(b, kDefColWidth, 8);
@@ -310,6 +313,7 @@ void XlsWorkbook::appendSheet(Bytes& b, std::size_t sheetOffset, const std::vect
     Put16(b, 0);
 
     std::size_t block = 0;
+    std::vector<std::size_t> rowStarts;
     for (std::size_t begin = 0; begin < cells.size(); ++block) {
         const std::uint32_t blockNo = (cells[begin].key >> 8) / kRowsPerBlock;
         std::size_t end = begin;
@@ -327,7 +331,7 @@ void XlsWorkbook::appendSheet(Bytes& b, std::size_t sheetOffset, const std::vect
             Put32(b, 0x00100100);   // format of the cell XF, not applied
             i = j;
         }
-        std::vector<std::size_t> rowStarts;
+        rowStarts.clear();
         for (std::size_t i = begin; i < end; ++i) {
             if (i == begin || cells[i].key >> 8 != cells[i - 1].key >> 8) rowStarts.push_back(b.size());
             const bool isText = cells[i].text != kNumber;
@@ -356,7 +360,7 @@ void XlsWorkbook::appendSheet(Bytes& b, std::size_t sheetOffset, const std::vect
     Empty(b, kEof);
 }
 
-std::vector<std::uint8_t> XlsWorkbook::workbookStream() const {
+ByteBuffer XlsWorkbook::workbookStream() const {
     std::vector<Cell> scratch;
     const std::vector<Cell>& cells = sortedCells(scratch);
     Bytes b;
@@ -368,15 +372,15 @@ std::vector<std::uint8_t> XlsWorkbook::workbookStream() const {
     Patch32(b, sheetOffset - 4 - 8 - (6 + nameSize), static_cast<std::uint32_t>(sheetOffset));
     appendSheet(b, sheetOffset, cells);
     // Streams below 4096 bytes would go to the mini stream; padding keeps one layout.
-    if (b.size() < kCfbMiniStreamCutoff) b.resize(kCfbMiniStreamCutoff, 0);
+    if (b.size() < kCfbMiniStreamCutoff) b.append(kCfbMiniStreamCutoff - b.size(), 0);
     return b;
 }
 
 std::vector<std::uint8_t> XlsWorkbook::bytes() const {
-    const std::vector<std::uint8_t> stream = workbookStream();
+    const ByteBuffer stream = workbookStream();
     std::vector<std::uint8_t> out;
     out.reserve(stream.size() + stream.size() / 64 + 2048);
-    WriteCompoundFile(stream, [&out](const void* p, std::size_t n) {
+    WriteCompoundFile(stream.bytes(), [&out](const void* p, std::size_t n) {
         const auto* c = static_cast<const std::uint8_t*>(p);
         out.insert(out.end(), c, c + n);
         return true;
@@ -385,8 +389,8 @@ std::vector<std::uint8_t> XlsWorkbook::bytes() const {
 }
 
 bool XlsWorkbook::write(AtomicFileWriter& out) const {
-    const std::vector<std::uint8_t> stream = workbookStream();
-    return WriteCompoundFile(stream, [&out](const void* p, std::size_t n) { return out.write(p, n); });
+    const ByteBuffer stream = workbookStream();
+    return WriteCompoundFile(stream.bytes(), [&out](const void* p, std::size_t n) { return out.write(p, n); });
 }
 
 bool XlsWorkbook::save(const std::string& fileName) {

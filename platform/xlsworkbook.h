@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/binfile.h"
+#include "platform/xlsworkbook_cfb.h"
 
 namespace pelm {
 
@@ -27,6 +28,8 @@ public:
     // same cell replaces the first. False, and nothing stored, outside the limits.
     bool setText(int column, int row, std::string_view utf8);
     bool setNumber(int column, int row, double value);
+    // Room for this many cells in all, so a long export fills them without moving them.
+    void reserve(std::size_t cells) { cells_.reserve(cells); }
 
     // The whole compound file.
     std::vector<std::uint8_t> bytes() const;
@@ -46,9 +49,9 @@ private:
     };
     static constexpr std::uint32_t kNumber = 0xFFFFFFFF;
 
-    std::vector<std::uint8_t> workbookStream() const;
-    void appendGlobals(std::vector<std::uint8_t>& out) const;
-    void appendSheet(std::vector<std::uint8_t>& out, std::size_t sheetOffset,
+    ByteBuffer workbookStream() const;
+    void appendGlobals(ByteBuffer& out) const;
+    void appendSheet(ByteBuffer& out, std::size_t sheetOffset,
                      const std::vector<Cell>& cells) const;
     // The cells row by row, each once; a copy only when they were not filled in order.
     const std::vector<Cell>& sortedCells(std::vector<Cell>& scratch) const;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace pelm {
 namespace {
@@ -128,7 +129,7 @@ CfbLayout PlanCompoundFile(std::size_t streamSize) {
     }
 }
 
-bool WriteCompoundFile(const std::vector<std::uint8_t>& stream,
+bool WriteCompoundFile(std::span<const std::uint8_t> stream,
                        const std::function<bool(const void*, std::size_t)>& sink) {
     const CfbLayout l = PlanCompoundFile(stream.size());
     const Sector header = FileHeader(l);
