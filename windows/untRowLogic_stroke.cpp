@@ -110,24 +110,12 @@ struct IntervalSums {
     double driveRecovery = 0, k = 0, driveTime = 0, distancePerStroke = 0;
 };
 
-}  // namespace
-
-void RowLogic::CompleteInterval(int n) {
-    TTraining& t = *training_;
-    const int k = intervalNumber_;
-    SetIntervalCount(t, k);
-    // The session ends with the work part of its last interval.
-    targetReached_ = k == t.Ini.LimitIntervals;
-
-    const TVtgStrokeData r = intervalReference_;
-    const TVtgStrokeData s = t.Strokes[static_cast<std::size_t>(n)];
-    const float count = static_cast<float>(n - r.StrokeNumber);
-    const float time = s.Time - r.Time;
-    const float energy = (s.EnergySum - r.EnergySum) * 1000.0f;
-    const float distance = s.Distance - r.Distance;
-
-    std::vector<TVtgStrokeData> strokes(1);
-    std::vector<TVtgForceCurve> curves(1);
+// The strokes after the reference r up to stroke n and their curves, copied to indices
+// 1.. of two arrays whose element 0 stays zero, and their sums.
+IntervalSums SumInterval(const TTraining& t, const TVtgStrokeData& r, int n, std::vector<TVtgStrokeData>& strokes,
+                         std::vector<TVtgForceCurve>& curves) {
+    strokes.assign(1, TVtgStrokeData{});
+    curves.assign(1, TVtgForceCurve{});
     IntervalSums sum;
     double previousTime = r.Time;
     for (int j = r.StrokeNumber + 1; j <= n; ++j) {
@@ -145,10 +133,14 @@ void RowLogic::CompleteInterval(int n) {
         sum.driveTime += sj.DriveTime;
         sum.distancePerStroke += sj.DistancePerStroke;
     }
+    return sum;
+}
+
+// The interval's average stroke and its words from the interval's totals.
+void FillInterval(TVtgInterval& iv, int k, float count, float time, float energy, float distance,
+                  const IntervalSums& sum) {
     auto perStroke = [count](double total) { return SafeDivide(static_cast<float>(total), count); };
     const float minutes = time / 60.0f;
-
-    TVtgInterval& iv = t.Intervals[static_cast<std::size_t>(k) - 1];
     TVtgStrokeData& a = iv.Stroke;
     a = TVtgStrokeData{};
     a.StrokeNumber = ClampToWord(count);
@@ -172,8 +164,6 @@ void RowLogic::CompleteInterval(int n) {
     a.DistancePerStroke = perStroke(sum.distancePerStroke);
     a.IntervalNumber = ClampToWord(k);
     a.IntervalPower = ClampToWord(a.AveragePower);
-    TVtgStrokeData unusedAverage;
-    ComputeAverageStroke(strokes, curves, BigSprocket(), unusedAverage, iv.Curve);
 
     iv.Number = ClampToWord(k);
     iv.AveragePower = ClampToWord(SafeDivide(energy, time));
@@ -181,6 +171,27 @@ void RowLogic::CompleteInterval(int n) {
     iv.Time = ClampToWord(time);
     iv.Distance = ClampToWord(distance);
     iv.AveragePulse = ClampToWord(SafeDivide(static_cast<float>(sum.beats), minutes));
+}
+
+}  // namespace
+
+void RowLogic::CompleteInterval(int n) {
+    TTraining& t = *training_;
+    const int k = intervalNumber_;
+    SetIntervalCount(t, k);
+    // The session ends with the work part of its last interval.
+    targetReached_ = k == t.Ini.LimitIntervals;
+
+    const TVtgStrokeData r = intervalReference_;
+    const TVtgStrokeData& s = t.Strokes[static_cast<std::size_t>(n)];
+    std::vector<TVtgStrokeData> strokes;
+    std::vector<TVtgForceCurve> curves;
+    const IntervalSums sum = SumInterval(t, r, n, strokes, curves);
+    TVtgInterval& iv = t.Intervals[static_cast<std::size_t>(k) - 1];
+    FillInterval(iv, k, static_cast<float>(n - r.StrokeNumber), s.Time - r.Time,
+                 (s.EnergySum - r.EnergySum) * 1000.0f, s.Distance - r.Distance, sum);
+    TVtgStrokeData unusedAverage;
+    ComputeAverageStroke(strokes, curves, BigSprocket(), unusedAverage, iv.Curve);
 
     const IntervalEnds ends = EndsOf(k);
     if (ends.rest == ends.work) {
