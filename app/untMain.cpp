@@ -229,6 +229,7 @@ void TfrmMain::LoadSettings() {
     if (!name.empty()) ini.load(name);
     ReadProgramSettings(ini, Settings);
     ReadStatistics(ini, Statistics);
+    LoadParameterCatalogues(ini);
     // The base has already set full screen from the view settings; a window state set
     // here would replace it, so the position goes first and full screen comes back after.
     const bool fullscreen = GetFullscreen();
@@ -264,6 +265,7 @@ void TfrmMain::SaveSettings() {
     window.Width = bounds.width();
     window.Height = bounds.height();
     SetFormPlacement(ini, "Position", PlacementOfWindow(window));
+    WriteParameterAxes(ini);
     ini.tidy();
     ini.updateFile();
 }
