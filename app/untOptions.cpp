@@ -43,7 +43,8 @@ public:
     AxesDelegate(TfrmOptions* dialog, AxesGrid grid, QObject* parent)
         : QStyledItemDelegate(parent), dialog_(dialog), grid_(grid) {}
 
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
         if (index.column() != 1) return QStyledItemDelegate::createEditor(parent, option, index);
         auto* box = new QComboBox(parent);
         for (int mode = AxisModeAuto; mode <= AxisModeManual; ++mode) box->addItem(Q(std::string(AxisModeName(mode))));

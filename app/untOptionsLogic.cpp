@@ -65,7 +65,9 @@ void OptionsLogic::SetDefaultAppearance(bool on) {
 
 std::string OptionsLogic::SetFont(const TFontSpec& font) {
     if (values_.DefaultAppearance) return {};
-    if (!InRange(font.size, kFontSizeMin, kFontSizeMax)) return RangeWarning("The font size", kFontSizeMin, kFontSizeMax);
+    if (!InRange(font.size, kFontSizeMin, kFontSizeMax)) {
+        return RangeWarning("The font size", kFontSizeMin, kFontSizeMax);
+    }
     values_.Font = font;
     return {};
 }
