@@ -59,6 +59,7 @@ TfrmMain::TfrmMain(SingleInstance* instance, QWidget* parent)
     mainWindow = this;
     BuildMainActions();
     ConnectFileActions();
+    connect(ViewOptions, &QAction::triggered, this, [this] { ViewOptionsExecute(); });
     // Panel 2 gets a fixed width and a last fixed panel follows, which the window
     // switcher stretches; both must exist before the base notes the fixed panels.
     StatusPanels->SetPanelWidth(kHintPanel, 300);
@@ -233,6 +234,7 @@ void TfrmMain::LoadSettings() {
     ReadProgramSettings(ini, Settings);
     RecentFiles = ReadRecentFiles(ini);
     ReadStatistics(ini, Statistics);
+    LoadParameterCatalogues(ini);
     // The base has already set full screen from the view settings; a window state set
     // here would replace it, so the position goes first and full screen comes back after.
     const bool fullscreen = GetFullscreen();
@@ -259,6 +261,7 @@ void TfrmMain::SaveSettings() {
     const double running = Statistics.RunningTime + (StartTime > 0 && now > StartTime ? now - StartTime : 0.0);
     WriteStatistics(ini, Statistics, running);
     SetFormPlacement(ini, "Position", MainPlacement());
+    WriteParameterAxes(ini);
     ini.tidy();
     ini.updateFile();
 }
@@ -269,16 +272,24 @@ TColor TfrmMain::AppearanceFormColor() const {
     return Settings.DefaultAppearance ? clBtnFace : Settings.DialogColor;
 }
 
+QFont TfrmMain::AppearanceFont() const {
+    return Settings.DefaultAppearance ? SystemMessageFont() : ToQFont(Settings.Font);
+}
+
 void TfrmMain::ApplyAppearance() {
     const TColor formColor = AppearanceFormColor();
+    const QFont appearanceFont = AppearanceFont();
+    setFont(appearanceFont);
+    SetWidgetColor(this, formColor);
     // Like the splash and the About box, the message window takes the stored dialog
     // colour, not this run's appearance.
-    SetMessageWindowStyle(font(), ColorToQColor(GetDialogColor()));
+    SetMessageWindowStyle(appearanceFont, ColorToQColor(GetDialogColor()));
     for (int i = MDIChildCount() - 1; i >= 0; --i) {
         if (auto* window = dynamic_cast<IAppearance*>(MDIChildren(i))) {
-            window->UpdateAppearance(font(), Settings.TextColor, formColor, Settings.WindowColor);
+            window->UpdateAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
         }
     }
+    update();
 }
 
 // ---- Training registry ---------------------------------------------------------------
@@ -426,11 +437,12 @@ void TfrmMain::UpdateActions() {
     FileSave->setEnabled(modified && training != nullptr);
     FileSaveAs->setEnabled(training != nullptr);
     // Windows that do not exist yet: their actions stay off rather than do nothing.
-    for (QAction* action : {FileBrowse, FileCalendar, ViewRow, ViewOptions, ViewSynchronise}) {
+    for (QAction* action : {FileBrowse, FileCalendar, ViewRow, ViewSynchronise}) {
         action->setEnabled(false);
     }
     FileSaveDesktop->setEnabled(MDIChildCount() > 0);
     UpdateLayoutActions(active);
+    ViewOptions->setEnabled(CanChangeOptions());
     FileSaveChart->setEnabled(chart != nullptr);
     EditCopyChart->setEnabled(chart != nullptr);
     for (QAction* action : {AnalyseSummary, AnalyseIntervals, AnalyseStrokeData, AnalyseForceCurves,

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <functional>
 #include <string>
 
 #include "app/untMainSettings.h"
@@ -172,6 +173,17 @@ public:
     TColor AppearanceFormColor() const;
     TProgramSettings Settings;
     TStatistics Statistics;
+    // The font the windows take: the system's message font with the default appearance.
+    QFont AppearanceFont() const;
+
+    // ---- Options ----
+    // The Options dialog, modal; on OK the options are taken and applied.
+    void ViewOptionsExecute();
+    // The dialog's options (all but TouchScreen and LastDir), then the shortcuts and the
+    // appearance of every window follow them.
+    void TakeOptions(const TProgramSettings& values);
+    // Registers file types for the Options dialog's "Register now"; none: not available.
+    std::function<void(const std::array<bool, kRegisterTypes>&)> FileTypeRegistrar;
     TDateTime StartTime = 0;
     std::string DesktopFileName;
     std::string RowLayoutFileName;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/untCharts.h"
 #include "platform/inifile.h"
 
 namespace pelm {
@@ -17,6 +18,51 @@ bool LoadStoredSettings(IniFile& ini) {
     const std::string name = GetIniFileName(0);
     return !name.empty() && ini.load(name);
 }
+}  // namespace
+
+namespace {
+
+// A stored integer outside [low, high] is damage: the option keeps its current value.
+std::int32_t ReadRanged(const IniFile& ini, const char* key, std::int32_t current, int low, int high) {
+    const std::int32_t value = ini.readInteger(kOptions, key, current);
+    return value >= low && value <= high ? value : current;
+}
+
+std::uint8_t ReadLegend(const IniFile& ini, const char* prefix, std::uint8_t current) {
+    std::uint8_t result = 0;
+    for (int i = 0; i < kLegendItems; ++i) {
+        const std::string key = prefix + std::to_string(i);
+        if (ini.readBool(kOptions, key, (current >> i) & 1u)) result |= static_cast<std::uint8_t>(1u << i);
+    }
+    return result;
+}
+
+void WriteLegend(IniFile& ini, const char* prefix, std::uint8_t legend) {
+    for (int i = 0; i < kLegendItems; ++i) ini.writeBool(kOptions, prefix + std::to_string(i), (legend >> i) & 1u);
+}
+
+// The user data folder is looked up only when a key lacks a value: it creates folders.
+void ReadPath(const IniFile& ini, const char* key, std::string& path, const char* fileName) {
+    if (ini.valueExists(kOptions, key)) {
+        path = ini.readString(kOptions, key, path);
+    } else if (path.empty()) {
+        path = GetUserDataFolder() + fileName;
+    }
+}
+
+constexpr const char* kRegisterKeys[kRegisterTypes] = {"RegisterQlo", "RegisterVed", "RegisterVes", "RegisterVtg",
+                                                       "RegisterVtr", "RegisterMks", "RegisterMkr", "RegisterMki"};
+
+void ReadAppearance(const IniFile& ini, TProgramSettings& s) {
+    s.DefaultAppearance = ini.readBool(kOptions, "Default", s.DefaultAppearance);
+    s.Font = SystemFontSpec();
+    if (s.DefaultAppearance) return;
+    ReadFontKeys(ini, kOptions, s.Font);
+    s.TextColor = ini.readInteger(kOptions, "Text", s.TextColor);
+    s.DialogColor = ini.readInteger(kOptions, "Dialog", s.DialogColor);
+    s.WindowColor = ini.readInteger(kOptions, "Window", s.WindowColor);
+}
+
 }  // namespace
 
 QStringList ReadRecentFiles(const IniFile& ini) {
@@ -36,52 +82,64 @@ void WriteRecentFiles(IniFile& ini, const QStringList& files) {
 }
 
 void ReadProgramSettings(const IniFile& ini, TProgramSettings& s) {
-    s.DefaultAppearance = ini.readBool(kOptions, "Default", s.DefaultAppearance);
-    if (!s.DefaultAppearance) {
-        s.TextColor = ini.readInteger(kOptions, "Text", s.TextColor);
-        s.DialogColor = ini.readInteger(kOptions, "Dialog", s.DialogColor);
-        s.WindowColor = ini.readInteger(kOptions, "Window", s.WindowColor);
-    }
+    ReadAppearance(ini, s);
+    s.TrainingsLegend = ReadLegend(ini, "TrainingsLegend_", s.TrainingsLegend);
+    s.CalendarLegend = ReadLegend(ini, "CalendarLegend_", s.CalendarLegend);
+    s.CalendarWeeks = ReadRanged(ini, "CalendarWeeks", s.CalendarWeeks, kCalendarWeeksMin, kCalendarWeeksMax);
+    ReadPath(ini, "CalendarPath", s.CalendarPath, "");
+    s.AutoSave = ini.readBool(kOptions, "AutoSave", s.AutoSave);
+    ReadPath(ini, "AutoPath", s.AutoPath, "{title}_{date}_{time}.vtg");
+    s.AutoIncrement = ini.readBool(kOptions, "AutoIncrement", s.AutoIncrement);
+    s.AutoClose = s.AutoSave ? ReadRanged(ini, "AutoClose", s.AutoClose, 0, kAutoCloseMax) : 0;
     s.TouchScreen = ini.readBool(kOptions, "TouchScreen", s.TouchScreen);
-    s.PlaySpeed = ini.readInteger(kOptions, "PlaySpeed", s.PlaySpeed);
-    if (s.PlaySpeed < 1) s.PlaySpeed = 120;  // the play timers divide by it
+    s.AutoConnect = ini.readBool(kOptions, "AutoConnect", s.AutoConnect);
+    s.ConnectType = ReadRanged(ini, "ConnectType", s.ConnectType, 0, kConnectTypeMax);
+    ReadPath(ini, "SyncPath", s.SyncPath, "");
+    // The play timers divide by it.
+    s.PlaySpeed = ReadRanged(ini, "PlaySpeed", s.PlaySpeed, kPlaySpeedMin, kPlaySpeedMax);
     s.MultipleCopies = ini.readBool(kOptions, "MultipleCopies", s.MultipleCopies);
     s.ConfirmExit = ini.readBool(kOptions, "ConfirmExit", s.ConfirmExit);
     s.KORAShortcuts = ini.readBool(kOptions, "KORAShortcuts", s.KORAShortcuts);
-    s.UniqueColor = ini.readBool(kOptions, "UniqueColor", s.UniqueColor);
-    s.WindowSize = ini.readInteger(kOptions, "WindowSize", s.WindowSize);
-    s.AutoSave = ini.readBool(kOptions, "AutoSave", s.AutoSave);
-    // The user data folder is looked up only when a key lacks a value: it creates folders.
-    if (ini.valueExists(kOptions, "AutoPath")) {
-        s.AutoPath = ini.readString(kOptions, "AutoPath", s.AutoPath);
-    } else if (s.AutoPath.empty()) {
-        s.AutoPath = GetUserDataFolder() + "{title}_{date}_{time}.vtg";
-    }
-    s.AutoIncrement = ini.readBool(kOptions, "AutoIncrement", s.AutoIncrement);
+    s.AudibleCatch = ini.readBool(kOptions, "AudibleCatch", s.AudibleCatch);
     s.InverseColor = ini.readBool(kOptions, "InverseColor", s.InverseColor);
-    if (ini.valueExists(kOptions, "LastDir")) {
-        s.LastDir = ini.readString(kOptions, "LastDir", s.LastDir);
-    } else if (s.LastDir.empty()) {
-        s.LastDir = GetUserDataFolder();
+    s.UniqueColor = ini.readBool(kOptions, "UniqueColor", s.UniqueColor);
+    s.WindowSize = ReadRanged(ini, "WindowSize", s.WindowSize, 0, kWindowSizeMax);
+    for (int i = 0; i < kRegisterTypes; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        s.Register[k] = ini.readBool(kOptions, kRegisterKeys[i], s.Register[k]);
     }
+    ReadPath(ini, "LastDir", s.LastDir, "");
 }
 
 void WriteProgramSettings(IniFile& ini, const TProgramSettings& s) {
     ini.writeBool(kOptions, "Default", s.DefaultAppearance);
+    WriteFontKeys(ini, kOptions, s.Font);
     ini.writeInteger(kOptions, "Text", s.TextColor);
     ini.writeInteger(kOptions, "Dialog", s.DialogColor);
     ini.writeInteger(kOptions, "Window", s.WindowColor);
+    WriteLegend(ini, "TrainingsLegend_", s.TrainingsLegend);
+    WriteLegend(ini, "CalendarLegend_", s.CalendarLegend);
+    ini.writeInteger(kOptions, "CalendarWeeks", s.CalendarWeeks);
+    ini.writeString(kOptions, "CalendarPath", s.CalendarPath);
+    ini.writeBool(kOptions, "AutoSave", s.AutoSave);
+    ini.writeString(kOptions, "AutoPath", s.AutoPath);
+    ini.writeBool(kOptions, "AutoIncrement", s.AutoIncrement);
+    ini.writeInteger(kOptions, "AutoClose", s.AutoClose);
     ini.writeBool(kOptions, "TouchScreen", s.TouchScreen);
+    ini.writeBool(kOptions, "AutoConnect", s.AutoConnect);
+    ini.writeInteger(kOptions, "ConnectType", s.ConnectType);
+    ini.writeString(kOptions, "SyncPath", s.SyncPath);
     ini.writeInteger(kOptions, "PlaySpeed", s.PlaySpeed);
     ini.writeBool(kOptions, "MultipleCopies", s.MultipleCopies);
     ini.writeBool(kOptions, "ConfirmExit", s.ConfirmExit);
     ini.writeBool(kOptions, "KORAShortcuts", s.KORAShortcuts);
+    ini.writeBool(kOptions, "AudibleCatch", s.AudibleCatch);
+    ini.writeBool(kOptions, "InverseColor", s.InverseColor);
     ini.writeBool(kOptions, "UniqueColor", s.UniqueColor);
     ini.writeInteger(kOptions, "WindowSize", s.WindowSize);
-    ini.writeBool(kOptions, "AutoSave", s.AutoSave);
-    ini.writeString(kOptions, "AutoPath", s.AutoPath);
-    ini.writeBool(kOptions, "AutoIncrement", s.AutoIncrement);
-    ini.writeBool(kOptions, "InverseColor", s.InverseColor);
+    for (int i = 0; i < kRegisterTypes; ++i) {
+        ini.writeBool(kOptions, kRegisterKeys[i], s.Register[static_cast<std::size_t>(i)]);
+    }
     ini.writeString(kOptions, "LastDir", s.LastDir);
 }
 
@@ -105,6 +163,23 @@ void WriteStatistics(IniFile& ini, const TStatistics& s, double runningTime) {
 
 FormPlacement ReadMainPosition(const IniFile& ini) {
     return GetFormPlacement(ini, "Position", FormPlacement{-1, -1, -1, -1});
+}
+
+void LoadParameterCatalogues(const IniFile& ini) {
+    DataRange = ini.readInteger("Row", "DataRange", DataRange);
+    BuildStrokeParameters();  // a data range below its minimum is lifted here
+    BuildIntervalParameters();
+    BuildTrainingParameters();
+    BuildSplitParameters();
+    ReadAxisSettings(ini, "StrokeData", StrokeParameters);
+    ReadAxisSettings(ini, "Intervals", IntervalParameters);
+    ReadAxisSettings(ini, "Summary", TrainingParameters);
+}
+
+void WriteParameterAxes(IniFile& ini) {
+    WriteAxisSettings(ini, "StrokeData", StrokeParameters);
+    WriteAxisSettings(ini, "Intervals", IntervalParameters);
+    WriteAxisSettings(ini, "Summary", TrainingParameters);
 }
 
 std::string FormatDuration(double days) {

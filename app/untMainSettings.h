@@ -4,34 +4,62 @@
 // default when the file lacks it or holds something unreadable, so a damaged settings
 // file never stops the program.
 #include <QStringList>
+#include <array>
 #include <cstdint>
 #include <string>
 
 #include "core/qdSettings.h"
 #include "core/untTypes.h"
+#include "ui/untColors.h"
 
 namespace pelm {
 
 class IniFile;
 
+// The ranges the ranged options keep; a stored value outside them is damage and gives the
+// default.
+inline constexpr int kCalendarWeeksMin = 4;
+inline constexpr int kCalendarWeeksMax = 26;
+inline constexpr int kPlaySpeedMin = 10;
+inline constexpr int kPlaySpeedMax = 360;
+inline constexpr int kAutoCloseMax = 2;     // 0 nothing, 1 close the program, 2 power off
+inline constexpr int kConnectTypeMax = 3;   // direct, delayed, warming up, synchronised
+inline constexpr int kWindowSizeMax = 3;    // default, by file, fill the client area, maximised
+inline constexpr int kLegendItems = 8;      // date, time, title, name, description, event, type, note
+inline constexpr int kRegisterTypes = 8;    // qlo, ved, ves, vtg, vtr, mks, mkr, mki
+
 struct TProgramSettings {
     bool DefaultAppearance = true;
+    TFontSpec Font;  // the user's font; the system's message font with the default appearance
     TColor TextColor = static_cast<TColor>(0xFF000008u);    // window text
     TColor DialogColor = static_cast<TColor>(0xFF00000Fu);  // button face
     TColor WindowColor = static_cast<TColor>(0xFF000005u);  // window
+    // Bit i: header item i shown in the charts' training lists and in the calendar.
+    std::uint8_t TrainingsLegend = 1u << 2;
+    std::uint8_t CalendarLegend = (1u << 2) | (1u << 4) | (1u << 5);
+    std::int32_t CalendarWeeks = 6;
+    std::string CalendarPath;   // empty: the user data folder
     bool TouchScreen = false;
     std::int32_t PlaySpeed = 120;
     bool MultipleCopies = false;
     bool ConfirmExit = true;
     bool KORAShortcuts = false;
+    bool AudibleCatch = false;
     bool UniqueColor = false;
     std::int32_t WindowSize = 2;
     // Automatic saving of training windows when they close.
     bool AutoSave = false;
     std::string AutoPath;       // empty: the user data folder + "{title}_{date}_{time}.vtg"
     bool AutoIncrement = false;  // automatic saves never overwrite: "{n}" is added
+    std::int32_t AutoClose = 0;  // kept only with AutoSave
+    bool AutoConnect = false;
+    std::int32_t ConnectType = 0;
+    std::string SyncPath;        // empty: the user data folder
     bool InverseColor = false;   // the inverted-colour mark of line samples
+    std::array<bool, kRegisterTypes> Register{true, true, true, true, true, true, true, true};
     std::string LastDir;         // empty: the user data folder
+
+    bool operator==(const TProgramSettings&) const = default;
 };
 
 struct TStatistics {
@@ -48,13 +76,22 @@ QStringList ReadRecentFiles(const IniFile& ini);
 // The section is rewritten whole, so a shorter list leaves no old keys behind.
 void WriteRecentFiles(IniFile& ini, const QStringList& files);
 
+// The font starts from the system's message font; the font and colour keys are read only
+// without the default appearance.
 void ReadProgramSettings(const IniFile& ini, TProgramSettings& settings);
+// Every option in its fixed order, the font and colour keys always.
 void WriteProgramSettings(IniFile& ini, const TProgramSettings& settings);
 void ReadStatistics(const IniFile& ini, TStatistics& statistics);
 // runningTime: the total to store (earlier runs plus this one).
 void WriteStatistics(IniFile& ini, const TStatistics& statistics, double runningTime);
 // Section "Position"; -1 each (maximised) by default.
 FormPlacement ReadMainPosition(const IniFile& ini);
+
+// Builds the four parameter catalogues, then takes the stroke chart's data range and the
+// axis settings of the stroke, interval and training catalogues from the settings.
+void LoadParameterCatalogues(const IniFile& ini);
+// The axis settings of those three catalogues into their sections.
+void WriteParameterAxes(IniFile& ini);
 
 // "?" for days <= 0; "hh:nn:ss" below one day; otherwise "<d> days, hh:nn:ss".
 std::string FormatDuration(double days);

@@ -48,6 +48,8 @@ struct TFontSpec {
     bool underline = false;
     bool strikeOut = false;
     int charSet = 1;              // 0..255, kept only to be written back
+
+    bool operator==(const TFontSpec&) const = default;
 };
 
 QFont ToQFont(const TFontSpec& spec);

@@ -1,0 +1,279 @@
+// The Options dialog on the screen: OK hands every option to the main window and the
+// settings file, Cancel changes nothing, "Register now" acts at once, the axes grids'
+// editors, and the appearance reaching the open windows.
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "app/untMain.h"
+#include "app/untOptions.h"
+#include "core/qdSettings.h"
+#include "core/untCharts.h"
+#include "platform/inifile.h"
+#include "support/test_support.h"
+#include "windows/untTraining.h"
+
+namespace pelm {
+namespace {
+
+constexpr TColor kRed = 0x0000FF;
+
+class OptionsDialog : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settingsFile = GetIniFileName(1);
+        ASSERT_FALSE(settingsFile.empty());
+        test::PutText(settingsFile, "");
+        main = std::make_unique<TfrmMain>();
+        main->SetModalSplash(false);
+    }
+    void TearDown() override {
+        main.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::remove(settingsFile.c_str());
+    }
+    // Runs the Options action; work is done on the shown dialog, then OK or Cancel.
+    void RunOptions(const std::function<void(TfrmOptions&)>& work, bool ok) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TfrmOptions*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            ran = true;
+            work(*dialog);
+            (ok ? dialog->btbOk : dialog->btbCancel)->click();
+        });
+        main->ViewOptions->trigger();
+        EXPECT_TRUE(ran);
+    }
+    // Every option away from its default through the controls.
+    static void ChangeEverything(TfrmOptions& d) {
+        d.ChooseFont = [](QFont& font) {
+            font.setPointSize(14);
+            font.setItalic(true);
+            return true;
+        };
+        d.ChooseColor = [](QColor& color) {
+            color = QColor(255, 0, 0);
+            return true;
+        };
+        d.ChooseFolder = [](QString& folder) {
+            folder = QStringLiteral("/srv/calendar");
+            return true;
+        };
+        d.cbxDefault->click();
+        for (QPushButton* button : {d.btbFont, d.btbText, d.btbDialog, d.btbWindow}) button->click();
+        d.clbTrainingsLegend->item(2)->setCheckState(Qt::Unchecked);
+        d.clbTrainingsLegend->item(0)->setCheckState(Qt::Checked);
+        d.clbCalendarLegend->item(4)->setCheckState(Qt::Unchecked);
+        d.sbrCalendarWeeks->setValue(26);
+        d.btbCalendarPath->click();
+        d.cbxAutoSave->click();
+        d.edtAutoSave->setText(QStringLiteral("/srv/auto/{date}.vtg"));
+        emit d.edtAutoSave->editingFinished();
+        d.cbxAutoIncrement->click();
+        d.autoCloseGroup->button(2)->click();
+        d.sbrPlaySpeed->setValue(200);
+        for (QCheckBox* box : {d.cbxMultipleCopies, d.cbxConfirmExit, d.cbxKORAShortcuts, d.cbxAudibleCatch,
+                               d.cbxInverseColor, d.cbxUniqueColor, d.cbxAutoConnect}) {
+            box->click();
+        }
+        d.windowSizeGroup->button(3)->click();
+        d.clbFiletypes->item(1)->setCheckState(Qt::Unchecked);
+        d.connectTypeGroup->button(3)->click();
+        d.edtSyncPath->setText(QStringLiteral("/srv/sync"));
+        emit d.edtSyncPath->editingFinished();
+    }
+    static TProgramSettings Expected(const TProgramSettings& before) {
+        TProgramSettings v = before;
+        v.DefaultAppearance = false;
+        v.Font.size = 14;
+        v.Font.italic = true;
+        v.TextColor = v.DialogColor = v.WindowColor = kRed;
+        v.TrainingsLegend = 0x01;
+        v.CalendarLegend = 0x24;
+        v.CalendarWeeks = 26;
+        v.CalendarPath = "/srv/calendar";
+        v.AutoSave = true;
+        v.AutoPath = "/srv/auto/{date}.vtg";
+        v.AutoIncrement = true;
+        v.AutoClose = 2;
+        v.PlaySpeed = 200;
+        v.MultipleCopies = v.KORAShortcuts = v.AudibleCatch = v.InverseColor = v.UniqueColor = true;
+        v.ConfirmExit = false;
+        v.AutoConnect = true;
+        v.WindowSize = 3;
+        v.Register[1] = false;
+        v.ConnectType = 3;
+        v.SyncPath = "/srv/sync/";
+        return v;
+    }
+
+    std::string settingsFile;
+    std::unique_ptr<TfrmMain> main;
+};
+
+TEST_F(OptionsDialog, OkTakesEveryOptionAndTheSettingsFileKeepsThem) {
+    const TProgramSettings expected = Expected(main->Settings);
+    RunOptions(ChangeEverything, true);
+    EXPECT_EQ(main->Settings, expected);
+    EXPECT_EQ(main->FileOpen->shortcut(), QKeySequence(Qt::Key_F9)) << "the shortcut set follows at once";
+
+    main->SaveSettings();
+    IniFile ini(settingsFile);
+    TProgramSettings reread;
+    ReadProgramSettings(ini, reread);
+    EXPECT_EQ(reread, expected);
+    main.reset();
+    main = std::make_unique<TfrmMain>();
+    EXPECT_EQ(main->Settings, expected) << "after a restart";
+}
+
+TEST_F(OptionsDialog, CancelChangesNeitherTheOptionsNorTheAxesButRegisterNowHasActed) {
+    std::vector<std::array<bool, kRegisterTypes>> registered;
+    main->FileTypeRegistrar = [&registered](const std::array<bool, kRegisterTypes>& types) {
+        registered.push_back(types);
+    };
+    const TProgramSettings before = main->Settings;
+    const ParameterType axis = StrokeParameters[3];
+    RunOptions(
+        [](TfrmOptions& d) {
+            ChangeEverything(d);
+            QTableWidget* grid = d.sgdAxes[2];
+            d.AxesEdited(AxesGrid::StrokeData, 3, 1, QStringLiteral("2"));
+            d.AxesEdited(AxesGrid::StrokeData, 3, 3, QStringLiteral("99"));
+            EXPECT_EQ(grid->item(4, 1)->text(), QStringLiteral("Manual"));
+            EXPECT_EQ(grid->item(4, 3)->text(), QStringLiteral("99.0"));
+            d.btnRegisterNow->click();
+        },
+        false);
+    EXPECT_EQ(main->Settings, before);
+    EXPECT_EQ(StrokeParameters[3].AxisMode, axis.AxisMode);
+    EXPECT_EQ(StrokeParameters[3].Max, axis.Max);
+    ASSERT_EQ(registered.size(), 1u);
+    EXPECT_EQ(registered[0], (std::array<bool, 8>{true, false, true, true, true, true, true, true}));
+}
+
+TEST_F(OptionsDialog, OkPutsTheAxesScalingIntoTheCatalogues) {
+    RunOptions(
+        [](TfrmOptions& d) {
+            d.AxesEdited(AxesGrid::Intervals, 1, 1, QStringLiteral("2"));
+            d.AxesEdited(AxesGrid::Intervals, 1, 2, QStringLiteral("120"));
+        },
+        true);
+    EXPECT_EQ(IntervalParameters[1].AxisMode, AxisModeManual);
+    EXPECT_EQ(IntervalParameters[1].Min, 120.0f);
+}
+
+TEST_F(OptionsDialog, WithoutARegistrarRegisterNowIsOff) {
+    TfrmOptions dialog;
+    EXPECT_FALSE(dialog.btnRegisterNow->isEnabled());
+    dialog.SetRegistrar([](const std::array<bool, kRegisterTypes>&) {});
+    EXPECT_TRUE(dialog.btnRegisterNow->isEnabled());
+}
+
+class OptionsGrid : public OptionsDialog {
+protected:
+    void SetUp() override {
+        OptionsDialog::SetUp();
+        dialog = std::make_unique<TfrmOptions>();
+        dialog->SetValues(main->Settings);
+        dialog->show();
+    }
+    void TearDown() override {
+        dialog.reset();
+        OptionsDialog::TearDown();
+    }
+    QWidget* Editor(QTableWidget* grid, int row, int column) {
+        grid->openPersistentEditor(grid->item(row, column));
+        return grid->indexWidget(grid->model()->index(row, column));
+    }
+    std::unique_ptr<TfrmOptions> dialog;
+};
+
+TEST_F(OptionsGrid, ARangeRowShowsRangeAndItsModeEditorOffersTheOtherThree) {
+    QTableWidget* grid = dialog->sgdAxes[0];
+    EXPECT_EQ(grid->item(0, 1)->text(), QStringLiteral("Scaling"));
+    EXPECT_EQ(grid->item(6, 0)->text(), QString::fromStdString(TrainingParameters[5].ShortName));
+    EXPECT_EQ(grid->item(6, 1)->text(), QStringLiteral("Range"));
+    auto* box = qobject_cast<QComboBox*>(Editor(grid, 6, 1));
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->count(), 3);
+    EXPECT_EQ(box->itemText(0), QStringLiteral("Auto"));
+    EXPECT_EQ(box->itemText(2), QStringLiteral("Manual"));
+    EXPECT_EQ(box->currentIndex(), -1);
+    box->setCurrentIndex(1);
+    grid->itemDelegate()->setModelData(box, grid->model(), grid->model()->index(6, 1));
+    EXPECT_EQ(grid->item(6, 1)->text(), QStringLiteral("Double"));
+    EXPECT_EQ(grid->item(6, 4)->text(), QStringLiteral("-"));
+}
+
+TEST_F(OptionsGrid, ABadTypedValueShowsAWarningAndTheCellKeepsItsValue) {
+    test::RecordingHost host;
+    QTableWidget* grid = dialog->sgdAxes[1];
+    dialog->AxesEdited(AxesGrid::Intervals, 2, 1, QStringLiteral("2"));
+    const QString before = grid->item(3, 3)->text();
+    auto* edit = qobject_cast<QLineEdit*>(Editor(grid, 3, 3));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QStringLiteral("fast"));
+    grid->itemDelegate()->setModelData(edit, grid->model(), grid->model()->index(3, 3));
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_NE(host.warnings[0].find("'fast'"), std::string::npos) << host.warnings[0];
+    EXPECT_EQ(grid->item(3, 3)->text(), before);
+    EXPECT_FALSE(grid->item(2, 2)->flags() & Qt::ItemIsEditable) << "an Auto row has no values to type";
+}
+
+TEST_F(OptionsGrid, TheSyncPathGetsItsSeparatorWhenTheEditIsLeft) {
+    dialog->edtSyncPath->setText(QStringLiteral("/srv/rowing"));
+    emit dialog->edtSyncPath->editingFinished();
+    EXPECT_EQ(dialog->edtSyncPath->text(), QStringLiteral("/srv/rowing/"));
+    EXPECT_EQ(dialog->Values().SyncPath, "/srv/rowing/");
+}
+
+TEST_F(OptionsGrid, UncheckingAutoSaveSetsDoNotAndDisablesTheChoice) {
+    dialog->cbxAutoSave->click();
+    dialog->autoCloseGroup->button(1)->click();
+    EXPECT_TRUE(dialog->rgpAutoClose->isEnabled());
+    dialog->cbxAutoSave->click();
+    EXPECT_FALSE(dialog->rgpAutoClose->isEnabled());
+    EXPECT_TRUE(dialog->autoCloseGroup->button(0)->isChecked());
+    EXPECT_EQ(dialog->Values().AutoClose, 0);
+}
+
+TEST_F(OptionsDialog, TheAppearanceReachesTheOpenWindowsAndTheOnesOpenedLater) {
+    main->show();
+    TfrmTraining* first = main->NewTraining("");
+    ASSERT_NE(first, nullptr);
+    TProgramSettings values = main->Settings;
+    values.DefaultAppearance = false;
+    values.Font.size = 15;
+    values.DialogColor = kRed;
+    main->TakeOptions(values);
+    for (TfrmTraining* window : {first, main->NewTraining("")}) {
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->font().pointSize(), 15);
+        EXPECT_EQ(window->palette().color(QPalette::Window), QColor(255, 0, 0));
+    }
+    EXPECT_EQ(main->font().pointSize(), 15);
+
+    values.DefaultAppearance = true;
+    main->TakeOptions(values);
+    EXPECT_EQ(first->font().pointSize(), SystemMessageFont().pointSize());
+    EXPECT_NE(first->palette().color(QPalette::Window), QColor(255, 0, 0));
+}
+
+}  // namespace
+}  // namespace pelm
