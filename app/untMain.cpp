@@ -121,7 +121,9 @@ void TfrmMain::BuildMainActions() {
     FileStart->setVisible(false);
     connect(FileSaveDesktop, &QAction::triggered, this, [this] { FileSaveDesktopExecute(); });
     connect(FileClose, &QAction::triggered, this, [this] {
-        if (QMdiSubWindow* current = MdiArea()->currentSubWindow()) current->close();
+        // The front window when none is current (the main window itself not active).
+        QWidget* child = ActiveMDIChild() != nullptr ? ActiveMDIChild() : MDIChildren(0);
+        if (QMdiSubWindow* sub = SubWindowOf(child)) sub->close();
     });
 
     Edit1->addSeparator()->setObjectName(QStringLiteral("N4"));

@@ -224,6 +224,15 @@ TEST_F(MainActions, SaveAndSaveAsReachTheTrainingTheRowWindowRecordsIntoAndTheCu
                          "CopyChart(clipboard)"}));
 }
 
+TEST_F(MainActions, CloseClosesTheFrontWindow) {
+    OpenTraining();
+    OpenTraining();
+    main_->FileClose->trigger();
+    EXPECT_EQ(log_, Log{"102.CloseQuery"});
+    EXPECT_EQ(main_->TrainingCount(), 1);
+    EXPECT_EQ(main_->TrainingId(0), 101);
+}
+
 TEST_F(MainActions, ViewTrainingShowsTheRowWindowsTrainingAndFillsTheAreaWhenItWasMinimised) {
     main_->show();
     Training* training = OpenTraining();
