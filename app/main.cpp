@@ -10,7 +10,6 @@
 #include "app/untLocale.h"
 #include "app/untMain.h"
 #include "app/untMainSettings.h"
-#include "app/untScreenSaver.h"
 #include "app/untShutdown.h"
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
@@ -52,15 +51,11 @@ int main(int argc, char** argv) {
         break;
     }
 
-    ScreenSaverInhibit screenSaver;
-    screenSaver.Acquire(product, QStringLiteral("Showing a rowing session"));
-
     int result = 0;
     {
         TfrmMain mainWindow(instance.Role() == TInstanceRole::First ? &instance : nullptr);
         // A lone registration or readme switch does its work and ends the program here.
         if (mainWindow.HandleRegisterSwitches(items) || StampReadme(false, true, items)) {
-            screenSaver.Release();
             instance.Done();
             return 0;
         }
@@ -70,7 +65,6 @@ int main(int argc, char** argv) {
     }
     // After the loop and before the lock is released, as a later start may follow.
     ShutdownIfRequested();
-    screenSaver.Release();
     instance.Done();
     return result;
 }

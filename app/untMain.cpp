@@ -59,7 +59,7 @@ TfrmMain::TfrmMain(SingleInstance* instance, QWidget* parent)
     mainWindow = this;
     BuildMainActions();
     ConnectFileActions();
-    connect(ViewOptions, &QAction::triggered, this, [this] { ViewOptionsExecute(); });
+    ConnectMainActions();
     // Panel 2 gets a fixed width and a last fixed panel follows, which the window
     // switcher stretches; both must exist before the base notes the fixed panels.
     StatusPanels->SetPanelWidth(kHintPanel, 300);
@@ -121,7 +121,9 @@ void TfrmMain::BuildMainActions() {
     FileStart->setVisible(false);
     connect(FileSaveDesktop, &QAction::triggered, this, [this] { FileSaveDesktopExecute(); });
     connect(FileClose, &QAction::triggered, this, [this] {
-        if (QMdiSubWindow* current = MdiArea()->currentSubWindow()) current->close();
+        // The front window when none is current (the main window itself not active).
+        QWidget* child = ActiveMDIChild() != nullptr ? ActiveMDIChild() : MDIChildren(0);
+        if (QMdiSubWindow* sub = SubWindowOf(child)) sub->close();
     });
 
     Edit1->addSeparator()->setObjectName(QStringLiteral("N4"));
@@ -186,10 +188,11 @@ void TfrmMain::MenuSetup() {
         n7->setVisible(ViewRow->isVisible() || ViewTraining->isVisible() || ViewClients->isVisible() ||
                        ViewSynchronise->isVisible() || ViewUsers->isVisible());
     }
-    if (QAction* n1 = separator(View1, "N1")) n1->setVisible(ViewOptions->isVisible());
+    if (QAction* n1 = separator(View1, "N1")) n1->setVisible(ViewOptions->isVisible() || Layout_Menu->isVisible());
     if (QAction* viewN1 = separator(View1, "ViewN1")) {
         viewN1->setVisible(ViewFullscreen->isVisible() || ViewHints->isVisible());
     }
+    BuildHelpDocuments();
 }
 
 void TfrmMain::ApplyShortcuts() {
@@ -424,32 +427,24 @@ void TfrmMain::UpdateActions() {
     QWidget* active = ActiveMDIChild();
     auto* training = dynamic_cast<ITrainingWindow*>(active);
     auto* chart = dynamic_cast<IChartWindow*>(active);
-    auto* row = dynamic_cast<IRowWindow*>(active);
-    const bool haveTrainings = TrainingCount() > 0;
-    FileClose->setEnabled(active != nullptr);
-    bool modified = training != nullptr && training->TrainingRecord().Header.Modified != 0;
-    if (row != nullptr) {
-        ITrainingWindow* recorded = TrainingWindowById(row->SessionTrainingId());
-        modified = recorded != nullptr && recorded->TrainingRecord().Header.Modified != 0;
-    }
-    // Save and Save As act on training windows; the row window's and the curve windows'
-    // saves come with those windows.
-    FileSave->setEnabled(modified && training != nullptr);
-    FileSaveAs->setEnabled(training != nullptr);
-    // Windows that do not exist yet: their actions stay off rather than do nothing.
-    for (QAction* action : {FileBrowse, FileCalendar, ViewRow, ViewSynchronise}) {
-        action->setEnabled(false);
-    }
-    FileSaveDesktop->setEnabled(MDIChildCount() > 0);
-    UpdateLayoutActions(active);
-    ViewOptions->setEnabled(CanChangeOptions());
+    // The row window saves through the training it records into.
+    if (auto* row = dynamic_cast<IRowWindow*>(active)) training = TrainingWindowById(row->SessionTrainingId());
+    FileClose->setEnabled(MDIChildCount() > 0);
+    FileSave->setEnabled(training != nullptr && training->TrainingRecord().Header.Modified != 0);
+    FileSaveAs->setEnabled(training != nullptr || dynamic_cast<IStrokeExport*>(active) != nullptr);
     FileSaveChart->setEnabled(chart != nullptr);
     EditCopyChart->setEnabled(chart != nullptr);
-    for (QAction* action : {AnalyseSummary, AnalyseIntervals, AnalyseStrokeData, AnalyseForceCurves,
-                            AnalyseSession, AnalyseRace}) {
-        action->setEnabled(haveTrainings);
-    }
+    FileSaveDesktop->setEnabled(MDIChildCount() > 0);
+    UpdateLayoutActions(active);
     ViewTraining->setEnabled(!RowWindow.isNull());
+    // Windows and dialogs that do not exist yet: their actions stay off rather than do
+    // nothing. The hidden actions never do anything.
+    for (QAction* action : {FileBrowse, FileCalendar, ViewRow, ViewSynchronise, AnalyseSummary, AnalyseIntervals,
+                            AnalyseStrokeData, AnalyseForceCurves, AnalyseSession, AnalyseRace}) {
+        action->setEnabled(false);
+    }
+    ViewOptions->setEnabled(CanChangeOptions());
+    for (QAction* action : {FileStart, FileDatabase, ViewClients, ViewUsers, HelpWelcome}) action->setEnabled(false);
 }
 
 // ---- Start ---------------------------------------------------------------------------
@@ -464,6 +459,7 @@ void TfrmMain::showEvent(QShowEvent* event) {
     ApplyAppearance();
     if (!firstShow_) return;
     firstShow_ = false;
+    HoldScreenSaver();
     // After the window is on the screen: the splash and the items may run event loops.
     QTimer::singleShot(0, this, [this] { FormShow(); });
 }
@@ -542,32 +538,6 @@ void TfrmMain::HelpAboutExecute() {
     TfrmAbout* box = CreateAboutBox();
     box->exec();
     delete box;
-}
-
-// ---- Closing -------------------------------------------------------------------------
-
-void TfrmMain::closeEvent(QCloseEvent* event) {
-    AppClosing = true;
-    // Every document window is asked first; one refusal keeps the program running.
-    for (QMdiSubWindow* sub : MdiArea()->subWindowList()) {
-        if (!sub->close()) {
-            AppClosing = false;
-            event->ignore();
-            return;
-        }
-    }
-    if (Settings.ConfirmExit) {
-        const QString text = QString::fromStdString("This will exit " + GetFileDescription() + ". Are you sure? ");
-        if (QMessageBox::question(this, QString::fromStdString(GetFileDescription()), text,
-                                  QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) != QMessageBox::Ok) {
-            AppClosing = false;
-            event->ignore();
-            return;
-        }
-    }
-    SaveSettings();
-    FormDestroy();
-    event->accept();
 }
 
 }  // namespace pelm

@@ -17,6 +17,7 @@
 
 #include "app/untMainSettings.h"
 #include "app/untInstance.h"
+#include "app/untScreenSaver.h"
 #include "app/untSplash.h"
 #include "core/untTypes.h"
 #include "platform/datetime.h"
@@ -123,6 +124,9 @@ public:
     void SetLastDir(const std::string& folder) override { Settings.LastDir = folder; }
     bool CanOpenUserFiles() const override { return UserLevel >= 1 && UserLevel <= 3; }
     bool CanChangeOptions() const override { return UserLevel >= 1 && UserLevel <= 4; }
+    bool CanCreateFiles() const { return UserLevel >= 1 && UserLevel <= 2; }
+    bool CanRow() const { return UserLevel >= 1 && UserLevel <= 5; }
+    bool CanUse() const { return UserLevel >= 1 && UserLevel <= 6; }
     void AddRecentFile(const std::string& fileName) override;
     void RemoveRecentFile(const std::string& fileName);
     void FileSaved() override { ++Statistics.FilesSaved; }
@@ -234,6 +238,25 @@ public:
     void ApplyShortcuts();
     void UpdateActions() override;
 
+    // ---- Help documents ----
+    // The flyer, quick start guide and manual found beside the program, at the top of
+    // the Help menu with a separator after them. Tags: 3 flyer, 2 guide, 1 manual.
+    void BuildHelpDocuments();
+    const QList<QAction*>& HelpDocumentItems() const { return helpItems_; }
+    // Opens the document of the item's tag; a document that went away says so.
+    void HelpPDFExecute(QAction* item);
+
+    // ---- Closing ----
+    // The exit confirmation; true for OK. Tests answer it themselves.
+    using ExitQuestion = std::function<bool(const QString& text)>;
+    void SetExitQuestion(ExitQuestion question) { exitQuestion_ = std::move(question); }
+    static QString ExitQuestionText();
+    // The confirmation (when asked for), then every document window's own close query;
+    // a No or a refusing window keeps the program running.
+    bool FormCloseQuery();
+    // The desktop's screen saver and display power saving stay off while the window runs.
+    const ScreenSaverInhibit& ScreenSaverHold() const { return screenSaver_; }
+
 protected:
     void HelpAboutExecute() override;
     void showEvent(QShowEvent* event) override;
@@ -258,6 +281,11 @@ private:
     void ShowNewTraining(TfrmTraining* window, const std::string& iniFile, const std::string& fileName);
     void ApplyUniqueColor(TTraining& training) const;
     void SaveActiveTraining(bool askName);
+    void ConnectMainActions();
+    void ChartExecute(bool toFile);
+    void ViewTrainingExecute();
+    void HoldScreenSaver();
+    bool AskExit(const QString& text);
     const TTraining* AverageAt(int index, int count) const;
 
     SingleInstance* instance_ = nullptr;
@@ -269,6 +297,9 @@ private:
     bool modalSplash_ = true;
     QList<QAction*> recentItems_;  // the recent files' items and the separator after them
     QList<QAction*> layoutItems_;
+    QList<QAction*> helpItems_;  // the documents' items and the separator after them
+    ExitQuestion exitQuestion_;
+    ScreenSaverInhibit screenSaver_;
     QStringList commandLineItems_;
     QString commandLineFolder_;
 };

@@ -1,5 +1,5 @@
 // The main window: opening files (menu, dialog, drops, command line), new trainings and
-// the training-window actions Save, Save As and Close.
+// the actions Save and Save As.
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMdiArea>
@@ -166,7 +166,14 @@ void TfrmMain::dropEvent(QDropEvent* event) {
 // ---- Actions -----------------------------------------------------------------------------
 
 void TfrmMain::SaveActiveTraining(bool askName) {
-    auto* training = dynamic_cast<ITrainingWindow*>(ActiveMDIChild());
+    QWidget* active = ActiveMDIChild();
+    auto* training = dynamic_cast<ITrainingWindow*>(active);
+    if (auto* row = dynamic_cast<IRowWindow*>(active)) training = TrainingWindowById(row->SessionTrainingId());
+    auto* exporter = dynamic_cast<IStrokeExport*>(active);
+    if (training == nullptr && exporter != nullptr && askName) {
+        exporter->ExportStroke();
+        return;
+    }
     if (training == nullptr) return;
     training->SaveTrainingAs(askName ? std::string() : GetTrainingFileName(training->TrainingRecord()));
     UpdateActions();

@@ -62,6 +62,13 @@ public:
     virtual void SetPlayInterval(int milliseconds) = 0;
 };
 
+// The force-curve and session windows: Save As exports the stroke they show.
+class IStrokeExport {
+public:
+    virtual ~IStrokeExport() = default;
+    virtual void ExportStroke() = 0;
+};
+
 // The live row window.
 class IRowWindow : public virtual IAppearance {
 public:
