@@ -8,6 +8,7 @@
 #include "devices/untInterfaceDV.h"
 #include "devices/untInterfaceMK.h"
 #include "devices/untInterfaceYD.h"
+#include "devices/untInterfaceYR.h"
 #include "platform/asciicase.h"
 
 namespace pelm {
@@ -15,21 +16,31 @@ namespace pelm {
 namespace {
 
 template <class T>
-InterfacePtr<TInterface> Make(InterfaceEnv env) {
+InterfacePtr<TInterface> Make(InterfaceEnv env, const InterfaceDeps&) {
     return InterfacePtr<TInterface>(TInterface::Create<T>(std::move(env)).release());
+}
+
+// The USB adapters find their ports (and the adapter's serial number) by USB ids.
+template <class T>
+InterfacePtr<TInterface> MakeUsb(InterfaceEnv env, const InterfaceDeps& deps) {
+    return InterfacePtr<TInterface>(TInterface::Create<T>(std::move(env), deps.UsbPorts).release());
+}
+
+InterfacePtr<TInterface> MakeWireless(InterfaceEnv env, const InterfaceDeps& deps) {
+    // Without a way back to this thread the library's callbacks could never be handled.
+    if (!deps.Poster) throw std::invalid_argument("The wireless interface needs a thread poster");
+    return InterfacePtr<TInterface>(TInterface::Create<TDWInterface>(std::move(env), deps.Poster).release());
 }
 
 constexpr unsigned FrameEvents = EventsCommon | EventsProtocolError | EventsRawData;
 
-// The training monitor (3) and the wireless interface (6) get their makers once their
-// classes exist; until then connecting to them says so.
 const std::array<InterfaceSetup, 6> Table = {{
     {1, "TDVInterface", &Make<TDVInterface>, true, true, {dvpDOS, dvpDvw}, FrameEvents, true},
-    {2, "TD3Interface", &Make<TD3Interface>, true, true, {dvpDV3W}, FrameEvents, true},
-    {3, "TYRInterface", nullptr, false, false, {}, EventsCommon | EventsMonitor | EventsProtocolError, false},
+    {2, "TD3Interface", &MakeUsb<TD3Interface>, true, true, {dvpDV3W}, FrameEvents, true},
+    {3, "TYRInterface", &MakeUsb<TYRInterface>, false, false, {}, EventsCommon | EventsMonitor | EventsProtocolError, false},
     {4, "TMKInterface", &Make<TMKInterface>, false, false, {dvpMkIV}, EventsCommon | EventsProtocolError, true},
     {5, "TYDInterface", &Make<TYDInterface>, false, false, {}, FrameEvents, true},
-    {6, "TDWInterface", nullptr, true, false, {dvpDV3WI}, FrameEvents, true},
+    {6, "TDWInterface", &MakeWireless, true, false, {dvpDV3WI}, FrameEvents, true},
 }};
 
 // Replaces the first "%s" or "%d" of a message pattern.
@@ -57,6 +68,9 @@ constexpr TextPair Texts[] = {
     {"Path \"%s\" not found.", "Pad \"%s\" is niet gevonden."},
     {"Please select \"Synchronised connect\" on the server FIRST and THEN start the client(s).",
      "Selecteer eerst \"Synchronised connect\" op de server en dan pas op de client(s)."},
+    {"No response from the YRM", nullptr},
+    {"Waiting for data : Start rowing (or press [Esc] to cancel)",
+     "Wachten op data : Begin met roeien (of druk Escape om te annuleren)"},
 };
 
 void ClearEvents(TInterface& iface) {
@@ -75,7 +89,10 @@ void ClearEvents(TInterface& iface) {
         dv->OnForceData = nullptr;
         dv->DoCalculate = false;
     }
+    if (auto* yr = dynamic_cast<TYRInterface*>(&iface)) yr->OnWaiting = nullptr;
 }
+
+bool MonitorWaiting(TPelmState s) { return s == dvsSearching || s == dvsStartingWorkout; }
 
 }  // namespace
 
@@ -121,6 +138,7 @@ void ConfigureInterface(TInterface& iface, const InterfaceSetup& setup, const TV
             dv->RawHeartRate = settings.RawHeartRate;
         }
     }
+    if (auto* dw = dynamic_cast<TDWInterface*>(&iface)) dw->AntLibraryName = settings.AntLibraryName;
     for (int p = 0; p < PelmProtocolCount; ++p) {
         const auto protocol = static_cast<TPelmProtocol>(p);
         if (setup.AddedProtocols.contains(protocol)) iface.ProtocolSet.insert(protocol);
@@ -194,6 +212,14 @@ void RowConnectFlow::Press() {
 
 void RowConnectFlow::Cancel() {
     BusyScope busy(*this);
+    if (state_ == RowFlowState::WaitingForInterface && setup_ && !setup_->WaitsForData && iface_ &&
+        MonitorWaiting(iface_->State())) {
+        // The monitor ends its wait at its next round, as with its own cancel; the flow's
+        // next poll then closes and frees it.
+        monitorCancel_ = true;
+        Hide();
+        return;
+    }
     switch (state_) {
         case RowFlowState::WaitingForInterface:
         case RowFlowState::WaitingForServer:
@@ -353,7 +379,7 @@ bool RowConnectFlow::CreateInterface(const RowConnectSettings& settings, const C
     } else if (setup) {
         try {
             InterfaceEnv env = seams_.MakeEnv ? seams_.MakeEnv(type_) : InterfaceEnv{};
-            made = seams_.Create ? seams_.Create(*setup, std::move(env)) : setup->Make(std::move(env));
+            made = seams_.Create ? seams_.Create(*setup, std::move(env)) : setup->Make(std::move(env), seams_.Deps);
         } catch (const std::exception& e) {
             failure = e.what();
         }
@@ -378,14 +404,17 @@ void RowConnectFlow::OpenAndWait(const ConnectChoice& choice) {
     const unsigned attempt = attempt_;
     dataSeen_ = false;
     errorSeen_ = false;
+    monitorCancel_ = false;
     iface_->Open(choice.Source == "DEMO" ? SourceDemo : SourceSerial, choice.Source);
     if (attempt != attempt_ || !iface_) return;
     // Entering this state is the row window's cue to empty its diagnostic grid.
     EnterState(RowFlowState::WaitingForInterface);
     if (!setup_->WaitsForData) {
-        // Its open returned after its own search and workout start.
+        // The monitor searches the ports and waits for the workout on its own timer; its
+        // handlers show what it waits for.
         if (dataSeen_) return StartByMode();
-        return AbortAttempt();
+        if (MonitorWaitEnded()) return AbortAttempt();
+        return StartWait(100, &RowConnectFlow::OnWaitForMonitorTick);
     }
     Show(RowMessage(RowText::WaitingForInterface, Language));
     if (dataSeen_) return StartByMode();
@@ -398,6 +427,25 @@ void RowConnectFlow::OnWaitForInterfaceTick() {
         StartByMode();
     } else if (errorSeen_ || !iface_) {
         // The error handler hid the message window: the wait ends as with Esc.
+        AbortAttempt();
+    }
+}
+
+bool RowConnectFlow::MonitorWaitEnded() const {
+    if (errorSeen_ || !iface_) return true;
+    // Its search or workout wait ended without a workout (not found, cancelled, timed out,
+    // the workout cancelled on the monitor): it closed its port and stays closed.
+    const TPelmState s = iface_->State();
+    if (s == dvsClosed || s == dvsClosing || s == dvsSearchNotFound || s == dvsSearchCanceled) return true;
+    // An Esc that no wait round of the monitor can take any more.
+    return monitorCancel_ && !MonitorWaiting(s);
+}
+
+void RowConnectFlow::OnWaitForMonitorTick() {
+    if (dataSeen_) {
+        StopWait();
+        StartByMode();
+    } else if (MonitorWaitEnded()) {
         AbortAttempt();
     }
 }
@@ -504,6 +552,13 @@ void RowConnectFlow::WireCommonEvents(TInterface& iface, unsigned events) {
         };
     }
     if (events & EventsMonitor) {
+        if (auto* yr = dynamic_cast<TYRInterface*>(&iface)) {
+            yr->OnWaiting = [this](TInterface& sender, bool& cancel) {
+                BusyScope busy(*this);
+                events_.YRInterfaceWaiting(sender, cancel);
+                if (monitorCancel_) cancel = true;
+            };
+        }
         iface.OnSearchNotFound = notify(&IRowDeviceEvents::YRInterfaceNotFound);
         iface.OnStartingWorkout = [this](TInterface& sender, const TVtgIni& ini) {
             BusyScope busy(*this);
@@ -551,6 +606,7 @@ void RowConnectFlow::WireStrokeEvents() {
 
 void RowConnectFlow::AbortAttempt() {
     ++attempt_;
+    monitorCancel_ = false;
     StopWait();
     sync_.Abandon();
     warmingUp_ = false;

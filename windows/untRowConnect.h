@@ -17,7 +17,10 @@
 #include <string_view>
 
 #include "core/untTypes.h"
+#include "devices/antlibrary.h"
 #include "devices/untInterface.h"
+#include "devices/untInterfaceD3.h"
+#include "devices/untInterfaceDW.h"
 #include "windows/untRowSync.h"
 
 namespace pelm {
@@ -46,6 +49,8 @@ struct RowConnectSettings {
     bool AutoSave = false;
     std::string SyncPath;          // folder of the synchronised start's marker files
     RowTuning Tuning;
+    // The ANT stick's library: an absolute path or a bare name from the system's library path.
+    std::string AntLibraryName = TDWInterface::DefaultLibraryName;
 };
 
 // What the connect dialog starts with and gives back on OK.
@@ -73,19 +78,26 @@ enum RowEventSet : unsigned {
     EventsMonitor = 1u << 3,       // the training monitor's search and workout events
 };
 
-struct InterfaceSetup;
+// What some interfaces need beyond their port: which serial ports belong to which USB
+// device (the adapters of types 2 and 3), and how the ANT library's thread reaches the
+// interface's thread (type 6).
+struct InterfaceDeps {
+    std::shared_ptr<IUsbPortInfoSource> UsbPorts;
+    std::shared_ptr<IThreadPoster> Poster;
+};
+
 // Creates the interface of one row; the flow configures it afterwards.
-using InterfaceMaker = InterfacePtr<TInterface> (*)(InterfaceEnv env);
+using InterfaceMaker = InterfacePtr<TInterface> (*)(InterfaceEnv env, const InterfaceDeps& deps);
 
 struct InterfaceSetup {
     std::uint8_t Type;
     const char* ClassName;
-    InterfaceMaker Make;           // null: not available in this build yet
+    InterfaceMaker Make;           // null: not available in this build
     bool SessionValues;            // BoatType, Cog, Weight, Inertia and the tuning
     bool FrameProperties;          // debug output, DemoFast, StrictProtocol, RawHeartRate
     TPelmProtocolSet AddedProtocols;
     unsigned EventsAtCreation;     // RowEventSet bits
-    bool WaitsForData;             // false: Open returns after its own search (training monitor)
+    bool WaitsForData;             // false: the device searches and waits for its start itself
 };
 
 // Rows for types 1 to 6; a type outside the table has no row.
@@ -94,7 +106,8 @@ const InterfaceSetup* FindInterfaceSetup(std::uint8_t type);
 
 // BoatType, Cog (sprocket + 10) and Weight of the session settings.
 void ApplySessionValues(TInterface& iface, const TVtgIni& ini);
-// Session values, inertia, tuning, the frame properties and the added protocols of a row.
+// Session values, inertia, tuning, the frame properties and the added protocols of a row,
+// and the ANT library's name for the wireless interface.
 void ConfigureInterface(TInterface& iface, const InterfaceSetup& setup, const TVtgIni& ini,
                         const RowConnectSettings& settings);
 
@@ -104,6 +117,8 @@ enum class RowText {
     ConfirmDisconnect, Connecting, NoSource, WaitingForInterface, WarmingUp,
     StartInSecond, StartInSeconds, WaitingForAction, WaitingForServer,
     SyncPathNotFound, SyncMarkerVanished,
+    MonitorNotFound,       // the training monitor did not answer on any port
+    MonitorWaitingForWorkout,
 };
 // The text in the row window's language (0 English, 1 Dutch); English where no Dutch exists.
 std::string RowMessage(RowText text, std::uint8_t language);
@@ -135,6 +150,9 @@ public:
     virtual void DVInterfaceStartingRecover(TInterface&) {}
     virtual void InterfaceStrokeData(TInterface&, const TVtgStrokeData&) {}
     virtual void InterfaceForceCurve(TInterface&, const TVtgForceCurve&) {}
+    // Every round of the training monitor's search and workout wait; setting cancel ends
+    // the wait (the row window sets it once its message window was closed by Esc).
+    virtual void YRInterfaceWaiting(TInterface&, bool&) {}
     virtual void YRInterfaceNotFound(TInterface&) {}
     virtual void YRInterfaceStartingWorkout(TInterface&, const TVtgIni&) {}
     virtual void YRInterfaceWorkoutStarted(TInterface&) {}
@@ -146,7 +164,8 @@ enum class RowFlowState : std::uint8_t {
     Idle,                 // no interface, or a closed one kept until the next press
     Preparing,            // steps before the device is opened (prompts, dialog)
     WaitingForClose,      // the interface's own close is in progress; polled every 100 ms
-    WaitingForInterface,  // opened; polled every 100 ms for the first sample
+    WaitingForInterface,  // opened; polled every 100 ms for the first sample, or for the
+                          // training monitor's search and workout start
     WaitingForServer,     // synchronised start: polled every 100 ms for the server's go
     CountingDown,         // one tick a second
     Running,              // strokes are recorded; pause and continue by the button
@@ -164,6 +183,8 @@ struct RowConnectSeams {
     std::function<InterfaceEnv(std::uint8_t type)> MakeEnv;
     // The machine's serial ports (the connect flow's fallback to "DEMO").
     std::shared_ptr<IPortEnumerator> Ports;
+    // The USB look-ups and the thread hand-over some interfaces are built with.
+    InterfaceDeps Deps;
     // Replaces the table's maker (tests); null keeps the table.
     std::function<InterfacePtr<TInterface>(const InterfaceSetup&, InterfaceEnv)> Create;
 
@@ -193,7 +214,9 @@ public:
     // disconnect), continue. Ignored while a wait of the flow runs.
     void Press();
     // Esc: ends a wait of the flow (interface, server, countdown): the device is closed
-    // and freed and the message window hidden. Safe from inside any device event.
+    // and freed and the message window hidden. The training monitor's own waits end at
+    // its next wait round (as its cancel does), then the device is closed and freed.
+    // Safe from inside any device event.
     void Cancel();
     // The window's close query. True: nothing of the flow is on the stack and the device
     // is disconnected; the window may close and destroy the flow now. False: a wait was
@@ -222,6 +245,8 @@ private:
     void WireStrokeEvents();
     void OpenAndWait(const ConnectChoice& choice);
     void OnWaitForInterfaceTick();
+    void OnWaitForMonitorTick();
+    bool MonitorWaitEnded() const;
     void StartByMode();
     void OnWaitForServerTick();
     void StartCountdown(int seconds);
@@ -249,6 +274,7 @@ private:
     bool warmingUp_ = false;
     bool dataSeen_ = false;
     bool errorSeen_ = false;
+    bool monitorCancel_ = false;   // Esc during the training monitor's own waits
     int startMode_ = 0;
     std::uint8_t type_ = 0;
     std::string syncPath_;

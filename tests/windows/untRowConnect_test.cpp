@@ -3,150 +3,20 @@
 // after free), pause and continue, the port names, the set-up table and a demo session.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "devices/fake_seams.h"
 #include "devices/untInterfaceDV.h"
-#include "support/test_support.h"
-#include "windows/untRowConnect.h"
+#include "windows/row_connect_fixture.h"
 
 namespace pelm {
 namespace {
 
-using test::FakeClock;
-using test::FakeEnumerator;
+using namespace rowtest;
 using test::FakeHost;
-using test::FakePort;
-using test::FakeTimer;
-
-const std::vector<std::uint8_t> kFrame = test::EncodeFrame(7000, 600);
-const std::string kPort = "/dev/ttyFAKE0";
-const std::string kWaitIface = "Waiting for interface ... (Press [Esc] to cancel)";
-const std::string kWaitAction = "Waiting for action ... (Press [Esc] to cancel)";
-
-// The row window's handlers as far as the flow's tests need them: the record's state byte
-// follows the device, and a hook runs after each event (to cancel or close from inside).
-struct Sink : IRowDeviceEvents {
-    TTraining& training;
-    std::vector<std::string> log;
-    int strokes = 0;
-    std::function<void(const std::string&)> hook;
-    explicit Sink(TTraining& t) : training(t) {}
-    void Note(const std::string& name) {
-        log.push_back(name);
-        if (auto h = hook) h(name);
-    }
-    void InterfaceOpened(TInterface&) override { training.State = 2; Note("Opened"); }
-    void InterfacePaused(TInterface&) override { training.State = 3; Note("Paused"); }
-    void InterfaceContinued(TInterface&) override { training.State = 2; Note("Continued"); }
-    void InterfaceClosed(TInterface&) override { training.State = 4; Note("Closed"); }
-    void InterfaceError(TInterface&, const std::string& e) override { Note("Error " + e); }
-    void DVInterfaceRawData(TInterface&, double, int, int) override { Note("Raw"); }
-    void InterfaceStrokeData(TInterface&, const TVtgStrokeData&) override {
-        ++strokes;
-        Note("Stroke");
-    }
-};
-
-class RowConnectTest : public ::testing::Test {
-protected:
-    RowConnectTest() {
-        host.clock = clock;
-        ports->ports = {kPort, "/dev/ttyS0"};
-        settings.Source = kPort;
-        settings.InterfaceType = 1;
-        settings.AutoConnect = true;
-        settings.SyncPath = folder.path().string();
-        training.Header.Title.set("Team A");
-        training.Header.Name.set("Rower 1");
-    }
-    ~RowConnectTest() override {
-        flow.reset();
-        posted.clear();
-    }
-
-    void Make() {
-        RowConnectSeams s;
-        s.Post = [this](std::function<void()> f) { posted.push_back(std::move(f)); };
-        auto timer = std::make_unique<FakeTimer>(clock);
-        flowTimer = timer.get();
-        s.Timer = std::move(timer);
-        s.MakeEnv = [this](std::uint8_t) {
-            InterfaceEnv env;
-            env.port = std::make_unique<FakePort>();
-            auto deviceTimer = std::make_unique<FakeTimer>(clock, &ifaceTimer);
-            ifaceTimer = deviceTimer.get();
-            env.timer = std::move(deviceTimer);
-            env.clock = clock;
-            env.enumerator = ports;
-            return env;
-        };
-        s.Ports = ports;
-        s.ReadSettings = [this] { return settings; };
-        s.ConnectDialog = [this](const ConnectChoice& c) {
-            dialogs.push_back(c);
-            return dialogAnswer;
-        };
-        s.ConfirmTrainingReset = [this](int) { return true; };
-        s.ResetSession = [this] { ++resets; };
-        s.ShowMessage = [this](const std::string& t) { messages.push_back(t); };
-        s.HideMessage = [this] { ++hides; };
-        s.SetButtonEnabled = [this](bool on) { buttonEnabled = on; };
-        s.AddRowingSession = [this] { ++sessions; };
-        s.CloseReady = [this] { ++closeReady; };
-        flow = std::make_unique<RowConnectFlow>(training, sink, std::move(s));
-    }
-
-    // The event loop: time passes in 10 ms steps, timers fire, posted calls run.
-    void Run(int ms) {
-        for (int t = 0; t < ms; t += 10) {
-            clock->now += 10;
-            flowTimer->poll();
-            if (ifaceTimer) ifaceTimer->poll();
-            Drain();
-        }
-    }
-    void Drain() {
-        while (!posted.empty()) {
-            auto f = std::move(posted.front());
-            posted.pop_front();
-            f();
-        }
-    }
-    FakePort& Port() { return static_cast<FakePort&>(flow->CurrentInterface()->Port()); }
-    void Frame() { Port().deliver(kFrame); }
-    // Connect to the fake serial machine and let its first frame arrive.
-    void ConnectUntilData() {
-        flow->Press();
-        ASSERT_EQ(flow->State(), RowFlowState::WaitingForInterface);
-        Frame();
-        Run(100);
-    }
-    std::string Marker(const char* ext) const { return folder.file(std::string("Team A Rower 1") + ext); }
-
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-    std::shared_ptr<FakeEnumerator> ports = std::make_shared<FakeEnumerator>();
-    FakeHost host;
-    test::TempFolder folder;
-    TTraining training;
-    Sink sink{training};
-    RowConnectSettings settings;
-    std::deque<std::function<void()>> posted;
-    FakeTimer* flowTimer = nullptr;
-    FakeTimer* ifaceTimer = nullptr;
-    std::optional<ConnectChoice> dialogAnswer;
-    std::vector<ConnectChoice> dialogs;
-    std::vector<std::string> messages;
-    int hides = 0, resets = 0, sessions = 0, closeReady = 0;
-    bool buttonEnabled = true;
-    std::unique_ptr<RowConnectFlow> flow;
-};
 
 // ---- Start modes ----
 
@@ -417,8 +287,8 @@ TEST_F(RowConnectTest, CancellingTheDialogOrAnUnknownTypeLeavesNoDevice) {
         {std::nullopt, {}},
         {ConnectChoice{kPort, 0, 9},
          {"No source selected or veryfied.\rPlease use the [Test] button in the \"Connect\" dialogue."}},
-        {ConnectChoice{kPort, 0, 3}, {"YRM is not available yet."}},
-        {ConnectChoice{kPort, 0, 6}, {"DV3 Wireless Interface is not available yet."}},
+        {ConnectChoice{kPort, 0, 0},
+         {"No source selected or veryfied.\rPlease use the [Test] button in the \"Connect\" dialogue."}},
     };
     settings.AutoConnect = false;
     for (const Row& r : rows) {
@@ -455,7 +325,7 @@ TEST(RowConnectSetup, TheTableConfiguresEachAvailableInterface) {
         const InterfaceSetup* setup = FindInterfaceSetup(r.type);
         ASSERT_NE(setup, nullptr);
         ASSERT_NE(setup->Make, nullptr);
-        auto iface = setup->Make(InterfaceEnv{});
+        auto iface = setup->Make(InterfaceEnv{}, InterfaceDeps{});
         auto* frames = dynamic_cast<TDVInterface*>(iface.get());
         const double tension = frames ? frames->Tension : 0;
         const int cog = iface->Cog;
@@ -475,9 +345,8 @@ TEST(RowConnectSetup, TheTableConfiguresEachAvailableInterface) {
             EXPECT_EQ(iface->BoatType, dvb2x);
         }
     }
-    EXPECT_EQ(FindInterfaceSetup(3)->Make, nullptr);
-    EXPECT_EQ(FindInterfaceSetup(6)->Make, nullptr);
     EXPECT_EQ(FindInterfaceSetup(0), nullptr);
+    EXPECT_EQ(FindInterfaceSetup(7), nullptr);
 }
 
 TEST(RowConnectTexts, CaptionsAndCountdownFollowStateAndLanguage) {
