@@ -125,6 +125,19 @@ bool IsValidParameterFormat(std::string_view format);
 // the shortest general form of the value. Never throws.
 std::string FormatParameterValue(std::string_view format, float value);
 
+// A time format applied by reading its pattern at every value: the general rules, which
+// the steps ParameterFormatter reads once must match.
+std::string FormatTimeByRules(std::string_view format, float value);
+
+// One step of a time pattern read ahead: a number (arg: 1 for two digits at least), the
+// time separator, the decimal separator and arg digits of the milliseconds, or the
+// character arg.
+struct TimeStep {
+    enum Kind : char { Hours, Minutes, Seconds, Separator, Fraction, Literal };
+    Kind kind;
+    char arg;
+};
+
 // FormatParameterValue with the format read once, for showing many values: appends
 // exactly the text FormatParameterValue gives.
 class ParameterFormatter {
@@ -140,6 +153,9 @@ private:
     Kind kind_ = Kind::Empty;
     std::string pattern_;            // without the kind letter; a time pattern already checked
     std::string_view fraction_;      // time: ".0", ".00", ".000" or none
+    // A time pattern read once, for times of an hour or more and for those below.
+    std::vector<TimeStep> timeSteps_;
+    std::vector<TimeStep> zeroHourSteps_;
     bool validNumber_ = false;
     bool fixed_ = false;             // a plain fixed-point pattern: the fast formatter
     FixedPointFormat fixedFormat_;

@@ -1,9 +1,12 @@
 // Display formats of the parameter catalogues. Formats come from the catalogues and also
 // from settings and layout files, so each is checked against the small set of forms the
 // program uses before a formatter sees it.
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "core/untCharts.h"
 #include "platform/asciicase.h"
@@ -135,6 +138,157 @@ bool ReadTimeNumber(std::string_view text, std::size_t& pos, int& value) {
     return pos > start;
 }
 
+// The time pattern a formatter uses for a "T" format (the kind letter removed), and the
+// fraction in it, if any. Dropping the hours never touches a fraction, so it is found once.
+void ReadTimePattern(std::string_view format, std::string& pattern, std::string_view& fraction) {
+    pattern = IsValidTimePattern(format) ? format : kFallbackTimePattern;
+    fraction = {};
+    for (std::string_view candidate : {".000", ".00", ".0"}) {
+        if (Contains(pattern, candidate)) {
+            fraction = candidate;
+            break;
+        }
+    }
+}
+
+// True when the time is shown as "n/a"; else the clock of its magnitude.
+bool TimeNotAvailable(float value, Clock& clock) {
+    // A negative time shows its magnitude, as the time-of-day decoding always did.
+    const double days = std::fabs(static_cast<double>(value));
+    if (!std::isfinite(value) || days >= kMaxTimeDays) return true;
+    clock = ClockOf(days);
+    return false;
+}
+
+// The hour and its separator dropped from the front of a pattern; true if any was.
+bool DropZeroHour(std::string_view& pattern) {
+    bool dropped = false;
+    if (StartsWith(pattern, "hh:")) {
+        pattern.remove_prefix(3);
+        dropped = true;
+    }
+    if (StartsWith(pattern, "h:")) {
+        pattern.remove_prefix(2);
+        dropped = true;
+    }
+    return dropped;
+}
+
+// The general rules, the pattern read at every value.
+void AppendTimeByRules(std::string_view pattern, std::string_view fraction, float value, std::string& out) {
+    Clock clock;
+    if (TimeNotAvailable(value, clock)) {
+        out += kNotAvailable;
+        return;
+    }
+    const bool hoursDropped = clock.hours == 0 && DropZeroHour(pattern);
+    const FormatSettings& settings = CurrentFormatSettings();
+    // The fraction is cut, not rounded: separator and the leading digits of the msec.
+    std::string fractionText;
+    if (!fraction.empty()) {
+        const char digits[3] = {static_cast<char>('0' + clock.msec / 100), static_cast<char>('0' + clock.msec / 10 % 10),
+                                static_cast<char>('0' + clock.msec % 10)};
+        fractionText = settings.DecimalSeparator;
+        fractionText.append(digits, fraction.size() - 1);
+    }
+    const std::size_t start = out.size();
+    if (!WriteTime(pattern, clock, fraction, fractionText, settings.TimeSeparator, hoursDropped, out)) {
+        out.resize(start);
+        WriteTime(kFallbackTimePattern, clock, {}, {}, settings.TimeSeparator, false, out);
+    }
+}
+
+// The pattern read once into steps that write exactly what WriteTime writes; false where
+// WriteTime refuses the pattern.
+bool ReadTimeSteps(std::string_view pattern, std::string_view fraction, bool afterHours,
+                   std::vector<TimeStep>& steps) {
+    steps.clear();
+    std::size_t i = 0;
+    while (i < pattern.size()) {
+        if (!fraction.empty() && StartsWith(pattern.substr(i), fraction)) {
+            steps.push_back({TimeStep::Fraction, static_cast<char>(fraction.size() - 1)});
+            i += fraction.size();
+            continue;
+        }
+        const char c = pattern[i];
+        const char u = UpperAscii(c);
+        if (u == 'H' || u == 'N' || u == 'M' || u == 'S') {
+            std::size_t run = 1;
+            while (i + run < pattern.size() && UpperAscii(pattern[i + run]) == u) ++run;
+            if (run > 2 || (u == 'M' && !afterHours)) return false;
+            const TimeStep::Kind kind = u == 'H' ? TimeStep::Hours : u == 'S' ? TimeStep::Seconds : TimeStep::Minutes;
+            steps.push_back({kind, static_cast<char>(run == 2)});
+            afterHours = u == 'H';
+            i += run;
+        } else if (c == ':') {
+            steps.push_back({TimeStep::Separator, 0});
+            ++i;
+        } else if (c == '.' || c == '0' || c == ' ') {
+            steps.push_back({TimeStep::Literal, c});
+            ++i;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The steps of a pattern, or of the fallback pattern where the pattern is refused.
+std::vector<TimeStep> TimeStepsOrFallback(std::string_view pattern, std::string_view fraction, bool afterHours) {
+    std::vector<TimeStep> steps;
+    if (!ReadTimeSteps(pattern, fraction, afterHours, steps)) ReadTimeSteps(kFallbackTimePattern, {}, false, steps);
+    return steps;
+}
+
+char* WriteClockNumber(char* p, std::int64_t value, bool pad) {
+    if (value < 100) {
+        if (value >= 10 || pad) *p++ = static_cast<char>('0' + value / 10);
+        *p++ = static_cast<char>('0' + value % 10);
+        return p;
+    }
+    return std::to_chars(p, p + 20, value).ptr;
+}
+
+void AppendTimeSteps(const std::vector<TimeStep>& steps, const Clock& clock, const FormatSettings& settings,
+                     std::string& out) {
+    const std::string& timeSeparator = settings.TimeSeparator;
+    const std::string& decimalSeparator = settings.DecimalSeparator;
+    char text[32];
+    char* p = text;
+    // Numbers go through the small buffer; separators, of any length, straight to out.
+    const auto flush = [&] {
+        out.append(text, p);
+        p = text;
+    };
+    for (const TimeStep& step : steps) {
+        if (p > text + sizeof text - 24) flush();
+        switch (step.kind) {
+            case TimeStep::Hours: p = WriteClockNumber(p, clock.hours, step.arg != 0); break;
+            case TimeStep::Minutes: p = WriteClockNumber(p, clock.minutes, step.arg != 0); break;
+            case TimeStep::Seconds: p = WriteClockNumber(p, clock.seconds, step.arg != 0); break;
+            case TimeStep::Literal: *p++ = step.arg; break;
+            case TimeStep::Separator:
+                if (timeSeparator.size() == 1) {
+                    *p++ = timeSeparator[0];
+                } else {
+                    flush();
+                    out += timeSeparator;
+                }
+                break;
+            case TimeStep::Fraction: {
+                flush();
+                out += decimalSeparator;
+                const char digits[3] = {static_cast<char>('0' + clock.msec / 100),
+                                        static_cast<char>('0' + clock.msec / 10 % 10),
+                                        static_cast<char>('0' + clock.msec % 10)};
+                p = std::copy_n(digits, step.arg, p);
+                break;
+            }
+        }
+    }
+    flush();
+}
+
 }  // namespace
 
 bool IsTimeFormat(std::string_view format) { return !format.empty() && format.front() == 'T'; }
@@ -153,14 +307,11 @@ ParameterFormatter::ParameterFormatter(std::string_view format) {
     kind_ = IsTimeFormat(format) ? Kind::Time : IsRatioFormat(format) ? Kind::Ratio : Kind::Number;
     if (kind_ != Kind::Number) format.remove_prefix(1);
     if (kind_ == Kind::Time) {
-        pattern_ = IsValidTimePattern(format) ? format : kFallbackTimePattern;
-        // Dropping the hours never touches a fraction, so it is found once.
-        for (std::string_view candidate : {".000", ".00", ".0"}) {
-            if (Contains(pattern_, candidate)) {
-                fraction_ = candidate;
-                break;
-            }
-        }
+        ReadTimePattern(format, pattern_, fraction_);
+        timeSteps_ = TimeStepsOrFallback(pattern_, fraction_, false);
+        std::string_view zeroHour = pattern_;
+        const bool dropped = DropZeroHour(zeroHour);
+        zeroHourSteps_ = TimeStepsOrFallback(zeroHour, fraction_, dropped);
         return;
     }
     pattern_ = format;
@@ -183,43 +334,12 @@ void ParameterFormatter::AppendNumber(std::string& out, double value) const {
 }
 
 void ParameterFormatter::AppendTime(std::string& out, float value) const {
-    if (!std::isfinite(value)) {
+    Clock clock;
+    if (TimeNotAvailable(value, clock)) {
         out += kNotAvailable;
         return;
     }
-    // A negative time shows its magnitude, as the time-of-day decoding always did.
-    const double days = std::fabs(static_cast<double>(value));
-    if (days >= kMaxTimeDays) {
-        out += kNotAvailable;
-        return;
-    }
-    std::string_view pattern = pattern_;
-    const Clock clock = ClockOf(days);
-    bool hoursDropped = false;
-    if (clock.hours == 0) {
-        if (StartsWith(pattern, "hh:")) {
-            pattern.remove_prefix(3);
-            hoursDropped = true;
-        }
-        if (StartsWith(pattern, "h:")) {
-            pattern.remove_prefix(2);
-            hoursDropped = true;
-        }
-    }
-    const FormatSettings& settings = CurrentFormatSettings();
-    // The fraction is cut, not rounded: separator and the leading digits of the msec.
-    std::string fractionText;
-    if (!fraction_.empty()) {
-        const char digits[3] = {static_cast<char>('0' + clock.msec / 100), static_cast<char>('0' + clock.msec / 10 % 10),
-                                static_cast<char>('0' + clock.msec % 10)};
-        fractionText = settings.DecimalSeparator;
-        fractionText.append(digits, fraction_.size() - 1);
-    }
-    const std::size_t start = out.size();
-    if (!WriteTime(pattern, clock, fraction_, fractionText, settings.TimeSeparator, hoursDropped, out)) {
-        out.resize(start);
-        WriteTime(kFallbackTimePattern, clock, {}, {}, settings.TimeSeparator, false, out);
-    }
+    AppendTimeSteps(clock.hours == 0 ? zeroHourSteps_ : timeSteps_, clock, CurrentFormatSettings(), out);
 }
 
 void ParameterFormatter::AppendTo(std::string& out, float value) const {
@@ -240,6 +360,15 @@ void ParameterFormatter::AppendTo(std::string& out, float value) const {
 std::string FormatParameterValue(std::string_view format, float value) {
     std::string text;
     ParameterFormatter(format).AppendTo(text, value);
+    return text;
+}
+
+std::string FormatTimeByRules(std::string_view format, float value) {
+    std::string pattern;
+    std::string_view fraction;
+    ReadTimePattern(IsTimeFormat(format) ? format.substr(1) : format, pattern, fraction);
+    std::string text;
+    AppendTimeByRules(pattern, fraction, value, text);
     return text;
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/overwritevector.h"
 #include "platform/shortstring.h"
 
 static_assert(sizeof(float) == 4 && sizeof(double) == 8, "Single and Double must be IEEE 754");
@@ -267,7 +268,7 @@ struct TTraining {
     std::vector<TVtgStrokeData> Strokes;
     std::vector<TVtgForceCurve> Curves;
     std::vector<TVtgInterval> Intervals;
-    std::vector<TVtgRawData> Raw;
+    OverwriteVector<TVtgRawData> Raw;  // the reader fills it straight from the file
     TVtgWorkout Workout{};
     std::uint8_t Live = 0;
     std::uint8_t ShowAllCurves = 0;

@@ -57,12 +57,12 @@ bool WriteChunk(AtomicFileWriter& out, std::uint8_t type, const T* first, std::s
 }
 
 // Elements 1..last of an array whose element 0 is not stored.
-template <typename T>
-std::size_t LastIndex(const std::vector<T>& items) {
+template <typename Array>
+std::size_t LastIndex(const Array& items) {
     return items.empty() ? 0 : items.size() - 1;
 }
-template <typename T>
-const T* FromIndexOne(const std::vector<T>& items) {
+template <typename Array>
+const typename Array::value_type* FromIndexOne(const Array& items) {
     return items.size() > 1 ? items.data() + 1 : nullptr;
 }
 
@@ -220,8 +220,8 @@ bool ReadIntervalChunk(BinaryReader& in, const ChunkHead& head, TTraining& train
 }
 
 // The raw count is a 32-bit number: it sizes no more samples than the file holds, so a
-// damaged count cannot ask for gigabytes. The array grows by whole batches straight from
-// the record buffer; sizing it first would zero millions of samples only to overwrite them.
+// damaged count cannot ask for gigabytes. Samples of the current size go from the file
+// straight into the array, which is not zero-filled first: millions of them are read.
 bool ReadRawChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
                   std::span<std::uint8_t> buffer) {
     if (head.count > 0 && head.recordSize == 0) return false;
@@ -229,22 +229,15 @@ bool ReadRawChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
         head.count == 0 ? PresentRecords{} : CountPresentRecords(in, head);
     auto& raw = training.Raw;
     raw.clear();
-    raw.reserve(present.count + 1);
     raw.emplace_back();  // element 0 is unused
     bool ok;
     if (head.recordSize == sizeof(TVtgRawData)) {
-        const std::size_t perBatch = buffer.size() / sizeof(TVtgRawData);
-        ok = true;
-        for (std::size_t done = 0; ok && done < present.count;) {
-            const std::size_t n = std::min(perBatch, present.count - done);
-            ok = in.read(buffer.data(), n * sizeof(TVtgRawData));
-            if (ok) {
-                const auto* first = reinterpret_cast<const TVtgRawData*>(buffer.data());
-                raw.insert(raw.end(), first, first + n);
-            }
-            done += n;
-        }
+        raw.resizeForOverwrite(present.count + 1);
+        ok = ReadRecordsInto(in, head.recordSize, present.count, raw.data() + 1, buffer);
+        // After a read error only the samples that came stay; the rest were never written.
+        if (!ok) raw.resize(1 + std::min(present.count, in.lastCount() / sizeof(TVtgRawData)));
     } else {
+        raw.reserve(present.count + 1);
         ok = ReadRecords<TVtgRawData>(in, head.recordSize, present.count, buffer,
                                       [&raw](std::size_t, const TVtgRawData& r) { raw.push_back(r); });
     }

@@ -218,6 +218,36 @@ TEST(FormatParameterValue, TimesDropAZeroHourCutFractionsAndNeverWrap) {
         EXPECT_EQ(FormatParameterValue(c.format, c.value), c.expected) << c.what;
 }
 
+// The formatter reads a time pattern once into steps; every pattern form, at the hour
+// boundary (where the hour is dropped or not), at exact half milliseconds and past 24
+// hours, gives the text of the general rules.
+TEST(FormatParameterValue, TimePatternsReadOnceGiveTheTextOfTheRules) {
+    const char* formats[] = {"Th:nn:ss",  "Thh:nn:ss", "Tnn:ss.0",   "Th:nn:ss.00", "Thh:mm:ss.000",
+                             "Th:mm:ss",  "Tmm:ss",    "Ts",         "Thh:h:nn",    "Tn:s 0.",
+                             "Th:nn:ss.0.0", "Tyyyy",  "T",          "Thhh:nn"};
+    const float values[] = {0.0f,         -0.0f,          Days(0.0005),  Days(0.0015),   Days(59.9995),
+                            Days(83.456), Days(3599.999), Days(3599.9995), Days(3600),   Days(3600.0005),
+                            Days(35999),  1.0f,           1.0625f,       -Days(120),     Days(86399.9995),
+                            kNaN,         kInf,           -kInf,         3e38f,          9.9e8f};
+    for (const char* format : formats) {
+        const ParameterFormatter formatter(format);
+        for (float value : values) {
+            std::string text;
+            formatter.AppendTo(text, value);
+            EXPECT_EQ(text, FormatTimeByRules(format, value)) << format << " " << value;
+        }
+    }
+    FormatSettings wide = CommaDecimalDotTime();
+    wide.TimeSeparator = " h ";
+    wide.DecimalSeparator = "\xC2\xB7";
+    for (const FormatSettings& settings : {CommaDecimalDotTime(), wide}) {
+        ScopedFormatSettings locale(settings);
+        for (const char* format : {"Th:nn:ss.0", "Thh:nn:ss", "Th:n:s.000"})
+            for (float value : {Days(83.456), Days(3900.25)})
+                EXPECT_EQ(FormatParameterValue(format, value), FormatTimeByRules(format, value)) << format;
+    }
+}
+
 TEST(FormatParameterValue, RatiosAndNumbers) {
     const FormatCase cases[] = {
         {"ratio of zero", "F%1.1f", 0.0f, "n/a"},

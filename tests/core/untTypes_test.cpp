@@ -31,10 +31,10 @@ constexpr T Value(T v) {
     return v;
 }
 
-template <typename Record>
-bool SameArray(const std::vector<Record>& a, const std::vector<Record>& b) {
+template <typename Array>
+bool SameArray(const Array& a, const Array& b) {
     return a.size() == b.size() &&
-           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Record)) == 0);
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(typename Array::value_type)) == 0);
 }
 
 bool SameTraining(const TTraining& a, const TTraining& b) {
