@@ -88,37 +88,44 @@ void TfrmMain::BuildMainActions() {
 
     // File: everything goes above Exit.
     QAction* exit = FileExit;
-    FileStart = InsertAction(File1, exit, QStringLiteral("FileStart"), QStringLiteral("Start ..."), "Start");
+    FileStart = InsertAction(File1, exit, QStringLiteral("FileStart"), QStringLiteral("Start ..."), "Start", {},
+                           ActionIcon(QStringLiteral("media-playback-start-symbolic")));
     FileNew = InsertAction(File1, exit, QStringLiteral("FileNew"), QStringLiteral("&New ..."),
                            "New|Create a new file", Keys(Qt::CTRL | Qt::Key_N),
-                           ActionIcon(QStringLiteral("document-new"), QStringLiteral("N")));
+                           ActionIcon(QStringLiteral("document-new-symbolic")));
     FileOpen = InsertAction(File1, exit, QStringLiteral("FileOpen"), QStringLiteral("&Open ..."),
                             "Open|Open a file", {},
-                            ActionIcon(QStringLiteral("document-open"), QStringLiteral("O")));
+                            ActionIcon(QStringLiteral("document-open-symbolic")));
     FileBrowse = InsertAction(File1, exit, QStringLiteral("FileBrowse"), QStringLiteral("&Browse ..."),
                               "Browse|Browse for files", Keys(Qt::CTRL | Qt::Key_B),
-                              ActionIcon(QStringLiteral("folder"), QStringLiteral("B")));
+                              ActionIcon(QStringLiteral("pelm-browse")));
     FileDatabase = InsertAction(File1, exit, QStringLiteral("FileDatabase"), QStringLiteral("&Database ..."),
-                                "Database", Keys(Qt::CTRL | Qt::Key_D));
+                                "Database", Keys(Qt::CTRL | Qt::Key_D),
+                                ActionIcon(QStringLiteral("drive-harddisk-symbolic")));
     FileCalendar = InsertAction(File1, exit, QStringLiteral("FileCalendar"), QStringLiteral("&Calendar ..."),
                                 "Calendar|Open training calendar", {},
-                                ActionIcon(QStringLiteral("x-office-calendar"), QStringLiteral("C")));
+                                ActionIcon(QStringLiteral("x-office-calendar-symbolic")));
     FileClose = InsertAction(File1, exit, QStringLiteral("FileClose"), QStringLiteral("&Close"),
                              "Close|Close current window", {},
-                             ActionIcon(QStringLiteral("window-close"), QStringLiteral("Cl")));
+                             ActionIcon(QStringLiteral("window-close-symbolic")));
     File1->insertSeparator(exit)->setObjectName(QStringLiteral("N5"));
     FileSave = InsertAction(File1, exit, QStringLiteral("FileSave"), QStringLiteral("&Save"),
                             "Save|Save the current file", Keys(Qt::CTRL | Qt::Key_S),
-                            ActionIcon(QStringLiteral("document-save"), QStringLiteral("S")));
+                            ActionIcon(QStringLiteral("document-save-symbolic")));
     FileSaveAs = InsertAction(File1, exit, QStringLiteral("FileSaveAs"), QStringLiteral("Save &As ..."),
                               "Save As|Save the current file under a different name", {},
-                              ActionIcon(QStringLiteral("document-save-as"), QStringLiteral("SA")));
+                              ActionIcon(QStringLiteral("document-save-as-symbolic")));
     FileSaveChart = InsertAction(File1, exit, QStringLiteral("FileSaveChart"), QStringLiteral("Sa&ve Chart ..."),
-                                 "Save Chart|Save the current chart as a picture");
+                                 "Save Chart|Save the current chart as a picture", {},
+                   ActionIcon(QStringLiteral("pelm-chart-save")));
     FileSaveDesktop = InsertAction(File1, exit, QStringLiteral("FileSaveDesktop"),
-                                   QStringLiteral("Save &Desktop ..."), "Save Desktop|Save the current windows as a PELM Desktop file");
+                                   QStringLiteral("Save &Desktop ..."), "Save Desktop|Save the current windows as a PELM Desktop file", {},
+                   ActionIcon(QStringLiteral("user-desktop-symbolic")));
     File1->insertSeparator(exit)->setObjectName(QStringLiteral("N3"));
     FileStart->setVisible(false);
+    // The toolbar keeps the everyday actions so that it fits the default window.
+    for (QAction* action : {FileStart, FileDatabase, FileClose, FileSaveAs, FileSaveChart, FileSaveDesktop})
+        SetMenuOnly(action);
     connect(FileSaveDesktop, &QAction::triggered, this, [this] { FileSaveDesktopExecute(); });
     connect(FileClose, &QAction::triggered, this, [this] {
         // The front window when none is current (the main window itself not active).
@@ -128,24 +135,30 @@ void TfrmMain::BuildMainActions() {
 
     Edit1->addSeparator()->setObjectName(QStringLiteral("N4"));
     EditCopyChart = NewAction(Edit1, QStringLiteral("EditCopyChart"), QStringLiteral("C&opy Chart"),
-                              "Copy chart|Copies the chart and puts it on the Clipboard");
+                              "Copy chart|Copies the chart and puts it on the Clipboard", {},
+                   ActionIcon(QStringLiteral("pelm-chart-copy")));
 
     QAction* fullscreen = ViewFullscreen;
     ViewRow = InsertAction(View1, fullscreen, QStringLiteral("ViewRow"), QStringLiteral("&Row ..."),
                            "Start rowing|Start rowing and record a training session", Keys(Qt::CTRL | Qt::Key_R),
-                           ActionIcon(QStringLiteral("media-playback-start"), QStringLiteral("R")));
+                           ActionIcon(QStringLiteral("pelm-row")));
     ViewTraining = InsertAction(View1, fullscreen, QStringLiteral("ViewTraining"), QStringLiteral("Trainin&g ..."),
-                                "Training|Switch to training window");
+                                "Training|Switch to training window", {},
+                   ActionIcon(QStringLiteral("pelm-training")));
     ViewClients = InsertAction(View1, fullscreen, QStringLiteral("ViewClients"), QStringLiteral("&Row clients ..."),
-                               "Row clients");
+                               "Row clients", {},
+                   ActionIcon(QStringLiteral("network-workgroup-symbolic")));
     ViewSynchronise = InsertAction(View1, fullscreen, QStringLiteral("ViewSynchronise"),
                                    QStringLiteral("S&ynchronised connect ..."),
-                                   "Synchronise clients|Allows row clients to connect to the interface at the same time");
-    ViewUsers = InsertAction(View1, fullscreen, QStringLiteral("ViewUsers"), QStringLiteral("&Users ..."), "Users");
+                                   "Synchronise clients|Allows row clients to connect to the interface at the same time", {},
+                   ActionIcon(QStringLiteral("emblem-synchronizing-symbolic")));
+    ViewUsers = InsertAction(View1, fullscreen, QStringLiteral("ViewUsers"), QStringLiteral("&Users ..."), "Users", {},
+                   ActionIcon(QStringLiteral("system-users-symbolic")));
     View1->insertSeparator(fullscreen)->setObjectName(QStringLiteral("N7"));
     ViewOptions = InsertAction(View1, fullscreen, QStringLiteral("ViewOptions"), QStringLiteral("&Options ..."),
                                "Options|Set program options", {},
-                               ActionIcon(QStringLiteral("preferences-system"), QStringLiteral("Op")));
+                               ActionIcon(QStringLiteral("preferences-system-symbolic")));
+    for (QAction* action : {ViewTraining, ViewClients, ViewSynchronise, ViewUsers}) SetMenuOnly(action);
     BuildLayoutMenu(fullscreen);
     View1->insertSeparator(fullscreen)->setObjectName(QStringLiteral("N1"));
 
@@ -153,24 +166,26 @@ void TfrmMain::BuildMainActions() {
     Analyse1->setObjectName(QStringLiteral("Analyse1"));
     menuBar()->insertMenu(WindowMenu1 != nullptr ? WindowMenu1->menuAction() : Help1->menuAction(), Analyse1);
     AnalyseSummary = NewAction(Analyse1, QStringLiteral("AnalyseSummary"), QStringLiteral("&Summary ..."),
-                               "Summary|Analyse training summary", {}, ActionIcon({}, QStringLiteral("Su")));
+                               "Summary|Analyse training summary", {}, ActionIcon(QStringLiteral("pelm-summary")));
     AnalyseIntervals = NewAction(Analyse1, QStringLiteral("AnalyseIntervals"), QStringLiteral("&Intervals ..."),
-                                 "Intervals|Analyse training intervals", {}, ActionIcon({}, QStringLiteral("In")));
+                                 "Intervals|Analyse training intervals", {}, ActionIcon(QStringLiteral("pelm-intervals")));
     AnalyseStrokeData = NewAction(Analyse1, QStringLiteral("AnalyseStrokeData"), QStringLiteral("Stroke &Data ..."),
-                                  "Stroke Data|Analyse stroke data", {}, ActionIcon({}, QStringLiteral("SD")));
+                                  "Stroke Data|Analyse stroke data", {}, ActionIcon(QStringLiteral("pelm-stroke-data")));
     AnalyseForceCurves = NewAction(Analyse1, QStringLiteral("AnalyseForceCurves"),
                                    QStringLiteral("&Force Curves ..."), "Force Curves|Analyse force curves", {},
-                                   ActionIcon({}, QStringLiteral("FC")));
+                                   ActionIcon(QStringLiteral("pelm-force-curves")));
     AnalyseSession = NewAction(Analyse1, QStringLiteral("AnalyseSession"), QStringLiteral("Sessio&n ..."),
-                               "Session|Analyse entire training session", {}, ActionIcon({}, QStringLiteral("Se")));
+                               "Session|Analyse entire training session", {}, ActionIcon(QStringLiteral("pelm-session")));
     AnalyseRace = NewAction(Analyse1, QStringLiteral("AnalyseRace"), QStringLiteral("&Race ..."),
                             "(Re-)view race|(Re-)view a race by \"playing\" trainingsessions", {},
-                            ActionIcon({}, QStringLiteral("Ra")));
+                            ActionIcon(QStringLiteral("pelm-race")));
     connect(Analyse1, &QMenu::aboutToShow, this, [this] { UpdateActions(); });
 
     HelpWelcome = InsertAction(Help1, HelpAbout, QStringLiteral("HelpWelcome"), QStringLiteral("W&elcome ..."),
-                               "Welcome");
+                               "Welcome", {},
+                   ActionIcon(QStringLiteral("go-home-symbolic")));
     HelpWelcome->setVisible(false);
+    for (QAction* action : {EditCopyChart, HelpWelcome, HelpUpdate, WindowMaximize}) SetMenuOnly(action);
 }
 
 void TfrmMain::MenuSetup() {

@@ -15,6 +15,7 @@
 #include "core/untHost.h"
 #include "platform/asciicase.h"
 #include "platform/inifile.h"
+#include "ui/MBar.h"
 #include "ui/untFileDialog.h"
 #include "ui/untPanelBar.h"
 #include "ui/untPlacement.h"
@@ -288,21 +289,32 @@ void TfrmMain::BuildLayoutMenu(QAction* before) {
     Layout_Menu->setObjectName(QStringLiteral("Layout_Menu"));
     SetHint(Layout_Menu, "Layout|Set window layout");
     View1->insertMenu(before, Layout1);
-    const auto toggle = [this](const char* name, const char* caption, std::string_view hint) {
-        QAction* action = NewAction(Layout1, QLatin1String(name), QLatin1String(caption), hint);
+    Layout_Menu->setIcon(ActionIcon(QStringLiteral("view-dual-symbolic")));
+    const auto toggle = [this](const char* name, const char* caption, std::string_view hint, const char* icon) {
+        QAction* action = NewAction(Layout1, QLatin1String(name), QLatin1String(caption), hint, {},
+                                    ActionIcon(QLatin1String(icon)));
+        SetMenuOnly(action);
         action->setCheckable(true);
         connect(action, &QAction::triggered, this, [this, action] { LayoutExecute(action); });
         return action;
     };
-    LayoutData = toggle("LayoutData", "&Data area", "Bottom area|Show data area");
-    LayoutTrainings = toggle("LayoutTrainings", "&Training sessions list", "Training sessions list|Show training sessions list");
-    LayoutLeftChart = toggle("LayoutLeftChart", "&Left chart", "Left chart|Show left chart area");
-    LayoutRightChart = toggle("LayoutRightChart", "Right &chart", "Right chart|Show right chart area");
-    LayoutRightValues = toggle("LayoutRightValues", "Right &values", "Right values|Show right value area");
-    LayoutBottomValues = toggle("LayoutBottomValues", "&Bottom values", "Bottom values|Show bottom value area");
+    LayoutData = toggle("LayoutData", "&Data area", "Bottom area|Show data area",
+                    "pelm-area-bottom");
+    LayoutTrainings = toggle("LayoutTrainings", "&Training sessions list", "Training sessions list|Show training sessions list",
+                    "view-list-symbolic");
+    LayoutLeftChart = toggle("LayoutLeftChart", "&Left chart", "Left chart|Show left chart area",
+                    "sidebar-show-symbolic");
+    LayoutRightChart = toggle("LayoutRightChart", "Right &chart", "Right chart|Show right chart area",
+                    "sidebar-show-right-symbolic");
+    LayoutRightValues = toggle("LayoutRightValues", "Right &values", "Right values|Show right value area",
+                    "pelm-values-right");
+    LayoutBottomValues = toggle("LayoutBottomValues", "&Bottom values", "Bottom values|Show bottom value area",
+                    "pelm-values-bottom");
     LayoutSeparator = Layout1->addSeparator();
     LayoutSaveAs = NewAction(Layout1, QStringLiteral("LayoutSaveAs"), QStringLiteral("&Save Layout As ..."),
-                             "Save layout|Save the current row window layout");
+                             "Save layout|Save the current row window layout", {},
+                             ActionIcon(QStringLiteral("document-save-as-symbolic")));
+    SetMenuOnly(LayoutSaveAs);
     connect(LayoutSaveAs, &QAction::triggered, this, [this] { LayoutSaveAsExecute(); });
     connect(Layout1, &QMenu::aboutToShow, this, [this] { LayoutMenuExecute(); });
 }

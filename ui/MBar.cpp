@@ -21,9 +21,11 @@ namespace pelm {
 namespace {
 
 constexpr char kSection[] = "Toolbars";
+constexpr char kMenuOnlyProperty[] = "pelmMenuOnly";
 
 bool IsButtonItem(const QAction* item) {
-    return item && !item->isSeparator() && !item->menu() && item->isVisible() && !item->icon().isNull();
+    return item && !item->isSeparator() && !item->menu() && item->isVisible() && !item->icon().isNull() &&
+           !IsMenuOnly(item);
 }
 
 // "Left Top Visible": three integers separated by single blanks. Anything else is no
@@ -61,6 +63,12 @@ protected:
 };
 
 }  // namespace
+
+void SetMenuOnly(QAction* action, bool on) {
+    if (action) action->setProperty(kMenuOnlyProperty, on);
+}
+
+bool IsMenuOnly(const QAction* action) { return action && action->property(kMenuOnlyProperty).toBool(); }
 
 TMenuBar::TMenuBar(QMainWindow* owner) : QObject(owner), owner_(owner) {
     if (owner) menu_ = owner->menuBar();

@@ -1,6 +1,6 @@
 #pragma once
 // The toolbar bar: one toolbar per top-level menu, one button per menu item whose action
-// has an icon and is visible, built from the main window's menu bar rather than designed
+// has an icon, is visible and is not kept to the menu, built from the main window's menu bar rather than designed
 // by hand. The user can drag the toolbars and hide each from the bar's popup menu; the
 // layout is kept in section "Toolbars" as "Left Top Visible" under the cleaned caption.
 //
@@ -16,9 +16,15 @@
 #include <string_view>
 #include <vector>
 
+class QAction;
 class QMenu;
 
 namespace pelm {
+
+// Every action has a picture for its menu item; one kept to the menu gets no toolbar
+// button, so the toolbar holds the everyday actions and fits the window.
+void SetMenuOnly(QAction* action, bool on = true);
+bool IsMenuOnly(const QAction* action);
 
 class TMenuBar : public QObject {
     Q_OBJECT

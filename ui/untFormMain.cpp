@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPainter>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -82,29 +81,6 @@ int Tag(const QObject* object) {
     return value.isValid() ? value.toInt() : 0;
 }
 
-QIcon ActionIcon(const QString& themeName, const QString& glyph) {
-    if (!themeName.isEmpty() && QIcon::hasThemeIcon(themeName)) return QIcon::fromTheme(themeName);
-    QIcon icon;
-    for (const int size : {16, 24, 32}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0x2f, 0x6d, 0xa3));
-        painter.drawRoundedRect(QRectF(0.5, 0.5, size - 1.0, size - 1.0), size / 5.0, size / 5.0);
-        QFont font = painter.font();
-        font.setBold(true);
-        font.setPixelSize(glyph.size() > 1 ? size * 9 / 20 : size * 11 / 16);
-        painter.setFont(font);
-        painter.setPen(Qt::white);
-        painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, glyph);
-        painter.end();
-        icon.addPixmap(pixmap);
-    }
-    return icon;
-}
-
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QString::fromStdString(GetFileDescription()));
     BuildActions();
@@ -148,42 +124,49 @@ void TFormMain::BuildActions() {
 
     FileExit = NewAction(File1, QStringLiteral("FileExit"), QStringLiteral("&Exit"),
                          "Exit|Exits this program", {},
-                         ActionIcon(QStringLiteral("application-exit"), QStringLiteral("X")));
+                         ActionIcon(QStringLiteral("application-exit-symbolic")));
     connect(FileExit, &QAction::triggered, this, &QWidget::close);
 
     EditCut = NewAction(Edit1, QStringLiteral("EditCut"), QStringLiteral("Cu&t"),
                         "Cut|Cuts the selection and puts it on the Clipboard",
                         QKeySequence(Qt::CTRL | Qt::Key_X),
-                        ActionIcon(QStringLiteral("edit-cut"), QStringLiteral("Ct")));
+                        ActionIcon(QStringLiteral("edit-cut-symbolic")));
     EditCopy = NewAction(Edit1, QStringLiteral("EditCopy"), QStringLiteral("&Copy"),
                          "Copy|Copies the selection and puts it on the Clipboard",
                          QKeySequence(Qt::CTRL | Qt::Key_C),
-                         ActionIcon(QStringLiteral("edit-copy"), QStringLiteral("Cp")));
+                         ActionIcon(QStringLiteral("edit-copy-symbolic")));
     EditPaste = NewAction(Edit1, QStringLiteral("EditPaste"), QStringLiteral("&Paste"),
                           "Paste|Inserts Clipboard contents", QKeySequence(Qt::CTRL | Qt::Key_V),
-                          ActionIcon(QStringLiteral("edit-paste"), QStringLiteral("P")));
+                          ActionIcon(QStringLiteral("edit-paste-symbolic")));
     Edit1->addSeparator()->setObjectName(QStringLiteral("EditN1"));
     EditFind = NewAction(Edit1, QStringLiteral("EditFind"), QStringLiteral("&Find ..."),
                          "Find|Finds text", QKeySequence(Qt::CTRL | Qt::Key_F),
-                         ActionIcon(QStringLiteral("edit-find"), QStringLiteral("F")));
+                         ActionIcon(QStringLiteral("edit-find-symbolic")));
     EditFind->setEnabled(false);
+    SetMenuOnly(EditFind);  // never enabled: no room for it on the toolbar
     connect(EditCut, &QAction::triggered, this, [this] { EditCommand("cut"); });
     connect(EditCopy, &QAction::triggered, this, [this] { EditCommand("copy"); });
     connect(EditPaste, &QAction::triggered, this, [this] { EditCommand("paste"); });
     connect(EditFind, &QAction::triggered, this, [] { Host().beep(); });
 
     ViewFullscreen = NewAction(View1, QStringLiteral("ViewFullscreen"), QStringLiteral("&Full screen"),
-                               "Full screen|Sets window to full screen");
+                               "Full screen|Sets window to full screen", {},
+                               ActionIcon(QStringLiteral("view-fullscreen-symbolic")));
     ViewHints = NewAction(View1, QStringLiteral("ViewHints"), QStringLiteral("&Hints"),
-                          "View hints|Shows or hides hints");
+                          "View hints|Shows or hides hints", {},
+                          ActionIcon(QStringLiteral("dialog-information-symbolic")));
     View1->addSeparator()->setObjectName(QStringLiteral("ViewN1"));
     ViewMenu = NewAction(View1, QStringLiteral("ViewMenu"), QStringLiteral("&Menu"),
-                         "View menu|Shows or hides the menu", QKeySequence(Qt::CTRL | Qt::Key_M));
+                         "View menu|Shows or hides the menu", QKeySequence(Qt::CTRL | Qt::Key_M),
+                         ActionIcon(QStringLiteral("open-menu-symbolic")));
     ViewToolbar = NewAction(View1, QStringLiteral("ViewToolbar"), QStringLiteral("&Tool bar"),
-                            "View tool bar|Shows or hides the tool bar");
+                            "View tool bar|Shows or hides the tool bar", {},
+                            ActionIcon(QStringLiteral("pelm-toolbar")));
     ViewStatusbar = NewAction(View1, QStringLiteral("ViewStatusbar"), QStringLiteral("&Status bar"),
-                              "View status bar|Shows or hides the status bar");
+                              "View status bar|Shows or hides the status bar", {},
+                              ActionIcon(QStringLiteral("pelm-statusbar")));
     for (QAction* a : {ViewFullscreen, ViewHints, ViewMenu, ViewToolbar, ViewStatusbar}) {
+        SetMenuOnly(a);
         a->setCheckable(true);
         a->setChecked(a != ViewFullscreen);
     }
@@ -196,14 +179,14 @@ void TFormMain::BuildActions() {
 
     HelpWebsite = NewAction(Help1, QStringLiteral("HelpWebsite"), QStringLiteral("&Website"),
                             "Website|Visits website", {},
-                            ActionIcon(QStringLiteral("internet-web-browser"), QStringLiteral("W")));
+                            ActionIcon(QStringLiteral("web-browser-symbolic")));
     HelpUpdate = NewAction(Help1, QStringLiteral("HelpUpdate"), QStringLiteral("&Update ..."),
                            "Check for update|Checks the Internet for an updated version of this software",
-                           {}, ActionIcon(QStringLiteral("system-software-update"), QStringLiteral("U")));
+                           {}, ActionIcon(QStringLiteral("software-update-available-symbolic")));
     Help1->addSeparator()->setObjectName(QStringLiteral("HelpN1"));
     HelpAbout = NewAction(Help1, QStringLiteral("HelpAbout"), QStringLiteral("&About ..."),
                           "About|Shows About dialog", QKeySequence(Qt::Key_F1),
-                          ActionIcon(QStringLiteral("help-about"), QStringLiteral("?")));
+                          ActionIcon(QStringLiteral("help-about-symbolic")));
     HelpUpdate->setEnabled(false);
     connect(HelpWebsite, &QAction::triggered, this, [this] { HelpWebsiteExecute(); });
     connect(HelpUpdate, &QAction::triggered, this, [this] { HelpUpdateExecute(); });
@@ -376,7 +359,8 @@ void TFormMain::UpdateActions() {
     EditCut->setEnabled(meta && meta->indexOfMethod("cut()") >= 0);
     EditCopy->setEnabled(meta && meta->indexOfMethod("copy()") >= 0);
     EditPaste->setEnabled(meta && meta->indexOfMethod("paste()") >= 0);
-    EditFind->setEnabled(false);  // no edit is ever bound to the find dialog
+    EditFind->setEnabled(false);
+    SetMenuOnly(EditFind);  // never enabled: no room for it on the toolbar  // no edit is ever bound to the find dialog
     HelpUpdate->setEnabled(!updateUrl_.empty());
 }
 

@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "ui/untIcons.h"
+
 class QAction;
 class QMenu;
 class QProgressBar;
@@ -33,9 +35,6 @@ void SetHint(QWidget* widget, std::string_view hint);
 // negative always stays hidden.
 void SetTag(QObject* object, int tag);
 int Tag(const QObject* object);
-
-// The theme icon when the desktop has one, else a small drawn badge with the glyph text.
-QIcon ActionIcon(const QString& themeName, const QString& glyph);
 
 class TFormMain : public QMainWindow {
     Q_OBJECT

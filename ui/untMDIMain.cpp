@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "core/qdUtils.h"
+#include "ui/MBar.h"
 #include "ui/untMDIChild.h"
 #include "ui/untPanelBar.h"
 
@@ -133,24 +134,28 @@ void TMDIMain::BuildWindowMenu() {
     WindowMenu1->setObjectName(QStringLiteral("WindowMenu1"));
     menuBar()->insertMenu(Help1->menuAction(), WindowMenu1);
     WindowCascade = NewAction(WindowMenu1, QStringLiteral("WindowCascade"), QStringLiteral("&Cascade"),
-                              "Cascade", {}, ActionIcon(QString(), QStringLiteral("Ca")));
+                              "Cascade", {}, ActionIcon(QStringLiteral("pelm-window-cascade")));
     WindowTileHorizontal = NewAction(WindowMenu1, QStringLiteral("WindowTileHorizontal"),
                                      QStringLiteral("Tile &Horizontally"), "Tile horizontally", {},
-                                     ActionIcon(QString(), QStringLiteral("TH")));
+                                     ActionIcon(QStringLiteral("pelm-window-tile-horizontal")));
     WindowTileVertical = NewAction(WindowMenu1, QStringLiteral("WindowTileVertical"),
                                    QStringLiteral("&Tile Vertically"), "Tile vertically", {},
-                                   ActionIcon(QString(), QStringLiteral("TV")));
+                                   ActionIcon(QStringLiteral("pelm-window-tile-vertical")));
     WindowTileMosaic = NewAction(WindowMenu1, QStringLiteral("WindowTileMosaic"),
                                  QStringLiteral("Tile M&osaic"), "Tile mosaic", {},
-                                 ActionIcon(QString(), QStringLiteral("TM")));
+                                 ActionIcon(QStringLiteral("view-grid-symbolic")));
     WindowMenu1->addSeparator()->setObjectName(QStringLiteral("WindowN1"));
     WindowMinimizeAll = NewAction(WindowMenu1, QStringLiteral("WindowMinimizeAll"),
-                                  QStringLiteral("&Minimize All"), "Minimize all windows");
+                                  QStringLiteral("&Minimize All"), "Minimize all windows", {},
+                                  ActionIcon(QStringLiteral("window-minimize-symbolic")));
     WindowArrangeIcons = NewAction(WindowMenu1, QStringLiteral("WindowArrangeIcons"),
-                                   QStringLiteral("&Arrange icons"), "Arange icons");
+                                   QStringLiteral("&Arrange icons"), "Arange icons", {},
+                                   ActionIcon(QStringLiteral("view-app-grid-symbolic")));
+    SetMenuOnly(WindowMinimizeAll);
+    SetMenuOnly(WindowArrangeIcons);
     WindowMaximize = NewAction(WindowMenu1, QStringLiteral("WindowMaximize"), QStringLiteral("Ma&ximize"),
                                "Maximize current window (use Shift to maximize all windows)", {},
-                               ActionIcon(QString(), QStringLiteral("Mx")));
+                               ActionIcon(QStringLiteral("window-maximize-symbolic")));
     connect(WindowCascade, &QAction::triggered, this, [this] { WindowCascadeExecute(); });
     connect(WindowTileHorizontal, &QAction::triggered, this, [this] { WindowTileHorizontalExecute(); });
     connect(WindowTileVertical, &QAction::triggered, this, [this] { WindowTileVerticalExecute(); });

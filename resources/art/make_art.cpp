@@ -1,6 +1,8 @@
-// Draws the program's pictures: the application icon and the splash picture.
+// Draws the program's pictures: the application icon (PNG at the desktop's icon sizes and
+// a scalable SVG of the same drawing) and the splash picture. The action pictures are
+// SVG files in resources/icons.
 // Build and run from this folder when the art changes:
-//   g++ -std=c++20 -fPIC make_art.cpp $(pkg-config --cflags --libs Qt6Gui) -o /tmp/make_art && /tmp/make_art ..
+//   g++ -std=c++20 -fPIC make_art.cpp $(pkg-config --cflags --libs Qt6Gui Qt6Svg) -o /tmp/make_art && /tmp/make_art ..
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -8,6 +10,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QString>
+#include <QSvgGenerator>
 #include <cmath>
 
 namespace {
@@ -68,10 +71,7 @@ void DrawWaves(QPainter& p, const QRectF& r, int rows, double amplitude) {
     }
 }
 
-QImage Icon(int size) {
-    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
+void PaintIcon(QPainter& p, int size) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r(size * 0.04, size * 0.04, size * 0.92, size * 0.92);
     QLinearGradient g(r.topLeft(), r.bottomLeft());
@@ -83,7 +83,26 @@ QImage Icon(int size) {
     p.setClipRect(r);
     DrawWaves(p, QRectF(r.left(), r.top() + r.height() * 0.62, r.width(), r.height() * 0.35), 2, size * 0.025);
     DrawShell(p, QPointF(size * 0.5, size * 0.60), size * 0.86);
+}
+
+QImage Icon(int size) {
+    QImage img(size, size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    PaintIcon(p, size);
     return img;
+}
+
+bool SaveScalableIcon(const QString& fileName) {
+    QSvgGenerator svg;
+    svg.setFileName(fileName);
+    svg.setSize(QSize(256, 256));
+    svg.setViewBox(QRect(0, 0, 256, 256));
+    svg.setTitle(QStringLiteral("PELM"));
+    QPainter p;
+    if (!p.begin(&svg)) return false;
+    PaintIcon(p, 256);
+    return p.end();
 }
 
 QImage Splash(int width, int height) {
@@ -116,7 +135,9 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("..");
     bool ok = Icon(256).save(out + QStringLiteral("/pelm.png"));
-    ok = Icon(32).save(out + QStringLiteral("/pelm-32.png")) && ok;
+    for (const int size : {16, 32, 48, 64, 128})
+        ok = Icon(size).save(out + QStringLiteral("/pelm-%1.png").arg(size)) && ok;
+    ok = SaveScalableIcon(out + QStringLiteral("/pelm.svg")) && ok;
     ok = Splash(400, 220).save(out + QStringLiteral("/splash.png")) && ok;
     return ok ? 0 : 1;
 }

@@ -7,6 +7,9 @@
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
+#include <QIcon>
+#include <QImage>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -147,6 +150,77 @@ TEST_F(MainWindow, StartsWithItsMenusToolbarsAndStatusBar) {
     EXPECT_EQ(main_->HelpAbout->shortcut(), QKeySequence(Qt::Key_F1));
     EXPECT_EQ(main_->ViewToolbar->text(), QStringLiteral("&Toolbar"));
     EXPECT_FALSE(main_->FileDatabase->isVisible());
+}
+
+// Every action the menus offer, sub-menus included (not the top-level menus themselves).
+QList<QAction*> MenuActions(const QMenuBar* bar) {
+    QList<QAction*> result;
+    QList<QMenu*> menus;
+    for (QAction* top : bar->actions())
+        if (top->menu()) menus << top->menu();
+    while (!menus.isEmpty()) {
+        QMenu* menu = menus.takeFirst();
+        for (QAction* action : menu->actions()) {
+            if (action->isSeparator()) continue;
+            result << action;
+            if (action->menu()) menus << action->menu();
+        }
+    }
+    return result;
+}
+
+bool HasInk(const QIcon& icon, int size) {
+    const QImage image = icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 128) return true;
+    return false;
+}
+
+TEST_F(MainWindow, EveryActionHasAPictureShippedWithTheProgram) {
+    // No theme can lend a picture here: each must come from the program itself.
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString theme = QIcon::themeName();
+    QIcon::setThemeSearchPaths({});
+    QIcon::setThemeName(QStringLiteral("no-such-theme"));
+    main_.reset();
+    main_ = std::make_unique<TfrmMain>();
+    QList<QAction*> actions = MenuActions(main_->menuBar());
+    for (QAction* action : main_->actions())
+        if (!action->isSeparator() && !actions.contains(action)) actions << action;
+    EXPECT_GT(actions.size(), 50);
+    for (const QAction* action : actions) {
+        const QString name = action->objectName().isEmpty() ? action->text() : action->objectName();
+        EXPECT_FALSE(action->icon().isNull()) << name.toStdString();
+        EXPECT_TRUE(action->icon().name().isEmpty()) << name.toStdString() << " comes from a theme";
+        EXPECT_TRUE(HasInk(action->icon(), 16)) << name.toStdString();
+        EXPECT_TRUE(HasInk(action->icon(), 32)) << name.toStdString();
+    }
+    QIcon::setThemeSearchPaths(searchPaths);
+    QIcon::setThemeName(theme);
+}
+
+TEST_F(MainWindow, TheDefaultWindowShowsEveryToolbarButtonWithoutAnOverflowMenu) {
+    main_->show();
+    QApplication::processEvents();
+    ASSERT_LE(main_->width(), 800);  // the default size, or less on a small screen
+    int buttons = 0;
+    for (QToolBar* toolbar : main_->MenuBar->Toolbars()) {
+        ASSERT_TRUE(toolbar->isVisible()) << toolbar->windowTitle().toStdString();
+        EXPECT_EQ(toolbar->y(), main_->MenuBar->Toolbars().front()->y()) << "one row";
+        EXPECT_LE(toolbar->geometry().right(), main_->width());
+        for (QAction* action : toolbar->actions()) {
+            const QWidget* widget = toolbar->widgetForAction(action);
+            ASSERT_NE(widget, nullptr);
+            EXPECT_TRUE(widget->isVisible()) << action->objectName().toStdString() << " is cut off";
+            ++buttons;
+        }
+        for (const QToolButton* extension : toolbar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+            EXPECT_FALSE(extension->isVisible()) << toolbar->windowTitle().toStdString() << " overflows";
+    }
+    // The everyday actions stay on it, the analysis ones among them.
+    EXPECT_GE(buttons, 20);
+    EXPECT_NE(main_->MenuBar->Toolbar("Analyse"), nullptr);
 }
 
 TEST_F(MainWindow, HandsOutIdsFrom101AndNeverReusesThem) {

@@ -25,16 +25,18 @@ class MenuWindow {
 public:
     explicit MenuWindow(const std::string& settings) {
         window = std::make_unique<QMainWindow>();
-        const QIcon icon = ActionIcon(QString(), QStringLiteral("I"));
+        const QIcon icon = ActionIcon(QStringLiteral("document-open-symbolic"));
         QMenu* file = window->menuBar()->addMenu(QStringLiteral("&File"));
         open = file->addAction(icon, QStringLiteral("&Open"));
         save = file->addAction(icon, QStringLiteral("&Save"));
+        SetMenuOnly(file->addAction(icon, QStringLiteral("Save &As")));  // a picture, no button
         file->addSeparator();                                   // followed by a hidden item
         file->addAction(icon, QStringLiteral("&Print"))->setVisible(false);
         file->addSeparator();                                   // followed by a button
         exit = file->addAction(icon, QStringLiteral("E&xit"));
         QMenu* edit = window->menuBar()->addMenu(QStringLiteral("&Edit"));
         edit->addAction(QStringLiteral("&Undo"));               // no image
+        SetMenuOnly(edit->addAction(icon, QStringLiteral("&Redo")));  // kept to the menu
         QMenu* view = window->menuBar()->addMenu(QStringLiteral("&View"));
         view->addAction(icon, QStringLiteral("&Zoom"))->setVisible(false);
         QMenu* analyse = window->menuBar()->addMenu(QStringLiteral("&Analyse && Go!"));
@@ -90,7 +92,7 @@ TEST(CleanToolbarCaption, KeepsBlanksDashesDigitsAndAsciiLetters) {
     for (const Case& c : cases) EXPECT_EQ(TMenuBar::CleanToolbarCaption(c.caption), c.expected) << c.caption;
 }
 
-TEST_F(MenuBarTest, BuildsAToolbarPerMenuWithVisibleImagesAndSpacersBeforeButtonsOnly) {
+TEST_F(MenuBarTest, BuildsAToolbarPerMenuWithVisibleImagesNotKeptToTheMenuAndSpacersBeforeButtonsOnly) {
     MenuWindow w(Settings());
     QStringList captions;
     for (QToolBar* toolbar : w.bar->Toolbars()) captions << toolbar->windowTitle();

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs the build into a staging folder (DESTDIR) and checks what a Linux desktop
+# needs: the program, a valid desktop entry and its icon at every size, then starts the
+# installed program with a switch that ends it at once.
+#   install_test.sh <build folder>
+set -euo pipefail
+build="$1"
+work="$(mktemp -d /tmp/pelm-install-XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >"$work/install.log" || {
+    cat "$work/install.log"; fail "cmake --install"; }
+root="$work/stage/usr"
+
+[ -x "$root/bin/pelm" ] || fail "bin/pelm is missing or not executable"
+desktop="$root/share/applications/pelm.desktop"
+[ -f "$desktop" ] || fail "share/applications/pelm.desktop is missing"
+desktop-file-validate "$desktop" || fail "desktop-file-validate rejects pelm.desktop"
+grep -qx 'Exec=pelm %F' "$desktop" || fail "the desktop entry does not start the installed program"
+grep -qx 'Icon=pelm' "$desktop" || fail "the desktop entry does not name the installed icon"
+if grep -q '^MimeType=' "$desktop"; then fail "MimeType without registered types"; fi
+
+# Each PNG must have the size of the folder it stands in (width and height from IHDR).
+for size in 16 32 48 64 128 256; do
+    png="$root/share/icons/hicolor/${size}x${size}/apps/pelm.png"
+    [ -f "$png" ] || fail "$png is missing"
+    dims="$(od -An -tu1 -j16 -N8 "$png" | awk '{print $1*16777216+$2*65536+$3*256+$4 "x" $5*16777216+$6*65536+$7*256+$8}')"
+    [ "$dims" = "${size}x${size}" ] || fail "$png is $dims"
+done
+svg="$root/share/icons/hicolor/scalable/apps/pelm.svg"
+[ -f "$svg" ] || fail "$svg is missing"
+grep -q '<svg' "$svg" || fail "$svg is no SVG"
+for doc in README.md ORIGIN.md COPYING-icons; do
+    [ -f "$root/share/doc/pelm/$doc" ] || fail "share/doc/pelm/$doc is missing"
+done
+
+# The readme stamp switch creates readme.txt beside the program and ends it.
+mkdir -p "$work/home" && chmod 700 "$work/home"
+status=0
+env -u DBUS_SESSION_BUS_ADDRESS HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
+    XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=offscreen \
+    timeout 60 "$root/bin/pelm" -XD || status=$?
+[ "$status" = 0 ] || fail "the installed program ended with $status"
+[ -f "$root/bin/readme.txt" ] || fail "the installed program did not stamp its readme"
+echo "installed layout and program: ok"
