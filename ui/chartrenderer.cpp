@@ -369,6 +369,8 @@ void QtChartRenderer::SetAxisFont(const QFont& font, const QColor& color) {
 }
 
 QPointF QtChartRenderer::PixelOf(double x, double y, ChartVerticalAxis axis) const {
+    // A plot never shown has had no resize event: its viewport is not its size yet.
+    plot_->setViewport(plot_->rect());
     plot_->replot(QCustomPlot::rpImmediateRefresh);
     return {plot_->xAxis->coordToPixel(x), AxisOf(axis)->coordToPixel(y)};
 }
