@@ -136,7 +136,8 @@ void ChartTrainingDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     painter->fillRect(QRect(QPoint(right - 25, r.top() + 2), QPoint(right - 8, bottom - 3)),
                       PaintColor(window_->CurrentAppearance().formColor));
     const QColor color = PaintColor(t->Header.Color);
-    const int width = std::max(0, t->Header.PenWidth);
+    const int penWidth = t->Header.PenWidth;  // a packed field: copied before use
+    const int width = std::max(0, penWidth);
     const Qt::PenStyle style = QtPenStyle(PenStyleFromByte(t->Header.PenStyle));
     if (window_->InverseZ && host->InverseColor()) {
         painter->setPen(QPen(PaintColor(InvertColor(t->Header.Color)), width, Qt::SolidLine));

@@ -16,6 +16,7 @@
 #include "core/qdUtils.h"
 #include "core/untTypes.h"
 #include "ui/untMDIChild.h"
+#include "ui/untMDIMain.h"
 #include "ui/untWindowInterfaces.h"
 
 class QAction;
