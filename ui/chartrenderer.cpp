@@ -357,6 +357,7 @@ void QtChartRenderer::AddMarker(const ChartSeries& series) {
 }
 
 void QtChartRenderer::SetBackground(const QColor& color) {
+    background_ = color;
     plot_->setBackground(QBrush(color));
 }
 
@@ -378,6 +379,12 @@ QPointF QtChartRenderer::PixelOf(double x, double y, ChartVerticalAxis axis) con
 QImage QtChartRenderer::ToImage(QSize size) const {
     if (size.isEmpty()) size = plot_->size();
     return plot_->toPixmap(size.width(), size.height(), 1.0).toImage();
+}
+
+void QtChartRenderer::RenderInto(QImage& image) const {
+    image.fill(background_);
+    QCPPainter painter(&image);
+    plot_->toPainter(&painter, image.width(), image.height());
 }
 
 QImage ToSixteenColors(const QImage& image) {

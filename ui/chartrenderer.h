@@ -39,6 +39,7 @@ public:
 
     // The plot's background and the colour of axis lines, ticks and labels.
     void SetBackground(const QColor& color);
+    QColor Background() const { return background_; }
     void SetAxisFont(const QFont& font, const QColor& color);
 
     // Plot pixel of a model coordinate on the bottom axis and a vertical axis, as drawn
@@ -47,6 +48,9 @@ public:
 
     // The plot drawn into an image of the given size (the plot's size when empty).
     QImage ToImage(QSize size = {}) const;
+    // The plot drawn into an existing image at its size, reusing its memory (a live
+    // chart drawn again and again).
+    void RenderInto(QImage& image) const;
 
     QCPAxis* AxisOf(ChartVerticalAxis axis) const;
 
@@ -63,6 +67,7 @@ private:
 
     QCustomPlot* plot_ = nullptr;
     ChartModel model_;
+    QColor background_ = Qt::white;
 };
 
 // A TColor as painted: system colours from the application palette; clNone and

@@ -134,7 +134,7 @@ void ChartTrainingDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     const int right = RightEdge(r);
     const int bottom = BottomEdge(r);
     painter->fillRect(QRect(QPoint(right - 25, r.top() + 2), QPoint(right - 8, bottom - 3)),
-                      PaintColor(window_->CurrentAppearance().formColor));
+                      window_->Renderer()->Background());
     const QColor color = PaintColor(t->Header.Color);
     const int penWidth = t->Header.PenWidth;  // a packed field: copied before use
     const int width = std::max(0, penWidth);
