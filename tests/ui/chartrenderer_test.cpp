@@ -1,0 +1,261 @@
+// The chart renderer: what a model becomes on the plot (ranges, ticks, items) and pixel
+// samples at computed points of one drawn chart; the 16-colour BMP export.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <cmath>
+#include <memory>
+#include <qcustomplot.h>
+
+#include "core/chartmodel.h"
+#include "support/test_support.h"
+#include "ui/chartrenderer.h"
+
+namespace pelm {
+namespace {
+
+class ChartRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plot = std::make_unique<QCustomPlot>();
+        plot->resize(400, 300);
+        renderer = std::make_unique<QtChartRenderer>(plot.get());
+    }
+    // The colour drawn at a model coordinate.
+    QColor ColorAt(const QImage& image, double x, double y, ChartVerticalAxis axis = ChartVerticalAxis::Left) {
+        const QPointF p = renderer->PixelOf(x, y, axis);
+        return image.pixelColor(static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y())));
+    }
+    std::unique_ptr<QCustomPlot> plot;
+    std::unique_ptr<QtChartRenderer> renderer;
+};
+
+// A line of one pixel may fall on either side of a computed half pixel.
+bool HasColorNear(const QImage& image, QPointF at, const QColor& color) {
+    const int x = static_cast<int>(std::lround(at.x()));
+    const int y = static_cast<int>(std::lround(at.y()));
+    for (int dy = -1; dy <= 1; ++dy)
+        if (image.pixelColor(x, y + dy) == color) return true;
+    return false;
+}
+
+ChartSeries& AddBar(ChartModel& model, std::initializer_list<std::pair<double, TColor>> bars, double y) {
+    ChartSeries& s = model.AddSeries(ChartSeriesKind::Bar);
+    s.barWidthPercent = 70;
+    for (const auto& [x, color] : bars) s.points.push_back({x, y, color, {}, {}});
+    return s;
+}
+
+TEST_F(ChartRendererTest, EachBarTakesItsOwnColourAtItsComputedPixel) {
+    ChartModel model;
+    model.left.SetManual(0, 40, 10);
+    ChartSeries& bars = AddBar(model, {{1, clRed}, {2, clLime}, {3, clBlue}}, 20);
+    bars.points[1].y = 30;
+    ChartSeries& line = model.AddSeries(ChartSeriesKind::Line);
+    line.verticalAxis = ChartVerticalAxis::Right;
+    line.points = {{1, 100, clBlack, {}, {}}, {3, 100, clBlack, {}, {}}};
+    model.right.SetManual(0, 250, 50);
+    renderer->Render(model);
+    const QImage image = renderer->ToImage();
+    EXPECT_EQ(ColorAt(image, 1, 10), QColor(Qt::red));
+    EXPECT_EQ(ColorAt(image, 2, 25), QColor(Qt::green));
+    EXPECT_EQ(ColorAt(image, 3, 10), QColor(Qt::blue));
+    // Above the bar and between two bars: the background.
+    EXPECT_EQ(ColorAt(image, 1, 35), QColor(Qt::white));
+    EXPECT_EQ(ColorAt(image, 1.5, 5), QColor(Qt::white));
+    // The right axis has its own scale: the black line at 100 of 0..250 (16 on the left).
+    EXPECT_TRUE(HasColorNear(image, renderer->PixelOf(2.5, 100, ChartVerticalAxis::Right), Qt::black));
+    EXPECT_FALSE(HasColorNear(image, renderer->PixelOf(2.5, 180, ChartVerticalAxis::Right), Qt::black));
+    EXPECT_TRUE(plot->yAxis2->visible());
+    EXPECT_EQ(plot->yAxis2->range(), QCPRange(0, 250));
+}
+
+TEST_F(ChartRendererTest, BarsAtDatesStandAtTheirDays) {
+    ChartModel model;
+    model.bottom.dateTime = true;
+    model.bottom.dateTimeFormat = "dd/mm";
+    model.left.SetManual(0, 10, 2);
+    const double day = 45000;  // 15/03/2023
+    AddBar(model, {{day, clRed}, {day + 2, clNavy}}, 8);
+    renderer->Render(model);
+    const QImage image = renderer->ToImage();
+    EXPECT_EQ(ColorAt(image, day, 4), QColor(Qt::red));
+    EXPECT_EQ(ColorAt(image, day + 2, 4), QColor(0, 0, 128));
+    EXPECT_EQ(ColorAt(image, day + 1, 4), QColor(Qt::white));
+    // The bars' 70 % of the two-day slot are inside the fitted range.
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().lower, day - 0.7);
+    EXPECT_DOUBLE_EQ(plot->xAxis->range().upper, day + 2.7);
+    EXPECT_TRUE(plot->xAxis->tickVectorLabels().contains(QStringLiteral("15/03")));
+}
+
+TEST_F(ChartRendererTest, MarkerIsAFullHeightLineAtItsX) {
+    ChartModel model;
+    model.bottom.SetManual(0, 10, 1);
+    model.left.SetManual(0, 100, 10);
+    ChartSeries& data = model.AddSeries(ChartSeriesKind::Line);
+    data.color = clBlue;
+    data.points = {{1, 20, clBlue, {}, {}}, {9, 20, clBlue, {}, {}}};
+    ChartSeries& marker = model.AddSeries(ChartSeriesKind::Line);
+    marker.role = ChartSeriesRole::Marker;
+    marker.color = clRed;
+    marker.penWidth = 3;
+    marker.points = {{6, 0, clRed, {}, {}}, {6, 100, clRed, {}, {}}};
+    renderer->Render(model);
+    const QImage image = renderer->ToImage();
+    for (double y : {10.0, 50.0, 90.0}) EXPECT_EQ(ColorAt(image, 6, y), QColor(Qt::red)) << y;
+    EXPECT_NE(ColorAt(image, 6.5, 50), QColor(Qt::red));
+    EXPECT_NE(ColorAt(image, 5.5, 50), QColor(Qt::red));
+    // The marker does not widen the axis it stands on.
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 100));
+}
+
+TEST_F(ChartRendererTest, PointsInTheirOwnColoursAndMarksInTheSeriesBox) {
+    ChartModel model;
+    model.bottom.SetManual(0, 4, 1);
+    model.left.SetManual(0, 40, 10);
+    ChartSeries& s = model.AddSeries(ChartSeriesKind::Point);
+    s.pointShape = ChartPointShape::Rectangle;
+    s.marksVisible = true;
+    s.marksBackground = clYellow;
+    s.points = {{1, 10, clRed, {}, "10"}, {2, 20, clGreen, {}, "20"}, {3, 30, clRed, {}, ""}};
+    renderer->Render(model);
+    const QImage image = renderer->ToImage();
+    EXPECT_EQ(ColorAt(image, 1, 10), QColor(Qt::red));
+    EXPECT_EQ(ColorAt(image, 2, 20), QColor(0, 128, 0));
+    ASSERT_EQ(plot->itemCount(), 2);  // no mark for an empty text
+    auto* mark = qobject_cast<QCPItemText*>(plot->item(1));
+    ASSERT_NE(mark, nullptr);
+    EXPECT_EQ(mark->text(), QStringLiteral("20"));
+    EXPECT_EQ(mark->brush().color(), QColor(Qt::yellow));
+    EXPECT_EQ(mark->position->coords(), QPointF(2, 20));
+}
+
+TEST_F(ChartRendererTest, AxisRangesAndTicksFollowTheModel) {
+    struct Case {
+        const char* what;
+        bool autoMin, autoMax;
+        double min, max, step;
+        double lower, upper;
+    };
+    // Data 5..25 with a bar: automatic limits fit the data and the bars' zero.
+    const Case cases[] = {
+        {"automatic", true, true, 0, 0, 0, 0, 25},
+        {"manual", false, false, 10, 30, 5, 10, 30},
+        {"automatic top", false, true, -10, 0, 0, -10, 25},
+        {"automatic bottom above a low manual top", true, false, 0, -5, 0, -6, -5},
+    };
+    for (const Case& c : cases) {
+        ChartModel model;
+        model.left.automaticMinimum = c.autoMin;
+        model.left.automaticMaximum = c.autoMax;
+        model.left.minimum = c.min;
+        model.left.maximum = c.max;
+        model.left.increment = c.step;
+        AddBar(model, {{1, clRed}}, 5).points.push_back({2, 25, clRed, {}, {}});
+        renderer->Render(model);
+        EXPECT_EQ(plot->yAxis->range(), QCPRange(c.lower, c.upper)) << c.what;
+        auto fixed = plot->yAxis->ticker().dynamicCast<QCPAxisTickerFixed>();
+        EXPECT_EQ(fixed != nullptr, c.step > 0) << c.what;
+        if (fixed) {
+            EXPECT_EQ(fixed->tickStep(), c.step) << c.what;
+        }
+    }
+}
+
+TEST_F(ChartRendererTest, AnIncrementTooFineForTheRangeLeavesTheStepsToThePlot) {
+    ChartModel model;
+    model.left.SetManual(0, 1e6, 1e-3);
+    renderer->Render(model);
+    plot->replot();
+    EXPECT_EQ(plot->yAxis->ticker().dynamicCast<QCPAxisTickerFixed>(), nullptr);
+    EXPECT_LT(plot->yAxis->tickVector().size(), 100);
+}
+
+TEST_F(ChartRendererTest, TimeAxesLabelWholeMinutesAndSeconds) {
+    ChartModel model;
+    model.bottom.dateTime = true;
+    model.bottom.dateTimeFormat = "nn:ss";
+    model.bottom.SetManual(0, 10.5 / 1440, 2.0 / 1440);  // ten minutes and a half in steps of two
+    renderer->Render(model);
+    plot->replot();
+    const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+    ASSERT_EQ(labels.size(), 6);
+    EXPECT_EQ(labels[0], QStringLiteral("00:00"));
+    EXPECT_EQ(labels[3], QStringLiteral("06:00"));
+    EXPECT_EQ(labels[5], QStringLiteral("10:00"));
+}
+
+TEST_F(ChartRendererTest, CategoryLabelsBreakAtCarriageReturns) {
+    ChartModel model;
+    ChartSeries& s = AddBar(model, {{1, clRed}, {2, clBlue}}, 5);
+    s.points[0].label = "Monday\rrow";
+    s.points[1].label = "Tuesday";
+    renderer->Render(model);
+    plot->replot();
+    const QVector<QString> labels = plot->xAxis->tickVectorLabels();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Monday\nrow")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Tuesday")));
+}
+
+TEST_F(ChartRendererTest, RenderReplacesEverythingShown) {
+    ChartModel model;
+    AddBar(model, {{1, clRed}, {2, clBlue}}, 5);
+    model.series[0].marksVisible = true;
+    model.series[0].points[0].markText = "a";
+    renderer->Render(model);
+    EXPECT_EQ(plot->plottableCount(), 2);
+    EXPECT_EQ(plot->itemCount(), 1);
+    model.ClearSeries();
+    model.AddSeries(ChartSeriesKind::Line).points = {{1, 1, clBlack, {}, {}}, {2, 2, clBlack, {}, {}}};
+    renderer->Render(model);
+    EXPECT_EQ(plot->plottableCount(), 1);
+    EXPECT_EQ(plot->itemCount(), 0);
+    EXPECT_EQ(plot->graph(0)->dataCount(), 2);
+}
+
+// ---- Export ---------------------------------------------------------------------------
+
+std::uint16_t BmpBitCount(const QByteArray& bytes) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[28]) |
+                                      (static_cast<unsigned char>(bytes[29]) << 8));
+}
+
+TEST_F(ChartRendererTest, SixteenColourImagesAreWrittenWithFourBitsPerPixel) {
+    renderer->Render(ChartModel{});
+    const QImage image = ToSixteenColors(renderer->ToImage(QSize(123, 77)));
+    EXPECT_EQ(image.size(), QSize(123, 77));
+    EXPECT_LE(image.colorCount(), 16);
+    test::TempFolder folder;
+    const QString name = QString::fromStdString(folder.file("chart.bmp"));
+    ASSERT_TRUE(SaveBmp(image, name));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 54);
+    EXPECT_EQ(bytes.left(2), QByteArray("BM"));
+    EXPECT_EQ(BmpBitCount(bytes), 4);
+    const QImage back(name);
+    EXPECT_EQ(back.size(), QSize(123, 77));
+    EXPECT_EQ(back.pixelColor(0, 0), QColor(Qt::white));
+}
+
+TEST_F(ChartRendererTest, AFailedSaveLeavesTheOldFileAlone) {
+    test::TempFolder folder;
+    const std::string good = folder.file("chart.bmp");
+    {
+        std::FILE* f = std::fopen(good.c_str(), "wb");
+        std::fputs("old", f);
+        std::fclose(f);
+    }
+    QString error;
+    EXPECT_FALSE(SaveBmp(QImage(), QString::fromStdString(good), &error));
+    EXPECT_FALSE(error.isEmpty());
+    QFile file(QString::fromStdString(good));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("old"));
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"chart.bmp"});
+    EXPECT_FALSE(SaveBmp(QImage(4, 4, QImage::Format_RGB32), QString::fromStdString(folder.file("no/such/x.bmp"))));
+}
+
+}  // namespace
+}  // namespace pelm

@@ -1,0 +1,418 @@
+#include "ui/chartrenderer.h"
+
+#include <QSaveFile>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <qcustomplot.h>
+#include <vector>
+
+#include "platform/format.h"
+#include "ui/untColors.h"
+
+namespace pelm {
+
+namespace {
+
+// More labelled ticks than this on one axis are never asked of the plot: a tiny
+// increment over a wide range would otherwise make it generate millions of ticks.
+constexpr double kMaxTicks = 1000.0;
+constexpr double kSecondsPerDay = 86400.0;
+
+// Ticks of an axis whose values are TDateTime days, labelled with a date-time pattern.
+class DayTicker : public QCPAxisTicker {
+public:
+    DayTicker(std::string pattern, double step) : pattern_(std::move(pattern)), step_(step) {}
+
+protected:
+    double getTickStep(const QCPRange& range) override {
+        if (step_ > 0 && range.size() / step_ <= kMaxTicks) return step_;
+        // Whole seconds, minutes and hours read better than decimal fractions of a day.
+        static constexpr double kSteps[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800,
+                                            3600, 7200, 10800, 21600, 43200, 86400};
+        const double target = range.size() * kSecondsPerDay / std::max(1, tickCount());
+        for (double s : kSteps)
+            if (s >= target) return s / kSecondsPerDay;
+        return QCPAxisTicker::getTickStep(range);
+    }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+        // Ticks come out of repeated additions: a millisecond off would show as 59 seconds.
+        const double rounded = std::round(tick * kSecondsPerDay * 1000.0) / (kSecondsPerDay * 1000.0);
+        return QString::fromStdString(FormatDateTime(pattern_, rounded));
+    }
+
+private:
+    std::string pattern_;
+    double step_ = 0;
+};
+
+struct Extent {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
+    void Add(double v) {
+        if (!std::isfinite(v)) return;
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    bool Valid() const { return lo <= hi; }
+};
+
+bool IsBar(const ChartSeries& s) { return s.kind == ChartSeriesKind::Bar; }
+
+int SideBySideCount(const ChartModel& model) {
+    return static_cast<int>(std::count_if(model.series.begin(), model.series.end(),
+                                          [](const ChartSeries& s) { return IsBar(s) && s.barsSideBySide; }));
+}
+
+// The width of one bar of a series, in x units: side-by-side series share the width
+// of one bar position.
+double BarWidth(const ChartSeries& s, double slot, int sideCount) {
+    const double share = s.barsSideBySide && sideCount > 0 ? 1.0 / sideCount : 1.0;
+    return slot * std::clamp(s.barWidthPercent, 1, 100) / 100.0 * share;
+}
+
+// How far the bars of the sideIndex-th side-by-side series sit from their x.
+double BarOffset(const ChartSeries& s, int sideIndex, int sideCount, double slot) {
+    if (!s.barsSideBySide || sideCount < 2) return 0.0;
+    return (sideIndex - (sideCount - 1) / 2.0) * BarWidth(s, slot, sideCount);
+}
+
+// The data's limits on one axis; bars reach down (or up) to zero and span their width.
+Extent DataExtent(const ChartModel& model, bool bottom, ChartVerticalAxis which) {
+    Extent e;
+    const double slot = BarSlot(model);
+    const int sideCount = SideBySideCount(model);
+    int sideIndex = 0;
+    for (const ChartSeries& s : model.series) {
+        const bool bar = IsBar(s);
+        const double offset = bar ? BarOffset(s, sideIndex, sideCount, slot) : 0.0;
+        const double half = bar ? BarWidth(s, slot, sideCount) / 2.0 : 0.0;
+        if (bar && s.barsSideBySide) ++sideIndex;
+        if (s.role == ChartSeriesRole::Marker || s.points.empty()) continue;
+        if (bottom) {
+            for (const ChartPoint& p : s.points) {
+                e.Add(p.x + offset - half);
+                e.Add(p.x + offset + half);
+            }
+        } else if (s.verticalAxis == which) {
+            if (bar) e.Add(0.0);
+            for (const ChartPoint& p : s.points) e.Add(p.y);
+        }
+    }
+    return e;
+}
+
+QCPRange RangeFor(const ChartAxis& axis, const Extent& data) {
+    double lo = axis.automaticMinimum ? (data.Valid() ? data.lo : 0.0) : axis.minimum;
+    double hi = axis.automaticMaximum ? (data.Valid() ? data.hi : 1.0) : axis.maximum;
+    if (!std::isfinite(lo)) lo = 0.0;
+    if (!std::isfinite(hi)) hi = lo + 1.0;
+    if (hi < lo) {
+        // One automatic limit beyond the fixed other: keep the fixed one.
+        if (axis.automaticMinimum) lo = hi - 1.0; else hi = lo + 1.0;
+    }
+    if (hi == lo) {
+        lo -= 1.0;
+        hi += 1.0;
+    }
+    return {lo, hi};
+}
+
+QString ModelText(const std::string& text) {
+    QString result = QString::fromStdString(text);
+    result.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return result;
+}
+
+}  // namespace
+
+Qt::PenStyle QtPenStyle(ChartPenStyle style) {
+    switch (style) {
+        case ChartPenStyle::Dash: return Qt::DashLine;
+        case ChartPenStyle::Dot: return Qt::DotLine;
+        case ChartPenStyle::DashDot: return Qt::DashDotLine;
+        case ChartPenStyle::DashDotDot: return Qt::DashDotDotLine;
+        case ChartPenStyle::Solid: break;
+    }
+    return Qt::SolidLine;
+}
+
+QColor PaintColor(TColor color) {
+    const QColor c = ColorToQColor(color);
+    return c.isValid() ? c : QColor(Qt::black);
+}
+
+double BarSlot(const ChartModel& model) {
+    std::vector<double> xs;
+    for (const ChartSeries& s : model.series)
+        if (IsBar(s))
+            for (const ChartPoint& p : s.points)
+                if (std::isfinite(p.x)) xs.push_back(p.x);
+    std::sort(xs.begin(), xs.end());
+    double slot = 0.0;
+    for (std::size_t i = 1; i < xs.size(); ++i) {
+        const double d = xs[i] - xs[i - 1];
+        if (d > 0 && (slot == 0.0 || d < slot)) slot = d;
+    }
+    return slot > 0 ? slot : 1.0;
+}
+
+QtChartRenderer::QtChartRenderer(QCustomPlot* plot, QObject* parent) : QObject(parent), plot_(plot) {
+    plot_->plotLayout()->setMargins(QMargins(5, 5, 5, 5));
+    plot_->legend->setVisible(false);
+    plot_->xAxis2->setVisible(false);
+    plot_->yAxis2->setVisible(false);
+    plot_->setSelectionRectMode(QCP::srmZoom);
+    plot_->setNoAntialiasingOnDrag(true);
+    plot_->setNotAntialiasedElements(QCP::aeAll);
+    QFont title(QStringLiteral("Arial"));
+    title.setPixelSize(13);
+    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->yAxis2}) {
+        axis->setLabelFont(title);
+        axis->setLabelColor(Qt::black);
+        axis->grid()->setVisible(axis != plot_->yAxis2);
+    }
+    connect(plot_, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent*) { ResetZoom(); });
+}
+
+QCPAxis* QtChartRenderer::AxisOf(ChartVerticalAxis axis) const {
+    return axis == ChartVerticalAxis::Left ? plot_->yAxis : plot_->yAxis2;
+}
+
+void QtChartRenderer::Render(const ChartModel& model) {
+    model_ = model;
+    Draw();
+}
+
+void QtChartRenderer::Render(ChartModel&& model) {
+    model_ = std::move(model);
+    Draw();
+}
+
+void QtChartRenderer::Draw() {
+    plot_->clearItems();
+    plot_->clearPlottables();
+    const double slot = BarSlot(model_);
+    const int sideCount = SideBySideCount(model_);
+    int sideIndex = 0;
+    bool anyRight = false;
+    for (const ChartSeries& s : model_.series) {
+        AddSeries(s, sideIndex, sideCount, slot);
+        if (IsBar(s) && s.barsSideBySide) ++sideIndex;
+        anyRight = anyRight || (s.verticalAxis == ChartVerticalAxis::Right && s.role != ChartSeriesRole::Marker);
+    }
+    ApplyAxis(plot_->xAxis, model_.bottom);
+    ApplyAxis(plot_->yAxis, model_.left);
+    ApplyAxis(plot_->yAxis2, model_.right);
+    plot_->yAxis->setVisible(model_.left.visible);
+    plot_->yAxis2->setVisible(model_.right.visible && anyRight);
+    plot_->xAxis->setVisible(model_.bottom.visible);
+    ApplyCategoryLabels();
+    ApplyRanges();
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void QtChartRenderer::ApplyAxis(QCPAxis* axis, const ChartAxis& model) {
+    if (model.dateTime) {
+        axis->setTicker(QSharedPointer<QCPAxisTicker>(new DayTicker(model.dateTimeFormat, model.increment)));
+    } else if (model.increment > 0) {
+        auto fixed = QSharedPointer<QCPAxisTickerFixed>::create();
+        fixed->setTickStep(model.increment);
+        fixed->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+        axis->setTicker(fixed);
+    } else {
+        axis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+    }
+    const QColor line = PaintColor(model.lineColor);
+    axis->setBasePen(QPen(line));
+    axis->setTickPen(QPen(line));
+    axis->setSubTickPen(QPen(line));
+    axis->setLabel(ModelText(model.title));
+}
+
+void QtChartRenderer::ApplyRanges() {
+    plot_->xAxis->setRange(RangeFor(model_.bottom, DataExtent(model_, true, ChartVerticalAxis::Left)));
+    plot_->yAxis->setRange(RangeFor(model_.left, DataExtent(model_, false, ChartVerticalAxis::Left)));
+    plot_->yAxis2->setRange(RangeFor(model_.right, DataExtent(model_, false, ChartVerticalAxis::Right)));
+    // A fixed increment too fine for the range falls back to the plot's own steps.
+    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->yAxis2}) {
+        auto fixed = axis->ticker().dynamicCast<QCPAxisTickerFixed>();
+        if (fixed && axis->range().size() / fixed->tickStep() > kMaxTicks)
+            axis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+    }
+}
+
+void QtChartRenderer::ResetZoom() {
+    ApplyRanges();
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void QtChartRenderer::ApplyCategoryLabels() {
+    if (model_.bottom.dateTime) return;
+    for (const ChartSeries& s : model_.series) {
+        const bool labelled = std::any_of(s.points.begin(), s.points.end(),
+                                          [](const ChartPoint& p) { return !p.label.empty(); });
+        if (!labelled) continue;
+        auto text = QSharedPointer<QCPAxisTickerText>::create();
+        for (const ChartPoint& p : s.points) text->addTick(p.x, ModelText(p.label));
+        plot_->xAxis->setTicker(text);
+        return;
+    }
+}
+
+void QtChartRenderer::AddSeries(const ChartSeries& series, int sideIndex, int sideCount, double barSlot) {
+    if (series.role == ChartSeriesRole::Marker) {
+        AddMarker(series);
+        return;
+    }
+    if (IsBar(series))
+        AddBars(series, sideIndex, sideCount, barSlot);
+    else
+        AddLineOrPoints(series);
+    if (series.marksVisible) AddMarks(series);
+}
+
+void QtChartRenderer::AddLineOrPoints(const ChartSeries& series) {
+    QCPAxis* valueAxis = AxisOf(series.verticalAxis);
+    const bool points = series.kind == ChartSeriesKind::Point;
+    // A line is one graph in the series' colour; points are drawn in their own colours,
+    // one graph per colour.
+    std::map<TColor, std::pair<QVector<double>, QVector<double>>> groups;
+    if (!points) {
+        auto& g = groups[series.color];
+        g.first.reserve(static_cast<int>(series.points.size()));
+        g.second.reserve(static_cast<int>(series.points.size()));
+    }
+    for (const ChartPoint& p : series.points) {
+        auto& g = groups[points ? p.color : series.color];
+        g.first.push_back(p.x);
+        g.second.push_back(p.y);
+    }
+    for (auto& [color, data] : groups) {
+        QCPGraph* graph = plot_->addGraph(plot_->xAxis, valueAxis);
+        const QColor c = PaintColor(color);
+        QPen pen(c, std::max(0, series.penWidth), QtPenStyle(series.penStyle));
+        graph->setPen(pen);
+        if (points) graph->setLineStyle(QCPGraph::lsNone);
+        if (points || series.pointShape != ChartPointShape::None) {
+            const auto shape = series.pointShape == ChartPointShape::Circle ? QCPScatterStyle::ssDisc
+                                                                            : QCPScatterStyle::ssSquare;
+            graph->setScatterStyle(QCPScatterStyle(shape, c, c, std::max(series.pointWidth, series.pointHeight)));
+        }
+        const bool sorted = std::is_sorted(data.first.begin(), data.first.end());
+        graph->setData(data.first, data.second, sorted);
+    }
+}
+
+void QtChartRenderer::AddBars(const ChartSeries& series, int sideIndex, int sideCount, double barSlot) {
+    QCPAxis* valueAxis = AxisOf(series.verticalAxis);
+    const double width = BarWidth(series, barSlot, sideCount);
+    const double offset = BarOffset(series, sideIndex, sideCount, barSlot);
+    // Each bar has its own colour: one bar plottable per colour.
+    std::map<TColor, std::pair<QVector<double>, QVector<double>>> groups;
+    for (const ChartPoint& p : series.points) {
+        auto& g = groups[p.color];
+        g.first.push_back(p.x + offset);
+        g.second.push_back(p.y);
+    }
+    for (auto& [color, data] : groups) {
+        auto* bars = new QCPBars(plot_->xAxis, valueAxis);
+        bars->setWidthType(QCPBars::wtPlotCoords);
+        bars->setWidth(width);
+        bars->setPen(QPen(Qt::black));
+        bars->setBrush(PaintColor(color));
+        bars->setData(data.first, data.second);
+    }
+}
+
+void QtChartRenderer::AddMarks(const ChartSeries& series) {
+    QCPAxis* valueAxis = AxisOf(series.verticalAxis);
+    const QBrush box(PaintColor(series.marksBackground));
+    for (const ChartPoint& p : series.points) {
+        if (p.markText.empty()) continue;
+        auto* text = new QCPItemText(plot_);
+        text->setClipToAxisRect(true);
+        text->position->setAxes(plot_->xAxis, valueAxis);
+        text->position->setCoords(p.x, p.y);
+        text->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        text->setText(ModelText(p.markText));
+        text->setBrush(box);
+        text->setPen(QPen(Qt::black));
+        text->setColor(Qt::black);
+        text->setPadding(QMargins(2, 1, 2, 1));
+    }
+}
+
+void QtChartRenderer::AddMarker(const ChartSeries& series) {
+    if (series.points.empty() || !std::isfinite(series.points[0].x)) return;
+    auto* line = new QCPItemStraightLine(plot_);
+    line->setClipToAxisRect(true);
+    QCPAxis* valueAxis = AxisOf(series.verticalAxis);
+    line->point1->setAxes(plot_->xAxis, valueAxis);
+    line->point2->setAxes(plot_->xAxis, valueAxis);
+    line->point1->setCoords(series.points[0].x, 0.0);
+    line->point2->setCoords(series.points[0].x, 1.0);
+    line->setPen(QPen(PaintColor(series.color), std::max(1, series.penWidth), QtPenStyle(series.penStyle)));
+}
+
+void QtChartRenderer::SetBackground(const QColor& color) {
+    background_ = color;
+    plot_->setBackground(QBrush(color));
+}
+
+void QtChartRenderer::SetAxisFont(const QFont& font, const QColor& color) {
+    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->yAxis2, plot_->xAxis2}) {
+        axis->setTickLabelFont(font);
+        axis->setTickLabelColor(color);
+        axis->setLabelFont(font);
+    }
+}
+
+QPointF QtChartRenderer::PixelOf(double x, double y, ChartVerticalAxis axis) const {
+    // A plot never shown has had no resize event: its viewport is not its size yet.
+    plot_->setViewport(plot_->rect());
+    plot_->replot(QCustomPlot::rpImmediateRefresh);
+    return {plot_->xAxis->coordToPixel(x), AxisOf(axis)->coordToPixel(y)};
+}
+
+QImage QtChartRenderer::ToImage(QSize size) const {
+    if (size.isEmpty()) size = plot_->size();
+    return plot_->toPixmap(size.width(), size.height(), 1.0).toImage();
+}
+
+void QtChartRenderer::RenderInto(QImage& image) const {
+    image.fill(background_);
+    QCPPainter painter(&image);
+    plot_->toPainter(&painter, image.width(), image.height());
+}
+
+QImage ToSixteenColors(const QImage& image) {
+    static const QVector<QRgb> kTable = {
+        qRgb(0, 0, 0),     qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+        qRgb(0, 0, 128),   qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(128, 128, 128),
+        qRgb(192, 192, 192), qRgb(255, 0, 0), qRgb(0, 255, 0),   qRgb(255, 255, 0),
+        qRgb(0, 0, 255),   qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    return image.convertToFormat(QImage::Format_RGB32)
+        .convertToFormat(QImage::Format_Indexed8, kTable, Qt::ThresholdDither | Qt::AvoidDither);
+}
+
+bool SaveBmp(const QImage& image, const QString& fileName, QString* error) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        if (error != nullptr) *error = file.errorString();
+        return false;
+    }
+    if (!image.save(&file, "BMP")) {
+        file.cancelWriting();
+        if (error != nullptr) *error = QStringLiteral("The image could not be written.");
+        return false;
+    }
+    if (!file.commit()) {
+        if (error != nullptr) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pelm

@@ -1,0 +1,91 @@
+#pragma once
+// Draws a chart model (core/chartmodel.h) on a QCustomPlot: the bottom axis, the left and
+// right value axes, line, point and bar series, boxed marks and the current-stroke
+// marker. Every Render replaces all that the plot shows with the model's content, so a
+// live chart is refreshed by rebuilding its model and rendering it again; the plot never
+// receives points one by one.
+//
+// Colours stay TColor values in the model and become QColors only here, system colours
+// through the application palette.
+#include <QColor>
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include "core/chartmodel.h"
+
+class QCustomPlot;
+class QCPAxis;
+
+namespace pelm {
+
+class QtChartRenderer : public QObject {
+    Q_OBJECT
+public:
+    // plot: not owned; must outlive the renderer. Sets the plot's fixed look (margins 5,
+    // no legend, top axis hidden, axis titles in Arial 13 px black, rubber-band zoom;
+    // a double click undoes the zoom).
+    explicit QtChartRenderer(QCustomPlot* plot, QObject* parent = nullptr);
+
+    QCustomPlot* plot() const { return plot_; }
+    const ChartModel& model() const { return model_; }
+
+    // Takes a copy of the model and draws it.
+    void Render(const ChartModel& model);
+    // The same, taking the model over.
+    void Render(ChartModel&& model);
+    // The limits the model asks for (or fits to the data), as at the last Render.
+    void ResetZoom();
+
+    // The plot's background and the colour of axis lines, ticks and labels.
+    void SetBackground(const QColor& color);
+    QColor Background() const { return background_; }
+    void SetAxisFont(const QFont& font, const QColor& color);
+
+    // Plot pixel of a model coordinate on the bottom axis and a vertical axis, as drawn
+    // at the plot's current size.
+    QPointF PixelOf(double x, double y, ChartVerticalAxis axis = ChartVerticalAxis::Left) const;
+
+    // The plot drawn into an image of the given size (the plot's size when empty).
+    QImage ToImage(QSize size = {}) const;
+    // The plot drawn into an existing image at its size, reusing its memory (a live
+    // chart drawn again and again).
+    void RenderInto(QImage& image) const;
+
+    QCPAxis* AxisOf(ChartVerticalAxis axis) const;
+
+private:
+    void Draw();
+    void ApplyAxis(QCPAxis* axis, const ChartAxis& model);
+    void ApplyRanges();
+    void AddSeries(const ChartSeries& series, int sideIndex, int sideCount, double barSlot);
+    void AddLineOrPoints(const ChartSeries& series);
+    void AddBars(const ChartSeries& series, int sideIndex, int sideCount, double barSlot);
+    void AddMarks(const ChartSeries& series);
+    void AddMarker(const ChartSeries& series);
+    void ApplyCategoryLabels();
+
+    QCustomPlot* plot_ = nullptr;
+    ChartModel model_;
+    QColor background_ = Qt::white;
+};
+
+// A TColor as painted: system colours from the application palette; clNone and
+// clDefault give black.
+QColor PaintColor(TColor color);
+
+// The pen style a stored line style draws with.
+Qt::PenStyle QtPenStyle(ChartPenStyle style);
+
+// Distance between neighbouring bar positions of a chart's bar series (1 when there is
+// one position or none): the space one bar position has.
+double BarSlot(const ChartModel& model);
+
+// The image in 16 colours (the standard Windows palette, nearest colour, no dither):
+// saved as BMP it is written with 4 bits per pixel.
+QImage ToSixteenColors(const QImage& image);
+// Writes the image as a BMP file through a temporary file, so a failed write never
+// replaces a good file. False with error set on failure.
+bool SaveBmp(const QImage& image, const QString& fileName, QString* error = nullptr);
+
+}  // namespace pelm

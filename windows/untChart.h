@@ -1,0 +1,198 @@
+#pragma once
+// The base of every analysis window: the open trainings in a check list on the right (a
+// check mark is the training's active flag), a chart in the middle and a data grid at the
+// bottom. It owns no training data: it reaches the trainings through the main window's
+// registry (IChartHost) and reads them when it draws. The main window talks to it through
+// the virtual operations below; each analysis window overrides some of them and builds
+// its own chart and grid.
+#include <QFont>
+#include <QImage>
+#include <QStyledItemDelegate>
+#include <string>
+
+#include "core/chartmodel.h"
+#include "core/colornames.h"
+#include "core/qdSettings.h"
+#include "core/qdUtils.h"
+#include "core/untTypes.h"
+#include "ui/untMDIChild.h"
+#include "ui/untMDIMain.h"
+#include "ui/untWindowInterfaces.h"
+
+class QAction;
+class QCustomPlot;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QSplitter;
+class QStatusBar;
+class QTableView;
+
+namespace pelm {
+
+class IChartHost;
+class QtChartRenderer;
+class StringGridModel;
+class TMDIMain;
+class TfrmChart;
+
+// The trainings list's items: check box, caption at x 18, colour box and pen sample.
+class ChartTrainingDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    ChartTrainingDelegate(TfrmChart* window, QObject* parent);
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                     const QModelIndex& index) override;
+
+private:
+    TfrmChart* window_;
+};
+
+class TfrmChart : public TMDIChild, public IChartWindow {
+    Q_OBJECT
+public:
+    // host: the registry and options; must outlive the window.
+    TfrmChart(TMDIMain* owner, IChartHost* host, QWidget* parent = nullptr);
+    ~TfrmChart() override;
+
+    // ---- The eight operations the main window calls, in this order ----
+    // mode 1 every cell, 2 without the headers, 3 the current row; the grid with the focus.
+    virtual void CopyDataExecute(int mode);
+    void CopyDataExecute() override { CopyDataExecute(1); }
+    // A training window closed: refill the list; close when it is empty.
+    void TrainingRemoved() override;
+    // The list again from the registry; views call the base first, then rebuild.
+    void FillTrainings(bool selectFirst) override;
+    // Display name with the browsing state.
+    void GetTrainingCaption(int index, std::string& caption) override;
+    // Fills lblInfo before an image is taken (nothing here).
+    void UpdateInfo() override;
+    void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
+    // Read only the base keys here; views read theirs after the base.
+    void LoadSettings(const std::string& iniFile, TWindowSizeMode placement) override;
+    // Erases this window's own keys of its section (never the whole section: it also
+    // holds the main window's axis keys) and writes the base keys; views write theirs after.
+    void SaveSettings(const std::string& iniFile) override;
+
+    // ---- Further operations ----
+    // The window's image with a caption line on the clipboard, with toFile also as a file.
+    void CopyChart(bool toFile) override;
+    // The image CopyChart puts on the clipboard: 16 colours, framed, with a caption.
+    QImage ChartImage();
+    void UpdateLayout(QAction* action) override;
+    void SetPlayInterval(int) override {}
+    // Hook before a view rebuilds its chart.
+    virtual void PrepareChart() {}
+    // One caption row per active training (at least rows 1); views fill the other cells.
+    void FillDataRows();
+    void DrawPenSample(QPainter& painter, const QRect& rect, TColor color, int width, std::uint8_t style) const;
+    // Draws the chart model.
+    void RenderChart(const ChartModel& model);
+
+    // ---- List handlers ----
+    void clbTrainingsClick() override;
+    virtual void clbTrainingsClickCheck();
+    virtual void clbTrainingsDblClick();
+    void TrainingActiveExecute();
+    void OpenTrainingExecute();
+    void SelectDataColumnsExecute();
+    int SelectedIndex() const;
+    void SetSelectedIndex(int index);
+
+    // The base keys of one section, for the keys-only erase; views add theirs.
+    virtual std::vector<std::string> OwnKeys() const;
+
+    IChartHost* Host() const { return host_; }
+    const TextGrid& DataGrid() const;
+    StringGridModel* DataModel() const { return dataModel_; }
+    QtChartRenderer* Renderer() const { return renderer_; }
+
+    // ---- Fields ----
+    FormPlacement Bounds{-1, -1, -1, -1};
+    std::string Columns;
+    std::string IniSection;
+    bool Square = false;
+    bool DataVisible = true;
+    std::int32_t DataHeight = 80;
+    bool TrainingsVisible = true;
+    std::int32_t TrainingsWidth = 170;
+    bool InverseZ = false;
+    QCustomPlot* Chart = nullptr;
+
+    // ---- Controls ----
+    QWidget* pnlTop = nullptr;
+    QWidget* pnlChart = nullptr;
+    QSplitter* splTrainings = nullptr;
+    QWidget* pnlTrainings = nullptr;
+    QWidget* pnlList = nullptr;
+    QLabel* pnlTitle = nullptr;
+    QListWidget* clbTrainings = nullptr;
+    QWidget* pnlTraining1 = nullptr;
+    QLabel* lblInfo = nullptr;
+    QWidget* pnlTraining2 = nullptr;
+    QWidget* pnlTraining3 = nullptr;
+    QWidget* pnlTraining4 = nullptr;
+    QSplitter* splData = nullptr;
+    QWidget* pnlData = nullptr;
+    QTableView* sgdData = nullptr;
+    QStatusBar* StatusBar = nullptr;
+    QMenu* pmnCopyData = nullptr;
+    QAction* SelectDataColumns = nullptr;
+    QAction* CopyDataAll = nullptr;
+    QAction* CopyDataData = nullptr;
+    QAction* CopyDataRow = nullptr;
+    QMenu* pmnTrainings = nullptr;
+    QAction* TrainingActive = nullptr;
+    QAction* ChartOptions = nullptr;
+    QAction* OpenTraining = nullptr;
+
+    // Splitter limits: a data area of 100 .. client height - 225, a trainings area of
+    // 160 .. client width - 225.
+    static bool DataHeightAllowed(int height, int clientHeight) {
+        return height >= 100 && height <= clientHeight - 225;
+    }
+    static bool TrainingsWidthAllowed(int width, int clientWidth) {
+        return width >= 160 && width <= clientWidth - 225;
+    }
+
+    // The appearance last applied (an image is taken in its own look, then this comes back).
+    struct Appearance {
+        QFont font;
+        TColor fontColor = clWindowText;
+        TColor formColor = clBtnFace;
+        TColor listColor = clWindow;
+    };
+    const Appearance& CurrentAppearance() const { return appearance_; }
+
+protected:
+    bool FormCloseQuery() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void pnlChartResize();
+
+private:
+    void BuildControls();
+    void BuildActions();
+    void SyncChecks();
+    void splDataMoved();
+    void splTrainingsMoved();
+    void ApplyDataArea();
+    void ApplyTrainingsArea();
+    void ListItemChanged(QListWidgetItem* item);
+
+    IChartHost* host_;
+    StringGridModel* dataModel_ = nullptr;
+    QtChartRenderer* renderer_ = nullptr;
+    int acceptedDataHeight_ = 80;
+    int acceptedTrainingsWidth_ = 170;
+    Appearance appearance_;
+};
+
+// "%s", "%s (%d/%d)", "%s [A] (%d)", "%s [Int %d]" by the training's display mode.
+std::string ChartTrainingCaption(const TTraining& training, std::uint8_t legend);
+
+}  // namespace pelm
