@@ -34,10 +34,10 @@ struct Credit {
     const char* what;
 };
 constexpr Credit kCredits[] = {
+    // Only what the program itself links or ships.
     {"Qt", "Windows, widgets and networking"},
-    {"GoogleTest", "Testing"},
-    {"Google Benchmark", "Speed measurements"},
-    {"pugixml", "XML files"},
+    {"QCustomPlot", "Charts"},
+    {"Adwaita icon theme (GNOME)", "Menu and toolbar pictures"},
     {"... all our users", "Feedback and advice"},
 };
 

@@ -73,7 +73,8 @@ void TfrmMain::BuildHelpDocuments() {
         if (!IsFile(name)) continue;
         QAction* item = InsertAction(Help1, first, QStringLiteral("HelpPDF%1").arg(document.tag),
                                      QString::fromUtf8(document.caption), document.hint, {},
-                                     ActionIcon(QStringLiteral("application-pdf"), QStringLiteral("?")));
+                                     ActionIcon(QStringLiteral("x-office-document-symbolic")));
+        SetMenuOnly(item);  // the help documents have no toolbar buttons
         SetTag(item, document.tag);
         connect(item, &QAction::triggered, this, [this, item] { HelpPDFExecute(item); });
         helpItems_.push_back(item);

@@ -38,9 +38,11 @@ TEST(AboutBox, ShowsTheVersionBlockCreditsAndThisRunsStatistics) {
     }
     EXPECT_TRUE(box->RowAddress(0).isEmpty());
 
-    const int lastCredit = box->stgCredits->rowCount() - 1;
-    EXPECT_EQ(box->stgCredits->item(lastCredit, 0)->text(), QStringLiteral("... all our users"));
-    EXPECT_EQ(box->stgCredits->item(lastCredit, 1)->text(), QStringLiteral("Feedback and advice"));
+    // Credits name only what the program links or ships: no test or benchmark libraries.
+    const QStringList credited = {"Qt", "QCustomPlot", "Adwaita icon theme (GNOME)", "... all our users"};
+    ASSERT_EQ(box->stgCredits->rowCount(), credited.size());
+    for (int row = 0; row < credited.size(); ++row) EXPECT_EQ(box->stgCredits->item(row, 0)->text(), credited[row]);
+    EXPECT_EQ(box->stgCredits->item(3, 1)->text(), QStringLiteral("Feedback and advice"));
 
     const QStringList names = {"Running time", "Times started", "Rowing time", "Rowing sessions",
                                "Files opened", "Files saved"};
