@@ -131,6 +131,7 @@ void TfrmMain::BuildMainActions() {
     ViewRow = InsertAction(View1, fullscreen, QStringLiteral("ViewRow"), QStringLiteral("&Row ..."),
                            "Start rowing|Start rowing and record a training session", Keys(Qt::CTRL | Qt::Key_R),
                            ActionIcon(QStringLiteral("media-playback-start"), QStringLiteral("R")));
+    connect(ViewRow, &QAction::triggered, this, [this] { ShowRow(); });
     ViewTraining = InsertAction(View1, fullscreen, QStringLiteral("ViewTraining"), QStringLiteral("Trainin&g ..."),
                                 "Training|Switch to training window");
     ViewClients = InsertAction(View1, fullscreen, QStringLiteral("ViewClients"), QStringLiteral("&Row clients ..."),
@@ -426,7 +427,7 @@ void TfrmMain::UpdateActions() {
     FileSave->setEnabled(modified && training != nullptr);
     FileSaveAs->setEnabled(training != nullptr);
     // Windows that do not exist yet: their actions stay off rather than do nothing.
-    for (QAction* action : {FileBrowse, FileCalendar, ViewRow, ViewOptions, ViewSynchronise}) {
+    for (QAction* action : {FileBrowse, FileCalendar, ViewOptions, ViewSynchronise}) {
         action->setEnabled(false);
     }
     FileSaveDesktop->setEnabled(MDIChildCount() > 0);
@@ -437,6 +438,7 @@ void TfrmMain::UpdateActions() {
                             AnalyseSession, AnalyseRace}) {
         action->setEnabled(haveTrainings);
     }
+    ViewRow->setEnabled(!RowWindowCreating);
     ViewTraining->setEnabled(!RowWindow.isNull());
 }
 

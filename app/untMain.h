@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 #include <array>
+#include <memory>
 #include <string>
 
 #include "app/untMainSettings.h"
@@ -30,6 +31,8 @@ namespace pelm {
 class TMDIChild;
 class TfrmAbout;
 class TfrmTraining;
+class IPortEnumerator;
+struct RowWindowSeams;
 
 // True while the row window is being created, so that a nested request does nothing.
 extern bool RowWindowCreating;
@@ -73,6 +76,13 @@ public:
     // A training window closes (the closing window calls this after setting Closing).
     void CloseTraining(int id) override;
     void TrainingsChanged(TMDIChild* sender) override;
+
+    // ---- The row window ----
+    // Shows the row window, creating it (with a new training to record into) when there
+    // is none. True when one was created.
+    bool ShowRow();
+    // Serial ports the row window lists besides the system's (tests add pseudo-terminals).
+    void SetRowPorts(std::shared_ptr<IPortEnumerator> ports) { rowPorts_ = std::move(ports); }
 
     // ---- Opening files and new trainings ----
     // A desktop file goes to OpenDesktop, any other file to OpenFile.
@@ -245,10 +255,12 @@ private:
     // Places, styles and fills a new training window, then announces it.
     void ShowNewTraining(TfrmTraining* window, const std::string& iniFile, const std::string& fileName);
     void ApplyUniqueColor(TTraining& training) const;
+    RowWindowSeams RowSeams();
     void SaveActiveTraining(bool askName);
     const TTraining* AverageAt(int index, int count) const;
 
     SingleInstance* instance_ = nullptr;
+    std::shared_ptr<IPortEnumerator> rowPorts_;
     CoreFileReader coreReader_;
     IFileReader* fileReader_ = &coreReader_;
     QPointer<TfrmSplash> splash_;

@@ -279,7 +279,8 @@ RowConnectSeams TfrmRow::MakeFlowSeams() {
 // ---- Operations ----------------------------------------------------------------------
 
 TTraining* TfrmRow::Training() const {
-    return trainingWidget_ ? &trainingWindow_->TrainingRecord() : nullptr;
+    ITrainingWindow* window = TrainingWindow();
+    return window ? &window->TrainingRecord() : nullptr;
 }
 
 ITrainingWindow* TfrmRow::TrainingWindow() const { return trainingWidget_ ? trainingWindow_ : nullptr; }
@@ -334,7 +335,9 @@ void TfrmRow::CloseIfSession(int trainingId) {
 }
 
 void TfrmRow::SessionGone() {
-    // The record went with its window: nothing may write into it any more.
+    // The record goes with its window (the signal comes from inside its destructor, where
+    // the guard still points to it): nothing may read or write it any more.
+    trainingWindow_ = nullptr;
     logic_.SetTraining(nullptr);
     if (flow_) flow_->RequestClose();
     std::weak_ptr<int> alive = alive_;

@@ -57,6 +57,31 @@ void Pump(int ms) {
     PumpUntil([&] { return t.elapsed() >= ms; });
 }
 
+// The device timer of the demonstration interface, with its 1 ms playback step run as
+// soon as the event loop is idle: a demo session in a fraction of its playing time.
+class FastTimer : public ITimer {
+public:
+    FastTimer() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto h = handler_) h();
+        });
+    }
+    void setHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+    void setInterval(unsigned ms) override { timer_.setInterval(ms <= 1 ? 0 : static_cast<int>(ms)); }
+    void setEnabled(bool on) override {
+        if (on) {
+            timer_.start();
+        } else {
+            timer_.stop();
+        }
+    }
+    bool isEnabled() const override { return timer_.isActive(); }
+
+private:
+    QTimer timer_;
+    std::function<void()> handler_;
+};
+
 class RowWindowTest : public ::testing::Test {
 protected:
     RowWindowTest() {
@@ -82,6 +107,13 @@ protected:
     }
 
     void Make(RowWindowSeams seams = {}) {
+        if (!seams.MakeEnv) {
+            seams.MakeEnv = [](std::uint8_t) {
+                InterfaceEnv env;
+                env.timer = std::make_unique<FastTimer>();
+                return env;
+            };
+        }
         seams.ReadSettings = [this] { return settings; };
         seams.ConnectDialog = [this](const ConnectChoice& c) {
             ConnectChoice answer = c;
@@ -233,6 +265,19 @@ TEST_F(RowWindowTest, ClosingInsideTheStrokeRoadIsCarriedOutAfterItReturned) {
     Pump(20);
 }
 
+// The training window may go first (the main window closes it, the program ends): the
+// row window stops writing into its record, disconnects and closes.
+TEST_F(RowWindowTest, TheTrainingWindowGoingWhileRowingClosesTheRowWindow) {
+    Make();
+    ConnectAndRun();
+    ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= 2; }));
+    delete training.data();
+    EXPECT_EQ(row->Training(), nullptr);
+    EXPECT_EQ(row->Flow().CurrentInterface(), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return row.isNull(); }));
+    Pump(20);
+}
+
 class RowWaitTest : public RowWindowTest {
 protected:
     // A serial machine that opens but stays silent: the flow waits for the interface.
@@ -372,6 +417,7 @@ TEST_F(RowSerialTest, ASessionFedThroughAPseudoTerminalRecordsTheStrokesOfADirec
     settings.Source = pty.path();
     RowWindowSeams serial;
     serial.Ports = enumerator;
+    serial.MakeEnv = [enumerator](std::uint8_t) { return MakeQtInterfaceEnv(enumerator); };
     Make(std::move(serial));
     const std::vector<TVtgStrokeData> viaPty = Row([&](const test::Bytes& b) { pty.sendUneven(b, 16, 13, 3); });
 
