@@ -41,7 +41,10 @@ RowWindowSeams TfrmMain::RowSeams() {
         CloseTraining(id);
         UpdateActions();
     };
-    seams.CloseProgram = [this] { close(); };
+    seams.CloseProgram = [this](bool shutdown) {
+        if (shutdown) ShutdownAfterRowing = true;
+        close();
+    };
     return seams;
 }
 

@@ -459,7 +459,7 @@ void TfrmRow::RunSessionEnd(const SessionEndRequest& request) {
     }
     if (!request.autoClose) return;
     Host().showInfo(request.closeText);
-    if (seams_.CloseProgram) seams_.CloseProgram();
+    if (seams_.CloseProgram) seams_.CloseProgram(request.shutdown);
 }
 
 void TfrmRow::RowPostProtocolError() {

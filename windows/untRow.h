@@ -73,9 +73,9 @@ struct RowWindowSeams {
     std::function<std::optional<ConnectChoice>(const ConnectChoice&)> ConnectDialog;
     // The end of a session, run after the device event returned. Default: the training
     // window is brought forward (results) and, with automatic close, the information box
-    // and then CloseProgram.
+    // and then CloseProgram (shutdown: the computer is switched off once the program ended).
     std::function<void(const SessionEndRequest&)> SessionEnd;
-    std::function<void()> CloseProgram;
+    std::function<void(bool shutdown)> CloseProgram;
     // The main window's side of the close: forget the row window, close the training
     // window of the session.
     std::function<void(int trainingId)> SessionClosed;

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <cstring>
@@ -121,10 +122,12 @@ protected:
             answer.InterfaceType = 1;
             return std::optional<ConnectChoice>(answer);
         };
-        seams.SessionEnd = [this](const SessionEndRequest& r) {
-            ends.push_back(r);
-            endInsideStroke.push_back(insideStroke);
-        };
+        if (!seams.CloseProgram) {
+            seams.SessionEnd = [this](const SessionEndRequest& r) {
+                ends.push_back(r);
+                endInsideStroke.push_back(insideStroke);
+            };
+        }
         seams.PluginPath = "/nonexistent/plugin.so";
         row = new TfrmRow(nullptr, training, std::move(seams));
         row->show();
@@ -193,6 +196,12 @@ TEST_F(RowWindowTest, ADemoSessionToFiveHundredMetresEndsFinishedAtExactlyTheTar
     EXPECT_EQ(Record().Live, 1);
     EXPECT_EQ(Record().Header.ContentType, ContentRow);
 
+    ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= 2; }));
+    EXPECT_EQ(row->StatusBar->Text(1), "DEMO");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d:\\d\\d:\\d\\d$")).match(row->StatusBar->Text(5)).hasMatch())
+        << row->StatusBar->Text(5).toStdString();
+    EXPECT_EQ(row->Logic().ProgressTarget(), 500);
+
     ASSERT_TRUE(PumpUntil([&] { return !ends.empty(); }));
     EXPECT_TRUE(row->Logic().TargetReached());
     EXPECT_EQ(Record().State, 4);
@@ -241,6 +250,66 @@ TEST_F(RowWindowTest, AOneIntervalSessionEndsAfterItsWorkPartWithTheFinalStrokeA
 }
 
 // ---- Esc and close during the waits ----
+
+TEST_F(RowWindowTest, WarmingUpShowsNoTargetUntilThePressStartsTheSessionFromZero) {
+    Record().Ini.LimitKind = 2;
+    Record().Ini.LimitDistance = 500;
+    startMode = StartWarmingUp;
+    Make();
+    ConnectAndRun();
+    EXPECT_TRUE(row->WarmingUpShown());
+    EXPECT_EQ(row->btnConnect->text(), "&Start");
+    EXPECT_EQ(row->Logic().ProgressTarget(), 0);
+    ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= 3; }));
+
+    row->btnConnectClick();
+    EXPECT_FALSE(row->WarmingUpShown());
+    EXPECT_EQ(row->btnConnect->text(), "&Pause");
+    EXPECT_EQ(row->Logic().ProgressTarget(), 500);
+    EXPECT_EQ(row->Logic().LastStroke(), 0);
+    EXPECT_EQ(row->Flow().CurrentInterface()->State(), dvsOpened);
+}
+
+TEST_F(RowWindowTest, AutomaticCloseSaysSoAndClosesTheProgramAfterTheLastStrokeEvent) {
+    Record().Ini.LimitKind = 0;
+    Record().Ini.LimitStrokes = 3;
+    RowWindowSeams seams;
+    seams.Options.autoClose = 2;
+    seams.Options.autoSave = true;
+    seams.Options.appTitle = "pelm";
+    std::vector<bool> closes;  // shutdown flag of each close, and whether inside a stroke
+    seams.CloseProgram = [&](bool shutdown) {
+        closes.push_back(shutdown);
+        closes.push_back(insideStroke);
+    };
+    Make(std::move(seams));
+    ConnectAndRun();
+    ASSERT_TRUE(PumpUntil([&] { return !closes.empty(); }));
+    EXPECT_EQ(closes, (std::vector<bool>{true, false}));
+    ASSERT_EQ(host.infos.size(), 1u);
+    EXPECT_EQ(host.infos[0], "pelm will now close.\r\rThe training session will be saved automatically.");
+    EXPECT_EQ(row->Logic().LastStroke(), 3);
+}
+
+TEST(RowConnectSettingsFile, KeysAreReadWithPortNamesAsWritten) {
+    test::TempFolder folder;
+    const std::string ini = folder.file("pelm.ini");
+    test::PutText(ini,
+                    "[Connect]\r\nSource=/dev/ttyUSB0\r\nInterfaceType=2\r\nStrictProtocol=0\r\nRawHeartRate=1\r\n"
+                    "[Options]\r\nConnectType=3\r\nAutoConnect=1\r\nSyncPath=/srv/sync\r\n"
+                    "[Row]\r\nInertia=9000\r\nDemoFast=0\r\n");
+    const RowConnectSettings s = ReadRowConnectSettings(ini);
+    EXPECT_EQ(s.Source, "/dev/ttyUSB0");
+    EXPECT_EQ(s.InterfaceType, 2);
+    EXPECT_FALSE(s.StrictProtocol);
+    EXPECT_TRUE(s.RawHeartRate);
+    EXPECT_EQ(s.ConnectType, 3);
+    EXPECT_TRUE(s.AutoConnect);
+    EXPECT_EQ(s.SyncPath, "/srv/sync");
+    EXPECT_EQ(s.Tuning.Inertia, 9000);
+    EXPECT_FALSE(s.Tuning.DemoFast);
+    EXPECT_EQ(s.Tuning.ThresHold, 5);
+}
 
 // The catch tone sounds inside the stroke road, with the connect flow's frames on the
 // stack: a close asked there is refused and carried out once they returned.
