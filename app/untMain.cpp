@@ -142,6 +142,7 @@ void TfrmMain::BuildMainActions() {
     ViewRow = InsertAction(View1, fullscreen, QStringLiteral("ViewRow"), QStringLiteral("&Row ..."),
                            "Start rowing|Start rowing and record a training session", Keys(Qt::CTRL | Qt::Key_R),
                            ActionIcon(QStringLiteral("pelm-row")));
+    connect(ViewRow, &QAction::triggered, this, [this] { ShowRow(); });
     ViewTraining = InsertAction(View1, fullscreen, QStringLiteral("ViewTraining"), QStringLiteral("Trainin&g ..."),
                                 "Training|Switch to training window", {},
                    ActionIcon(QStringLiteral("pelm-training")));
@@ -454,10 +455,11 @@ void TfrmMain::UpdateActions() {
     ViewTraining->setEnabled(!RowWindow.isNull());
     // Windows and dialogs that do not exist yet: their actions stay off rather than do
     // nothing. The hidden actions never do anything.
-    for (QAction* action : {FileBrowse, FileCalendar, ViewRow, ViewSynchronise, AnalyseSummary, AnalyseIntervals,
+    for (QAction* action : {FileBrowse, FileCalendar, ViewSynchronise, AnalyseSummary, AnalyseIntervals,
                             AnalyseStrokeData, AnalyseForceCurves, AnalyseSession, AnalyseRace}) {
         action->setEnabled(false);
     }
+    ViewRow->setEnabled(CanRow() && !RowWindowCreating);
     ViewOptions->setEnabled(CanChangeOptions());
     for (QAction* action : {FileStart, FileDatabase, ViewClients, ViewUsers, HelpWelcome}) action->setEnabled(false);
 }

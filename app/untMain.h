@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "app/untMainSettings.h"
@@ -32,6 +33,8 @@ namespace pelm {
 class TMDIChild;
 class TfrmAbout;
 class TfrmTraining;
+class IPortEnumerator;
+struct RowWindowSeams;
 
 // True while the row window is being created, so that a nested request does nothing.
 extern bool RowWindowCreating;
@@ -75,6 +78,13 @@ public:
     // A training window closes (the closing window calls this after setting Closing).
     void CloseTraining(int id) override;
     void TrainingsChanged(TMDIChild* sender) override;
+
+    // ---- The row window ----
+    // Shows the row window, creating it (with a new training to record into) when there
+    // is none. True when one was created.
+    bool ShowRow();
+    // Serial ports the row window lists besides the system's (tests add pseudo-terminals).
+    void SetRowPorts(std::shared_ptr<IPortEnumerator> ports) { rowPorts_ = std::move(ports); }
 
     // ---- Opening files and new trainings ----
     // A desktop file goes to OpenDesktop, any other file to OpenFile.
@@ -280,6 +290,7 @@ private:
     // Places, styles and fills a new training window, then announces it.
     void ShowNewTraining(TfrmTraining* window, const std::string& iniFile, const std::string& fileName);
     void ApplyUniqueColor(TTraining& training) const;
+    RowWindowSeams RowSeams();
     void SaveActiveTraining(bool askName);
     void ConnectMainActions();
     void ChartExecute(bool toFile);
@@ -289,6 +300,7 @@ private:
     const TTraining* AverageAt(int index, int count) const;
 
     SingleInstance* instance_ = nullptr;
+    std::shared_ptr<IPortEnumerator> rowPorts_;
     CoreFileReader coreReader_;
     IFileReader* fileReader_ = &coreReader_;
     QPointer<TfrmSplash> splash_;
