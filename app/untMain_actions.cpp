@@ -11,6 +11,7 @@
 #include "core/qdUtils.h"
 #include "core/qdVersion.h"
 #include "core/untHost.h"
+#include "ui/MBar.h"
 
 namespace pelm {
 
