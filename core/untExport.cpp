@@ -288,7 +288,8 @@ bool ExportFullStrokeData(const std::string& fileName, const TTraining& training
             return;
         }
         const std::size_t i = rows[n - 1];
-        GetStrokeParamValues(training.Strokes[i], training.Ini, std::span<float, StrokeParameterCount>(values.data(), StrokeParameterCount));
+        GetStrokeParamValues(training.Strokes[i], training.Ini,
+                             std::span<float, StrokeParameterCount>(values.data(), StrokeParameterCount));
         for (const ParameterColumn& column : columns) {
             column.format.AppendTo(line, values[column.param]);
             line += '\t';
