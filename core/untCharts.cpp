@@ -378,15 +378,16 @@ std::uint8_t GetStrokeParamStyle(int param) {
     return p ? p->SeriesStyle : SeriesStylePoints;
 }
 
-float GetStrokeParamValue(const TVtgStrokeData& s, int param, const TVtgIni& settings) {
+namespace {
+
+// The value of one parameter, the session fraction's inverse and the speeds supplied by
+// the caller: looked up alone they are computed only when asked for, for a whole row once.
+template <typename Q, typename Speed, typename AverageSpeed>
+float StrokeValue(const TVtgStrokeData& s, int param, const Q& q, const Speed& speed,
+                  const AverageSpeed& averageSpeed) {
     const float n = s.StrokeNumber;
     const float t = s.Time;
     const float d = s.Distance;
-    // Taken only by the parameters that need them: exports ask for every parameter of
-    // every stroke.
-    const auto q = [&] { return SafeDivide(1.0f, SessionFraction(s, settings)); };
-    const auto speed = [&] { return SafeDivide(s.DistancePerStroke / 100.0f, StrokeTime(s)); };
-    const auto averageSpeed = [&] { return SafeDivide(d, t); };
     switch (param) {
         case 0: return n;
         case 1: return s.Power;
@@ -432,6 +433,27 @@ float GetStrokeParamValue(const TVtgStrokeData& s, int param, const TVtgIni& set
         case 41: return SafeDivide(n, t) * 60.0f;
         default: return 0.0f;
     }
+}
+
+}  // namespace
+
+float GetStrokeParamValue(const TVtgStrokeData& s, int param, const TVtgIni& settings) {
+    const auto q = [&] { return SafeDivide(1.0f, SessionFraction(s, settings)); };
+    const auto speed = [&] { return SafeDivide(s.DistancePerStroke / 100.0f, StrokeTime(s)); };
+    const auto averageSpeed = [&] { return SafeDivide(s.Distance, s.Time); };
+    return StrokeValue(s, param, q, speed, averageSpeed);
+}
+
+void GetStrokeParamValues(const TVtgStrokeData& s, const TVtgIni& settings,
+                          std::span<float, StrokeParameterCount> values) {
+    const float qValue = SafeDivide(1.0f, SessionFraction(s, settings));
+    const float speedValue = SafeDivide(s.DistancePerStroke / 100.0f, StrokeTime(s));
+    const float averageSpeedValue = SafeDivide(s.Distance, s.Time);
+    const auto q = [qValue] { return qValue; };
+    const auto speed = [speedValue] { return speedValue; };
+    const auto averageSpeed = [averageSpeedValue] { return averageSpeedValue; };
+    for (int param = 0; param < StrokeParameterCount; ++param)
+        values[static_cast<std::size_t>(param)] = StrokeValue(s, param, q, speed, averageSpeed);
 }
 
 std::string FormatStrokeParam(const TVtgStrokeData& stroke, int param, const TVtgIni& settings) {

@@ -178,6 +178,10 @@ std::string GetStrokeParamLongName(int param);
 std::string GetStrokeParamFormat(int param);
 std::uint8_t GetStrokeParamStyle(int param);  // 1 (points) out of range
 float GetStrokeParamValue(const TVtgStrokeData& stroke, int param, const TVtgIni& settings);
+// Every parameter's value of a stroke at once, each the same as GetStrokeParamValue
+// gives: for exports that show them all, row by row.
+void GetStrokeParamValues(const TVtgStrokeData& stroke, const TVtgIni& settings,
+                          std::span<float, StrokeParameterCount> values);
 std::string FormatStrokeParam(const TVtgStrokeData& stroke, int param, const TVtgIni& settings);
 std::string GetStrokeParamCaption(int param);      // "short (unit)", or short
 std::string GetStrokeParamLongCaption(int param);  // "long (unit)", or long

@@ -3,11 +3,13 @@
 #include <array>
 #include <charconv>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "core/untCharts.h"
 #include "core/untFileError.h"
 #include "platform/cp1252.h"
+#include "platform/decimaldigits.h"
 #include "platform/floatconv.h"
 #include "platform/xlsworkbook.h"
 
@@ -72,17 +74,16 @@ int RoundedPosition(const TTraining& training, int k) {
 
 void AppendUnsigned(std::string& line, std::uint64_t value) {
     char digits[20];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    line.append(digits, end);
+    line.append(digits, WriteUnsignedDecimal(digits, value));
 }
 
 // The 80 samples of a curve, each after a tab (or all but the first), in one append.
 void AppendSamples(std::string& line, const TVtgForceCurve& curve, bool tabFirst) {
-    char text[CurveSampleCount * 6];
+    char text[CurveSampleCount * 6 + 3];  // a tab and up to 5 digits each; the last stored 8 bytes wide
     char* p = text;
     for (std::uint16_t sample : SamplesOf(curve)) {
         *p++ = '\t';
-        p = std::to_chars(p, p + 5, sample).ptr;
+        p = WriteUint16Decimal(p, sample);
     }
     line.append(tabFirst ? text : text + 1, p);
 }
@@ -158,12 +159,8 @@ std::vector<std::size_t> StrokesWithCurves(const TTraining& training) {
 // One column of the full stroke data: a stroke parameter and its display format, read
 // once for the whole export.
 struct ParameterColumn {
-    std::int32_t param;
+    std::size_t param;  // StrokeParameterCount for an unknown one: no value
     ParameterFormatter format;
-
-    void AppendTo(std::string& line, const TVtgStrokeData& stroke, const TVtgIni& ini) const {
-        format.AppendTo(line, GetStrokeParamValue(stroke, param, ini));
-    }
 };
 
 }  // namespace
@@ -275,8 +272,12 @@ bool ExportForceCurvesText(const std::string& fileName, const TTraining& trainin
 bool ExportFullStrokeData(const std::string& fileName, const TTraining& training, bool showErrors) {
     const std::vector<std::size_t> rows = StrokesWithCurves(training);
     std::vector<ParameterColumn> columns;
-    for (std::int32_t param : StrokeParameterOrder)
-        columns.push_back({param, ParameterFormatter(GetStrokeParamFormat(param))});
+    for (std::int32_t param : StrokeParameterOrder) {
+        const bool known = param >= 0 && param < StrokeParameterCount;
+        columns.push_back({static_cast<std::size_t>(known ? param : StrokeParameterCount),
+                           ParameterFormatter(GetStrokeParamFormat(param))});
+    }
+    std::array<float, StrokeParameterCount + 1> values{};  // the last stays 0
     return SaveLines(fileName, showErrors, rows.size() + 1, [&](std::size_t n, std::string& line) {
         if (n == 0) {
             for (std::int32_t param : StrokeParameterOrder) line += GetStrokeParamName(param) + "\t";
@@ -287,8 +288,10 @@ bool ExportFullStrokeData(const std::string& fileName, const TTraining& training
             return;
         }
         const std::size_t i = rows[n - 1];
+        GetStrokeParamValues(training.Strokes[i], training.Ini,
+                             std::span<float, StrokeParameterCount>(values.data(), StrokeParameterCount));
         for (const ParameterColumn& column : columns) {
-            column.AppendTo(line, training.Strokes[i], training.Ini);
+            column.format.AppendTo(line, values[column.param]);
             line += '\t';
         }
         AppendSamples(line, training.Curves[i], false);

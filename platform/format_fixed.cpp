@@ -3,9 +3,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/asciicase.h"
 #include "platform/cp1252.h"
+#include "platform/decimaldigits.h"
 #include "platform/format.h"
 
 namespace pelm {
@@ -60,16 +62,6 @@ std::uint64_t ScaledMagnitude(double magnitude, int decimals) {
     return rest >= (static_cast<Wide>(1) << (shift - 1)) ? whole + 1 : whole;
 }
 
-char* WriteDigits(char* end, std::uint64_t value, int minDigits) {
-    char* p = end;
-    do {
-        *--p = static_cast<char>('0' + value % 10);
-        value /= 10;
-        --minDigits;
-    } while (value != 0 || minDigits > 0);
-    return p;
-}
-
 void AppendPadded(std::string& out, std::string_view text, std::size_t chars, int width, bool leftAlign) {
     const std::size_t pad = width > 0 && chars < static_cast<std::size_t>(width) ? static_cast<std::size_t>(width) - chars : 0;
     if (!leftAlign) out.append(pad, ' ');
@@ -108,28 +100,42 @@ void FixedPointFormat::AppendTo(std::string& out, double value, const FormatSett
         return;
     }
     const std::uint64_t scaled = ScaledMagnitude(magnitude, decimals_);
-    // All digits at once, at least one before the decimals: no division by a variable.
-    char digits[20];
-    char* const digitsEnd = digits + sizeof digits;
-    const char* const first = WriteDigits(digitsEnd, scaled, decimals_ + 1);
-    const char* const point = digitsEnd - decimals_;
-    const bool minus = std::signbit(value) && scaled != 0;  // no "-0"
-    std::size_t chars = (minus ? 1 : 0) + static_cast<std::size_t>(point - first);
-    if (decimals_ > 0)
-        chars += (separator.size() == 1 ? 1 : Utf8CharCount(separator)) + static_cast<std::size_t>(decimals_);
-    const std::size_t pad = chars < static_cast<std::size_t>(width_) ? static_cast<std::size_t>(width_) - chars : 0;
-    // The whole text is built here and appended at once.
-    char text[kMaxDirectWidth + 12 + kMaxSeparator + kMaxDecimals];
-    char* p = text;
-    if (!leftAlign_) p = std::fill_n(p, pad, ' ');
-    if (minus) *p++ = '-';
-    p = std::copy(first, point, p);
+    // The text is built backwards from the middle of one buffer, padding on either side,
+    // and appended at once: fixed-size fills and two-digit steps, no calls per value.
+    char text[2 * kMaxDirectWidth + 32];
+    char* const end = text + kMaxDirectWidth + 32;  // the number needs at most 30 bytes
+    char* first = end;
     if (decimals_ > 0) {
-        p = std::copy(separator.begin(), separator.end(), p);
-        p = std::copy(point, static_cast<const char*>(digitsEnd), p);
+        // Constant divisors for the usual places: a division by a variable is slow.
+        std::uint64_t whole = 0;
+        switch (decimals_) {
+            case 1: whole = scaled / 10; break;
+            case 2: whole = scaled / 100; break;
+            default: whole = scaled / kPowersOfTen[decimals_]; break;
+        }
+        first = WriteDigitsBefore(first, scaled - whole * kPowersOfTen[decimals_], decimals_);
+        first -= separator.size();
+        if (separator.size() == 1)
+            *first = separator[0];
+        else
+            std::copy(separator.begin(), separator.end(), first);
+        first = WriteDigitsBefore(first, whole);
+    } else {
+        first = WriteDigitsBefore(first, scaled);
     }
-    if (leftAlign_) p = std::fill_n(p, pad, ' ');
-    out.append(text, p);
+    if (std::signbit(value) && scaled != 0) *--first = '-';  // no "-0"
+    std::size_t chars = static_cast<std::size_t>(end - first);
+    if (decimals_ > 0 && separator.size() > 1) chars = chars - separator.size() + Utf8CharCount(separator);
+    const std::size_t pad = chars < static_cast<std::size_t>(width_) ? static_cast<std::size_t>(width_) - chars : 0;
+    if (pad == 0) {
+        out.append(first, end);
+    } else if (leftAlign_) {
+        std::memset(end, ' ', kMaxDirectWidth);
+        out.append(first, end + pad);
+    } else {
+        std::memset(first - kMaxDirectWidth, ' ', kMaxDirectWidth);
+        out.append(first - pad, end);
+    }
 }
 
 }  // namespace pelm

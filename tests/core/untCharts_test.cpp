@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -433,6 +435,31 @@ TEST(StrokeParamValue, ExtremeFieldsGiveNoUndefinedConversions) {
     s.Time = kNaN;
     for (int param = 0; param < StrokeParameterCount; ++param)
         (void)FormatStrokeParam(s, param, Limit(3, 0));
+}
+
+// The whole row at once must give each parameter's own value, bit for bit, for every
+// limit kind (the session fraction) and for strokes with nothing to divide by.
+TEST(StrokeParamValue, WholeRowMatchesEachParameter) {
+    TVtgStrokeData moving = Stroke(17, 83.456f, 160.5f);
+    moving.DriveTime = 0.8f;
+    moving.DriveRecoveryRatio = 2.0f;
+    moving.DistancePerStroke = 1000.0f;
+    moving.Time500 = 125.3f;
+    moving.EnergySum = 12.5f;
+    moving.IntervalNumber = 2;
+    const TVtgStrokeData still = Stroke(0, 0, 0);
+    for (const TVtgStrokeData& s : {moving, still})
+        for (int kind = 0; kind <= 5; ++kind) {
+            const TVtgIni ini = Limit(kind, 7);
+            std::array<float, StrokeParameterCount> values{};
+            GetStrokeParamValues(s, ini, values);
+            for (int param = 0; param < StrokeParameterCount; ++param) {
+                const float one = GetStrokeParamValue(s, param, ini);
+                EXPECT_EQ(std::bit_cast<std::uint32_t>(values[static_cast<std::size_t>(param)]),
+                          std::bit_cast<std::uint32_t>(one))
+                    << "kind " << kind << " param " << param;
+            }
+        }
 }
 
 TEST(TextAccessors, CaptionsAndOutOfRangeIndexes) {
