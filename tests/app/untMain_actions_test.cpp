@@ -197,7 +197,8 @@ TEST_F(MainActions, EachWindowEnablesItsOwnActions) {
         EXPECT_TRUE(main_->FileOpen->isEnabled());
         // Windows and dialogs not there yet are off rather than silent; the hidden
         // actions are hidden and do nothing.
-        for (QAction* action : {main_->FileBrowse, main_->FileCalendar, main_->ViewRow, main_->ViewSynchronise,
+        EXPECT_TRUE(main_->ViewRow->isEnabled());
+        for (QAction* action : {main_->FileBrowse, main_->FileCalendar, main_->ViewSynchronise,
                                 main_->AnalyseSummary, main_->AnalyseIntervals, main_->AnalyseStrokeData,
                                 main_->AnalyseForceCurves, main_->AnalyseSession, main_->AnalyseRace}) {
             EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
