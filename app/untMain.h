@@ -82,7 +82,8 @@ public:
     // ---- The row window ----
     // Shows the row window, creating it (with a new training to record into) when there
     // is none. True when one was created.
-    bool ShowRow();
+    // A new session takes its user settings from userFile, or the settings file when empty.
+    bool ShowRow(const std::string& userFile = {});
     // Serial ports the row window lists besides the system's (tests add pseudo-terminals).
     void SetRowPorts(std::shared_ptr<IPortEnumerator> ports) { rowPorts_ = std::move(ports); }
 

@@ -48,7 +48,7 @@ RowWindowSeams TfrmMain::RowSeams() {
     return seams;
 }
 
-bool TfrmMain::ShowRow() {
+bool TfrmMain::ShowRow(const std::string& userFile) {
     TfrmTraining* training = nullptr;
     ShowRowSteps steps;
     steps.RowWindowExists = [this] { return !RowWindow.isNull(); };
@@ -58,8 +58,8 @@ bool TfrmMain::ShowRow() {
     // The new-session dialog comes with its own window; until then every session records
     // into a new training.
     steps.ChooseSession = [] { return RowSessionSource::NewSession; };
-    steps.CreateTrainingWindow = [this, &training] {
-        training = NewTraining(GetIniFileName(0));
+    steps.CreateTrainingWindow = [this, &training, &userFile] {
+        training = NewTraining(userFile.empty() ? GetIniFileName(0) : userFile);
         if (QMdiSubWindow* sub = SubWindowOf(training)) sub->showMinimized();
     };
     steps.CreateRowWindow = [this, &training] {

@@ -153,8 +153,7 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
         "Bad parameter : \"/D\", the stroke data window is not available in this version",
         "Bad parameter : \"/F\", the force curves window is not available in this version",
         "Bad parameter : \"/I\", the intervals window is not available in this version",
-        "Bad parameter : \"/R\", the row window is not available in this version",
-        "Bad parameter : \"/R:?\", the row window is not available in this version",
+        "Bad parameter : \"/R:?\", choosing a user file for the row window is not available in this version",
         "Bad parameter : \"/S\", the summary window is not available in this version",
         "Bad parameter : \"/T\", the session analysis window is not available in this version",
         "Bad parameter : \"/X\", use \"-h\" for help",
@@ -162,11 +161,13 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
     };
     EXPECT_EQ(messages.errors, expected);
     EXPECT_EQ(main_->RowLayoutFileName, folder.file("fast.vrl"));
-    // The new training, then the two files, named as they are on disk.
+    // "/R" opened the row window over a training of its own.
+    EXPECT_FALSE(main_->RowWindow.isNull());
+    // The new training, the row window's training, then the two files, named as they are on disk.
     const std::vector<std::string> opened = OpenedFiles();
-    ASSERT_EQ(opened.size(), 3u);
-    EXPECT_EQ(opened[1], backslash);
-    EXPECT_EQ(opened[2], spaced);
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened[2], backslash);
+    EXPECT_EQ(opened[3], spaced);
 }
 
 TEST_F(CommandLine, ASecondStartsItemsGoThroughTheSameTable) {
