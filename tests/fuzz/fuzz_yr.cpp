@@ -17,49 +17,13 @@
 #include "core/untHost.h"
 #include "devices/untInterfaceYR.h"
 #include "fuzz_support.h"
+#include "memory_port.h"
 
 using namespace pelm;
+using pelm::fuzz::MemoryPort;
+using pelm::fuzz::QuickHost;
 
 namespace {
-
-class QuickHost : public SilentHost {
-public:
-    void delay(unsigned) override {}
-};
-
-class MemoryPort : public ISerialPort {
-public:
-    SerialSettings& settings() override { return settings_; }
-    bool open() override { return active_ = true; }
-    void close() override { active_ = false; }
-    bool isActive() const override { return active_; }
-    void clearRx() override { queue_.clear(); }
-    void clearTx() override {}
-    void setRts(bool) override {}
-    void setDtr(bool) override {}
-    std::size_t pendingClusters() const override { return queue_.size(); }
-    bool readCluster(Bytes& out) override {
-        if (queue_.empty()) return false;
-        out = std::move(queue_.front());
-        queue_.pop_front();
-        return true;
-    }
-    bool peekCluster(Bytes& out) const override {
-        if (queue_.empty()) return false;
-        out = queue_.front();
-        return true;
-    }
-    bool write(const Bytes&) override { return active_; }
-    void deliver(std::span<const std::uint8_t> cluster) {
-        queue_.emplace_back(cluster.begin(), cluster.end());
-        if (onRxCluster) onRxCluster();
-    }
-
-private:
-    SerialSettings settings_;
-    std::deque<Bytes> queue_;
-    bool active_ = false;
-};
 
 class OnePort : public IPortEnumerator {
 public:
