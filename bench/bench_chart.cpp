@@ -11,42 +11,15 @@
 #include "core/chartmodel.h"
 #include "core/qdUtils.h"
 #include "core/untCharts.h"
+#include "chart_fixture.h"
 
 namespace {
 
-constexpr int kStrokes = 10000;
+using pelm::bench::kStrokes;
+using pelm::bench::LongTraining;
+using pelm::bench::Stroke;
 
-pelm::TVtgStrokeData Stroke(int n) {
-    pelm::TVtgStrokeData s{};
-    s.StrokeNumber = static_cast<std::uint16_t>(n);
-    s.Power = 150.0f + 40.0f * static_cast<float>(std::sin(n * 0.1));
-    s.Pulse = 120.0f + static_cast<float>(n % 30);
-    s.Time = 2.5f * static_cast<float>(n);
-    s.Distance = 10.0f * static_cast<float>(n);
-    return s;
-}
-
-pelm::TTraining LongTraining() {
-    pelm::TTraining t;
-    pelm::EmptyTraining(t);
-    for (int n = 1; n <= kStrokes; ++n) t.Strokes.push_back(Stroke(n));
-    t.Header.Color = 0x0000FF;
-    t.Header.PenWidth = 1;
-    t.Header.CurrentStroke = kStrokes;
-    return t;
-}
-
-pelm::StrokeChartOptions Options() {
-    pelm::StrokeChartOptions o;
-    o.xParam = 0;       // stroke number: lines
-    o.leftParam = 1;    // power
-    o.leftAverage = true;
-    o.rightParam = 12;  // pulse
-    o.showRight = true;
-    o.live = true;
-    o.showCurrent = true;
-    return o;
-}
+pelm::StrokeChartOptions Options() { return pelm::bench::Options(true); }
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
