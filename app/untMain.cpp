@@ -455,8 +455,9 @@ void TfrmMain::UpdateActions() {
     ViewTraining->setEnabled(!RowWindow.isNull());
     // Windows and dialogs that do not exist yet: their actions stay off rather than do
     // nothing. The hidden actions never do anything.
-    for (QAction* action : {FileBrowse, FileCalendar, ViewSynchronise, AnalyseSummary, AnalyseIntervals,
-                            AnalyseStrokeData, AnalyseForceCurves, AnalyseSession, AnalyseRace}) {
+    AnalyseSummary->setEnabled(TrainingCount() > 0);
+    for (QAction* action : {FileBrowse, FileCalendar, ViewSynchronise, AnalyseIntervals, AnalyseStrokeData,
+                            AnalyseForceCurves, AnalyseSession, AnalyseRace}) {
         action->setEnabled(false);
     }
     ViewRow->setEnabled(CanRow() && !RowWindowCreating);

@@ -24,6 +24,7 @@
 #include "platform/datetime.h"
 #include "ui/untMDIMain.h"
 #include "ui/untWindowInterfaces.h"
+#include "windows/untChartHost.h"
 #include "windows/untTrainingHost.h"
 
 class QMenu;
@@ -32,6 +33,7 @@ namespace pelm {
 
 class TMDIChild;
 class TfrmAbout;
+class TfrmChart;
 class TfrmTraining;
 class IPortEnumerator;
 struct RowWindowSeams;
@@ -39,7 +41,7 @@ struct RowWindowSeams;
 // True while the row window is being created, so that a nested request does nothing.
 extern bool RowWindowCreating;
 
-class TfrmMain : public TMDIMain, public ITrainingHost {
+class TfrmMain : public TMDIMain, public ITrainingHost, public IChartHost {
     Q_OBJECT
 public:
     static constexpr int kFirstTrainingId = 101;
@@ -57,17 +59,17 @@ public:
     // ---- Training registry ----
     int NewTrainingId();
     int LastTrainingId() const { return trainingIdCounter_; }
-    int TrainingCount() const;
+    int TrainingCount() const override;
     // Emptied, then a copy of training index or of its average slot; stays empty when
     // there is no such training. The copy includes every stroke and curve: callers that
     // only read use TrainingRef.
     void GetTraining(int index, TTraining& training) const;
-    TTraining* TrainingRef(int index);
+    TTraining* TrainingRef(int index) override;
     // Also finds a window that is closing; ids -1..-4 copy average slot 4 + id.
     void GetTrainingById(int id, TTraining& training) const;
     int TrainingId(int index) const;            // -1 when there is none
     int IndexOfTrainingId(int id) const;        // MDI index, closing windows included
-    int MDIIndexOfTraining(int index) const;    // MDI index of training index
+    int MDIIndexOfTraining(int index) const override;  // MDI index of training index
     ITrainingWindow* TrainingWindow(int index) const;  // nullptr when there is none
     ITrainingWindow* TrainingWindowById(int id) const;
 
@@ -78,6 +80,20 @@ public:
     // A training window closes (the closing window calls this after setting Closing).
     void CloseTraining(int id) override;
     void TrainingsChanged(TMDIChild* sender) override;
+
+    // ---- What the analysis windows ask (IChartHost) ----
+    // Marks the training modified; its window shows it again.
+    void TrainingModified(int index) override;
+    void ShowTraining(int index) override;
+    std::uint8_t TrainingsLegend() const override { return Settings.TrainingsLegend; }
+    bool ExecuteChartOptions(TTraining& training) override;
+    QAction* LayoutDataAction() const override { return LayoutData; }
+    QAction* LayoutTrainingsAction() const override { return LayoutTrainings; }
+
+    // ---- The analysis windows ----
+    // Shows the summary window, creating it when there is none; a new one loads its
+    // layout from iniFile. True when one was created.
+    bool ShowSummary(const std::string& iniFile);
 
     // ---- The row window ----
     // Shows the row window, creating it (with a new training to record into) when there
@@ -296,6 +312,11 @@ private:
     void ConnectMainActions();
     void ChartExecute(bool toFile);
     void ViewTrainingExecute();
+    // The single window of one kind in slot: brought to the front when it exists (a
+    // minimised one then fills the client area), else made by create, put in slot, placed
+    // from iniFile, styled and filled. True when one was created.
+    bool ShowChartWindow(QPointer<QWidget>& slot, const std::function<TfrmChart*()>& create,
+                         const std::string& iniFile);
     void HoldScreenSaver();
     bool AskExit(const QString& text);
     const TTraining* AverageAt(int index, int count) const;

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/untMain.h"
+#include "core/qdSettings.h"
 #include "core/qdUtils.h"
 #include "core/qdVersion.h"
 #include "core/untHost.h"
@@ -43,6 +44,7 @@ void TfrmMain::ConnectMainActions() {
     connect(EditCopyChart, &QAction::triggered, this, [this] { ChartExecute(false); });
     connect(ViewTraining, &QAction::triggered, this, [this] { ViewTrainingExecute(); });
     connect(ViewOptions, &QAction::triggered, this, [this] { ViewOptionsExecute(); });
+    connect(AnalyseSummary, &QAction::triggered, this, [this] { ShowSummary(GetIniFileName(0)); });
 }
 
 void TfrmMain::ChartExecute(bool toFile) {

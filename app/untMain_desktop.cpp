@@ -191,8 +191,12 @@ void TfrmMain::OpenDesktop(const std::string& fileName) {
         const std::string upper = UpperCaseAscii(value);
         const auto* window = std::find_if(std::begin(DesktopWindowNames), std::end(DesktopWindowNames),
                                           [&](std::string_view name) { return UpperCaseAscii(name) == upper; });
+        if (upper == "SUMMARY") {
+            ShowSummary(fileName);
+            continue;
+        }
         if (window != std::end(DesktopWindowNames)) {
-            // None of these windows is part of the program yet.
+            // The other windows are not part of the program yet.
             unavailable << QString::fromUtf8(window->data(), static_cast<qsizetype>(window->size()));
             continue;
         }

@@ -149,16 +149,17 @@ TEST_F(MainActions, EachWindowEnablesItsOwnActions) {
     enum Window { None, Unmodified, Modified, RowUnmodified, RowModified, Summary, ForceCurves };
     struct Case {
         Window window;
-        bool close, save, saveAs, chart, training;
+        bool close, save, saveAs, chart, training, analyse;
     };
+    // The Analyse actions whose windows exist want at least one training.
     const Case cases[] = {
-        {None, false, false, false, false, false},
-        {Unmodified, true, false, true, false, false},
-        {Modified, true, true, true, false, false},
-        {RowUnmodified, true, false, true, false, true},
-        {RowModified, true, true, true, false, true},
-        {Summary, true, false, false, true, false},
-        {ForceCurves, true, false, true, true, false},
+        {None, false, false, false, false, false, false},
+        {Unmodified, true, false, true, false, false, true},
+        {Modified, true, true, true, false, false, true},
+        {RowUnmodified, true, false, true, false, true, true},
+        {RowModified, true, true, true, false, true, true},
+        {Summary, true, false, false, true, false, false},
+        {ForceCurves, true, false, true, true, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.window));
@@ -192,6 +193,7 @@ TEST_F(MainActions, EachWindowEnablesItsOwnActions) {
         EXPECT_EQ(main_->FileSaveChart->isEnabled(), c.chart);
         EXPECT_EQ(main_->EditCopyChart->isEnabled(), c.chart);
         EXPECT_EQ(main_->ViewTraining->isEnabled(), c.training);
+        EXPECT_EQ(main_->AnalyseSummary->isEnabled(), c.analyse);
         EXPECT_TRUE(main_->FileExit->isEnabled());
         EXPECT_TRUE(main_->FileNew->isEnabled());
         EXPECT_TRUE(main_->FileOpen->isEnabled());
@@ -199,7 +201,7 @@ TEST_F(MainActions, EachWindowEnablesItsOwnActions) {
         // actions are hidden and do nothing.
         EXPECT_TRUE(main_->ViewRow->isEnabled());
         for (QAction* action : {main_->FileBrowse, main_->FileCalendar, main_->ViewSynchronise,
-                                main_->AnalyseSummary, main_->AnalyseIntervals, main_->AnalyseStrokeData,
+                                main_->AnalyseIntervals, main_->AnalyseStrokeData,
                                 main_->AnalyseForceCurves, main_->AnalyseSession, main_->AnalyseRace}) {
             EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
         }

@@ -14,6 +14,7 @@
 #include "core/qdVersion.h"
 #include "core/untCharts.h"
 #include "support/test_support.h"
+#include "windows/untSummary.h"
 #include "windows/untTraining.h"
 
 namespace pelm {
@@ -154,7 +155,6 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
         "Bad parameter : \"/F\", the force curves window is not available in this version",
         "Bad parameter : \"/I\", the intervals window is not available in this version",
         "Bad parameter : \"/R:?\", choosing a user file for the row window is not available in this version",
-        "Bad parameter : \"/S\", the summary window is not available in this version",
         "Bad parameter : \"/T\", the session analysis window is not available in this version",
         "Bad parameter : \"/X\", use \"-h\" for help",
         "File \"/X+\" not found.",
@@ -163,6 +163,8 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
     EXPECT_EQ(main_->RowLayoutFileName, folder.file("fast.vrl"));
     // "/R" opened the row window over a training of its own.
     EXPECT_FALSE(main_->RowWindow.isNull());
+    // "/S" opened the summary window.
+    EXPECT_NE(qobject_cast<TfrmSummary*>(main_->SummaryWindow.data()), nullptr);
     // The new training, the row window's training, then the two files, named as they are on disk.
     const std::vector<std::string> opened = OpenedFiles();
     ASSERT_EQ(opened.size(), 4u);

@@ -1,6 +1,8 @@
 // The main window's desktop files (written byte for byte, read back into the same
 // windows), the recent-files list and its menu items, and the Layout submenu.
 #include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
 #include <QMenu>
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include "ui/untFileDialog.h"
 #include "ui/untMDIChild.h"
 #include "ui/untWindowInterfaces.h"
+#include "windows/untSummary.h"
 #include "windows/untTraining.h"
 
 namespace pelm {
@@ -167,12 +170,15 @@ TEST_F(DesktopFiles, TwoTrainingsAndASummaryComeBackWithTheirNamesAsStored) {
     const std::string far = Training("E/Far.VTG");
     main_->OpenAnyFile(near);
     main_->OpenAnyFile(far);
-    auto* summary = new LayoutChart(main_.get());
-    main_->SummaryWindow = summary;
-    main_->AddMDIChild(summary);
+    main_->AnalyseSummary->trigger();
+    auto* summary = qobject_cast<TfrmSummary*>(main_->SummaryWindow.data());
+    ASSERT_NE(summary, nullptr);
+    summary->cmbX->setCurrentIndex(1);  // by date: the desktop keeps the window's own settings
     const std::string desktop = folder.file("D/work.ved");
     main_->SaveDesktop(desktop);
     const IniFile saved(desktop);
+    EXPECT_EQ(saved.readString("Windows", "0", ""), "Summary");
+    EXPECT_EQ(saved.readString("Summary", "X", ""), "1");
     EXPECT_EQ(saved.readString("Windows", "1", ""), far);
     EXPECT_EQ(saved.readString("Windows", "2", ""), "Near Row.vtg");
     // Each training window kept its layout under the name it is listed by.
@@ -186,8 +192,13 @@ TEST_F(DesktopFiles, TwoTrainingsAndASummaryComeBackWithTheirNamesAsStored) {
     // Opened in key order, so the later-listed training ends up in front.
     EXPECT_EQ(windows[0]->TrainingRecord().Header.FileName.str(), near);
     EXPECT_EQ(windows[1]->TrainingRecord().Header.FileName.str(), far);
-    ASSERT_EQ(messages.errors.size(), 1u);
-    EXPECT_NE(messages.errors[0].find("not available in this version: Summary."), std::string::npos);
+    EXPECT_TRUE(messages.errors.empty());
+    // The summary window came back first and lists both trainings opened after it.
+    summary = qobject_cast<TfrmSummary*>(main_->SummaryWindow.data());
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(main_->MDIIndexOf(summary), 2);
+    EXPECT_EQ(summary->clbTrainings->count(), 2);
+    EXPECT_EQ(summary->cmbX->currentIndex(), 1);
     EXPECT_EQ(main_->RecentFiles.value(0).toStdString(), desktop);
     EXPECT_EQ(main_->DesktopFileName, desktop);
     EXPECT_TRUE(main_->StatusText().isEmpty());

@@ -1,0 +1,63 @@
+// TfrmMain: the analysis windows (Analyse menu, toolbar, command line, desktop files) and
+// what they ask of the registry.
+#include <QMdiSubWindow>
+
+#include "app/untMain.h"
+#include "core/qdSettings.h"
+#include "ui/untMDIChild.h"
+#include "windows/untChart.h"
+#include "windows/untSummary.h"
+
+namespace pelm {
+
+namespace {
+
+// The window in slot, unless its close was carried out already (it is deleted later).
+TfrmChart* OpenChartWindow(const QPointer<QWidget>& slot) {
+    auto* window = qobject_cast<TfrmChart*>(slot.data());
+    return window != nullptr && !window->Closed ? window : nullptr;
+}
+
+}  // namespace
+
+void TfrmMain::TrainingModified(int index) {
+    ITrainingWindow* window = TrainingWindow(index);
+    if (window == nullptr) return;
+    window->TrainingRecord().Header.Modified = 1;
+    window->UpdateTraining();
+    UpdateActions();
+}
+
+void TfrmMain::ShowTraining(int index) {
+    if (auto* window = dynamic_cast<QWidget*>(TrainingWindow(index))) ActivateMDIChild(window);
+}
+
+bool TfrmMain::ExecuteChartOptions(TTraining& /*training*/) {
+    // The chart options dialog is not part of the program yet: nothing changes.
+    return false;
+}
+
+bool TfrmMain::ShowChartWindow(QPointer<QWidget>& slot, const std::function<TfrmChart*()>& create,
+                               const std::string& iniFile) {
+    if (TfrmChart* existing = OpenChartWindow(slot)) {
+        QMdiSubWindow* sub = SubWindowOf(existing);
+        const bool minimized = sub != nullptr && sub->isMinimized();
+        ActivateMDIChild(existing);
+        if (minimized) WindowMaximizeExecute();
+        return false;
+    }
+    TfrmChart* window = create();
+    slot = window;
+    AddMDIChild(window);
+    window->LoadSettings(iniFile, static_cast<TWindowSizeMode>(Settings.WindowSize));
+    window->UpdateAppearance(AppearanceFont(), Settings.TextColor, AppearanceFormColor(), Settings.WindowColor);
+    window->FillTrainings(true);
+    UpdateActions();
+    return true;
+}
+
+bool TfrmMain::ShowSummary(const std::string& iniFile) {
+    return ShowChartWindow(SummaryWindow, [this] { return new TfrmSummary(this, this); }, iniFile);
+}
+
+}  // namespace pelm

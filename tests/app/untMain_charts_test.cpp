@@ -1,0 +1,111 @@
+// The main window and its analysis windows: Analyse > Summary over open trainings, one
+// summary window at most, the registry's broadcasts reaching it and its close with the
+// last training.
+#include <QApplication>
+#include <QListWidget>
+#include <QMdiSubWindow>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/untMain.h"
+#include "core/untCharts.h"
+#include "support/test_support.h"
+#include "ui/chartrenderer.h"
+#include "windows/untSummary.h"
+#include "windows/untTraining.h"
+
+namespace pelm {
+namespace {
+
+class MainCharts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BuildStrokeParameters();
+        BuildIntervalParameters();
+        BuildTrainingParameters();
+        BuildSplitParameters();
+        main_ = std::make_unique<TfrmMain>();
+        main_->SetModalSplash(false);
+    }
+    void TearDown() override {
+        main_.reset();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TfrmSummary* Summary() const { return qobject_cast<TfrmSummary*>(main_->SummaryWindow.data()); }
+    static void Close(QWidget* window) {
+        ASSERT_TRUE(TMDIMain::SubWindowOf(window)->close());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    test::TempFolder folder;
+    test::ScopedEnv home{"HOME", folder.path().string()};
+    test::ScopedEnv config{"XDG_CONFIG_HOME", folder.file("config")};
+    test::RecordingHost messages;
+    std::unique_ptr<TfrmMain> main_;
+};
+
+TEST_F(MainCharts, AnalyseSummaryOpensOneWindowOverTheTrainingsThatClosesWithTheLast) {
+    main_->UpdateActions();
+    EXPECT_FALSE(main_->AnalyseSummary->isEnabled());
+    TfrmTraining* first = main_->NewTraining("");
+    TfrmTraining* second = main_->NewTraining("");
+    first->TrainingRecord().Header.Active = 1;
+    second->TrainingRecord().Header.Active = 1;
+    ASSERT_TRUE(main_->AnalyseSummary->isEnabled());
+    main_->AnalyseSummary->trigger();
+    TfrmSummary* summary = Summary();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(main_->ActiveMDIChild(), summary);
+    EXPECT_EQ(summary->clbTrainings->count(), 2);
+    EXPECT_EQ(summary->Renderer()->model().series.at(0).points.size(), 2u);
+
+    // A second request brings the same window to the front.
+    main_->ActivateMDIChild(first);
+    const int windows = main_->MDIChildCount();
+    main_->AnalyseSummary->trigger();
+    EXPECT_EQ(Summary(), summary);
+    EXPECT_EQ(main_->MDIChildCount(), windows);
+    EXPECT_EQ(main_->ActiveMDIChild(), summary);
+
+    // A change announced by a training window reaches the chart.
+    second->TrainingRecord().Header.Active = 0;
+    main_->TrainingsChanged(nullptr);
+    EXPECT_EQ(summary->Renderer()->model().series.at(0).points.size(), 1u);
+    // Listed in registry order, which follows the windows' stacking.
+    const int index = main_->TrainingRef(0) == &second->TrainingRecord() ? 0 : 1;
+    EXPECT_EQ(summary->clbTrainings->item(index)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(summary->clbTrainings->item(1 - index)->checkState(), Qt::Checked);
+
+    // A new training is listed.
+    main_->NewTraining("");
+    EXPECT_EQ(summary->clbTrainings->count(), 3);
+
+    Close(main_->MDIChildren(0));
+    Close(first);
+    ASSERT_EQ(Summary(), summary);
+    EXPECT_EQ(summary->clbTrainings->count(), 1);
+    Close(second);
+    EXPECT_TRUE(main_->SummaryWindow.isNull());
+    EXPECT_EQ(main_->MDIChildCount(), 0);
+    EXPECT_FALSE(main_->AnalyseSummary->isEnabled());
+}
+
+TEST_F(MainCharts, AChartWindowsCheckMarkWritesTheTrainingsActiveFlagThroughTheRegistry) {
+    TfrmTraining* training = main_->NewTraining("");
+    training->TrainingRecord().Header.Active = 0;
+    main_->ShowSummary("");
+    TfrmSummary* summary = Summary();
+    ASSERT_NE(summary, nullptr);
+    summary->clbTrainings->item(0)->setCheckState(Qt::Checked);
+    EXPECT_EQ(training->TrainingRecord().Header.Active, 1);
+    EXPECT_EQ(training->TrainingRecord().Header.Modified, 0);
+    EXPECT_EQ(summary->Renderer()->model().series.at(0).points.size(), 1u);
+    // The chart options dialog is not there yet: a double click changes nothing but the mark.
+    EXPECT_FALSE(main_->ExecuteChartOptions(training->TrainingRecord()));
+    main_->TrainingModified(0);
+    EXPECT_EQ(training->TrainingRecord().Header.Modified, 1);
+}
+
+}  // namespace
+}  // namespace pelm
