@@ -127,6 +127,10 @@ void TfrmSummary::UpdateChart() {
     chart.bottom.dateTime = byDate;
     chart.bottom.dateTimeFormat = "dd/mm";
     chart.right.titleAngle = 90;
+    // Times are day fractions: their axes are labelled as times.
+    chart.left.dateTimeFormat = chart.right.dateTimeFormat = "nn:ss";
+    chart.left.dateTime = showY && IsTimeFormat(GetTrainingParamFormat(yParam));
+    chart.right.dateTime = showZ && IsTimeFormat(GetTrainingParamFormat(zParam));
     if (showY) {
         ChartSeries& bars = chart.AddSeries(ChartSeriesKind::Bar);
         bars.marksVisible = cbxMarks->isChecked();

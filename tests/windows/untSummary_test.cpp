@@ -116,6 +116,9 @@ TEST_F(SummaryWindowTest, EachActiveTrainingIsABarInItsColourAtItsNumberWithItsL
     }
     EXPECT_EQ(window->GetMarkText(3), "");
     EXPECT_FALSE(Model().bottom.dateTime);
+    // Time values are day fractions, labelled as times.
+    EXPECT_TRUE(Model().left.dateTime);
+    EXPECT_EQ(Model().left.dateTimeFormat, "nn:ss");
     EXPECT_EQ(Model().bottom.title, "");  // trainings are shown
     EXPECT_EQ(Model().left.title, "Time");
     EXPECT_EQ(Model().right.title, "Energy");
@@ -155,6 +158,7 @@ TEST_F(SummaryWindowTest, TheZLineLiesOnTheRightAxisInBlackAndTurningYOffRemoves
     EXPECT_EQ(line.verticalAxis, ChartVerticalAxis::Right);
     EXPECT_EQ(line.penWidth, 2);
     EXPECT_FALSE(line.marksVisible);  // the marks option is the bars' only
+    EXPECT_FALSE(Model().right.dateTime);  // energy is no time
     ASSERT_EQ(line.points.size(), 3u);
     const double energy[] = {45, 120, 20};
     for (std::size_t k = 0; k < 3; ++k) {

@@ -1,0 +1,87 @@
+// Draws the summary window offscreen over three made-up trainings and saves it as a PNG,
+// for the documentation (docs/summary-window.png): total time as bars in each training's
+// colour with their marks, total energy as the line on the right axis.
+//
+//   summary_screenshot <out.png>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFont>
+#include <QPixmap>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/untCharts.h"
+#include "core/untFiles.h"
+#include "windows/untChartHost.h"
+#include "windows/untSummary.h"
+
+namespace {
+
+using namespace pelm;
+
+// The registry of a main window holding three trainings.
+class ShotHost : public IChartHost {
+public:
+    int TrainingCount() const override { return static_cast<int>(trainings.size()); }
+    TTraining* TrainingRef(int index) override {
+        return index >= 0 && index < TrainingCount() ? &trainings[static_cast<std::size_t>(index)] : nullptr;
+    }
+    int MDIIndexOfTraining(int) const override { return -1; }
+    void TrainingsChanged(TMDIChild*) override {}
+    void TrainingModified(int) override {}
+    void ShowTraining(int) override {}
+    bool CanChangeOptions() const override { return false; }
+    bool InverseColor() const override { return false; }
+    std::uint8_t TrainingsLegend() const override { return DescribeDate | DescribeTitle; }
+    std::string LastDir() const override { return {}; }
+    void SetLastDir(const std::string&) override {}
+    bool ExecuteChartOptions(TTraining&) override { return false; }
+    QAction* LayoutDataAction() const override { return nullptr; }
+    QAction* LayoutTrainingsAction() const override { return nullptr; }
+
+    void Add(const char* title, TColor color, double date, float seconds, float meters, float kj, int strokes) {
+        TTraining t;
+        t.Header.Title.set(title);
+        t.Header.Active = 1;
+        t.Header.CurrentStroke = 1;
+        t.Header.Color = color;
+        t.Header.PenWidth = 2;
+        t.Header.Date = date;
+        t.Workout.Time = seconds;
+        t.Workout.Distance = meters;
+        t.Workout.Energy = kj;
+        t.Workout.AveragePower = kj * 1000.0f / seconds;
+        t.Strokes.resize(static_cast<std::size_t>(strokes) + 1);
+        trainings.push_back(std::move(t));
+    }
+    std::vector<TTraining> trainings;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: summary_screenshot <out.png>\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    BuildTrainingParameters();
+    ShotHost host;
+    host.Add("Steady state", 0x0000C0, 45353.75, 1800.0f, 7200.0f, 310.0f, 600);
+    host.Add("Intervals", 0x00A000, 45356.75, 1320.0f, 5600.0f, 290.0f, 560);
+    host.Add("2000 m test", 0xC06000, 45360.75, 452.0f, 2000.0f, 140.0f, 230);
+    TfrmSummary window(nullptr, &host);
+    window.resize(820, 520);
+    window.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
+    window.FillTrainings(false);
+    window.cbxZ->setChecked(true);
+    window.cbxMarks->setChecked(true);
+    window.show();
+    QApplication::processEvents();
+    const bool saved = window.grab().save(QString::fromLocal8Bit(argv[1]));
+    if (!saved) std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    return saved ? 0 : 1;
+}
