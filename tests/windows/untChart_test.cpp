@@ -115,6 +115,17 @@ TEST_F(ChartWindowTest, DataRowsHoldOneCaptionPerActiveTraining) {
     EXPECT_EQ(window->DataGrid().RowCount(), 2);  // row 1 stays, for the views to blank
 }
 
+TEST_F(ChartWindowTest, ListItemsReachTheRightEdgeOfTheVisibleList) {
+    // Laid out while the list was wider than the trainings area gives it.
+    window->show();
+    QApplication::processEvents();
+    QListWidget* list = window->clbTrainings;
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect r = list->visualItemRect(list->item(i));
+        EXPECT_EQ(r.left() + r.width(), list->viewport()->width()) << i;  // the pen sample sits there
+    }
+}
+
 TEST_F(ChartWindowTest, RemovingTheLastTrainingClosesTheWindow) {
     registry.trainings.pop_back();
     window->show();
