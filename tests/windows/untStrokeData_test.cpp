@@ -95,6 +95,16 @@ TEST_F(StrokeDataTest, DefaultsPlotPowerAgainstTheStrokeNumberAndPulseOnTheRight
     EXPECT_EQ(window->cmbY->currentText(), "Power");
     EXPECT_EQ(window->cmbZ->currentText(), "Pulse");
     EXPECT_TRUE(window->InverseZ);
+    // The lists hold the shown stroke parameters in display order; "Target" is hidden.
+    for (QComboBox* combo : {window->cmbX, window->cmbY, window->cmbZ}) {
+        ASSERT_EQ(combo->count(), StrokeParameterCount - 1);
+        EXPECT_EQ(combo->itemText(0), "Stroke");
+        EXPECT_EQ(combo->itemText(1), "Strokes elapsed");
+        EXPECT_EQ(combo->itemText(12), "Power");
+        EXPECT_EQ(combo->findData(4), -1);
+    }
+    // The controls' panel keeps its cream under the form's colour.
+    EXPECT_EQ(window->pnlTraining4->palette().color(QPalette::Window), QColor(0xFF, 0xFB, 0xF0));
 
     struct Expected {
         TColor color;
