@@ -92,7 +92,9 @@ ChartTrainingDelegate::ChartTrainingDelegate(TfrmChart* window, QObject* parent)
     : QStyledItemDelegate(parent), window_(window) {}
 
 QSize ChartTrainingDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-    return {option.rect.width(), 2 * FontSize(option.font)};
+    // No width of its own: the list makes each item as wide as its viewport is now, so the
+    // pen sample at the right edge stays in sight when the list gets narrower.
+    return {0, 2 * FontSize(option.font)};
 }
 
 bool ChartTrainingDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,

@@ -13,6 +13,7 @@
 
 #include "core/untFiles.h"
 #include "platform/inifile.h"
+#include "support/chart_fake_host.h"
 #include "support/test_support.h"
 #include "ui/gridmodel.h"
 #include "ui/untFileDialog.h"
@@ -22,47 +23,7 @@
 namespace pelm {
 namespace {
 
-class FakeRegistry : public IChartHost {
-public:
-    int TrainingCount() const override { return static_cast<int>(trainings.size()); }
-    TTraining* TrainingRef(int index) override {
-        return index >= 0 && index < TrainingCount() ? &trainings[static_cast<std::size_t>(index)] : nullptr;
-    }
-    int MDIIndexOfTraining(int index) const override { return index < TrainingCount() ? index : -1; }
-    void TrainingsChanged(TMDIChild*) override { ++changes; }
-    void TrainingModified(int index) override { modified.push_back(index); }
-    void ShowTraining(int index) override { shown.push_back(index); }
-    bool CanChangeOptions() const override { return true; }
-    bool InverseColor() const override { return false; }
-    std::uint8_t TrainingsLegend() const override { return DescribeTitle; }
-    std::string LastDir() const override { return lastDir; }
-    void SetLastDir(const std::string& folder) override { lastDir = folder; }
-    bool ExecuteChartOptions(TTraining&) override {
-        ++optionDialogs;
-        return optionsAnswer;
-    }
-    QAction* LayoutDataAction() const override { return nullptr; }
-    QAction* LayoutTrainingsAction() const override { return nullptr; }
-
-    void Add(const std::string& title, bool active, int strokes = 2) {
-        TTraining t;
-        t.Header.Title.set(title);
-        t.Header.Active = active ? 1 : 0;
-        t.Header.CurrentStroke = 1;
-        t.Header.Color = clRed;
-        t.Header.PenWidth = 2;
-        t.Strokes.resize(static_cast<std::size_t>(strokes) + 1);
-        trainings.push_back(std::move(t));
-    }
-
-    std::vector<TTraining> trainings;
-    int changes = 0;
-    int optionDialogs = 0;
-    bool optionsAnswer = false;
-    std::vector<int> modified;
-    std::vector<int> shown;
-    std::string lastDir;
-};
+using test::FakeRegistry;
 
 class ChartWindowTest : public ::testing::Test {
 protected:
@@ -152,6 +113,17 @@ TEST_F(ChartWindowTest, DataRowsHoldOneCaptionPerActiveTraining) {
     for (TTraining& t : registry.trainings) t.Header.Active = 0;
     window->FillDataRows();
     EXPECT_EQ(window->DataGrid().RowCount(), 2);  // row 1 stays, for the views to blank
+}
+
+TEST_F(ChartWindowTest, ListItemsReachTheRightEdgeOfTheVisibleList) {
+    // Laid out while the list was wider than the trainings area gives it.
+    window->show();
+    QApplication::processEvents();
+    QListWidget* list = window->clbTrainings;
+    for (int i = 0; i < list->count(); ++i) {
+        const QRect r = list->visualItemRect(list->item(i));
+        EXPECT_EQ(r.left() + r.width(), list->viewport()->width()) << i;  // the pen sample sits there
+    }
 }
 
 TEST_F(ChartWindowTest, RemovingTheLastTrainingClosesTheWindow) {
