@@ -456,8 +456,9 @@ void TfrmMain::UpdateActions() {
     // Windows and dialogs that do not exist yet: their actions stay off rather than do
     // nothing. The hidden actions never do anything.
     AnalyseSummary->setEnabled(TrainingCount() > 0);
-    for (QAction* action : {FileBrowse, FileCalendar, ViewSynchronise, AnalyseIntervals, AnalyseStrokeData,
-                            AnalyseForceCurves, AnalyseSession, AnalyseRace}) {
+    AnalyseStrokeData->setEnabled(TrainingCount() > 0);
+    for (QAction* action : {FileBrowse, FileCalendar, ViewSynchronise, AnalyseIntervals, AnalyseForceCurves,
+                            AnalyseSession, AnalyseRace}) {
         action->setEnabled(false);
     }
     ViewRow->setEnabled(CanRow() && !RowWindowCreating);

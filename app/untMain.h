@@ -94,6 +94,7 @@ public:
     // Shows the summary window, creating it when there is none; a new one loads its
     // layout from iniFile. True when one was created.
     bool ShowSummary(const std::string& iniFile);
+    bool ShowStrokeData(const std::string& iniFile);
 
     // ---- The row window ----
     // Shows the row window, creating it (with a new training to record into) when there

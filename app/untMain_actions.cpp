@@ -45,6 +45,7 @@ void TfrmMain::ConnectMainActions() {
     connect(ViewTraining, &QAction::triggered, this, [this] { ViewTrainingExecute(); });
     connect(ViewOptions, &QAction::triggered, this, [this] { ViewOptionsExecute(); });
     connect(AnalyseSummary, &QAction::triggered, this, [this] { ShowSummary(GetIniFileName(0)); });
+    connect(AnalyseStrokeData, &QAction::triggered, this, [this] { ShowStrokeData(GetIniFileName(0)); });
 }
 
 void TfrmMain::ChartExecute(bool toFile) {

@@ -6,6 +6,7 @@
 #include "core/qdSettings.h"
 #include "ui/untMDIChild.h"
 #include "windows/untChart.h"
+#include "windows/untStrokeData.h"
 #include "windows/untSummary.h"
 
 namespace pelm {
@@ -58,6 +59,10 @@ bool TfrmMain::ShowChartWindow(QPointer<QWidget>& slot, const std::function<Tfrm
 
 bool TfrmMain::ShowSummary(const std::string& iniFile) {
     return ShowChartWindow(SummaryWindow, [this] { return new TfrmSummary(this, this); }, iniFile);
+}
+
+bool TfrmMain::ShowStrokeData(const std::string& iniFile) {
+    return ShowChartWindow(StrokeDataWindow, [this] { return new TfrmStrokeData(this, *this); }, iniFile);
 }
 
 }  // namespace pelm

@@ -195,6 +195,10 @@ void TfrmMain::OpenDesktop(const std::string& fileName) {
             ShowSummary(fileName);
             continue;
         }
+        if (upper == "STROKEDATA") {
+            ShowStrokeData(fileName);
+            continue;
+        }
         if (window != std::end(DesktopWindowNames)) {
             // The other windows are not part of the program yet.
             unavailable << QString::fromUtf8(window->data(), static_cast<qsizetype>(window->size()));

@@ -12,6 +12,7 @@
 #include "core/untCharts.h"
 #include "support/test_support.h"
 #include "ui/chartrenderer.h"
+#include "windows/untStrokeData.h"
 #include "windows/untSummary.h"
 #include "windows/untTraining.h"
 
@@ -108,4 +109,22 @@ TEST_F(MainCharts, AChartWindowsCheckMarkWritesTheTrainingsActiveFlagThroughTheR
 }
 
 }  // namespace
+TEST_F(MainCharts, AnalyseStrokeDataOpensOneWindowThatFollowsTheTrainings) {
+    main_->UpdateActions();
+    EXPECT_FALSE(main_->AnalyseStrokeData->isEnabled());
+    TfrmTraining* training = main_->NewTraining("");
+    training->TrainingRecord().Header.Active = 1;
+    ASSERT_TRUE(main_->AnalyseStrokeData->isEnabled());
+    main_->AnalyseStrokeData->trigger();
+    auto* window = qobject_cast<TfrmStrokeData*>(main_->StrokeDataWindow.data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(main_->ActiveMDIChild(), window);
+    EXPECT_EQ(window->clbTrainings->count(), 1);
+    main_->AnalyseStrokeData->trigger();
+    EXPECT_EQ(main_->StrokeDataWindow.data(), window);
+    Close(training);
+    EXPECT_TRUE(main_->StrokeDataWindow.isNull());
+    EXPECT_FALSE(main_->AnalyseStrokeData->isEnabled());
+}
+
 }  // namespace pelm

@@ -14,6 +14,7 @@
 #include "core/qdVersion.h"
 #include "core/untCharts.h"
 #include "support/test_support.h"
+#include "windows/untStrokeData.h"
 #include "windows/untSummary.h"
 #include "windows/untTraining.h"
 
@@ -151,7 +152,6 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
         "Bad parameter : \"/B\", the browse window is not available in this version",
         "Bad parameter : \"/b:..\", the browse window is not available in this version",
         "Bad parameter : \"/C\", the calendar window is not available in this version",
-        "Bad parameter : \"/D\", the stroke data window is not available in this version",
         "Bad parameter : \"/F\", the force curves window is not available in this version",
         "Bad parameter : \"/I\", the intervals window is not available in this version",
         "Bad parameter : \"/R:?\", choosing a user file for the row window is not available in this version",
@@ -165,6 +165,8 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
     EXPECT_FALSE(main_->RowWindow.isNull());
     // "/S" opened the summary window.
     EXPECT_NE(qobject_cast<TfrmSummary*>(main_->SummaryWindow.data()), nullptr);
+    // "/D" opened the stroke data window.
+    EXPECT_NE(qobject_cast<TfrmStrokeData*>(main_->StrokeDataWindow.data()), nullptr);
     // The new training, the row window's training, then the two files, named as they are on disk.
     const std::vector<std::string> opened = OpenedFiles();
     ASSERT_EQ(opened.size(), 4u);

@@ -25,7 +25,7 @@ public:
     void ShowTraining(int index) override { shown.push_back(index); }
     bool CanChangeOptions() const override { return true; }
     bool InverseColor() const override { return inverseColor; }
-    std::uint8_t TrainingsLegend() const override { return DescribeTitle; }
+    std::uint8_t TrainingsLegend() const override { return legend; }
     std::string LastDir() const override { return lastDir; }
     void SetLastDir(const std::string& folder) override { lastDir = folder; }
     bool ExecuteChartOptions(TTraining&) override {
@@ -50,6 +50,7 @@ public:
     int changes = 0;
     int optionDialogs = 0;
     bool optionsAnswer = false;
+    std::uint8_t legend = DescribeTitle;
     bool inverseColor = false;  // the main window's option to draw right-axis series inverted
     std::vector<int> modified;
     std::vector<int> shown;

@@ -13,6 +13,7 @@
 #include "core/untCharts.h"
 #include "core/untFiles.h"
 #include "platform/inifile.h"
+#include "support/chart_fake_host.h"
 #include "support/test_support.h"
 #include "ui/chartrenderer.h"
 #include "ui/gridmodel.h"
@@ -22,24 +23,10 @@
 namespace pelm {
 namespace {
 
-class FakeRegistry : public IChartHost {
+// The shared fake registry, with trainings that carry workout totals and a date.
+class FakeRegistry : public test::FakeRegistry {
 public:
-    int TrainingCount() const override { return static_cast<int>(trainings.size()); }
-    TTraining* TrainingRef(int index) override {
-        return index >= 0 && index < TrainingCount() ? &trainings[static_cast<std::size_t>(index)] : nullptr;
-    }
-    int MDIIndexOfTraining(int index) const override { return index < TrainingCount() ? index : -1; }
-    void TrainingsChanged(TMDIChild*) override { ++changes; }
-    void TrainingModified(int) override {}
-    void ShowTraining(int) override {}
-    bool CanChangeOptions() const override { return true; }
-    bool InverseColor() const override { return false; }
-    std::uint8_t TrainingsLegend() const override { return legend; }
-    std::string LastDir() const override { return {}; }
-    void SetLastDir(const std::string&) override {}
-    bool ExecuteChartOptions(TTraining&) override { return false; }
-    QAction* LayoutDataAction() const override { return nullptr; }
-    QAction* LayoutTrainingsAction() const override { return nullptr; }
+    FakeRegistry() { legend = DescribeTitle | DescribeName; }
 
     // A training of `minutes` and `kj`, recorded on `date`, with `strokes` strokes.
     void Add(const std::string& title, const std::string& name, TColor color, double date, float minutes, float kj,
@@ -57,10 +44,6 @@ public:
         t.Strokes.resize(static_cast<std::size_t>(strokes) + 1);
         trainings.push_back(std::move(t));
     }
-
-    std::vector<TTraining> trainings;
-    std::uint8_t legend = DescribeTitle | DescribeName;
-    int changes = 0;
 };
 
 // 2 March, 5 March and 1 April 2024 (TDateTime days).
