@@ -83,6 +83,7 @@ public:
     void SetPenColor(const QColor& color);
     void SetFillColor(const QColor& color);
     QColor PenColor() const { return pen_; }
+    QColor FillColor() const { return fill_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

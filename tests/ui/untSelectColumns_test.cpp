@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTimer>
 
 #include "ui/gridmodel.h"
+#include "ui/untColors.h"
 
 namespace pelm {
 namespace {
@@ -88,6 +90,14 @@ TEST(TfrmSelectColumns, OkTakesTheListsChecksAndCancelLeavesTheChoices) {
         EXPECT_EQ(form.Execute(choices), c.ok);
         EXPECT_EQ(choices, c.after) << c.ok;
     }
+}
+
+TEST(TfrmSelectColumns, AppearanceGivesTheListTheListColoursAndTheFormItsOwn) {
+    TfrmSelectColumns form;
+    form.UpdateAppearance(QApplication::font(), clRed, clNavy, clYellow);
+    EXPECT_EQ(form.palette().color(QPalette::Window), ColorToQColor(form.DesignColor));
+    EXPECT_EQ(form.clbColumns->palette().color(QPalette::Base), ColorToQColor(clYellow));
+    EXPECT_EQ(form.clbColumns->palette().color(QPalette::Text), ColorToQColor(clRed));
 }
 
 // Answers with fixed checks, or cancels.

@@ -14,6 +14,7 @@
 
 #include "core/qdUtils.h"
 #include "ui/chartrenderer.h"
+#include "ui/untColors.h"
 
 namespace pelm {
 namespace {
@@ -164,6 +165,13 @@ TEST_F(ChartOptionsFormTest, ValuesWithoutAPlaceKeepThePreviousShowingsChoice) {
     }));
     EXPECT_EQ(odd.Header.PenStyle, 4);
     EXPECT_EQ(+odd.Header.PenWidth, 1);
+}
+
+TEST_F(ChartOptionsFormTest, AppearanceKeepsTheDialogsOwnColourForFormAndSamples) {
+    form.UpdateAppearance(QApplication::font(), clRed, clNavy, clYellow);
+    const QColor design = ColorToQColor(form.DesignColor);
+    EXPECT_EQ(form.palette().color(QPalette::Window), design);
+    for (const ChartPenSample* sample : form.shpPens) EXPECT_EQ(sample->FillColor(), design);
 }
 
 TEST(ChartColorGrid, CellsMapToTheirIndexUpToTheGridsEdge) {
