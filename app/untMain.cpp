@@ -21,6 +21,8 @@
 #include "ui/untMDIChild.h"
 #include "ui/untMessage.h"
 #include "ui/untPanelBar.h"
+#include "ui/untSelectColumns.h"
+#include "windows/untChartOptions.h"
 
 // The resource initialiser lives in a static library: reference it, or the linker drops it.
 static void InitPelmResources() { Q_INIT_RESOURCE(pelm); }
@@ -303,6 +305,8 @@ void TfrmMain::ApplyAppearance() {
     // Like the splash and the About box, the message window takes the stored dialog
     // colour, not this run's appearance.
     SetMessageWindowStyle(appearanceFont, ColorToQColor(GetDialogColor()));
+    UpdateChartOptionsAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
+    UpdateSelectColumnsAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
     for (int i = MDIChildCount() - 1; i >= 0; --i) {
         if (auto* window = dynamic_cast<IAppearance*>(MDIChildren(i))) {
             window->UpdateAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);

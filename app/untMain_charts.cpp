@@ -6,6 +6,7 @@
 #include "core/qdSettings.h"
 #include "ui/untMDIChild.h"
 #include "windows/untChart.h"
+#include "windows/untChartOptions.h"
 #include "windows/untStrokeData.h"
 #include "windows/untSummary.h"
 
@@ -33,10 +34,7 @@ void TfrmMain::ShowTraining(int index) {
     if (auto* window = dynamic_cast<QWidget*>(TrainingWindow(index))) ActivateMDIChild(window);
 }
 
-bool TfrmMain::ExecuteChartOptions(TTraining& /*training*/) {
-    // The chart options dialog is not part of the program yet: nothing changes.
-    return false;
-}
+bool TfrmMain::ExecuteChartOptions(TTraining& training) { return pelm::ExecuteChartOptions(training, this); }
 
 bool TfrmMain::ShowChartWindow(QPointer<QWidget>& slot, const std::function<TfrmChart*()>& create,
                                const std::string& iniFile) {

@@ -170,8 +170,7 @@ TfrmChart::~TfrmChart() = default;
 void TfrmChart::BuildActions() {
     pmnCopyData = new QMenu(this);
     SelectDataColumns = pmnCopyData->addAction(QStringLiteral("&Select columns ..."));
-    // The column chooser is not part of the program yet.
-    SelectDataColumns->setEnabled(false);
+    connect(SelectDataColumns, &QAction::triggered, this, [this] { SelectDataColumnsExecute(); });
     pmnCopyData->addSeparator();
     CopyDataAll = pmnCopyData->addAction(QStringLiteral("Copy &All"));
     CopyDataAll->setStatusTip(QStringLiteral("Copy data + headers to the clipboard"));

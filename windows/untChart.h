@@ -98,6 +98,8 @@ public:
     virtual void clbTrainingsDblClick();
     void TrainingActiveExecute();
     void OpenTrainingExecute();
+    // The column chooser for the data grid when it has the focus; hidden columns get the
+    // width -1, which Columns keeps.
     void SelectDataColumnsExecute();
     int SelectedIndex() const;
     void SetSelectedIndex(int index);
@@ -112,6 +114,8 @@ public:
 
     // ---- Fields ----
     FormPlacement Bounds{-1, -1, -1, -1};
+    // Widths of data-grid columns 1.. ("-1" hidden). LoadSettings applies them to the
+    // columns the grid has then, so a view sizes its grid's columns before loading.
     std::string Columns;
     std::string IniSection;
     bool Square = false;

@@ -9,6 +9,7 @@
 #include "ui/gridmodel.h"
 #include "ui/untColors.h"
 #include "ui/untMDIMain.h"
+#include "ui/untSelectColumns.h"
 #include "windows/untChart.h"
 #include "windows/untChartHost.h"
 
@@ -102,7 +103,12 @@ void TfrmChart::OpenTrainingExecute() {
     if (index >= 0 && host_->MDIIndexOfTraining(index) >= 0) host_->ShowTraining(index);
 }
 
-void TfrmChart::SelectDataColumnsExecute() {}
+void TfrmChart::SelectDataColumnsExecute() {
+    if (focusWidget() != sgdData) return;
+    // Widths the user dragged count as the grid's own before the chooser reads them.
+    ReadColumnWidthsFromView(*sgdData, *dataModel_);
+    if (ExecuteSelectColumns(this, *dataModel_)) Columns = GetGridColumnWidths(dataModel_->grid());
+}
 
 // ---- Data grid ------------------------------------------------------------------------
 

@@ -12,6 +12,8 @@
 #include "core/untCharts.h"
 #include "support/test_support.h"
 #include "ui/chartrenderer.h"
+#include "core/colornames.h"
+#include "windows/untChartOptions.h"
 #include "windows/untStrokeData.h"
 #include "windows/untSummary.h"
 #include "windows/untTraining.h"
@@ -102,8 +104,19 @@ TEST_F(MainCharts, AChartWindowsCheckMarkWritesTheTrainingsActiveFlagThroughTheR
     EXPECT_EQ(training->TrainingRecord().Header.Active, 1);
     EXPECT_EQ(training->TrainingRecord().Header.Modified, 0);
     EXPECT_EQ(summary->Renderer()->model().series.at(0).points.size(), 1u);
-    // The chart options dialog is not there yet: a double click changes nothing but the mark.
-    EXPECT_FALSE(main_->ExecuteChartOptions(training->TrainingRecord()));
+    // The chart options run through the installed dialog; its answer reaches the record.
+    struct BlueDialog : IChartOptionsDialog {
+        bool Execute(QWidget*, TTraining& t) override {
+            t.Header.Color = clBlue;
+            return true;
+        }
+    } dialog;
+    SetChartOptionsDialog(&dialog);
+    const bool ok = main_->ExecuteChartOptions(training->TrainingRecord());
+    SetChartOptionsDialog(nullptr);
+    EXPECT_TRUE(ok);
+    const TColor color = training->TrainingRecord().Header.Color;  // packed field
+    EXPECT_EQ(color, clBlue);
     main_->TrainingModified(0);
     EXPECT_EQ(training->TrainingRecord().Header.Modified, 1);
 }

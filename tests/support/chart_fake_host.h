@@ -28,8 +28,9 @@ public:
     std::uint8_t TrainingsLegend() const override { return legend; }
     std::string LastDir() const override { return lastDir; }
     void SetLastDir(const std::string& folder) override { lastDir = folder; }
-    bool ExecuteChartOptions(TTraining&) override {
+    bool ExecuteChartOptions(TTraining& training) override {
         ++optionDialogs;
+        optionsTraining = &training;
         return optionsAnswer;
     }
     QAction* LayoutDataAction() const override { return nullptr; }
@@ -50,6 +51,7 @@ public:
     int changes = 0;
     int optionDialogs = 0;
     bool optionsAnswer = false;
+    TTraining* optionsTraining = nullptr;
     std::uint8_t legend = DescribeTitle;
     bool inverseColor = false;  // the main window's option to draw right-axis series inverted
     std::vector<int> modified;

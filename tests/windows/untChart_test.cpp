@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTableView>
 #include <memory>
 #include <qcustomplot.h>
@@ -17,6 +18,7 @@
 #include "support/test_support.h"
 #include "ui/gridmodel.h"
 #include "ui/untFileDialog.h"
+#include "ui/untSelectColumns.h"
 #include "windows/untChart.h"
 #include "windows/untChartHost.h"
 
@@ -101,6 +103,22 @@ TEST_F(ChartWindowTest, ChartOptionsMarkTheTrainingModifiedEvenOnCancel) {
     window->clbTrainingsDblClick();
     EXPECT_EQ(registry.optionDialogs, 1);
     EXPECT_EQ(registry.modified, std::vector<int>{1});
+    EXPECT_EQ(registry.changes, 1);
+}
+
+TEST_F(ChartWindowTest, DoubleClickingAnItemRunsTheChartOptionsForThatTraining) {
+    window->show();
+    const QPoint at = window->clbTrainings->visualItemRect(window->clbTrainings->item(2)).center();
+    QWidget* viewport = window->clbTrainings->viewport();
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                              QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), viewport->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &event);
+    }
+    EXPECT_EQ(registry.optionDialogs, 1);
+    EXPECT_EQ(registry.optionsTraining, &registry.trainings[2]);
+    EXPECT_EQ(registry.modified, std::vector<int>{2});
     EXPECT_EQ(registry.changes, 1);
 }
 
@@ -263,6 +281,99 @@ TEST_F(ChartSettingsTest, NoSectionNameReadsAndWritesNothing) {
     EXPECT_TRUE(window->DataVisible);
     window->SaveSettings(ini);
     EXPECT_EQ(IniFile(ini).readSection("StrokeData"), std::vector<std::string>{"Data"});
+}
+
+// ---- Column selection ------------------------------------------------------------------
+
+// Answers the column chooser with fixed checks.
+class AnsweringColumns : public ISelectColumnsDialog {
+public:
+    bool Execute(QWidget*, std::vector<ColumnChoice>& choices) override {
+        offered = choices;
+        for (std::size_t i = 0; i < choices.size() && i < checks.size(); ++i) choices[i].checked = checks[i];
+        return ok;
+    }
+    bool ok = true;
+    std::vector<bool> checks;
+    std::vector<ColumnChoice> offered;
+};
+
+class ChartColumnsTest : public ChartSettingsTest {
+protected:
+    void SetUp() override {
+        ChartSettingsTest::SetUp();
+        SizeGrid(*window);
+        SetSelectColumnsDialog(&dialog);
+    }
+    void TearDown() override { SetSelectColumnsDialog(nullptr); }
+    // A view sizes its grid before it loads its settings.
+    static void SizeGrid(TfrmChart& w) {
+        w.IniSection = "Summary";
+        w.DataModel()->updateGrid([](TextGrid& grid) {
+            grid.SetSize(4, grid.RowCount());
+            grid.SetCell(1, 0, "Power");
+            grid.SetCell(2, 0, "Rate");
+            grid.SetCell(3, 0, "Split");
+        });
+    }
+    std::vector<int> Widths(const TfrmChart& w) const { return w.DataGrid().colWidths; }
+    AnsweringColumns dialog;
+};
+
+TEST_F(ChartColumnsTest, ChosenColumnsPersistInTheColumnsKey) {
+    EXPECT_TRUE(window->SelectDataColumns->isEnabled());
+    const std::string ini = Write("[Summary]\nColumns=50 -1 70 \nParameter0=1 0 200 20\n");
+    window->LoadSettings(ini, wsmDefault);
+    ASSERT_EQ(Widths(*window), (std::vector<int>{120, 50, -1, 70}));
+    dialog.checks = {false, true, true};
+    window->SelectDataColumns->trigger();
+    EXPECT_TRUE(dialog.offered.empty());  // the grid has no focus: nothing asked
+    window->sgdData->setFocus();
+    window->SelectDataColumns->trigger();
+    EXPECT_EQ(dialog.offered, (std::vector<ColumnChoice>{{"Power", true}, {"Rate", false}, {"Split", true}}));
+    EXPECT_EQ(Widths(*window), (std::vector<int>{120, -1, kDefaultGridColumnWidth, 70}));
+    EXPECT_TRUE(window->sgdData->isColumnHidden(1));
+    EXPECT_FALSE(window->sgdData->isColumnHidden(2));
+    EXPECT_EQ(window->Columns, "-1 64 70 ");
+    window->SaveSettings(ini);
+    EXPECT_EQ(IniFile(ini).readString("Summary", "Columns", ""), "-1 64 70");  // values are read trimmed
+    EXPECT_EQ(IniFile(ini).readString("Summary", "Parameter0", ""), "1 0 200 20");
+
+    FakeRegistry other;
+    TfrmChart next(nullptr, &other);
+    SizeGrid(next);
+    next.LoadSettings(ini, wsmDefault);
+    EXPECT_EQ(Widths(next), (std::vector<int>{120, -1, kDefaultGridColumnWidth, 70}));
+    EXPECT_TRUE(next.sgdData->isColumnHidden(1));
+}
+
+TEST_F(ChartColumnsTest, CancelLeavesTheColumnsAsTheyWere) {
+    window->sgdData->setFocus();
+    dialog.ok = false;
+    dialog.checks = {false, false, false};
+    window->SelectDataColumnsExecute();
+    EXPECT_EQ(dialog.offered.size(), 3u);
+    EXPECT_EQ(Widths(*window), (std::vector<int>{120, 64, 64, 64}));
+}
+
+TEST_F(ChartColumnsTest, ADamagedColumnsValueLeavesThoseColumnsAtTheirDefaults) {
+    struct Case {
+        const char* stored;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {"abc -1 90 ", {120, 64, -1, 90}},
+        {"50 7x ", {120, 50, 64, 64}},
+        {"1.5 99999999999 -1", {120, 64, 64, -1}},
+        {"", {120, 64, 64, 64}},
+    };
+    for (const Case& c : cases) {
+        FakeRegistry other;
+        TfrmChart w(nullptr, &other);
+        SizeGrid(w);
+        w.LoadSettings(Write(std::string("[Summary]\nColumns=") + c.stored + "\n"), wsmDefault);
+        EXPECT_EQ(Widths(w), c.widths) << c.stored;
+    }
 }
 
 }  // namespace
