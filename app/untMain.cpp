@@ -21,6 +21,7 @@
 #include "ui/untMDIChild.h"
 #include "ui/untMessage.h"
 #include "ui/untPanelBar.h"
+#include "windows/untNewRow.h"
 
 // The resource initialiser lives in a static library: reference it, or the linker drops it.
 static void InitPelmResources() { Q_INIT_RESOURCE(pelm); }
@@ -64,6 +65,7 @@ TfrmMain::TfrmMain(SingleInstance* instance, QWidget* parent)
     // switcher stretches; both must exist before the base notes the fixed panels.
     StatusPanels->SetPanelWidth(kHintPanel, 300);
     StatusPanels->AddPanel({QString(), 10, Qt::AlignLeft, TPanelBevel::None, false});
+    CreateNewRowDialog();
     FormCreate();
 }
 
@@ -308,6 +310,7 @@ void TfrmMain::ApplyAppearance() {
             window->UpdateAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
         }
     }
+    if (NewRowDialog) NewRowDialog->UpdateAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
     update();
 }
 
