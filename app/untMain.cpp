@@ -23,6 +23,7 @@
 #include "ui/untPanelBar.h"
 #include "ui/untSelectColumns.h"
 #include "windows/untChartOptions.h"
+#include "windows/untNewRow.h"
 
 // The resource initialiser lives in a static library: reference it, or the linker drops it.
 static void InitPelmResources() { Q_INIT_RESOURCE(pelm); }
@@ -66,6 +67,7 @@ TfrmMain::TfrmMain(SingleInstance* instance, QWidget* parent)
     // switcher stretches; both must exist before the base notes the fixed panels.
     StatusPanels->SetPanelWidth(kHintPanel, 300);
     StatusPanels->AddPanel({QString(), 10, Qt::AlignLeft, TPanelBevel::None, false});
+    CreateNewRowDialog();
     FormCreate();
 }
 
@@ -312,6 +314,7 @@ void TfrmMain::ApplyAppearance() {
             window->UpdateAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
         }
     }
+    if (NewRowDialog) NewRowDialog->UpdateAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
     update();
 }
 

@@ -25,6 +25,7 @@
 #include "ui/untMDIMain.h"
 #include "ui/untWindowInterfaces.h"
 #include "windows/untChartHost.h"
+#include "windows/untRowCreate.h"
 #include "windows/untTrainingHost.h"
 
 class QMenu;
@@ -34,6 +35,7 @@ namespace pelm {
 class TMDIChild;
 class TfrmAbout;
 class TfrmChart;
+class TfrmNewRow;
 class TfrmTraining;
 class IPortEnumerator;
 struct RowWindowSeams;
@@ -99,8 +101,11 @@ public:
     // ---- The row window ----
     // Shows the row window, creating it (with a new training to record into) when there
     // is none. True when one was created.
-    // A new session takes its user settings from userFile, or the settings file when empty.
+    // userFile: a user file for the new session ("?" asks for one in the new-session
+    // dialog's open dialog).
     bool ShowRow(const std::string& userFile = {});
+    // The new-session dialog, created with the window and reused for every session.
+    TfrmNewRow* NewRowDialog = nullptr;
     // Serial ports the row window lists besides the system's (tests add pseudo-terminals).
     void SetRowPorts(std::shared_ptr<IPortEnumerator> ports) { rowPorts_ = std::move(ports); }
 
@@ -309,6 +314,10 @@ private:
     void ShowNewTraining(TfrmTraining* window, const std::string& iniFile, const std::string& fileName);
     void ApplyUniqueColor(TTraining& training) const;
     RowWindowSeams RowSeams();
+    void CreateNewRowDialog();
+    // Steps 3 to 6 of opening the row window: the user file, the question about the
+    // active user file, the new-session dialog.
+    RowSessionSource ChooseRowSession(const std::string& userFile, TfrmTraining*& current);
     void SaveActiveTraining(bool askName);
     void ConnectMainActions();
     void ChartExecute(bool toFile);

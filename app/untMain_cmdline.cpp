@@ -182,15 +182,8 @@ void TfrmMain::ProcessParameter(const QString& item, const QString& folder) {
             OpenAnyFile(command.argument.toStdString());
             break;
         case TCommandAction::Row:
-            if (command.argument == QLatin1String("?")) {
-                // The user file dialog comes with the new-session dialog.
-                Host().showError(QStringLiteral("Bad parameter : \"%1\", choosing a user file for the row window "
-                                                "is not available in this version")
-                                     .arg(item)
-                                     .toStdString());
-            } else {
-                ShowRow(command.argument.toStdString());
-            }
+            // "?" lets the new-session dialog ask for the user file.
+            ShowRow(command.argument.toStdString());
             break;
         case TCommandAction::Summary:
             ShowSummary(GetIniFileName(0));

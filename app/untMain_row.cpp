@@ -2,11 +2,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+#include <filesystem>
+
 #include "app/untMain.h"
 #include "app/untShutdown.h"
 #include "core/qdSettings.h"
+#include "core/untHost.h"
 #include "core/qdVersion.h"
 #include "platform/inifile.h"
+#include "windows/untNewRow.h"
 #include "windows/untRow.h"
 #include "windows/untRowCreate.h"
 #include "windows/untTraining.h"
@@ -48,6 +52,36 @@ RowWindowSeams TfrmMain::RowSeams() {
     return seams;
 }
 
+void TfrmMain::CreateNewRowDialog() {
+    NewRowSeams seams;
+    seams.LastDir = [this] { return Settings.LastDir; };
+    seams.SetLastDir = [this](const std::string& folder) { Settings.LastDir = folder; };
+    seams.CanOpenUserFiles = [this] { return CanOpenUserFiles(); };
+    NewRowDialog = new TfrmNewRow(this, std::move(seams));
+}
+
+RowSessionSource TfrmMain::ChooseRowSession(const std::string& userFile, TfrmTraining*& current) {
+    if (!userFile.empty()) {
+        std::error_code ec;
+        const bool asks = std::filesystem::path(userFile).filename() == "?";
+        if (!asks && !std::filesystem::exists(userFile, ec)) {
+            Host().showError("File \"" + userFile + "\" not found");
+            RemoveRecentFile(userFile);
+            return RowSessionSource::Cancel;
+        }
+        NewRowDialog->OpenUserFile(userFile);
+    }
+    if (auto* active = dynamic_cast<TfrmTraining*>(ActiveMDIChild())) {
+        const TTraining& t = active->TrainingRecord();
+        if (IsUserContent(t) && IsTrainingEmpty(t) &&
+            Host().confirm("Use current User file to record a training session?")) {
+            current = active;
+            return RowSessionSource::CurrentUserFile;
+        }
+    }
+    return NewRowDialog->exec() == QDialog::Accepted ? RowSessionSource::NewSession : RowSessionSource::Cancel;
+}
+
 bool TfrmMain::ShowRow(const std::string& userFile) {
     TfrmTraining* training = nullptr;
     ShowRowSteps steps;
@@ -55,15 +89,22 @@ bool TfrmMain::ShowRow(const std::string& userFile) {
     steps.ShowExisting = [this] {
         if (QMdiSubWindow* sub = SubWindowOf(RowWindow)) MdiArea()->setActiveSubWindow(sub);
     };
-    // The new-session dialog comes with its own window; until then every session records
-    // into a new training.
-    steps.ChooseSession = [] { return RowSessionSource::NewSession; };
-    steps.CreateTrainingWindow = [this, &training, &userFile] {
-        training = NewTraining(userFile.empty() ? GetIniFileName(0) : userFile);
+    steps.ChooseSession = [this, &training, &userFile] { return ChooseRowSession(userFile, training); };
+    steps.CreateTrainingWindow = [this, &training] {
+        training = new TfrmTraining(this, this);
+        training->TrainingRecord() = NewRowDialog->Record();
+        training->TrainingRecord().DocumentKey = NewTrainingId();
+        AddMDIChild(training);
         if (QMdiSubWindow* sub = SubWindowOf(training)) sub->showMinimized();
     };
     steps.CreateRowWindow = [this, &training] {
         if (!training) return;
+        // The session's training holds a user file until the first stroke is recorded.
+        training->TrainingRecord().Header.ContentType = ContentUser;
+        training->UpdateTraining();
+        training->LoadSettings(GetIniFileName(0), static_cast<TWindowSizeMode>(Settings.WindowSize), {});
+        training->UpdateAppearance(font(), Settings.TextColor, AppearanceFormColor(), Settings.WindowColor);
+        TrainingListChanged(true);
         auto* row = new TfrmRow(this, training, RowSeams());
         RowWindow = row;
         AddMDIChild(row);

@@ -24,6 +24,7 @@
 #include "ui/untMDIMain.h"
 #include "ui/untMessage.h"
 #include "windows/ValueArea.h"
+#include "windows/untConnect.h"
 #include "windows/untRowRuler.h"
 #include "windows/untTraining.h"
 
@@ -244,7 +245,16 @@ RowConnectSeams TfrmRow::MakeFlowSeams() {
                                          : [] { return ReadRowConnectSettings(GetIniFileName(0)); };
     s.ConnectDialog = seams_.ConnectDialog;
     if (!s.ConnectDialog) {
-        s.ConnectDialog = [this, ports](const ConnectChoice& c) { return RunConnectChoiceDialog(this, c, ports); };
+        auto makeEnv = s.MakeEnv;
+        s.ConnectDialog = [this, ports, makeEnv](const ConnectChoice& c) {
+            ConnectDialogSeams dialog;
+            dialog.Ports = ports;
+            dialog.MakeEnv = makeEnv;
+            dialog.IniRead = GetIniFileName(0);
+            dialog.IniWrite = GetIniFileName(1);
+            dialog.ConnectType = c.StartMode;
+            return RunConnectDialog(this, std::move(dialog));
+        };
     }
     s.AutoSaveTraining = [this] {
         if (auto* t = qobject_cast<TfrmTraining*>(trainingWidget_.data())) t->AutoSaveTraining();

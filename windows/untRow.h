@@ -69,7 +69,7 @@ struct RowWindowSeams {
     std::function<std::unique_ptr<ITimer>()> MakeTimer;
     // Default: [Connect], [Options] and [Row] of the settings file.
     std::function<RowConnectSettings()> ReadSettings;
-    // Default: a small modal dialog with source, interface and start mode.
+    // Default: the connect dialog (TfrmConnect) over the settings file.
     std::function<std::optional<ConnectChoice>(const ConnectChoice&)> ConnectDialog;
     // The end of a session, run after the device event returned. Default: the training
     // window is brought forward (results) and, with automatic close, the information box
@@ -200,10 +200,5 @@ private:
 // StrictProtocol, RawHeartRate; [Options] ConnectType, AutoConnect, AutoSave, SyncPath;
 // [Row] Inertia, StrokeTrigger, Tension, ThresHold, DemoFast.
 RowConnectSettings ReadRowConnectSettings(const std::string& iniFile);
-
-// The choice of source, interface and start mode, asked in a small modal dialog;
-// nullopt when it is not confirmed.
-std::optional<ConnectChoice> RunConnectChoiceDialog(QWidget* parent, const ConnectChoice& start,
-                                                    const std::shared_ptr<IPortEnumerator>& ports);
 
 }  // namespace pelm

@@ -1,10 +1,6 @@
 // TfrmRow: the device's events handed to the stroke road, and what the stroke road asks
 // of the window.
 #include <QApplication>
-#include <QComboBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -139,45 +135,6 @@ void TfrmRow::RowCloseInterface() {
         const TPelmState s = iface->State();
         if (s == dvsOpening || s == dvsOpened || s == dvsPaused) iface->Close();
     }
-}
-
-// ---- The connect choice --------------------------------------------------------------
-
-std::optional<ConnectChoice> RunConnectChoiceDialog(QWidget* parent, const ConnectChoice& start,
-                                                    const std::shared_ptr<IPortEnumerator>& ports) {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Connect"));
-    auto* form = new QFormLayout(&dialog);
-    auto* source = new QComboBox(&dialog);
-    source->addItem(QStringLiteral("DEMO"));
-    InterfaceEnv env;
-    env.enumerator = ports;
-    const auto lister = TInterface::Create<TNullInterface>(std::move(env));
-    for (const std::string& port : lister->PortList()) source->addItem(QString::fromStdString(port));
-    source->setCurrentText(QString::fromStdString(start.Source));
-    auto* type = new QComboBox(&dialog);
-    for (const InterfaceSetup& row : InterfaceSetupTable()) {
-        if (row.Make) type->addItem(QString::fromStdString(std::string(InterfaceTypeName(row.Type))), row.Type);
-    }
-    const int at = type->findData(start.InterfaceType);
-    type->setCurrentIndex(at >= 0 ? at : 0);
-    auto* mode = new QComboBox(&dialog);
-    mode->addItems({QStringLiteral("Direct"), QStringLiteral("Delayed"), QStringLiteral("Warming up"),
-                    QStringLiteral("Synchronised")});
-    mode->setCurrentIndex(start.StartMode >= 0 && start.StartMode <= 3 ? start.StartMode : 0);
-    form->addRow(QStringLiteral("&Source"), source);
-    form->addRow(QStringLiteral("&Interface"), type);
-    form->addRow(QStringLiteral("Start &mode"), mode);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    ConnectChoice choice;
-    choice.Source = source->currentText().toStdString();
-    choice.InterfaceType = static_cast<std::uint8_t>(type->currentData().toInt());
-    choice.StartMode = mode->currentIndex();
-    return choice;
 }
 
 }  // namespace pelm

@@ -13,6 +13,7 @@
 #include "core/qdUtils.h"
 #include "core/qdVersion.h"
 #include "core/untCharts.h"
+#include "new_row_answer.h"
 #include "support/test_support.h"
 #include "windows/untStrokeData.h"
 #include "windows/untSummary.h"
@@ -141,6 +142,8 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
     const QStringList items = {"",     "-h",  "-q",   "/A",   "/B",   "/b:..", "/C",  "/D",      "/F",
                                "/I",   "/N",  "/R",   "/R:?", "/S",   "/T",    "/X",  "/L:fast", "a\\b.vtg",
                                "my rows/a b.vtg", "/X+"};
+    // "/R" asks for the new session; "/R:?" then finds the row window there.
+    test::AnswerNewRow(*main_);
     for (const QString& item : items) main_->ProcessParameter(item, Folder());
 
     ASSERT_EQ(messages.infos.size(), 1u);
@@ -154,7 +157,6 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
         "Bad parameter : \"/C\", the calendar window is not available in this version",
         "Bad parameter : \"/F\", the force curves window is not available in this version",
         "Bad parameter : \"/I\", the intervals window is not available in this version",
-        "Bad parameter : \"/R:?\", choosing a user file for the row window is not available in this version",
         "Bad parameter : \"/T\", the session analysis window is not available in this version",
         "Bad parameter : \"/X\", use \"-h\" for help",
         "File \"/X+\" not found.",
