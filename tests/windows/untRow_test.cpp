@@ -5,8 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -26,6 +24,7 @@
 #include "devices/qt/serialport.h"
 #include "devices_qt/pty_support.h"
 #include "devices/untInterfaceDV.h"
+#include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "ui/untMessage.h"
 #include "windows/ValueArea.h"
@@ -36,27 +35,8 @@
 namespace pelm {
 namespace {
 
-// Runs the event loop until the condition holds; the limit only keeps a broken build
-// from hanging.
-bool PumpUntil(const std::function<bool()>& done, int limitMs = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs) return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-        // A window closed from the test's own frame is deleted here: no outer loop runs.
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
-
-void Pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    PumpUntil([&] { return t.elapsed() >= ms; });
-}
+using test::Pump;
+using test::PumpUntil;
 
 // The device timer of the demonstration interface, with its 1 ms playback step run as
 // soon as the event loop is idle: a demo session in a fraction of its playing time.
