@@ -21,6 +21,7 @@
 #include "ui/untMDIChild.h"
 #include "ui/untMessage.h"
 #include "ui/untPanelBar.h"
+#include "windows/untResults.h"
 
 // The resource initialiser lives in a static library: reference it, or the linker drops it.
 static void InitPelmResources() { Q_INIT_RESOURCE(pelm); }
@@ -308,6 +309,8 @@ void TfrmMain::ApplyAppearance() {
             window->UpdateAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
         }
     }
+    // The shared results dialog (it keeps its own background colour).
+    ResultsDialog().UpdateAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
     update();
 }
 

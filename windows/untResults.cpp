@@ -305,7 +305,11 @@ void TfrmResults::UpdateAppearance(const QFont& font, TColor fontColor, TColor /
 
 TfrmResults& ResultsDialog() {
     static QPointer<TfrmResults> dialog;
-    if (dialog.isNull()) dialog = new TfrmResults();
+    if (dialog.isNull()) {
+        dialog = new TfrmResults();
+        // Kept for the whole run, gone before the application object.
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { delete dialog.data(); });
+    }
     return *dialog;
 }
 
