@@ -24,6 +24,7 @@
 #include "ui/untSelectColumns.h"
 #include "windows/untChartOptions.h"
 #include "windows/untNewRow.h"
+#include "windows/untResults.h"
 
 // The resource initialiser lives in a static library: reference it, or the linker drops it.
 static void InitPelmResources() { Q_INIT_RESOURCE(pelm); }
@@ -315,6 +316,8 @@ void TfrmMain::ApplyAppearance() {
         }
     }
     if (NewRowDialog) NewRowDialog->UpdateAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
+    // The shared results dialog (it keeps its own background colour).
+    ResultsDialog().UpdateAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
     update();
 }
 

@@ -46,8 +46,10 @@ typedef struct {
 typedef struct { float distance, time, energy, avg_power; } PelmVtgWorkout;
 #pragma pack(pop)
 
-/* At load. window: the row window's X11 window id, 0 where there is none (Wayland,
-   offscreen). description: "<file description> <version>", NULL when empty. */
+/* At load. window: on X11 the window id of the program window that holds the row
+   window (the row window itself is no native window of its own), 0 where there is no
+   such id (Wayland, offscreen). description: "<file description> <version>", NULL when
+   empty. */
 typedef void (*PelmPluginOnLoad)(uint32_t window, const char* description);
 /* The device opened: the session's header and settings. */
 typedef void (*PelmPluginOnConnect)(const PelmVtgHeader* header, const PelmVtgIni* settings);

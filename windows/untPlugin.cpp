@@ -25,6 +25,12 @@ static_assert(offsetof(PelmVtgStrokeData, interval_power) == offsetof(TVtgStroke
 static_assert(offsetof(PelmVtgStrokeData, distance_per_stroke) == offsetof(TVtgStrokeData, DistancePerStroke));
 static_assert(sizeof(PelmVtgWorkout) == sizeof(TVtgWorkout) && sizeof(PelmVtgWorkout) == 16);
 
+std::uint32_t PluginWindowValue(std::string_view platform, const std::function<std::uint64_t()>& nativeId) {
+    if (platform != "xcb" || !nativeId) return 0;
+    const std::uint64_t id = nativeId();
+    return id <= 0xFFFFFFFFu ? static_cast<std::uint32_t>(id) : 0;
+}
+
 namespace {
 
 template <class To, class From>

@@ -4,12 +4,19 @@
 // the session. A library that is missing, unsafe, does not load or lacks entries is used
 // as far as it goes; nothing is ever shown, only debug-log lines are written.
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "core/untTypes.h"
 #include "windows/pelm_plugin.h"
 
 namespace pelm {
+
+// The window value Plugin_OnLoad receives: on X11 (Qt platform "xcb") the native id
+// nativeId gives when it fits 32 bits; 0 on every other platform (offscreen, Wayland),
+// where nativeId is not called: asking Qt for an id makes a widget native.
+std::uint32_t PluginWindowValue(std::string_view platform, const std::function<std::uint64_t()>& nativeId);
 
 class PluginHost {
 public:

@@ -25,6 +25,7 @@
 #include "ui/untMessage.h"
 #include "windows/ValueArea.h"
 #include "windows/untConnect.h"
+#include "windows/untResults.h"
 #include "windows/untRowRuler.h"
 #include "windows/untTraining.h"
 
@@ -162,8 +163,13 @@ TfrmRow::TfrmRow(TMDIMain* owner, ITrainingWindow* training, RowWindowSeams seam
     connect(&tmrUpdateAreas_, &QTimer::timeout, this, [this] { values_.UpdateAreas(); });
     tmrUpdateAreas_.start();
     UpdateButtonCaption();
-    // The window handle passed is 0: the row window is no native window of its own.
-    plugin_.Load(seams_.PluginPath.empty() ? PluginHost::DefaultPath() : seams_.PluginPath, 0,
+    // The plug-in gets the X11 id of the program window holding the row window: asking
+    // for the MDI child's own id would make it and its siblings native windows, which the
+    // MDI area does not paint or stack well. Offscreen and Wayland give 0.
+    QWidget* top = owner ? owner->window() : window();
+    const std::uint32_t handle = PluginWindowValue(QGuiApplication::platformName().toStdString(),
+                                                   [top] { return static_cast<std::uint64_t>(top->winId()); });
+    plugin_.Load(seams_.PluginPath.empty() ? PluginHost::DefaultPath() : seams_.PluginPath, handle,
                  GetDescriptionTitle());
 }
 
@@ -463,8 +469,17 @@ void TfrmRow::RowPostSessionEnd(const SessionEndRequest& request) {
 void TfrmRow::RunSessionEnd(const SessionEndRequest& request) {
     if (seams_.SessionEnd) return seams_.SessionEnd(request);
     if (request.showResults) {
-        if (QWidget* w = trainingWidget_.data()) {
-            if (QMdiSubWindow* sub = TMDIMain::SubWindowOf(w)) sub->showNormal();
+        if (const TTraining* training = Training()) {
+            // The dialog is modal: the row window may be closed while it is open, so the
+            // rest of the end runs only when the window is still there.
+            std::weak_ptr<int> alive = alive_;
+            const std::function<void(const TTraining&)> show = seams_.ShowResults;
+            if (show) {
+                show(*training);
+            } else {
+                ShowResultsDialog(*training);
+            }
+            if (alive.expired()) return;
         }
     }
     if (!request.autoClose) return;

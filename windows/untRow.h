@@ -71,10 +71,12 @@ struct RowWindowSeams {
     std::function<RowConnectSettings()> ReadSettings;
     // Default: the connect dialog (TfrmConnect) over the settings file.
     std::function<std::optional<ConnectChoice>(const ConnectChoice&)> ConnectDialog;
-    // The end of a session, run after the device event returned. Default: the training
-    // window is brought forward (results) and, with automatic close, the information box
-    // and then CloseProgram (shutdown: the computer is switched off once the program ended).
+    // The end of a session, run after the device event returned. Default: the results
+    // (ShowResults) and, with automatic close, the information box and then CloseProgram
+    // (shutdown: the computer is switched off once the program ended).
     std::function<void(const SessionEndRequest&)> SessionEnd;
+    // The results of the session's record; default the program's modal results dialog.
+    std::function<void(const TTraining&)> ShowResults;
     std::function<void(bool shutdown)> CloseProgram;
     // The main window's side of the close: forget the row window, close the training
     // window of the session.

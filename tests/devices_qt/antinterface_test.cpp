@@ -5,11 +5,6 @@
 // relative path, and a close inside every wait of the connect.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-
 #include <dlfcn.h>
 #include <unistd.h>
 
@@ -25,43 +20,10 @@
 #include "devices/qt/serialport.h"
 #include "devices/strokecalc.h"
 #include "devices/untInterfaceDW.h"
+#include "support/qt_wait.h"
 
 namespace pelm::test {
 namespace {
-
-void EnsureQtApp() {
-    static int argc = 1;
-    static char name[] = "test_devices_qt";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
-
-bool PumpFor(const std::function<bool()>& done, int limitMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs) return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-// Waits by running the event loop; numbers every wait and may act inside one.
-class DelayHost : public RecordingHost {
-public:
-    int delays = 0;
-    std::function<void(int)> duringDelay;
-    void delay(unsigned ms) override {
-        ++delays;
-        if (auto d = duringDelay) d(delays);
-        QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-};
 
 // The stand-in library's steering functions, from the same loaded copy the interface uses.
 struct FakeAnt {
@@ -115,7 +77,7 @@ const std::vector<std::string> kTeardownCalls = {
 
 class AntTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { EnsureQtApp(); }
+    static void SetUpTestSuite() { EnsureApp(); }
     void SetUp() override {
         ASSERT_NE(fake_.handle, nullptr) << ::dlerror();
         fake_.reset();
@@ -152,7 +114,7 @@ protected:
         return ticks;
     }
 
-    DelayHost host_;
+    QtTestHost host_;
     FakeAnt fake_;
     std::vector<std::string> status_, errors_, states_;
     int wheels_ = 0;
@@ -199,7 +161,7 @@ TEST_F(AntTest, ASessionThroughTheLibraryGivesExactlyTheStrokesOfADirectFeed) {
     dw->OpenAndWait(SourceSerial, dw->PortList().front());
     EXPECT_EQ(dw->State(), dvsOpened);
     EXPECT_TRUE(dw->IsConnected());
-    ASSERT_TRUE(PumpFor([&] { return wheels_ >= static_cast<int>(ticks.size()); }));
+    ASSERT_TRUE(PumpUntil([&] { return wheels_ >= static_cast<int>(ticks.size()); }));
     EXPECT_EQ(foreignThread_, 0) << "every value is handled on the interface's thread";
     EXPECT_EQ(dw->DeviceText, "1234ABCD");
     EXPECT_EQ(dw->Protocol, dvpDV3WI);
@@ -325,7 +287,7 @@ TEST_F(AntTest, ACloseInsideEveryWaitOfTheConnectEndsItCleanly) {
         ASSERT_FALSE(calls.empty());
         EXPECT_EQ(calls.back(), "ANT_Close");
         const int seen = wheels_;
-        PumpFor([] { return false; }, 30);
+        PumpUntil([] { return false; }, 30);
         EXPECT_EQ(wheels_, seen) << "no value after the close";
     }
 }
@@ -337,15 +299,15 @@ TEST_F(AntTest, ACloseFromAValueHandlerStopsTheValuesAndTheInterfaceCanBeDestroy
         if (++wheels_ == 10) sender.Close();
     };
     dw->Open(SourceSerial, "ANT");
-    ASSERT_TRUE(PumpFor([&] { return dw->State() == dvsClosed; }));
-    PumpFor([] { return false; }, 30);
+    ASSERT_TRUE(PumpUntil([&] { return dw->State() == dvsClosed; }));
+    PumpUntil([] { return false; }, 30);
     EXPECT_EQ(wheels_, 10);
 
     fake_.reset();
     QueueSession(20.0);
     auto again = Make();
     again->Open(SourceSerial, "ANT");
-    ASSERT_TRUE(PumpFor([&] { return wheels_ > 20; }));
+    ASSERT_TRUE(PumpUntil([&] { return wheels_ > 20; }));
     again.reset();  // closes, undoes the set-up and unloads while pages still flow
     const std::vector<std::string> calls = fake_.calls();
     const std::vector<std::string> tail(calls.end() - 9, calls.end());

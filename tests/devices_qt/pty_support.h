@@ -1,12 +1,9 @@
 #pragma once
-// What the serial tests over pseudo-terminals share: the Qt application, an event-loop
-// pump, a host whose Delay runs the event loop, and the machine's end of the line.
+// The machine's end of a serial line for the tests over pseudo-terminals; the waits come
+// from the shared Qt wait helper.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
 #include <cerrno>
 #include <cstring>
@@ -20,43 +17,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "support/test_support.h"
+#include "support/qt_wait.h"
 
 namespace pelm::test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-inline void EnsureApp() {
-    static int argc = 1;
-    static char name[] = "test_devices_qt";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
-    (void)app;
-}
-
-// Runs the event loop until the condition holds; the limit only keeps a broken build
-// from hanging, it is no timing requirement.
-inline bool PumpUntil(const std::function<bool()>& done, int limitMs = 20000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs) return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-// Waits by running the event loop, as the program's own Delay does.
-class QtTestHost : public RecordingHost {
-public:
-    void delay(unsigned ms) override {
-        QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(ms), &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-};
 
 // The rowing machine's end of the line.
 class PtyPeer {

@@ -147,5 +147,32 @@ TEST(PluginPath, ThePluginLivesInTheUserDataFolder) {
     EXPECT_TRUE(path.ends_with("/plugin.so")) << path;
 }
 
+TEST(PluginWindow, OnlyX11GivesANativeIdAndOnlyWhenItFitsThirtyTwoBits) {
+    struct Case {
+        const char* platform;
+        std::uint64_t id;
+        std::uint32_t expected;
+        bool asked;  // the native id is asked for: that makes a widget native
+    };
+    const Case cases[] = {
+        {"xcb", 0x3A00007u, 0x3A00007u, true},
+        {"xcb", 0xFFFFFFFFu, 0xFFFFFFFFu, true},
+        {"xcb", 0x100000000u, 0, true},
+        {"offscreen", 5, 0, false},
+        {"wayland", 5, 0, false},
+        {"", 5, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.platform);
+        bool asked = false;
+        EXPECT_EQ(PluginWindowValue(c.platform, [&] {
+                      asked = true;
+                      return c.id;
+                  }),
+                  c.expected);
+        EXPECT_EQ(asked, c.asked);
+    }
+}
+
 }  // namespace
 }  // namespace pelm

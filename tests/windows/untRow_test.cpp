@@ -5,9 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -26,9 +25,11 @@
 #include "devices/qt/serialport.h"
 #include "devices_qt/pty_support.h"
 #include "devices/untInterfaceDV.h"
+#include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "ui/untMessage.h"
 #include "windows/ValueArea.h"
+#include "windows/untResults.h"
 #include "windows/untRow.h"
 #include "windows/untTraining.h"
 #include "windows/untTrainingHost.h"
@@ -36,27 +37,8 @@
 namespace pelm {
 namespace {
 
-// Runs the event loop until the condition holds; the limit only keeps a broken build
-// from hanging.
-bool PumpUntil(const std::function<bool()>& done, int limitMs = 60000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > limitMs) return false;
-        QEventLoop loop;
-        QTimer::singleShot(2, &loop, &QEventLoop::quit);
-        loop.exec();
-        // A window closed from the test's own frame is deleted here: no outer loop runs.
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    return true;
-}
-
-void Pump(int ms) {
-    QElapsedTimer t;
-    t.start();
-    PumpUntil([&] { return t.elapsed() >= ms; });
-}
+using test::Pump;
+using test::PumpUntil;
 
 // The device timer of the demonstration interface, with its 1 ms playback step run as
 // soon as the event loop is idle: a demo session in a fraction of its playing time.
@@ -128,6 +110,13 @@ protected:
                 endInsideStroke.push_back(insideStroke);
             };
         }
+        // The results dialog is modal: the tests answer it and keep what it was shown.
+        if (!seams.ShowResults) {
+            seams.ShowResults = [this](const TTraining& t) {
+                results.push_back(t.Workout);
+                resultsInsideStroke.push_back(insideStroke);
+            };
+        }
         seams.PluginPath = "/nonexistent/plugin.so";
         row = new TfrmRow(nullptr, training, std::move(seams));
         row->show();
@@ -173,6 +162,8 @@ protected:
     std::shared_ptr<test::FakeEnumerator> ports = std::make_shared<test::FakeEnumerator>();
     std::vector<SessionEndRequest> ends;
     std::vector<bool> endInsideStroke;
+    std::vector<TVtgWorkout> results;
+    std::vector<bool> resultsInsideStroke;
     bool insideStroke = false;
 };
 
@@ -289,6 +280,58 @@ TEST_F(RowWindowTest, AutomaticCloseSaysSoAndClosesTheProgramAfterTheLastStrokeE
     ASSERT_EQ(host.infos.size(), 1u);
     EXPECT_EQ(host.infos[0], "pelm will now close.\r\rThe training session will be saved automatically.");
     EXPECT_EQ(row->Logic().LastStroke(), 3);
+    // The results of the finished session came first, outside the stroke event.
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(resultsInsideStroke, std::vector<bool>{false});
+}
+
+TEST_F(RowWindowTest, TheResultsDialogShowsTheFinishedSessionsRecord) {
+    BuildTrainingParameters();
+    BuildIntervalParameters();
+    BuildSplitParameters();
+    Record().Ini.LimitKind = 2;
+    Record().Ini.LimitDistance = 500;
+    RowWindowSeams seams;
+    seams.CloseProgram = [](bool) { FAIL() << "no automatic close was asked for"; };
+    std::vector<std::string> shown;  // the dialog's caption and its distance and strokes
+    seams.ShowResults = [&](const TTraining& t) {
+        TfrmResults& dialog = ResultsDialog();
+        dialog.SetTraining(t);
+        shown = {dialog.windowTitle().toStdString(), dialog.edtDistance->text().toStdString(),
+                 dialog.edtStrokes->text().toStdString()};
+        EXPECT_FALSE(insideStroke);
+    };
+    Make(std::move(seams));
+    ConnectAndRun();
+    ASSERT_TRUE(PumpUntil([&] { return !shown.empty(); }));
+    EXPECT_EQ(Record().State, 4);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Results for Anyone", FormatTrainingParamWithUnit(Record(), 0),
+                                               FormatTrainingParamWithUnit(Record(), 4)}));
+    EXPECT_EQ(FormatTrainingParamWithUnit(Record(), 0).substr(0, 3), "500");
+}
+
+// The results dialog is modal: the row window may be closed while it is open (the
+// program ends). The rest of the end of the session must not run on the freed window.
+TEST_F(RowWindowTest, TheRowWindowFreedWhileTheResultsAreOpenEndsNothingMore) {
+    Record().Ini.LimitKind = 0;
+    Record().Ini.LimitStrokes = 3;
+    RowWindowSeams seams;
+    seams.Options.autoClose = 1;
+    seams.Options.appTitle = "pelm";
+    bool closed = false;
+    seams.CloseProgram = [&](bool) { closed = true; };
+    bool freed = false;
+    seams.ShowResults = [&](const TTraining&) {
+        delete row.data();
+        freed = true;
+    };
+    Make(std::move(seams));
+    ConnectAndRun();
+    ASSERT_TRUE(PumpUntil([&] { return freed; }));
+    Pump(20);
+    EXPECT_TRUE(row.isNull());
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(host.infos.empty());
 }
 
 TEST(RowConnectSettingsFile, KeysAreReadWithPortNamesAsWritten) {
