@@ -27,6 +27,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#ifdef PELM_TEST_XSS
+#include <X11/extensions/scrnsaver.h>
+#endif
 
 namespace pelm {
 namespace {
@@ -128,6 +131,22 @@ public:
         XSendEvent(display_, window, False, NoEventMask, &event);
         XFlush(display_);
     }
+
+#ifdef PELM_TEST_XSS
+    // The server's own screen saver: starts after seconds without input.
+    void SetScreenSaverSeconds(int seconds) {
+        XSetScreenSaver(display_, seconds, 0, DontPreferBlanking, AllowExposures);
+        XResetScreenSaver(display_);
+        XFlush(display_);
+    }
+    bool SaverActive() {
+        XScreenSaverInfo* info = XScreenSaverAllocInfo();
+        const bool on = info != nullptr && XScreenSaverQueryInfo(display_, DefaultRootWindow(display_), info) != 0 &&
+                        info->state == ScreenSaverOn;
+        if (info != nullptr) XFree(info);
+        return on;
+    }
+#endif
 
 private:
     bool HasType(::Window window, const char* typeName) {
@@ -283,6 +302,22 @@ TEST_F(Program, TheHelpSwitchShowsTheHelpAndOpensNothing) {
     // The items after the help are carried out once it is closed.
     EXPECT_EQ(Recent(), std::vector<std::string>{"1=" + file.toStdString()});
 }
+
+#ifdef PELM_TEST_XSS
+// Without a desktop service on a session bus the last way is the X server's suspension.
+TEST_F(Program, OnX11WithoutADesktopServiceTheServersScreenSaverWaitsUntilTheProgramEnds) {
+    x_->SetScreenSaverSeconds(1);
+    if (!WaitUntil([&] { return x_->SaverActive(); }, 10000)) GTEST_SKIP() << "the server's screen saver never starts";
+    x_->SetScreenSaverSeconds(1);
+    Start(first_, {});
+    ASSERT_NE(MainWindow(), 0u);
+    HandOver({});  // the start is complete
+    x_->SetScreenSaverSeconds(1);
+    EXPECT_FALSE(WaitUntil([&] { return x_->SaverActive(); }, 4000)) << "the screen saver started while running";
+    Exit();
+    EXPECT_TRUE(WaitUntil([&] { return x_->SaverActive(); }, 10000)) << "the screen saver stayed off after the end";
+}
+#endif
 
 }  // namespace
 }  // namespace pelm
