@@ -91,9 +91,9 @@ protected:
         service.registerVirtualObject(QStringLiteral("/org/freedesktop/ScreenSaver"), fake_);
         service.registerService(QStringLiteral("org.freedesktop.login1"));
         service.registerService(QStringLiteral("org.freedesktop.ScreenSaver"));
-        // The portal's request objects live below its own path.
-        service.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), fake_,
-                                      QDBusConnection::SubPath);
+        // The portal and the request object it hands out.
+        service.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), fake_);
+        service.registerVirtualObject(kPortalRequest, fake_);
         service.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
     }
     static void TearDownTestSuite() {
