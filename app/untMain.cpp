@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFontDatabase>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -59,6 +60,7 @@ TfrmMain* frmMain() { return mainWindow; }
 TfrmMain::TfrmMain(SingleInstance* instance, QWidget* parent)
     : TMDIMain(parent), instance_(instance) {
     setObjectName(QStringLiteral("frmMain"));
+    setFont(FormFont(QFontDatabase::families()));
     InitAppResources();
     mainWindow = this;
     BuildMainActions();
@@ -500,6 +502,7 @@ void TfrmMain::FormShow() {
                            " with Adminstrative\nrights, change the access rights to this file or\n"
                            "install the software in a different folder.");
     }
+    MigrateSettingsFiles();
     CreateSplash(font(), static_cast<int>(commandLineItems_.size()));
     if (commandLineItems_.isEmpty()) {
         splash_->SetDisplayTime();

@@ -1,9 +1,14 @@
 #include "app/untMainSettings.h"
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
+#include "core/qdUtils.h"
 #include "core/untCharts.h"
+#include "platform/asciicase.h"
 #include "platform/inifile.h"
 
 namespace pelm {
@@ -205,6 +210,55 @@ bool ReadMultipleCopies() {
     IniFile ini;
     if (!LoadStoredSettings(ini)) return false;
     return ini.readBool(kOptions, "MultipleCopies", false);
+}
+
+QFont FormFont(const QStringList& families) {
+    QFont font = SystemMessageFont();
+    const QString tahoma = QStringLiteral("Tahoma");
+    if (families.contains(tahoma, Qt::CaseInsensitive)) font.setFamilies({tahoma});
+    return font;
+}
+
+// ---- Moving old files to the user data folder ----------------------------------------
+
+namespace {
+
+// A file can be moved away only when its folder lets it be deleted; copying one out of a
+// read-only installation would leave two copies and move nothing.
+bool CanRemoveFrom(const std::string& fileName) {
+    const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();
+    return !folder.empty() && ::access(folder.c_str(), W_OK) == 0;
+}
+
+}  // namespace
+
+void MoveSettingsFile(std::string_view pattern) {
+    const std::string userFolder = GetUserDataFolder();
+    if (userFolder.empty()) return;
+    for (;;) {
+        const std::string source = LocateSettingsFile(0, pattern);
+        if (source.empty()) return;
+        const std::string target = userFolder + std::filesystem::path(source).filename().string();
+        if (SameTextAscii(source, target) || !CanRemoveFrom(source)) return;
+        // The source goes only once its copy is whole on disk; an existing target is
+        // replaced only by a complete copy.
+        if (!MoveSettingsFile(source, target)) {
+            DebugLog("Not moved to the user data folder: " + source);
+            return;
+        }
+    }
+}
+
+void MigrateSettingsFiles() {
+    const std::filesystem::path program = std::filesystem::path(GetAppFileName()).filename();
+    const auto withExtension = [&program](const char* extension) {
+        return std::filesystem::path(program).replace_extension(extension).string();
+    };
+    MoveSettingsFile("*.vrl");
+    if (!program.empty()) MoveSettingsFile(withExtension(".VTG"));
+    MoveSettingsFile("default.VTG");
+    MoveSettingsFile("default.vtr");
+    if (!program.empty()) MoveSettingsFile(withExtension(".ini"));
 }
 
 }  // namespace pelm

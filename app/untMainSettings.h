@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/qdSettings.h"
 #include "core/untTypes.h"
@@ -93,8 +94,23 @@ void LoadParameterCatalogues(const IniFile& ini);
 // The axis settings of those three catalogues into their sections.
 void WriteParameterAxes(IniFile& ini);
 
+// Moves the files of each pattern from the program folder to the user data folder, in
+// this order: "*.vrl", <program>.VTG, default.VTG, default.vtr, <program>.ini. Runs at
+// the first showing of the main window; failures leave the files where they are.
+void MigrateSettingsFiles();
+// Moves files matching pattern (a name or a mask) while the settings-file lookup finds
+// one in the program folder and none in the user data folder: a file of the pattern that
+// is already in the user data folder stays and ends the moves. A file whose folder does
+// not let it be deleted (a read-only installation) is neither copied nor touched.
+void MoveSettingsFile(std::string_view pattern);
+
 // "?" for days <= 0; "hh:nn:ss" below one day; otherwise "<d> days, hh:nn:ss".
 std::string FormatDuration(double days);
+
+// The main window's own font before the appearance settings take over: Tahoma at the
+// system font's size when families (the installed font families) hold it, else the
+// system's message font.
+QFont FormFont(const QStringList& families);
 
 // Key "MultipleCopies" of section "Options" in the settings file at its read location.
 bool ReadMultipleCopies();

@@ -109,16 +109,45 @@ std::string ReadXdgDocumentsDir(const fs::path& file, const std::string& home) {
 // The name under which the file system holds `name` in folder: the exact spelling when
 // that file exists, else the first (by name) regular file equal to it ignoring case.
 // Empty when there is none.
+bool HasWildcard(std::string_view name) { return name.find_first_of("*?") != std::string_view::npos; }
+
+// "*" stands for any run of characters, "?" for one; letters compare ignoring ASCII case.
+bool MatchesMask(std::string_view text, std::string_view mask) {
+    std::size_t t = 0;
+    std::size_t m = 0;
+    std::size_t star = std::string_view::npos;
+    std::size_t resume = 0;
+    while (t < text.size()) {
+        if (m < mask.size() && mask[m] == '*') {
+            star = m++;
+            resume = t;
+        } else if (m < mask.size() && (mask[m] == '?' || LowerAscii(mask[m]) == LowerAscii(text[t]))) {
+            ++t;
+            ++m;
+        } else if (star != std::string_view::npos) {
+            m = star + 1;
+            t = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (m < mask.size() && mask[m] == '*') ++m;
+    return m == mask.size();
+}
+
+// The name a file matching name (a file name or a mask) has in folder; of several, the
+// first in byte order, so the choice does not depend on the folder's listing order.
 std::string StoredSpelling(const std::string& folder, std::string_view name) {
     std::error_code ec;
-    if (fs::is_regular_file(fs::path(folder) / fs::path(name), ec)) return std::string(name);
+    const bool mask = HasWildcard(name);
+    if (!mask && fs::is_regular_file(fs::path(folder) / fs::path(name), ec)) return std::string(name);
     std::string best;
     fs::directory_iterator it(fs::path(folder), ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         const std::string candidate = it->path().filename().string();
         std::error_code typeError;
-        if (SameTextAscii(candidate, name) && fs::is_regular_file(it->path(), typeError) &&
-            (best.empty() || candidate < best))
+        const bool matches = mask ? MatchesMask(candidate, name) : SameTextAscii(candidate, name);
+        if (matches && fs::is_regular_file(it->path(), typeError) && (best.empty() || candidate < best))
             best = candidate;
     }
     return best;
@@ -232,6 +261,8 @@ std::string GetUserDataFolder() { return UserDataFolder(true); }
 std::string LocateSettingsFile(int mode, std::string_view name) {
     if (name.empty()) return {};
     // Looking for a file to read creates no folders.
+    // A mask only finds files to read: there is no single name to write to.
+    if (mode == 1 && HasWildcard(name)) return {};
     for (const std::string& folder : {UserDataFolder(mode == 1), GetProgramFolder()}) {
         if (folder.empty()) continue;
         const std::string stored = StoredSpelling(folder, name);

@@ -49,7 +49,9 @@ std::string GetUserDataFolder();
 // first writable folder when none existed); any other mode finds an existing file to
 // read and creates nothing. Names are matched without regard to
 // letter case, and the result takes the spelling the file system holds, so a file
-// written on a system that ignores case is still found. Empty when no folder qualifies.
+// written on a system that ignores case is still found. In mode 0 the name may be a mask
+// ("*" any run, "?" one character): the first matching file by name. Empty when no
+// folder qualifies.
 std::string LocateSettingsFile(int mode, std::string_view name);
 // LocateSettingsFile(mode, GetSettingsFileName()).
 std::string GetIniFileName(int mode);

@@ -1,12 +1,14 @@
 #pragma once
-// A private D-Bus daemon for one test suite, with fake logind and screen-saver services
-// that record every call: nothing here can switch the machine off or touch the desktop.
+// A private D-Bus daemon for one test suite, with fake logind, screen-saver and desktop
+// portal services that record every call: nothing here can switch the machine off or
+// touch the desktop.
 #include <QtGlobal>
 
 #ifdef PELM_HAVE_QTDBUS
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusVirtualObject>
 #include <QProcess>
 #include <QStringList>
@@ -22,19 +24,29 @@ namespace pelm::test {
 struct Call {
     QString member;
     QVariantList arguments;
+    QString path;
+    QString interface;
 };
 
-// Answers every method; methods named in refused get an access-denied error.
+// The request object the fake portal hands out for an inhibit.
+inline const QString kPortalRequest = QStringLiteral("/org/freedesktop/portal/desktop/request/1_1/pelm");
+
+// Answers every method; methods named in refused (by member, or by interface and member
+// as "interface.member") get an access-denied error.
 class FakeService : public QDBusVirtualObject {
 public:
     QString introspect(const QString&) const override { return {}; }
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
         std::lock_guard<std::mutex> lock(mutex_);
-        calls_.push_back({message.member(), message.arguments()});
+        calls_.push_back({message.member(), message.arguments(), message.path(), message.interface()});
         QDBusMessage reply;
-        if (refused_.contains(message.member())) {
+        if (refused_.contains(message.member()) ||
+            refused_.contains(message.interface() + QLatin1Char('.') + message.member())) {
             reply = message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.AccessDenied"),
                                              QStringLiteral("not allowed"));
+        } else if (message.interface() == QLatin1String("org.freedesktop.portal.Inhibit") &&
+                   message.member() == QLatin1String("Inhibit")) {
+            reply = message.createReply(QVariantList{QVariant::fromValue(QDBusObjectPath(kPortalRequest))});
         } else if (message.member() == QLatin1String("Inhibit")) {
             reply = message.createReply(QVariantList{QVariant(42u)});
         } else {
@@ -79,6 +91,10 @@ protected:
         service.registerVirtualObject(QStringLiteral("/org/freedesktop/ScreenSaver"), fake_);
         service.registerService(QStringLiteral("org.freedesktop.login1"));
         service.registerService(QStringLiteral("org.freedesktop.ScreenSaver"));
+        // The portal and the request object it hands out.
+        service.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), fake_);
+        service.registerVirtualObject(kPortalRequest, fake_);
+        service.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
     }
     static void TearDownTestSuite() {
         QDBusConnection::disconnectFromBus(QStringLiteral("fake-services"));
@@ -101,6 +117,13 @@ protected:
     void SetUp() override {
         if (address_.isEmpty()) GTEST_SKIP() << "no dbus-daemon";
         fake_->Reset();
+    }
+    void TearDown() override {
+        if (address_.isEmpty()) return;
+        for (const char* name : {"org.freedesktop.login1", "org.freedesktop.ScreenSaver",
+                                 "org.freedesktop.portal.Desktop"}) {
+            SetServicePresent(QLatin1String(name), true);
+        }
     }
     static void SetServicePresent(const QString& name, bool present) {
         QDBusConnection service(QStringLiteral("fake-services"));

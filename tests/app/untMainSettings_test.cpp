@@ -1,16 +1,27 @@
 // The options and statistics in the settings file: damaged values, the stored dialog
 // colour, and the duration texts.
 #include <QApplication>
+#include <QFontDatabase>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/untMain.h"
 #include "app/untMainSettings.h"
 #include "core/qdSettings.h"
+#include "core/qdUtils.h"
 #include "core/untCharts.h"
 #include "platform/inifile.h"
 #include "support/test_support.h"
@@ -199,6 +210,272 @@ TEST(Settings, TheMainWindowBuildsTheCataloguesWithTheStoredAxesAndWritesThemBac
     EXPECT_TRUE(ini.valueExists("StrokeData", "Parameter41"));
     EXPECT_TRUE(ini.valueExists("Intervals", "Parameter21"));
     std::remove(name.c_str());
+}
+
+// Splits a file into its lines (CR LF or LF).
+std::vector<std::string> FileLines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+        start = end + 1;
+    }
+    return lines;
+}
+
+TEST(Settings, TheFileAfterExitIsTidyAndReadsBackEqual) {
+    const std::string name = GetIniFileName(1);
+    ASSERT_FALSE(name.empty());
+    test::PutText(name, "[Recent]\r\n1=/data/a.vtg\r\n\r\n\r\n2=/data/b [2].vtg\r\n[Options]\r\nConfirmExit=0\r\n"
+                        "Default=0\r\nFontName=DejaVu Sans\r\nFontSize=11\r\nText=255\r\n\r\nCalendarWeeks=8\r\n"
+                        "TrainingsLegend_2=0\r\n; a note the user left\r\n[Own notes]\r\n\r\nNote=kept\r\n"
+                        "[Statistics]\r\nTimesStarted=4\r\nFilesOpened=7\r\nRowingTime=0,5\r\n\r\n\r\n"
+                        "[Position]\r\nLeft=10\r\nTop=20\r\nWidth=700\r\nHeight=500\r\n\r\n");
+    TProgramSettings first;
+    QStringList firstRecent;
+    {
+        TfrmMain main;
+        main.SetModalSplash(false);
+        main.show();
+        QApplication::processEvents();
+        first = main.Settings;
+        firstRecent = main.RecentFiles;
+        ASSERT_TRUE(main.close());
+    }
+    const std::vector<std::string> lines = FileLines(test::FileText(name));
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 1), "[");
+    // Every header after the first line has exactly one empty line before it, and no
+    // other line is empty.
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        if (lines[i].empty()) {
+            ASSERT_LT(i + 1, lines.size()) << "an empty last line";
+            EXPECT_EQ(lines[i + 1].substr(0, 1), "[") << "line " << i + 1;
+        } else if (lines[i][0] == '[') {
+            EXPECT_EQ(lines[i - 1], "") << lines[i];
+        }
+    }
+
+    IniFile ini(name);
+    EXPECT_EQ(ini.readSectionValues("Recent"), (std::vector<std::string>{"1=/data/a.vtg", "2=/data/b [2].vtg"}));
+    EXPECT_EQ(ini.readString("Options", "CalendarWeeks", ""), "8");
+    EXPECT_EQ(ini.readString("Options", "TrainingsLegend_2", ""), "0");
+    EXPECT_EQ(ini.readString("Own notes", "Note", ""), "kept");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "; a note the user left"), lines.end());
+    EXPECT_EQ(ini.readString("Statistics", "TimesStarted", ""), "5");
+    EXPECT_EQ(ini.readString("Statistics", "FilesOpened", ""), "7");
+    EXPECT_EQ(ini.readString("Statistics", "RowingTime", ""), "0.5");
+
+    TfrmMain again;
+    EXPECT_TRUE(again.Settings == first);
+    EXPECT_EQ(again.RecentFiles, firstRecent);
+    EXPECT_EQ(again.Settings.Font.size, 11);
+    EXPECT_EQ(again.Settings.TextColor, 255);
+    EXPECT_EQ(again.Statistics.TimesStarted, 6);
+    EXPECT_DOUBLE_EQ(again.Statistics.RowingTime, 0.5);
+    std::remove(name.c_str());
+}
+
+TEST(FormFontChoice, TahomaWhereInstalledElseTheSystemFont) {
+    const QFont system = SystemMessageFont();
+    struct Case {
+        QStringList families;
+        bool tahoma;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("DejaVu Sans"), QStringLiteral("Tahoma")}, true},
+        {{QStringLiteral("tahoma")}, true},
+        {{QStringLiteral("Tahoma Sans"), QStringLiteral("DejaVu Sans")}, false},
+        {{}, false},
+    };
+    for (const Case& c : cases) {
+        const QFont font = FormFont(c.families);
+        EXPECT_EQ(font.family(), c.tahoma ? QStringLiteral("Tahoma") : system.family())
+            << c.families.join(QLatin1Char(',')).toStdString();
+        EXPECT_EQ(font.pointSizeF(), system.pointSizeF());
+    }
+    TfrmMain main;
+    EXPECT_EQ(main.font(), FormFont(QFontDatabase::families()));
+}
+
+// ---- Old files moved to the user data folder -------------------------------------------
+
+namespace fs = std::filesystem;
+using Files = std::map<std::string, std::string>;  // name -> content
+
+// Every regular file directly in folder with its content; folders show as "<folder>".
+Files FolderContents(const fs::path& folder) {
+    Files files;
+    if (!fs::exists(folder)) return files;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        files[name] = entry.is_regular_file() ? test::FileText(entry.path()) : "<folder>";
+    }
+    return files;
+}
+
+// Refuses new files and deletions in a folder, the way a packaged installation's program
+// folder does: by its mode for a user, by the immutable flag for root (which ignores the
+// mode). Undone when it goes.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const fs::path& folder) : folder_(folder) {
+        if (::geteuid() != 0) {
+            ::chmod(folder.c_str(), 0555);
+        } else {
+            SetImmutable(true);
+        }
+        const fs::path probe = folder / "probe";
+        FILE* file = std::fopen(probe.c_str(), "w");
+        holds_ = file == nullptr;
+        if (file != nullptr) {
+            std::fclose(file);
+            fs::remove(probe);
+        }
+    }
+    ~ReadOnlyFolder() {
+        if (::geteuid() != 0) {
+            ::chmod(folder_.c_str(), 0755);
+        } else {
+            SetImmutable(false);
+        }
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool Holds() const { return holds_; }
+
+private:
+    void SetImmutable(bool on) {
+        const int fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0) return;
+        int flags = 0;
+        if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+        }
+        ::close(fd);
+    }
+    fs::path folder_;
+    bool holds_ = false;
+};
+
+// A program installed in <root>/prog/pelm and a home folder of its own.
+class OldFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(program());
+        home_.emplace("HOME", (root / "home").string());
+        config_.emplace("XDG_CONFIG_HOME", (root / "home" / ".config").string());
+        SetAppFileName((program() / "pelm").string());
+        user = GetUserDataFolder();
+        ASSERT_FALSE(user.empty());
+        ASSERT_EQ(user.string().rfind((root / "home").string(), 0), 0u) << user;
+    }
+    void TearDown() override { SetAppFileName(""); }
+    fs::path program() const { return root / "prog"; }
+    void Put(const fs::path& folder, const Files& files) {
+        for (const auto& [name, content] : files) test::PutText(folder / name, content);
+    }
+
+    test::TempFolder sandbox;
+    const fs::path root = sandbox.path();
+    fs::path user;
+
+private:
+    std::optional<test::ScopedEnv> home_;
+    std::optional<test::ScopedEnv> config_;
+};
+
+TEST_F(OldFiles, EachPatternMovesWithItsContentAndOtherFilesStay) {
+    Put(program(), {{"a.vrl", "layout"},
+                    {"pelm.VTG", "own template"},
+                    {"Default.vtg", "template"},
+                    {"default.vtr", "strokes"},
+                    {"pelm.ini", "[Options]\r\n"},
+                    {"other.vtg", "not ours"},
+                    {"pelm.vtr", "not ours either"},
+                    {"a.vrl.bak", "no layout"}});
+    MigrateSettingsFiles();
+    EXPECT_EQ(FolderContents(user), (Files{{"Default.vtg", "template"},
+                                           {"a.vrl", "layout"},
+                                           {"default.vtr", "strokes"},
+                                           {"pelm.VTG", "own template"},
+                                           {"pelm.ini", "[Options]\r\n"}}));
+    EXPECT_EQ(FolderContents(program()),
+              (Files{{"a.vrl.bak", "no layout"}, {"other.vtg", "not ours"}, {"pelm.vtr", "not ours either"}}));
+}
+
+TEST_F(OldFiles, AFileOfThePatternInTheUserFolderStaysAndEndsThatPatternsMoves) {
+    struct Case {
+        const char* what;
+        Files program, user;
+        Files programAfter, userAfter;
+    };
+    const Case cases[] = {
+        {"the same name: the user's file is kept, the old one stays",
+         {{"default.vtr", "old"}}, {{"default.vtr", "new"}},
+         {{"default.vtr", "old"}}, {{"default.vtr", "new"}}},
+        {"the same name in other letter case",
+         {{"DEFAULT.VTR", "old"}}, {{"default.vtr", "new"}},
+         {{"DEFAULT.VTR", "old"}}, {{"default.vtr", "new"}}},
+        {"any layout in the user folder keeps the old layouts where they are",
+         {{"a.vrl", "old"}}, {{"mine.vrl", "new"}},
+         {{"a.vrl", "old"}}, {{"mine.vrl", "new"}}},
+        {"of several old layouts the first moves, and then one is in the user folder",
+         {{"b.vrl", "b"}, {"a.vrl", "a"}}, {},
+         {{"b.vrl", "b"}}, {{"a.vrl", "a"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const fs::path& folder : {program(), user}) {
+            for (const auto& [name, content] : FolderContents(folder)) fs::remove_all(folder / name);
+        }
+        Put(program(), c.program);
+        Put(user, c.user);
+        MigrateSettingsFiles();
+        EXPECT_EQ(FolderContents(program()), c.programAfter);
+        EXPECT_EQ(FolderContents(user), c.userAfter);
+    }
+}
+
+TEST_F(OldFiles, AFailedCopyLosesNothingAndLeavesNoPartOfIt) {
+    Put(program(), {{"default.vtr", "strokes"}, {"pelm.VTG", "own template"}});
+    // Something that is no file stands where the copy would go.
+    fs::create_directories(user / "default.vtr");
+    MigrateSettingsFiles();
+    EXPECT_EQ(FolderContents(program()), (Files{{"default.vtr", "strokes"}}));
+    EXPECT_EQ(FolderContents(user), (Files{{"default.vtr", "<folder>"}, {"pelm.VTG", "own template"}}));
+}
+
+TEST_F(OldFiles, AReadOnlyProgramFolderIsLeftAsItIsAndNothingIsCopied) {
+    Put(program(), {{"a.vrl", "layout"}, {"default.vtr", "strokes"}, {"pelm.ini", "[Options]\r\n"}});
+    {
+        ReadOnlyFolder readOnly(program());
+        if (!readOnly.Holds()) GTEST_SKIP() << "the folder cannot be made read-only here";
+        MigrateSettingsFiles();
+    }
+    EXPECT_EQ(FolderContents(program()),
+              (Files{{"a.vrl", "layout"}, {"default.vtr", "strokes"}, {"pelm.ini", "[Options]\r\n"}}));
+    EXPECT_EQ(FolderContents(user), Files{});
+}
+
+TEST_F(OldFiles, TheMainWindowMovesThemAtItsFirstShowing) {
+    Put(program(), {{"default.vtr", "strokes"}});
+    {
+        TfrmMain main;
+        main.SetModalSplash(false);
+        main.SetExitQuestion([](const QString&) { return true; });
+        EXPECT_TRUE(fs::exists(program() / "default.vtr"));
+        main.show();
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+    EXPECT_FALSE(fs::exists(program() / "default.vtr"));
+    EXPECT_EQ(test::FileText(user / "default.vtr"), "strokes");
 }
 
 }  // namespace

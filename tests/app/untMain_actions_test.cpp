@@ -469,6 +469,11 @@ TEST_F(ScreenSaverHold, IsTakenAtTheFirstShowingHeldWhileRowingAndGivenBackAtExi
         EXPECT_TRUE(main.ScreenSaverHold().Active());
         EXPECT_TRUE(main.StatusText().startsWith(QStringLiteral("Screen saver blocked at ")))
             << main.StatusText().toStdString();
+        // Shown once: a later showing neither asks again nor repeats the text.
+        main.SetStatusText(QStringLiteral("Ready"));
+        main.hide();
+        main.show();
+        EXPECT_EQ(main.StatusText(), QStringLiteral("Ready"));
         auto* row = new Row(&main, 0);
         main.AddMDIChild(row);
         main.RowWindow = row;

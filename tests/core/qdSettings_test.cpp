@@ -220,6 +220,34 @@ TEST_F(SettingsSandbox, LookupIgnoresLetterCaseAndKeepsTheStoredSpelling) {
     EXPECT_FALSE(fs::exists(programFolder() / "pelm.ini"));
 }
 
+TEST_F(SettingsSandbox, AMaskFindsTheFirstMatchingFileByNameUserFolderFirst) {
+    WriteAll(programFolder() / "b.vrl", "");
+    WriteAll(programFolder() / "C.VRL", "");
+    WriteAll(programFolder() / "a.vrl.bak", "");
+    WriteAll(programFolder() / "x.vr", "");
+    fs::create_directories(programFolder() / "0.vrl");  // a folder is no file
+    struct Case {
+        const char* mask;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"*.vrl", (programFolder() / "C.VRL").string()},  // byte order: upper case first
+        {"*.VRL", (programFolder() / "C.VRL").string()},
+        {"b.*", (programFolder() / "b.vrl").string()},
+        {"?.vr", (programFolder() / "x.vr").string()},
+        {"??.vrl", ""},
+        {"*.vrl*", (programFolder() / "C.VRL").string()},
+        {"*.bak", (programFolder() / "a.vrl.bak").string()},
+        {"a*", (programFolder() / "a.vrl.bak").string()},
+        {"*x", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(LocateSettingsFile(0, c.mask), c.found) << c.mask;
+    // The user data folder comes first; a mask names no place to write.
+    WriteAll(userFolder() / "z.vrl", "");
+    EXPECT_EQ(LocateSettingsFile(0, "*.vrl"), (userFolder() / "z.vrl").string());
+    EXPECT_EQ(LocateSettingsFile(1, "*.vrl"), "");
+}
+
 TEST_F(SettingsSandbox, MoveNeverDeletesTheOnlyCopy) {
     WriteAll(programFolder() / "pelm.ini", "content");
     fs::create_directories(root / "alias");
