@@ -28,18 +28,19 @@ float ToSingle(double value) {
 // so it stays independent of the machine model (see GetCurveSampleSpacing).
 double AnalysisSpacing(bool bigSprocket) { return bigSprocket ? 2.2 : 2.0; }
 
+// Value-initialised elements are zeroed in one go, which the copies of a zeroed element
+// were not.
+template <typename Record>
+void ResizeNumberedArray(std::vector<Record>& items, std::size_t newLength) {
+    const std::size_t old = items.size();
+    items.resize(newLength);
+    for (std::size_t i = old; i < newLength; ++i) items[i].StrokeNumber = static_cast<std::uint16_t>(i);
+}
+
 // Grows or cuts both arrays to newLength; added elements are zeroed and numbered by index.
 void ResizeStrokeArrays(TTraining& training, std::size_t newLength) {
-    const std::size_t oldStrokes = training.Strokes.size();
-    const std::size_t oldCurves = training.Curves.size();
-    // Value-initialised elements are zeroed in one go, which the copies of a zeroed
-    // element were not.
-    training.Strokes.resize(newLength);
-    training.Curves.resize(newLength);
-    for (std::size_t i = oldStrokes; i < newLength; ++i)
-        training.Strokes[i].StrokeNumber = static_cast<std::uint16_t>(i);
-    for (std::size_t i = oldCurves; i < newLength; ++i)
-        training.Curves[i].StrokeNumber = static_cast<std::uint16_t>(i);
+    ResizeNumberedArray(training.Strokes, newLength);
+    ResizeNumberedArray(training.Curves, newLength);
 }
 
 }  // namespace
@@ -414,6 +415,14 @@ void SetStrokeCount(TTraining& training, int count) {
     } else {
         ResizeStrokeArrays(training, static_cast<std::size_t>(count) + 1);
     }
+}
+
+void ResizeNumbered(std::vector<TVtgStrokeData>& strokes, std::size_t length) {
+    ResizeNumberedArray(strokes, length);
+}
+
+void ResizeNumbered(std::vector<TVtgForceCurve>& curves, std::size_t length) {
+    ResizeNumberedArray(curves, length);
 }
 
 void SetIntervalCount(TTraining& training, int count) {

@@ -2,7 +2,9 @@
 // Operations on a training that more than one part of the program needs: array sizing,
 // the session average in element 0, force-curve analysis, selectors by workout kind
 // and the rounded copies handed to the plug-in. Plain routines without state.
+#include <cstddef>
 #include <span>
+#include <vector>
 
 #include "core/untTypes.h"
 
@@ -38,6 +40,10 @@ void ComputeDistancePerStroke(std::span<TVtgStrokeData> strokes);
 // counts read from files.
 constexpr int MaxStrokeCount = 65535;  // the stroke number is a word
 void SetStrokeCount(TTraining& training, int count);
+// One of the two arrays alone, grown or cut as SetStrokeCount does it to both: for a
+// reader that fills the other one itself.
+void ResizeNumbered(std::vector<TVtgStrokeData>& strokes, std::size_t length);
+void ResizeNumbered(std::vector<TVtgForceCurve>& curves, std::size_t length);
 void SetIntervalCount(TTraining& training, int count);
 void ClearLargeCountdowns(TTraining& training);
 

@@ -175,37 +175,117 @@ bool ReadRecordsInto(BinaryReader& in, std::uint16_t recordSize, std::size_t cou
                           [dest](std::size_t i, const T& record) { dest[i] = record; });
 }
 
+// What a whole read carries from chunk to chunk.
+struct ReadState {
+    std::span<std::uint8_t> buffer;  // every batch of records passes through it
+    bool showErrors = false;
+    // A stroke chunk read in order sized the strokes alone; the curves follow from their
+    // own chunk or at the end, so that they are not zero-filled only to be overwritten.
+    bool curvesUnsized = false;
+};
+
+// The place of a stroke is its own number; other numbers are dropped.
+struct PlaceByNumber {
+    std::vector<TVtgStrokeData>& strokes;
+    std::size_t count;
+    void operator()(std::size_t, const TVtgStrokeData& record) const {
+        const std::size_t n = record.StrokeNumber;
+        if (n >= 1 && n <= count) strokes[n] = record;
+    }
+};
+
+// Stroke records of the current size into a stroke array that holds element 0 at most.
+// While each number is its place, as every save writes them, the records are appended
+// batch by batch as they came, with no zero fill and numbering first. From the first
+// record elsewhere on, the array is sized as SetStrokeCount sizes it and each record
+// goes to its own number, which gives what placing every record by number gives.
+bool ReadStrokesInOrder(BinaryReader& in, std::size_t present, std::size_t count,
+                        std::vector<TVtgStrokeData>& strokes, std::span<std::uint8_t> buffer) {
+    static_assert(alignof(TVtgStrokeData) == 1, "records are taken from the buffer as they lie");
+    if (strokes.empty()) strokes.emplace_back();
+    strokes.reserve(count + 1);
+    const PlaceByNumber place{strokes, count};
+    const std::size_t perBatch = buffer.size() / sizeof(TVtgStrokeData);
+    for (std::size_t done = 0; done < present;) {
+        const std::size_t n = std::min(perBatch, present - done);
+        if (!in.read(buffer.data(), n * sizeof(TVtgStrokeData))) {
+            ResizeNumbered(strokes, count + 1);
+            return false;
+        }
+        const auto* records = reinterpret_cast<const TVtgStrokeData*>(buffer.data());
+        std::size_t inPlace = 0;
+        while (inPlace < n && records[inPlace].StrokeNumber == strokes.size() + inPlace) ++inPlace;
+        strokes.insert(strokes.end(), records, records + inPlace);
+        done += n;
+        if (inPlace < n) {
+            ResizeNumbered(strokes, count + 1);
+            for (std::size_t j = inPlace; j < n; ++j) place(j, records[j]);
+            return ReadRecords<TVtgStrokeData>(in, sizeof(TVtgStrokeData), present - done, buffer, place);
+        }
+    }
+    ResizeNumbered(strokes, count + 1);
+    return true;
+}
+
 // The tone, like every box, is for a caller that asked for messages: file lists and
 // template reads stay silent.
-bool ReadStrokeChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
-                     std::span<std::uint8_t> buffer, bool showErrors) {
+bool ReadStrokeChunk(BinaryReader& in, const ChunkHead& head, TTraining& training, ReadState& state) {
     if (!IsSizableCount(head, VtgMaxStrokes)) return false;
-    SetStrokeCount(training, head.count);
-    if (head.count == 0) return true;
-    const PresentRecords present = CountPresentRecords(in, head);
-    // Each stroke goes to the index of its own number; other numbers are dropped.
+    const PresentRecords present = head.count == 0 ? PresentRecords{} : CountPresentRecords(in, head);
     const auto count = static_cast<std::size_t>(head.count);
-    auto& strokes = training.Strokes;
-    if (!ReadRecords<TVtgStrokeData>(in, head.recordSize, present.count, buffer,
-                                     [&strokes, count](std::size_t, const TVtgStrokeData& record) {
-                                         const std::size_t n = record.StrokeNumber;
-                                         if (n >= 1 && n <= count) strokes[n] = record;
-                                     })) {
-        return false;
+    bool ok;
+    if (head.count > 0 && training.Strokes.size() <= 1 && head.recordSize == sizeof(TVtgStrokeData)) {
+        ok = ReadStrokesInOrder(in, present.count, count, training.Strokes, state.buffer);
+        state.curvesUnsized = true;
+    } else {
+        SetStrokeCount(training, head.count);
+        state.curvesUnsized = false;
+        ok = ReadRecords<TVtgStrokeData>(in, head.recordSize, present.count, state.buffer,
+                                         PlaceByNumber{training.Strokes, count});
     }
-    if (present.cutInside && showErrors) Host().tone(TruncatedStrokeToneHz, TruncatedStrokeToneMs);
+    if (!ok) return false;
+    if (present.cutInside && state.showErrors) Host().tone(TruncatedStrokeToneHz, TruncatedStrokeToneMs);
     return !present.cutInside;
 }
 
-bool ReadCurveChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
-                    std::span<std::uint8_t> buffer) {
+// Records of the current size appended batch by batch as they came, after element 0.
+template <typename T>
+bool AppendRecords(BinaryReader& in, std::size_t present, std::size_t count, std::vector<T>& items,
+                   std::span<std::uint8_t> buffer) {
+    static_assert(alignof(T) == 1, "records are taken from the buffer as they lie");
+    if (items.empty()) items.emplace_back();
+    items.reserve(count + 1);
+    const std::size_t perBatch = buffer.size() / sizeof(T);
+    for (std::size_t done = 0; done < present;) {
+        const std::size_t n = std::min(perBatch, present - done);
+        if (!in.read(buffer.data(), n * sizeof(T))) return false;
+        const auto* records = reinterpret_cast<const T*>(buffer.data());
+        items.insert(items.end(), records, records + n);
+        done += n;
+    }
+    return true;
+}
+
+// Curve records are kept in file order. Into a curve array that holds element 0 at most
+// they are appended as they came, with no zero fill and numbering first.
+bool ReadCurveChunk(BinaryReader& in, const ChunkHead& head, TTraining& training, ReadState& state) {
     if (!IsSizableCount(head, VtgMaxStrokes)) return false;
-    SetStrokeCount(training, head.count);  // sizes the strokes too
-    if (head.count == 0) return true;
+    state.curvesUnsized = false;
+    if (head.count == 0) {
+        SetStrokeCount(training, 0);
+        return true;
+    }
     const PresentRecords present = CountPresentRecords(in, head);
-    return ReadRecordsInto(in, head.recordSize, present.count, training.Curves.data() + 1,
-                           buffer) &&
-           !present.cutInside;
+    auto& curves = training.Curves;
+    bool ok;
+    if (curves.size() <= 1 && head.recordSize == sizeof(TVtgForceCurve)) {
+        ok = AppendRecords(in, present.count, static_cast<std::size_t>(head.count), curves, state.buffer);
+        SetStrokeCount(training, head.count);  // the strokes, and the curves not read
+    } else {
+        SetStrokeCount(training, head.count);  // sizes the strokes too
+        ok = ReadRecordsInto(in, head.recordSize, present.count, curves.data() + 1, state.buffer);
+    }
+    return ok && !present.cutInside;
 }
 
 bool ReadIntervalChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
@@ -244,8 +324,7 @@ bool ReadRawChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
     return ok && !present.cutInside;
 }
 
-bool ReadChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
-               std::span<std::uint8_t> buffer, bool showErrors) {
+bool ReadChunk(BinaryReader& in, const ChunkHead& head, TTraining& training, ReadState& state) {
     switch (head.type) {
     case VtgChunkDamaged:
         return false;
@@ -254,15 +333,15 @@ bool ReadChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
     case VtgChunkSettings:
         return ReadSingleRecord(in, head.recordSize, training.Ini);
     case VtgChunkStrokes:
-        return ReadStrokeChunk(in, head, training, buffer, showErrors);
+        return ReadStrokeChunk(in, head, training, state);
     case VtgChunkCurves:
-        return ReadCurveChunk(in, head, training, buffer);
+        return ReadCurveChunk(in, head, training, state);
     case VtgChunkIntervals:
-        return ReadIntervalChunk(in, head, training, buffer);
+        return ReadIntervalChunk(in, head, training, state.buffer);
     case VtgChunkWorkout:
         return ReadSingleRecord(in, head.recordSize, training.Workout);
     case VtgChunkRaw:
-        return ReadRawChunk(in, head, training, buffer);
+        return ReadRawChunk(in, head, training, state.buffer);
     default:
         return SkipVtgChunk(in, head);
     }
@@ -348,11 +427,13 @@ bool ReadVtgFile(const std::string& fileName, TTraining& training, bool showErro
     if (ok) {
         // Every batch of records passes through it, so it is not zeroed first.
         const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(RecordBufferSize);
-        const std::span<std::uint8_t> records(buffer.get(), RecordBufferSize);
+        ReadState state{std::span<std::uint8_t>(buffer.get(), RecordBufferSize), showErrors};
         while (ok && in.remaining() > 0) {
             ChunkHead head;
-            ok = ReadVtgChunkHeader(in, head) && ReadChunk(in, head, training, records, showErrors);
+            ok = ReadVtgChunkHeader(in, head) && ReadChunk(in, head, training, state);
         }
+        // As the stroke chunk would have sized them, read or not.
+        if (state.curvesUnsized) ResizeNumbered(training.Curves, training.Strokes.size());
     }
     if (!ok) {
         ReportIoError(in, fileName, showErrors);

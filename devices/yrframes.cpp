@@ -102,11 +102,16 @@ std::uint8_t XorChecksumOf(std::span<const std::uint8_t> frame, std::size_t offs
 
 std::vector<std::uint8_t> EncodeYRCommand(std::uint8_t type, std::span<const std::uint8_t> payload) {
     const std::size_t size = std::min<std::size_t>(payload.size(), 254) + 1;
-    std::vector<std::uint8_t> f = {HeaderByte, HeaderByte, static_cast<std::uint8_t>(size), type};
-    f.insert(f.end(), payload.begin(), payload.begin() + static_cast<std::ptrdiff_t>(size - 1));
-    f.push_back(XorChecksumOf(f, TypeAt, size));  // the Size byte is not covered
-    f.push_back(0xFE);
-    f.push_back(0xFE);
+    // Sized once and filled in place: header, size, type, payload, check, footer.
+    std::vector<std::uint8_t> f(size + YRFrameOverhead);
+    f[0] = HeaderByte;
+    f[1] = HeaderByte;
+    f[SizeAt] = static_cast<std::uint8_t>(size);
+    f[TypeAt] = type;
+    std::copy_n(payload.begin(), size - 1, f.begin() + TypeAt + 1);
+    f[TypeAt + size] = XorChecksumOf(f, TypeAt, size);  // the Size byte is not covered
+    f[TypeAt + size + 1] = 0xFE;
+    f[TypeAt + size + 2] = 0xFE;
     return f;
 }
 
