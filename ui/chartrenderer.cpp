@@ -211,25 +211,39 @@ QCPAxis* QtChartRenderer::AxisOf(ChartVerticalAxis axis) const {
 }
 
 void QtChartRenderer::Render(const ChartModel& model) {
-    const bool inPlace = CanRefreshInPlace(model);
+    const bool inPlace = CanRefreshInPlace(model_.series, model);
     model_ = model;
     inPlace ? Refresh() : Draw();
 }
 
 void QtChartRenderer::Render(ChartModel&& model) {
-    const bool inPlace = CanRefreshInPlace(model);
+    const bool inPlace = CanRefreshInPlace(model_.series, model);
     model_ = std::move(model);
     inPlace ? Refresh() : Draw();
 }
 
-bool QtChartRenderer::CanRefreshInPlace(const ChartModel& next) const {
-    if (next.series.size() != model_.series.size() || graphs_.size() != next.series.size()) return false;
+void QtChartRenderer::Update(const std::function<void(ChartModel&)>& change) {
+    // The series as drawn, without their points: all that decides whether to refill.
+    std::vector<ChartSeries> drawn;
+    drawn.reserve(model_.series.size());
+    for (ChartSeries& s : model_.series) {
+        std::vector<ChartPoint> points;
+        points.swap(s.points);
+        drawn.push_back(s);
+        points.swap(s.points);
+    }
+    change(model_);
+    CanRefreshInPlace(drawn, model_) ? Refresh() : Draw();
+}
+
+bool QtChartRenderer::CanRefreshInPlace(const std::vector<ChartSeries>& drawn, const ChartModel& next) const {
+    if (next.series.size() != drawn.size() || graphs_.size() != next.series.size()) return false;
     bool markerSeen = false;
     for (std::size_t k = 0; k < next.series.size(); ++k) {
         const ChartSeries& s = next.series[k];
         // Marks and bars are drawn as they come; only lines and points are refilled. The
         // markers are made again after the graphs, so none may come before a graph.
-        if (!SameLook(s, model_.series[k]) || IsBar(s) || s.marksVisible) return false;
+        if (!SameLook(s, drawn[k]) || IsBar(s) || s.marksVisible) return false;
         if (s.role == ChartSeriesRole::Marker) {
             markerSeen = true;
             continue;
@@ -238,9 +252,9 @@ bool QtChartRenderer::CanRefreshInPlace(const ChartModel& next) const {
         if (s.kind != ChartSeriesKind::Point) continue;
         const Graphs& graphs = graphs_[k];
         for (const ChartPoint& p : s.points) {
-            const bool drawn = std::any_of(graphs.begin(), graphs.end(),
-                                           [&p](const auto& g) { return g.first == p.color; });
-            if (!drawn) return false;  // a colour without its graph yet
+            const bool hasGraph = std::any_of(graphs.begin(), graphs.end(),
+                                              [&p](const auto& g) { return g.first == p.color; });
+            if (!hasGraph) return false;  // a colour without its graph yet
         }
     }
     return true;

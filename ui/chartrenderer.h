@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,9 @@ public:
     void Render(const ChartModel& model);
     // The same, taking the model over.
     void Render(ChartModel&& model);
+    // Lets change edit the model shown (a live chart extending its series, see
+    // StrokeChartUpdater) and draws the result as Render would, without copying it.
+    void Update(const std::function<void(ChartModel&)>& change);
     // The limits the model asks for (or fits to the data), as at the last Render.
     void ResetZoom();
 
@@ -59,7 +63,7 @@ public:
 
 private:
     using Graphs = std::vector<std::pair<TColor, QCPGraph*>>;
-    bool CanRefreshInPlace(const ChartModel& next) const;
+    bool CanRefreshInPlace(const std::vector<ChartSeries>& drawn, const ChartModel& next) const;
     void Draw();
     void Refresh();
     void ApplyAxes();

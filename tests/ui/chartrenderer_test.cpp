@@ -280,6 +280,22 @@ TEST_F(ChartRendererTest, ARefreshDrawsWhatAFreshPlotDraws) {
     }
 }
 
+TEST_F(ChartRendererTest, EditingTheShownModelDrawsWhatRenderingItDraws) {
+    renderer->Update([](ChartModel& m) { m = StrokeModel(29, clBlue); });
+    QCPAbstractPlottable* first = plot->plottable(0);
+    renderer->Update([](ChartModel& m) {
+        ChartModel next = StrokeModel(30, clBlue);
+        for (std::size_t k = 0; k < m.series.size(); ++k) m.series[k].points = next.series[k].points;
+    });
+    EXPECT_EQ(plot->plottable(0), first);
+    QCustomPlot freshPlot;
+    freshPlot.resize(plot->size());
+    QtChartRenderer fresh(&freshPlot);
+    fresh.Render(StrokeModel(30, clBlue));
+    EXPECT_TRUE(renderer->model() == fresh.model());
+    EXPECT_TRUE(renderer->ToImage() == fresh.ToImage());
+}
+
 TEST_F(ChartRendererTest, SixteenColourImagesAreWrittenWithFourBitsPerPixel) {
     renderer->Render(ChartModel{});
     const QImage image = ToSixteenColors(renderer->ToImage(QSize(123, 77)));
