@@ -417,6 +417,12 @@ void StrokeChartUpdater::Build(ChartModel& chart, const TTraining& training) {
     right_.valueSeries = built.rightValue;
     right_.averageSeries = built.rightAverage;
     marker_ = built.marker;
+    // Room for the strokes to come, so the next ones do not move every point at once.
+    for (int index : {left_.valueSeries, left_.averageSeries, right_.valueSeries, right_.averageSeries}) {
+        if (index < 0) continue;
+        std::vector<ChartPoint>& points = chart.series[static_cast<std::size_t>(index)].points;
+        points.reserve(points.size() + std::max<std::size_t>(points.size() / 4, 256));
+    }
     Remember(training);
 }
 
