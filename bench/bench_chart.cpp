@@ -85,4 +85,39 @@ void BM_RebuildAfterOneMoreStroke(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildAfterOneMoreStroke)->Unit(benchmark::kMillisecond);
 
+// The same with the live chart's updater: the model is extended by the new stroke.
+void BM_UpdateAfterOneMoreStroke(benchmark::State& state) {
+    pelm::BuildStrokeParameters();
+    pelm::TTraining training = LongTraining();
+    const pelm::StrokeChartOptions options = Options();
+    pelm::StrokeChartUpdater updater(options);
+    pelm::ChartModel chart;
+    updater.Build(chart, training);
+    double chartSeconds = 0;
+    double copySeconds = 0;
+    long long runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        training.Strokes.resize(kStrokes);
+        training.Header.CurrentStroke = kStrokes;
+        updater.Update(chart, training);  // back to the chart before the stroke
+        state.ResumeTiming();
+        training.Strokes.push_back(Stroke(kStrokes + 1));
+        training.Header.CurrentStroke = kStrokes + 1;
+        const auto start = std::chrono::steady_clock::now();
+        updater.Update(chart, training);
+        benchmark::DoNotOptimize(chart.series.data());
+        const auto middle = std::chrono::steady_clock::now();
+        std::vector<pelm::TVtgStrokeData> copy = training.Strokes;
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        const auto end = std::chrono::steady_clock::now();
+        chartSeconds += Seconds(middle - start);
+        copySeconds += Seconds(end - middle);
+        ++runs;
+    }
+    Report(state, chartSeconds, copySeconds, runs);
+}
+BENCHMARK(BM_UpdateAfterOneMoreStroke)->Unit(benchmark::kMillisecond);
+
 }  // namespace

@@ -1,7 +1,7 @@
 // Drawing the stroke chart of a 10,000-stroke training (power with its moving average on
 // the left, pulse on the right, the current-stroke marker): building its model and
 // rendering it into an offscreen image, and the refresh after one more stroke (model
-// rebuilt, data replaced, drawn again). Each is reported against rendering a bare plot
+// extended, graphs refilled, drawn again; and, to compare, model rebuilt and rendered). Each is reported against rendering a bare plot
 // of the same size into an image, timed in the same iterations; absolute times too.
 #include <benchmark/benchmark.h>
 
@@ -87,9 +87,11 @@ void BM_BuildAndRenderStrokeChart(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAndRenderStrokeChart)->Unit(benchmark::kMillisecond);
 
-// The live case: the chart is on screen; one more stroke arrives and the whole chart
-// is rebuilt and drawn again. live: only the newest DataRange strokes are shown.
-void RefreshAfterOneStroke(benchmark::State& state, bool live) {
+// The live case: the chart is on screen; one more stroke arrives. rebuild: the model is
+// built anew and rendered (as before the live chart kept its model); otherwise the
+// updater extends the model the renderer shows and the renderer refills its graphs.
+// live: the newest DataRange strokes, Range axes.
+void RefreshAfterOneStroke(benchmark::State& state, bool live, bool rebuild) {
     App();
     pelm::BuildStrokeParameters();
     pelm::TTraining training = LongTraining();
@@ -98,6 +100,7 @@ void RefreshAfterOneStroke(benchmark::State& state, bool live) {
     QCustomPlot plot;
     plot.resize(kWidth, kHeight);
     pelm::QtChartRenderer renderer(&plot);
+    pelm::StrokeChartUpdater updater(options);
     QCustomPlot bare;
     bare.resize(kWidth, kHeight);
     // Both draw into images kept across iterations, as a widget keeps its paint buffer.
@@ -107,23 +110,32 @@ void RefreshAfterOneStroke(benchmark::State& state, bool live) {
     double chartSeconds = 0;
     double bareSeconds = 0;
     long long runs = 0;
+    std::chrono::steady_clock::time_point built;
+    const auto refresh = [&] {
+        if (rebuild) {
+            pelm::ChartModel chart;
+            pelm::BuildStrokeChart(chart, training, options);
+            built = std::chrono::steady_clock::now();
+            renderer.Render(std::move(chart));
+        } else {
+            renderer.Update([&](pelm::ChartModel& chart) {
+                updater.Update(chart, training);
+                built = std::chrono::steady_clock::now();
+            });
+        }
+        renderer.RenderInto(image);
+        benchmark::DoNotOptimize(image.constBits());
+    };
     for (auto _ : state) {
         state.PauseTiming();
         training.Strokes.resize(kStrokes + 1);
-        pelm::ChartModel first;
-        pelm::BuildStrokeChart(first, training, options);
-        renderer.Render(std::move(first));
-        renderer.RenderInto(image);
+        training.Header.CurrentStroke = kStrokes;
+        refresh();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
         training.Strokes.push_back(Stroke(kStrokes + 1));
         training.Header.CurrentStroke = kStrokes + 1;
-        pelm::ChartModel chart;
-        pelm::BuildStrokeChart(chart, training, options);
-        const auto built = std::chrono::steady_clock::now();
-        renderer.Render(std::move(chart));
-        renderer.RenderInto(image);
-        benchmark::DoNotOptimize(image.constBits());
+        refresh();
         const auto end = std::chrono::steady_clock::now();
         chartSeconds += Seconds(end - start);
         modelSeconds += Seconds(built - start);
@@ -131,15 +143,19 @@ void RefreshAfterOneStroke(benchmark::State& state, bool live) {
         ++runs;
     }
     Report(state, chartSeconds, bareSeconds, runs);
-    // Of the refresh: the model's rebuild, and the drawing (data replaced, plot drawn).
+    // Of the refresh: the model's update, and the drawing (data replaced, plot drawn).
     state.counters["model_ms"] = modelSeconds / static_cast<double>(runs) * 1e3;
     state.counters["draw_ms"] = (chartSeconds - modelSeconds) / static_cast<double>(runs) * 1e3;
     state.counters["draw_per_bare"] = (chartSeconds - modelSeconds) / bareSeconds;
 }
 
-void BM_RefreshAfterOneStroke(benchmark::State& state) { RefreshAfterOneStroke(state, false); }
-void BM_RefreshLiveWindowAfterOneStroke(benchmark::State& state) { RefreshAfterOneStroke(state, true); }
+void BM_RefreshAfterOneStroke(benchmark::State& state) { RefreshAfterOneStroke(state, false, false); }
+void BM_RefreshLiveWindowAfterOneStroke(benchmark::State& state) { RefreshAfterOneStroke(state, true, false); }
+void BM_RebuildAfterOneStroke(benchmark::State& state) { RefreshAfterOneStroke(state, false, true); }
+void BM_RebuildLiveWindowAfterOneStroke(benchmark::State& state) { RefreshAfterOneStroke(state, true, true); }
 BENCHMARK(BM_RefreshAfterOneStroke)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefreshLiveWindowAfterOneStroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildAfterOneStroke)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildLiveWindowAfterOneStroke)->Unit(benchmark::kMillisecond);
 
 }  // namespace

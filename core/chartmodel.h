@@ -40,6 +40,8 @@ struct ChartAxis {
     void Widen();
     // Widen, then the given limits and increment.
     void SetManual(double min, double max, double step);
+
+    bool operator==(const ChartAxis&) const = default;
 };
 
 enum class ChartSeriesKind : std::uint8_t { Line, Point, Bar };
@@ -64,6 +66,8 @@ struct ChartPoint {
     TColor color = clBlack;
     std::string label;      // category text on the bottom axis ("\r" breaks lines); may be empty
     std::string markText;   // the text of this point's mark, when the series shows marks
+
+    bool operator==(const ChartPoint&) const = default;
 };
 
 struct ChartSeries {
@@ -84,6 +88,8 @@ struct ChartSeries {
     bool xDateTime = false;                 // x values are date-times
     bool yDateTime = false;                 // y values are date-times
     std::vector<ChartPoint> points;         // each drawn in its own colour
+
+    bool operator==(const ChartSeries&) const = default;
 };
 
 // The 3D look of bar charts (the intervals window). Angles in degrees, percentages of the
@@ -98,6 +104,8 @@ struct ChartView3D {
     TColor backWallColor = clSilver;
     TColor backColor = clSilver;
     double depthAxisIncrement = 1.0;
+
+    bool operator==(const ChartView3D&) const = default;
 };
 
 struct ChartModel {
@@ -116,6 +124,8 @@ struct ChartModel {
     const ChartAxis& Axis(ChartVerticalAxis which) const {
         return which == ChartVerticalAxis::Left ? left : right;
     }
+
+    bool operator==(const ChartModel&) const = default;
 };
 
 }  // namespace pelm

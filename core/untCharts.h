@@ -262,6 +262,21 @@ struct ChartModel;
 void ScaleStrokeAxis(ChartAxis& axis, const TTraining& training, int param, bool useCatalogue,
                      bool allowRange);
 
+// Where a Double axis' scan over the strokes stands: the top so far, the strokes above it
+// in a row, the next stroke index to look at. Kept between calls, a scan of a growing
+// training goes on from where it stopped instead of starting over.
+struct StrokeAxisLift {
+    double hi = 0.0;
+    int counter = 0;
+    int next = 2;
+    void Continue(const TTraining& training, int param, double range);
+};
+// ScaleStrokeAxis carrying a Double scan on in lift (a fresh lift scans from stroke 2).
+// The training's strokes before lift.next and the axis' starting limits must be those
+// the scan has seen.
+void ScaleStrokeAxis(ChartAxis& axis, const TTraining& training, int param, bool useCatalogue,
+                     bool allowRange, StrokeAxisLift& lift);
+
 struct StrokeChartOptions {
     int xParam = 0;           // stroke catalogue indexes; -1: none for the vertical ones
     int leftParam = 1;
@@ -284,6 +299,60 @@ struct StrokeChartOptions {
 // no marker. Only points with x > 0 and y > 0 are added, from stroke 2 on. Mark texts
 // are made only for series that show marks.
 void BuildStrokeChart(ChartModel& chart, const TTraining& training, const StrokeChartOptions& options);
+
+// One training's stroke chart kept up to date while strokes arrive (the live row window).
+// Build adds the series as BuildStrokeChart does; Update then gives exactly the chart a
+// fresh BuildStrokeChart would give for the training as it is now (on axes as they were
+// before Build), touching only the points the new strokes change: the newest points, the
+// moving average's last five, the strokes leaving a live window, the axes and the marker.
+// When more than appended strokes changed (fewer strokes, another colour or pen, other
+// settings or catalogue entries, a changed last stroke, series added after this
+// training's), Update removes this training's series and builds them again.
+class StrokeChartUpdater {
+public:
+    explicit StrokeChartUpdater(const StrokeChartOptions& options) : options_(options) {}
+
+    void Build(ChartModel& chart, const TTraining& training);
+    // True when the series were extended, false when they were built again.
+    bool Update(ChartModel& chart, const TTraining& training);
+
+private:
+    struct AxisLimits {
+        bool automaticMinimum = true;
+        bool automaticMaximum = true;
+        double minimum = 0.0;
+        double maximum = 0.0;
+        double increment = 0.0;
+    };
+    struct Side {
+        int valueSeries = -1;     // index in the chart, -1 when not shown
+        int averageSeries = -1;
+        StrokeAxisLift lift;
+        AxisLimits before;        // the axis' limits before Build scaled it
+    };
+
+    bool CanExtend(const ChartModel& chart, const TTraining& training) const;
+    void Remember(const TTraining& training);
+    static void RestoreLimits(ChartAxis& axis, const AxisLimits& limits);
+    void Rebuild(ChartModel& chart, const TTraining& training);
+
+    StrokeChartOptions options_;
+    std::size_t firstSeries_ = 0; // this training's series are the chart's from here to the end
+    Side left_;
+    Side right_;
+    bool marker_ = false;
+    int rangeFirst_ = 2;
+    int rangeLast_ = 0;
+    std::size_t strokeCount_ = 0;
+    TVtgStrokeData lastStroke_{};
+    TVtgIni settings_{};
+    TColor color_ = 0;
+    std::uint8_t penStyle_ = 0;
+    std::int32_t penWidth_ = 0;
+    std::int32_t dataRange_ = 0;
+    std::vector<ParameterType> entries_;  // x, left and right catalogue entries as built
+    bool built_ = false;
+};
 
 // Double doubles the range above the top (top += 2 * (top - bottom)) for each interval
 // that passes it.

@@ -2,6 +2,9 @@
 // training's strokes.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 #include "core/chartmodel.h"
 #include "core/qdUtils.h"
@@ -23,12 +26,14 @@ float StrokeValue(const TTraining& t, int index, int param) {
     return GetStrokeParamValue(t.Strokes[static_cast<std::size_t>(index)], param, t.Ini);
 }
 
+}  // namespace
+
 // Double: from the third stroke in a row above the top, each further one lifts the top
-// by one catalogue range.
-double LiftedTop(const TTraining& t, int param, double hi, double range) {
-    int counter = 0;
-    for (int i = 2; i <= LastIndex(t); ++i) {
-        const float v = StrokeValue(t, i, param);
+// by one catalogue range. Resumable: the state after the last stroke scanned carries on
+// when strokes are added.
+void StrokeAxisLift::Continue(const TTraining& t, int param, double range) {
+    for (; next <= LastIndex(t); ++next) {
+        const float v = StrokeValue(t, next, param);
         if (v > hi) {
             if (counter >= 2)
                 hi += range;
@@ -38,8 +43,9 @@ double LiftedTop(const TTraining& t, int param, double hi, double range) {
             counter = 0;
         }
     }
-    return hi;
 }
+
+namespace {
 
 // The mean of the positive values of the ten strokes up to the reference stroke: the
 // current one, or the newest with a value when the current one is not the last.
@@ -70,6 +76,12 @@ double RecentAverage(const TTraining& t, int param, double range) {
 
 void ScaleStrokeAxis(ChartAxis& axis, const TTraining& training, int param, bool useCatalogue,
                      bool allowRange) {
+    StrokeAxisLift lift;
+    ScaleStrokeAxis(axis, training, param, useCatalogue, allowRange, lift);
+}
+
+void ScaleStrokeAxis(ChartAxis& axis, const TTraining& training, int param, bool useCatalogue,
+                     bool allowRange, StrokeAxisLift& lift) {
     const ParameterType* p = StrokeEntry(param);
     if (!p) return;
     int mode = p->AxisMode;
@@ -80,8 +92,9 @@ void ScaleStrokeAxis(ChartAxis& axis, const TTraining& training, int param, bool
     switch (mode) {
         case AxisModeAuto: axis.SetAutomatic(); break;
         case AxisModeDouble: {
-            const double top = LiftedTop(training, param, hi, range);
-            axis.SetManual(lo, top, (top - lo) / 10.0);
+            if (lift.next <= 2) lift = {hi, 0, 2};
+            lift.Continue(training, param, range);
+            axis.SetManual(lo, lift.hi, (lift.hi - lo) / 10.0);
             break;
         }
         case AxisModeManual: axis.SetManual(p->Min, p->Max, p->Increment); break;
@@ -166,10 +179,14 @@ ChartSeries& NewStrokeSeries(ChartModel& chart, ChartSeriesKind kind, const Stro
     return s;
 }
 
-void AddValueSeries(ChartModel& chart, const TTraining& t, const StrokeRange& range, ChartSeriesKind kind,
-                    const StrokeSeriesLook& look, const StrokeAxes& axes) {
-    ChartSeries& s = NewStrokeSeries(chart, kind, look, axes, range);
-    for (int i = range.first; i <= range.last; ++i) {
+bool Plotted(const TTraining& t, int i, const StrokeAxes& axes) {
+    return StrokeValue(t, i, axes.xParam) > 0 && StrokeValue(t, i, axes.yParam) > 0;
+}
+
+// The points of strokes from..to that have x > 0 and y > 0.
+void AppendValuePoints(ChartSeries& s, const TTraining& t, int from, int to, const StrokeSeriesLook& look,
+                       const StrokeAxes& axes) {
+    for (int i = from; i <= to; ++i) {
         const float x = StrokeValue(t, i, axes.xParam);
         const float y = StrokeValue(t, i, axes.yParam);
         if (!(x > 0 && y > 0)) continue;
@@ -181,8 +198,53 @@ void AddValueSeries(ChartModel& chart, const TTraining& t, const StrokeRange& ra
     }
 }
 
-// The mean of the positive values of strokes i-5..i+5 inside the range (from stroke 2),
-// plotted only where a counted stroke is at or after i: the average stops at the newest.
+int CountValuePoints(const TTraining& t, int from, int to, const StrokeAxes& axes) {
+    int count = 0;
+    for (int i = from; i <= to; ++i) count += Plotted(t, i, axes) ? 1 : 0;
+    return count;
+}
+
+void AddValueSeries(ChartModel& chart, const TTraining& t, const StrokeRange& range, ChartSeriesKind kind,
+                    const StrokeSeriesLook& look, const StrokeAxes& axes) {
+    ChartSeries& s = NewStrokeSeries(chart, kind, look, axes, range);
+    AppendValuePoints(s, t, range.first, range.last, look, axes);
+}
+
+// The mean of the positive values of strokes i-5..i+5 up to last (from stroke 2); false
+// where no counted stroke is at or after i (the average stops at the newest), x or the
+// mean is not above 0.
+bool AverageAt(const TTraining& t, int i, int last, const StrokeAxes& axes, double& x, double& mean) {
+    x = StrokeValue(t, i, axes.xParam);
+    double sum = 0.0;
+    int count = 0;
+    bool reachesI = false;
+    for (int j = std::max(i - 5, 2); j <= std::min(i + 5, last); ++j) {
+        const float v = StrokeValue(t, j, axes.yParam);
+        if (!(v > 0)) continue;
+        sum += v;
+        ++count;
+        if (j >= i) reachesI = true;
+    }
+    mean = count > 0 ? sum / count : 0.0;
+    return x > 0 && mean > 0 && reachesI;
+}
+
+void AppendAveragePoints(ChartSeries& s, const TTraining& t, int from, int to, int last, const StrokeAxes& axes) {
+    double x = 0.0;
+    double mean = 0.0;
+    for (int i = from; i <= to; ++i)
+        if (AverageAt(t, i, last, axes, x, mean)) s.points.push_back({x, mean, s.color, {}, {}});
+}
+
+int CountAveragePoints(const TTraining& t, int from, int to, int last, const StrokeAxes& axes) {
+    double x = 0.0;
+    double mean = 0.0;
+    int count = 0;
+    for (int i = from; i <= to; ++i) count += AverageAt(t, i, last, axes, x, mean) ? 1 : 0;
+    return count;
+}
+
+// The moving average of the range's strokes, solid, width 1, in the given colour.
 void AddAverageSeries(ChartModel& chart, const TTraining& t, const StrokeRange& range, TColor color,
                       ChartVerticalAxis axis, const StrokeAxes& axes) {
     StrokeSeriesLook look;
@@ -190,21 +252,7 @@ void AddAverageSeries(ChartModel& chart, const TTraining& t, const StrokeRange& 
     look.color = color;
     ChartSeries& s = NewStrokeSeries(chart, ChartSeriesKind::Line, look, axes, range);
     s.role = ChartSeriesRole::Average;
-    for (int i = range.first; i <= range.last; ++i) {
-        const float x = StrokeValue(t, i, axes.xParam);
-        double sum = 0.0;
-        int count = 0;
-        bool reachesI = false;
-        for (int j = std::max(i - 5, 2); j <= std::min(i + 5, range.last); ++j) {
-            const float v = StrokeValue(t, j, axes.yParam);
-            if (!(v > 0)) continue;
-            sum += v;
-            ++count;
-            if (j >= i) reachesI = true;
-        }
-        const double mean = count > 0 ? sum / count : 0.0;
-        if (x > 0 && mean > 0 && reachesI) s.points.push_back({x, mean, color, {}, {}});
-    }
+    AppendAveragePoints(s, t, range.first, range.last, range.last, axes);
 }
 
 void AddCurrentMarker(ChartModel& chart, const TTraining& t, const StrokeChartOptions& o, bool xTime) {
@@ -223,43 +271,242 @@ void AddCurrentMarker(ChartModel& chart, const TTraining& t, const StrokeChartOp
     s.points.push_back({x, axis.maximum, s.color, {}, {}});
 }
 
+StrokeSeriesLook LeftLook(const TTraining& t, const StrokeChartOptions& o, bool lines) {
+    StrokeSeriesLook look;
+    look.color = t.Header.Color;
+    look.penStyle = PenStyleFromByte(t.Header.PenStyle);
+    look.penWidth = t.Header.PenWidth;
+    look.marks = o.leftMarks;
+    look.markBackground = lines;
+    return look;
+}
+
+StrokeSeriesLook RightLook(const TTraining& t, const StrokeChartOptions& o) {
+    StrokeSeriesLook look;
+    look.axis = ChartVerticalAxis::Right;
+    look.color = o.inverseRight ? InvertColor(t.Header.Color) : t.Header.Color;
+    look.penWidth = o.inverseRight ? t.Header.PenWidth : 1;
+    look.shape = ChartPointShape::Circle;
+    look.marks = o.rightMarks;
+    look.markBackground = true;
+    return look;
+}
+
+bool Lines(const StrokeChartOptions& o) { return GetStrokeParamStyle(o.xParam) == SeriesStyleLine; }
+
+bool WantsMarker(const TTraining& t, const StrokeChartOptions& o) {
+    return o.showCurrent && (o.showLeft || o.showRight) && Lines(o) && t.Header.CurrentStroke > 0;
+}
+
+// Where each part of one training's stroke chart went: series indexes, -1 for none.
+struct StrokeSeriesIndexes {
+    int leftValue = -1;
+    int leftAverage = -1;
+    int rightValue = -1;
+    int rightAverage = -1;
+    bool marker = false;
+};
+
+int NextIndex(const ChartModel& chart) { return static_cast<int>(chart.series.size()); }
+
+StrokeSeriesIndexes AddStrokeSeries(ChartModel& chart, const TTraining& training, const StrokeChartOptions& o,
+                                    StrokeAxisLift& leftLift, StrokeAxisLift& rightLift) {
+    StrokeSeriesIndexes built;
+    const StrokeRange range = RangeOfStrokes(training, o.live);
+    const bool lines = Lines(o);
+    const ChartSeriesKind kind = lines ? ChartSeriesKind::Line : ChartSeriesKind::Point;
+    if (o.showLeft && o.leftParam >= 0)
+        ScaleStrokeAxis(chart.left, training, o.leftParam, o.useCatalogue, o.live, leftLift);
+    if (o.showLeft) {
+        const StrokeSeriesLook look = LeftLook(training, o, lines);
+        const StrokeAxes axes = AxesOf(o.xParam, o.leftParam);
+        built.leftValue = NextIndex(chart);
+        AddValueSeries(chart, training, range, kind, look, axes);
+        if (o.leftAverage && lines) {
+            built.leftAverage = NextIndex(chart);
+            AddAverageSeries(chart, training, range, look.color, ChartVerticalAxis::Left, axes);
+        }
+    }
+    if (o.showRight && o.rightParam >= 0)
+        ScaleStrokeAxis(chart.right, training, o.rightParam, o.useCatalogue, o.live, rightLift);
+    if (o.showRight) {
+        const StrokeSeriesLook look = RightLook(training, o);
+        const StrokeAxes axes = AxesOf(o.xParam, o.rightParam);
+        built.rightValue = NextIndex(chart);
+        AddValueSeries(chart, training, range, kind, look, axes);
+        if (o.rightAverage && lines) {
+            built.rightAverage = NextIndex(chart);
+            AddAverageSeries(chart, training, range, look.color, ChartVerticalAxis::Right, axes);
+        }
+    }
+    if (WantsMarker(training, o)) {
+        const std::size_t before = chart.series.size();
+        AddCurrentMarker(chart, training, o, IsTimeFormat(GetStrokeParamFormat(o.xParam)));
+        built.marker = chart.series.size() > before;
+    }
+    return built;
+}
+
 }  // namespace
 
 void BuildStrokeChart(ChartModel& chart, const TTraining& training, const StrokeChartOptions& o) {
-    const StrokeRange range = RangeOfStrokes(training, o.live);
-    const bool lines = GetStrokeParamStyle(o.xParam) == SeriesStyleLine;
-    const ChartSeriesKind kind = lines ? ChartSeriesKind::Line : ChartSeriesKind::Point;
-    const TColor color = training.Header.Color;
-    if (o.showLeft && o.leftParam >= 0)
-        ScaleStrokeAxis(chart.left, training, o.leftParam, o.useCatalogue, o.live);
-    if (o.showLeft) {
-        StrokeSeriesLook look;
-        look.color = color;
-        look.penStyle = PenStyleFromByte(training.Header.PenStyle);
-        look.penWidth = training.Header.PenWidth;
-        look.marks = o.leftMarks;
-        look.markBackground = lines;
-        const StrokeAxes axes = AxesOf(o.xParam, o.leftParam);
-        AddValueSeries(chart, training, range, kind, look, axes);
-        if (o.leftAverage && lines) AddAverageSeries(chart, training, range, color, ChartVerticalAxis::Left, axes);
+    StrokeAxisLift leftLift;
+    StrokeAxisLift rightLift;
+    AddStrokeSeries(chart, training, o, leftLift, rightLift);
+}
+
+// ---- A live stroke chart kept up to date ----------------------------------------
+
+namespace {
+
+bool SameEntry(const ParameterType& a, const ParameterType& b) {
+    return a.AxisMode == b.AxisMode && a.Min == b.Min && a.Max == b.Max && a.Increment == b.Increment &&
+           a.SeriesStyle == b.SeriesStyle && a.Format == b.Format;
+}
+
+std::vector<ParameterType> EntriesOf(const StrokeChartOptions& o) {
+    std::vector<ParameterType> entries;
+    for (int param : {o.xParam, o.leftParam, o.rightParam}) {
+        const ParameterType* p = StrokeEntry(param);
+        entries.push_back(p ? *p : ParameterType{});
     }
-    if (o.showRight && o.rightParam >= 0)
-        ScaleStrokeAxis(chart.right, training, o.rightParam, o.useCatalogue, o.live);
-    if (o.showRight) {
-        StrokeSeriesLook look;
-        look.axis = ChartVerticalAxis::Right;
-        look.color = o.inverseRight ? InvertColor(color) : color;
-        look.penWidth = o.inverseRight ? training.Header.PenWidth : 1;
-        look.shape = ChartPointShape::Circle;
-        look.marks = o.rightMarks;
-        look.markBackground = true;
-        const StrokeAxes axes = AxesOf(o.xParam, o.rightParam);
-        AddValueSeries(chart, training, range, kind, look, axes);
-        if (o.rightAverage && lines)
-            AddAverageSeries(chart, training, range, look.color, ChartVerticalAxis::Right, axes);
+    return entries;
+}
+
+// A series' points moved to a new range of strokes [first, last] from the old one: the
+// strokes that left the window go from the front, the new ones come at the end. The
+// average's last five points of the old range are made again, as their windows reach
+// the new strokes.
+void ExtendValues(ChartSeries& s, const TTraining& t, const StrokeRange& was, const StrokeRange& now,
+                  const StrokeSeriesLook& look, const StrokeAxes& axes) {
+    const int gone = CountValuePoints(t, was.first, std::min(now.first - 1, was.last), axes);
+    s.points.erase(s.points.begin(), s.points.begin() + gone);
+    AppendValuePoints(s, t, std::max(now.first, was.last + 1), now.last, look, axes);
+}
+
+void ExtendAverage(ChartSeries& s, const TTraining& t, const StrokeRange& was, const StrokeRange& now,
+                   const StrokeAxes& axes) {
+    const int tail = std::max(was.first, was.last - 4);
+    const int changed = CountAveragePoints(t, tail, was.last, was.last, axes);
+    s.points.resize(s.points.size() - static_cast<std::size_t>(changed));
+    const int gone = CountAveragePoints(t, was.first, std::min(now.first - 1, tail - 1), was.last, axes);
+    s.points.erase(s.points.begin(), s.points.begin() + gone);
+    AppendAveragePoints(s, t, std::max(now.first, tail), now.last, now.last, axes);
+}
+
+}  // namespace
+
+void StrokeChartUpdater::RestoreLimits(ChartAxis& axis, const AxisLimits& limits) {
+    axis.automaticMinimum = limits.automaticMinimum;
+    axis.automaticMaximum = limits.automaticMaximum;
+    axis.minimum = limits.minimum;
+    axis.maximum = limits.maximum;
+    axis.increment = limits.increment;
+}
+
+void StrokeChartUpdater::Build(ChartModel& chart, const TTraining& training) {
+    firstSeries_ = chart.series.size();
+    for (auto [side, axis] : {std::pair{&left_, &chart.left}, std::pair{&right_, &chart.right}}) {
+        side->before = {axis->automaticMinimum, axis->automaticMaximum, axis->minimum, axis->maximum,
+                        axis->increment};
+        side->lift = {};
     }
-    if (o.showCurrent && (o.showLeft || o.showRight) && lines && training.Header.CurrentStroke > 0)
+    const StrokeSeriesIndexes built = AddStrokeSeries(chart, training, options_, left_.lift, right_.lift);
+    left_.valueSeries = built.leftValue;
+    left_.averageSeries = built.leftAverage;
+    right_.valueSeries = built.rightValue;
+    right_.averageSeries = built.rightAverage;
+    marker_ = built.marker;
+    // Room for the strokes to come, so the next ones do not move every point at once.
+    for (int index : {left_.valueSeries, left_.averageSeries, right_.valueSeries, right_.averageSeries}) {
+        if (index < 0) continue;
+        std::vector<ChartPoint>& points = chart.series[static_cast<std::size_t>(index)].points;
+        points.reserve(points.size() + std::max<std::size_t>(points.size() / 4, 256));
+    }
+    Remember(training);
+}
+
+void StrokeChartUpdater::Remember(const TTraining& training) {
+    const StrokeRange range = RangeOfStrokes(training, options_.live);
+    rangeFirst_ = range.first;
+    rangeLast_ = range.last;
+    strokeCount_ = training.Strokes.size();
+    lastStroke_ = strokeCount_ > 0 ? training.Strokes.back() : TVtgStrokeData{};
+    settings_ = training.Ini;
+    color_ = training.Header.Color;
+    penStyle_ = training.Header.PenStyle;
+    penWidth_ = training.Header.PenWidth;
+    dataRange_ = DataRange;
+    entries_ = EntriesOf(options_);
+    built_ = true;
+}
+
+bool StrokeChartUpdater::CanExtend(const ChartModel& chart, const TTraining& training) const {
+    const std::size_t ours = static_cast<std::size_t>((left_.valueSeries >= 0) + (left_.averageSeries >= 0) +
+                                                      (right_.valueSeries >= 0) + (right_.averageSeries >= 0) +
+                                                      (marker_ ? 1 : 0));
+    if (!built_ || chart.series.size() != firstSeries_ + ours) return false;
+    if (training.Strokes.size() < strokeCount_ || DataRange != dataRange_) return false;
+    if (strokeCount_ > 0 &&
+        std::memcmp(&training.Strokes[strokeCount_ - 1], &lastStroke_, sizeof(TVtgStrokeData)) != 0)
+        return false;
+    if (std::memcmp(&training.Ini, &settings_, sizeof(TVtgIni)) != 0) return false;
+    if (training.Header.Color != color_ || training.Header.PenStyle != penStyle_ ||
+        training.Header.PenWidth != penWidth_)
+        return false;
+    const std::vector<ParameterType> entries = EntriesOf(options_);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (!SameEntry(entries[i], entries_[i])) return false;
+    const StrokeRange range = RangeOfStrokes(training, options_.live);
+    return range.first >= rangeFirst_ && range.last >= rangeLast_;
+}
+
+void StrokeChartUpdater::Rebuild(ChartModel& chart, const TTraining& training) {
+    if (built_) {
+        chart.series.erase(chart.series.begin() + static_cast<std::ptrdiff_t>(std::min(firstSeries_, chart.series.size())),
+                           chart.series.end());
+        if (options_.showLeft && options_.leftParam >= 0) RestoreLimits(chart.left, left_.before);
+        if (options_.showRight && options_.rightParam >= 0) RestoreLimits(chart.right, right_.before);
+    }
+    Build(chart, training);
+}
+
+bool StrokeChartUpdater::Update(ChartModel& chart, const TTraining& training) {
+    if (!CanExtend(chart, training)) {
+        Rebuild(chart, training);
+        return false;
+    }
+    const StrokeChartOptions& o = options_;
+    const StrokeRange was{rangeFirst_, rangeLast_};
+    const StrokeRange now = RangeOfStrokes(training, o.live);
+    if (marker_) chart.series.pop_back();
+    const auto series = [&chart](int index) -> ChartSeries& { return chart.series[static_cast<std::size_t>(index)]; };
+    struct Part {
+        Side& side;
+        ChartAxis& axis;
+        bool shown;
+        int param;
+        StrokeSeriesLook look;
+    };
+    for (Part part : {Part{left_, chart.left, o.showLeft, o.leftParam, LeftLook(training, o, Lines(o))},
+                      Part{right_, chart.right, o.showRight, o.rightParam, RightLook(training, o)}}) {
+        if (part.shown && part.param >= 0) {
+            RestoreLimits(part.axis, part.side.before);
+            ScaleStrokeAxis(part.axis, training, part.param, o.useCatalogue, o.live, part.side.lift);
+        }
+        if (!part.shown) continue;
+        const StrokeAxes axes = AxesOf(o.xParam, part.param);
+        ExtendValues(series(part.side.valueSeries), training, was, now, part.look, axes);
+        if (part.side.averageSeries >= 0) ExtendAverage(series(part.side.averageSeries), training, was, now, axes);
+    }
+    marker_ = false;
+    if (WantsMarker(training, o)) {
+        const std::size_t before = chart.series.size();
         AddCurrentMarker(chart, training, o, IsTimeFormat(GetStrokeParamFormat(o.xParam)));
+        marker_ = chart.series.size() > before;
+    }
+    Remember(training);
+    return true;
 }
 
 }  // namespace pelm

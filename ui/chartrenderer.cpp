@@ -78,9 +78,16 @@ double BarOffset(const ChartSeries& s, int sideIndex, int sideCount, double slot
     return (sideIndex - (sideCount - 1) / 2.0) * BarWidth(s, slot, sideCount);
 }
 
-// The data's limits on one axis; bars reach down (or up) to zero and span their width.
-Extent DataExtent(const ChartModel& model, bool bottom, ChartVerticalAxis which) {
-    Extent e;
+struct Extents {
+    Extent bottom;
+    Extent left;
+    Extent right;
+};
+
+// The data's limits on every axis, in one pass; bars reach down (or up) to zero and span
+// their width.
+Extents DataExtents(const ChartModel& model) {
+    Extents e;
     const double slot = BarSlot(model);
     const int sideCount = SideBySideCount(model);
     int sideIndex = 0;
@@ -90,17 +97,40 @@ Extent DataExtent(const ChartModel& model, bool bottom, ChartVerticalAxis which)
         const double half = bar ? BarWidth(s, slot, sideCount) / 2.0 : 0.0;
         if (bar && s.barsSideBySide) ++sideIndex;
         if (s.role == ChartSeriesRole::Marker || s.points.empty()) continue;
-        if (bottom) {
-            for (const ChartPoint& p : s.points) {
-                e.Add(p.x + offset - half);
-                e.Add(p.x + offset + half);
-            }
-        } else if (s.verticalAxis == which) {
-            if (bar) e.Add(0.0);
-            for (const ChartPoint& p : s.points) e.Add(p.y);
+        Extent& value = s.verticalAxis == ChartVerticalAxis::Left ? e.left : e.right;
+        if (bar) value.Add(0.0);
+        for (const ChartPoint& p : s.points) {
+            e.bottom.Add(p.x + offset - half);
+            if (half != 0.0) e.bottom.Add(p.x + offset + half);
+            value.Add(p.y);
         }
     }
     return e;
+}
+
+// Two series drawn alike but for their points.
+bool SameLook(const ChartSeries& a, const ChartSeries& b) {
+    return a.kind == b.kind && a.role == b.role && a.verticalAxis == b.verticalAxis && a.color == b.color &&
+           a.penStyle == b.penStyle && a.penWidth == b.penWidth && a.pointShape == b.pointShape &&
+           a.pointWidth == b.pointWidth && a.pointHeight == b.pointHeight && a.marksVisible == b.marksVisible &&
+           a.marksBackground == b.marksBackground && a.showInLegend == b.showInLegend &&
+           a.barWidthPercent == b.barWidthPercent && a.barsSideBySide == b.barsSideBySide &&
+           a.xDateTime == b.xDateTime && a.yDateTime == b.yDateTime;
+}
+
+// A line is one graph in the series' colour; points are drawn in their own colours, one
+// graph per colour.
+std::map<TColor, QVector<QCPGraphData>> GraphData(const ChartSeries& series) {
+    const bool points = series.kind == ChartSeriesKind::Point;
+    std::map<TColor, QVector<QCPGraphData>> groups;
+    if (!points) groups[series.color].reserve(static_cast<int>(series.points.size()));
+    for (const ChartPoint& p : series.points) groups[points ? p.color : series.color].push_back({p.x, p.y});
+    return groups;
+}
+
+void SetGraphData(QCPGraph* graph, const QVector<QCPGraphData>& data) {
+    const bool sorted = std::is_sorted(data.begin(), data.end(), qcpLessThanSortKey<QCPGraphData>);
+    graph->data()->set(data, sorted);
 }
 
 QCPRange RangeFor(const ChartAxis& axis, const Extent& data) {
@@ -181,27 +211,92 @@ QCPAxis* QtChartRenderer::AxisOf(ChartVerticalAxis axis) const {
 }
 
 void QtChartRenderer::Render(const ChartModel& model) {
+    const bool inPlace = CanRefreshInPlace(model_.series, model);
     model_ = model;
-    Draw();
+    inPlace ? Refresh() : Draw();
 }
 
 void QtChartRenderer::Render(ChartModel&& model) {
+    const bool inPlace = CanRefreshInPlace(model_.series, model);
     model_ = std::move(model);
-    Draw();
+    inPlace ? Refresh() : Draw();
+}
+
+void QtChartRenderer::Update(const std::function<void(ChartModel&)>& change) {
+    // The series as drawn, without their points: all that decides whether to refill.
+    std::vector<ChartSeries> drawn;
+    drawn.reserve(model_.series.size());
+    for (ChartSeries& s : model_.series) {
+        std::vector<ChartPoint> points;
+        points.swap(s.points);
+        drawn.push_back(s);
+        points.swap(s.points);
+    }
+    change(model_);
+    CanRefreshInPlace(drawn, model_) ? Refresh() : Draw();
+}
+
+bool QtChartRenderer::CanRefreshInPlace(const std::vector<ChartSeries>& drawn, const ChartModel& next) const {
+    if (next.series.size() != drawn.size() || graphs_.size() != next.series.size()) return false;
+    bool markerSeen = false;
+    for (std::size_t k = 0; k < next.series.size(); ++k) {
+        const ChartSeries& s = next.series[k];
+        // Marks and bars are drawn as they come; only lines and points are refilled. The
+        // markers are made again after the graphs, so none may come before a graph.
+        if (!SameLook(s, drawn[k]) || IsBar(s) || s.marksVisible) return false;
+        if (s.role == ChartSeriesRole::Marker) {
+            markerSeen = true;
+            continue;
+        }
+        if (markerSeen) return false;
+        if (s.kind != ChartSeriesKind::Point) continue;
+        const Graphs& graphs = graphs_[k];
+        for (const ChartPoint& p : s.points) {
+            const bool hasGraph = std::any_of(graphs.begin(), graphs.end(),
+                                              [&p](const auto& g) { return g.first == p.color; });
+            if (!hasGraph) return false;  // a colour without its graph yet
+        }
+    }
+    return true;
 }
 
 void QtChartRenderer::Draw() {
     plot_->clearItems();
     plot_->clearPlottables();
+    graphs_.assign(model_.series.size(), {});
     const double slot = BarSlot(model_);
     const int sideCount = SideBySideCount(model_);
     int sideIndex = 0;
-    bool anyRight = false;
-    for (const ChartSeries& s : model_.series) {
-        AddSeries(s, sideIndex, sideCount, slot);
+    for (std::size_t k = 0; k < model_.series.size(); ++k) {
+        const ChartSeries& s = model_.series[k];
+        AddSeries(s, sideIndex, sideCount, slot, graphs_[k]);
         if (IsBar(s) && s.barsSideBySide) ++sideIndex;
-        anyRight = anyRight || (s.verticalAxis == ChartVerticalAxis::Right && s.role != ChartSeriesRole::Marker);
     }
+    ApplyAxes();
+}
+
+// The same plot as Draw gives, keeping the graphs and refilling their data containers.
+void QtChartRenderer::Refresh() {
+    plot_->clearItems();
+    for (std::size_t k = 0; k < model_.series.size(); ++k) {
+        const ChartSeries& s = model_.series[k];
+        if (s.role == ChartSeriesRole::Marker) {
+            AddMarker(s);
+            continue;
+        }
+        auto groups = GraphData(s);
+        for (auto& [color, graph] : graphs_[k]) {
+            const auto found = groups.find(color);
+            SetGraphData(graph, found == groups.end() ? QVector<QCPGraphData>() : found->second);
+        }
+    }
+    ApplyAxes();
+}
+
+void QtChartRenderer::ApplyAxes() {
+    bool anyRight = false;
+    for (const ChartSeries& s : model_.series)
+        anyRight = anyRight || (s.verticalAxis == ChartVerticalAxis::Right && s.role != ChartSeriesRole::Marker);
     ApplyAxis(plot_->xAxis, model_.bottom);
     ApplyAxis(plot_->yAxis, model_.left);
     ApplyAxis(plot_->yAxis2, model_.right);
@@ -232,9 +327,10 @@ void QtChartRenderer::ApplyAxis(QCPAxis* axis, const ChartAxis& model) {
 }
 
 void QtChartRenderer::ApplyRanges() {
-    plot_->xAxis->setRange(RangeFor(model_.bottom, DataExtent(model_, true, ChartVerticalAxis::Left)));
-    plot_->yAxis->setRange(RangeFor(model_.left, DataExtent(model_, false, ChartVerticalAxis::Left)));
-    plot_->yAxis2->setRange(RangeFor(model_.right, DataExtent(model_, false, ChartVerticalAxis::Right)));
+    const Extents data = DataExtents(model_);
+    plot_->xAxis->setRange(RangeFor(model_.bottom, data.bottom));
+    plot_->yAxis->setRange(RangeFor(model_.left, data.left));
+    plot_->yAxis2->setRange(RangeFor(model_.right, data.right));
     // A fixed increment too fine for the range falls back to the plot's own steps.
     for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->yAxis2}) {
         auto fixed = axis->ticker().dynamicCast<QCPAxisTickerFixed>();
@@ -261,7 +357,8 @@ void QtChartRenderer::ApplyCategoryLabels() {
     }
 }
 
-void QtChartRenderer::AddSeries(const ChartSeries& series, int sideIndex, int sideCount, double barSlot) {
+void QtChartRenderer::AddSeries(const ChartSeries& series, int sideIndex, int sideCount, double barSlot,
+                                std::vector<std::pair<TColor, QCPGraph*>>& graphs) {
     if (series.role == ChartSeriesRole::Marker) {
         AddMarker(series);
         return;
@@ -269,27 +366,14 @@ void QtChartRenderer::AddSeries(const ChartSeries& series, int sideIndex, int si
     if (IsBar(series))
         AddBars(series, sideIndex, sideCount, barSlot);
     else
-        AddLineOrPoints(series);
+        AddLineOrPoints(series, graphs);
     if (series.marksVisible) AddMarks(series);
 }
 
-void QtChartRenderer::AddLineOrPoints(const ChartSeries& series) {
+void QtChartRenderer::AddLineOrPoints(const ChartSeries& series, std::vector<std::pair<TColor, QCPGraph*>>& graphs) {
     QCPAxis* valueAxis = AxisOf(series.verticalAxis);
     const bool points = series.kind == ChartSeriesKind::Point;
-    // A line is one graph in the series' colour; points are drawn in their own colours,
-    // one graph per colour.
-    std::map<TColor, std::pair<QVector<double>, QVector<double>>> groups;
-    if (!points) {
-        auto& g = groups[series.color];
-        g.first.reserve(static_cast<int>(series.points.size()));
-        g.second.reserve(static_cast<int>(series.points.size()));
-    }
-    for (const ChartPoint& p : series.points) {
-        auto& g = groups[points ? p.color : series.color];
-        g.first.push_back(p.x);
-        g.second.push_back(p.y);
-    }
-    for (auto& [color, data] : groups) {
+    for (auto& [color, data] : GraphData(series)) {
         QCPGraph* graph = plot_->addGraph(plot_->xAxis, valueAxis);
         const QColor c = PaintColor(color);
         QPen pen(c, std::max(0, series.penWidth), QtPenStyle(series.penStyle));
@@ -300,8 +384,8 @@ void QtChartRenderer::AddLineOrPoints(const ChartSeries& series) {
                                                                             : QCPScatterStyle::ssSquare;
             graph->setScatterStyle(QCPScatterStyle(shape, c, c, std::max(series.pointWidth, series.pointHeight)));
         }
-        const bool sorted = std::is_sorted(data.first.begin(), data.first.end());
-        graph->setData(data.first, data.second, sorted);
+        SetGraphData(graph, data);
+        graphs.emplace_back(color, graph);
     }
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // Draws a chart model (core/chartmodel.h) on a QCustomPlot: the bottom axis, the left and
 // right value axes, line, point and bar series, boxed marks and the current-stroke
-// marker. Every Render replaces all that the plot shows with the model's content, so a
-// live chart is refreshed by rebuilding its model and rendering it again; the plot never
-// receives points one by one.
+// marker. Every Render makes the plot show the model's content; a model drawn alike but
+// for its points (a live chart after one more stroke) refills the graphs it already has
+// instead of making new ones, and draws the same.
 //
 // Colours stay TColor values in the model and become QColors only here, system colours
 // through the application palette.
@@ -11,11 +11,15 @@
 #include <QImage>
 #include <QObject>
 #include <QString>
+#include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/chartmodel.h"
 
 class QCustomPlot;
 class QCPAxis;
+class QCPGraph;
 
 namespace pelm {
 
@@ -34,6 +38,9 @@ public:
     void Render(const ChartModel& model);
     // The same, taking the model over.
     void Render(ChartModel&& model);
+    // Lets change edit the model shown (a live chart extending its series, see
+    // StrokeChartUpdater) and draws the result as Render would, without copying it.
+    void Update(const std::function<void(ChartModel&)>& change);
     // The limits the model asks for (or fits to the data), as at the last Render.
     void ResetZoom();
 
@@ -55,11 +62,15 @@ public:
     QCPAxis* AxisOf(ChartVerticalAxis axis) const;
 
 private:
+    using Graphs = std::vector<std::pair<TColor, QCPGraph*>>;
+    bool CanRefreshInPlace(const std::vector<ChartSeries>& drawn, const ChartModel& next) const;
     void Draw();
+    void Refresh();
+    void ApplyAxes();
     void ApplyAxis(QCPAxis* axis, const ChartAxis& model);
     void ApplyRanges();
-    void AddSeries(const ChartSeries& series, int sideIndex, int sideCount, double barSlot);
-    void AddLineOrPoints(const ChartSeries& series);
+    void AddSeries(const ChartSeries& series, int sideIndex, int sideCount, double barSlot, Graphs& graphs);
+    void AddLineOrPoints(const ChartSeries& series, Graphs& graphs);
     void AddBars(const ChartSeries& series, int sideIndex, int sideCount, double barSlot);
     void AddMarks(const ChartSeries& series);
     void AddMarker(const ChartSeries& series);
@@ -67,6 +78,9 @@ private:
 
     QCustomPlot* plot_ = nullptr;
     ChartModel model_;
+    // Per model series, the graphs drawing it by colour (none for bars and markers): a
+    // model alike but for its points refills them instead of making new ones.
+    std::vector<Graphs> graphs_;
     QColor background_ = Qt::white;
 };
 

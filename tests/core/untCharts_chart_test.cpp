@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -362,6 +364,161 @@ TEST_F(StrokeChartTest, ScaleStrokeAxisKeepsAHugeRecentAverageFinite) {
     EXPECT_TRUE(std::isfinite(axis.minimum));
     EXPECT_TRUE(std::isfinite(axis.maximum));
     EXPECT_LT(axis.minimum, axis.maximum);
+}
+
+
+// ---- A live stroke chart kept up to date ---------------------------------------------
+
+std::string Limits(const ChartAxis& a) {
+    return std::to_string(a.automaticMinimum) + std::to_string(a.automaticMaximum) + " " +
+           std::to_string(a.minimum) + ".." + std::to_string(a.maximum) + " step " + std::to_string(a.increment);
+}
+
+// The chart an updater keeps against the chart a fresh build gives, field by field.
+void ExpectSameChart(const ChartModel& kept, const ChartModel& fresh) {
+    EXPECT_EQ(Limits(kept.left), Limits(fresh.left));
+    EXPECT_EQ(Limits(kept.right), Limits(fresh.right));
+    ASSERT_EQ(kept.series.size(), fresh.series.size());
+    for (std::size_t k = 0; k < kept.series.size(); ++k) {
+        SCOPED_TRACE("series " + std::to_string(k));
+        ChartSeries keptLook = kept.series[k];
+        ChartSeries freshLook = fresh.series[k];
+        keptLook.points.clear();
+        freshLook.points.clear();
+        EXPECT_TRUE(keptLook == freshLook);
+        EXPECT_EQ(Xs(kept.series[k]), Xs(fresh.series[k]));
+        EXPECT_EQ(Ys(kept.series[k]), Ys(fresh.series[k]));
+        EXPECT_TRUE(kept.series[k].points == fresh.series[k].points);  // colours and mark texts too
+    }
+    EXPECT_TRUE(kept == fresh);
+}
+
+TVtgStrokeData PowerStroke(int n, float power, bool rowed) {
+    TVtgStrokeData s{};
+    s.StrokeNumber = static_cast<std::uint16_t>(n);
+    s.Power = power;
+    s.Pulse = power > 0 ? 90.0f + static_cast<float>(n % 7) * 10.0f : 0.0f;
+    s.Distance = rowed ? 5.0f * static_cast<float>(n) : 0.0f;
+    s.Time = 2.0f * static_cast<float>(n);
+    return s;
+}
+
+struct GrowCase {
+    const char* name;
+    std::vector<float> powers;  // strokes 1..; a zero leaves a gap
+    std::size_t builtWith;      // strokes when the chart was first built
+    std::size_t step;           // strokes arriving between two refreshes
+    bool live;
+    std::int32_t dataRange;
+    std::uint8_t powerMode;     // power axis 0..100 in this mode
+    std::size_t restFrom;       // strokes from this number on have no distance (0: none)
+};
+
+void PrintTo(const GrowCase& c, std::ostream* os) { *os << c.name; }
+
+const GrowCase kGrowCases[] = {
+    {"first stroke of a session", {150, 160, 170, 180, 190}, 0, 1, false, 65535, AxisModeDouble, 0},
+    {"second stroke of a session", {150, 160, 170, 180, 190}, 1, 1, true, 65535, AxisModeRange, 0},
+    {"live window slides one stroke at a time", {110, 120, 0, 140, 150, 160, 170, 0, 190, 200, 210, 220},
+     6, 1, true, 5, AxisModeRange, 0},
+    {"live window jumps past all it showed", {110, 120, 0, 140, 150, 160, 170, 0, 190, 200, 210, 220, 230, 240},
+     6, 8, true, 5, AxisModeRange, 0},
+    {"moving average at the newest stroke, gaps near the end",
+     {150, 0, 170, 180, 0, 200, 210, 0, 0, 230, 240, 0, 260}, 3, 1, false, 65535, AxisModeDouble, 0},
+    {"top lifted when points pass it", {90, 120, 130, 140, 150, 250, 260, 270, 280, 50, 390, 400, 410}, 2, 1,
+     false, 65535, AxisModeDouble, 0},
+    {"range window moves up with the recent average", {60, 80, 100, 120, 140, 160, 180, 200, 220, 240, 260}, 4,
+     1, true, 65535, AxisModeRange, 0},
+    {"strokes without distance leave the live window where it is", {110, 120, 130, 140, 150, 160, 170, 180}, 3,
+     1, true, 5, AxisModeRange, 6},
+};
+
+class StrokeChartUpdaterTest : public StrokeChartTest, public ::testing::WithParamInterface<GrowCase> {};
+
+TEST_P(StrokeChartUpdaterTest, EveryRefreshGivesTheChartAFreshBuildGives) {
+    const GrowCase& c = GetParam();
+    DataRange = c.dataRange;
+    SetAxis(kPower, c.powerMode, 0, 100);
+    SetAxis(kPulse, AxisModeDouble, 50, 100);
+    StrokeChartOptions o;
+    o.xParam = kStroke;
+    o.leftParam = kPower;
+    o.leftAverage = true;
+    o.leftMarks = true;
+    o.showRight = true;
+    o.rightParam = kPulse;
+    o.rightAverage = true;
+    o.inverseRight = true;
+    o.live = c.live;
+    o.showCurrent = true;
+    TTraining t = StrokeTraining({}, clRed);
+    const auto add = [&](std::size_t count) {
+        for (std::size_t k = 0; k < count && t.Strokes.size() < c.powers.size(); ++k) {
+            const int n = static_cast<int>(t.Strokes.size()) + 1;
+            const bool rowed = c.restFrom == 0 || static_cast<std::size_t>(n) < c.restFrom;
+            t.Strokes.push_back(PowerStroke(n, c.powers[static_cast<std::size_t>(n - 1)], rowed));
+        }
+        t.Header.CurrentStroke = static_cast<std::int32_t>(t.Strokes.size()) - 1;
+    };
+    add(c.builtWith);
+    StrokeChartUpdater updater(o);
+    ChartModel kept;
+    updater.Build(kept, t);
+    while (t.Strokes.size() < c.powers.size()) {
+        add(c.step);
+        SCOPED_TRACE("strokes " + std::to_string(t.Strokes.size()));
+        EXPECT_TRUE(updater.Update(kept, t));
+        ChartModel fresh;
+        BuildStrokeChart(fresh, t, o);
+        ExpectSameChart(kept, fresh);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Growing, StrokeChartUpdaterTest, ::testing::ValuesIn(kGrowCases),
+                         [](const ::testing::TestParamInfo<GrowCase>& param) {
+                             std::string name;
+                             for (const char* p = param.param.name; *p != '\0'; ++p)
+                                 if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             return name;
+                         });
+
+// Anything but appended strokes makes the updater build the training's series again, on
+// the axes as they were before it first built them (here widened by an earlier training).
+TEST_F(StrokeChartTest, UpdaterBuildsAgainWhenMoreThanNewStrokesChanged) {
+    SetAxis(kPower, AxisModeDouble, 0, 100);
+    StrokeChartOptions o;
+    o.xParam = kStroke;
+    o.leftParam = kPower;
+    o.leftAverage = true;
+    o.useCatalogue = false;
+    o.showCurrent = true;
+    const TTraining first = StrokeTraining({150, 250, 260, 270}, clBlue);
+    const TTraining base = StrokeTraining({120, 130, 140, 150, 160}, clRed);
+    struct Change {
+        const char* what;
+        void (*apply)(TTraining&);
+    };
+    const Change changes[] = {
+        {"fewer strokes", [](TTraining& t) { t.Strokes.pop_back(); }},
+        {"another colour", [](TTraining& t) { t.Header.Color = clGreen; }},
+        {"another pen width", [](TTraining& t) { t.Header.PenWidth = 4; }},
+        {"the last stroke changed", [](TTraining& t) { t.Strokes.back().Power = 400; }},
+        {"other settings", [](TTraining& t) { t.Ini.Weight += 10; }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        ChartModel kept;
+        BuildStrokeChart(kept, first, o);
+        StrokeChartUpdater updater(o);
+        updater.Build(kept, base);
+        TTraining now = base;
+        change.apply(now);
+        EXPECT_FALSE(updater.Update(kept, now));
+        ChartModel fresh;
+        BuildStrokeChart(fresh, first, o);
+        BuildStrokeChart(fresh, now, o);
+        ExpectSameChart(kept, fresh);
+    }
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ TEST_F(ChartRendererTest, MarkerIsAFullHeightLineAtItsX) {
     ChartSeries& data = model.AddSeries(ChartSeriesKind::Line);
     data.color = clBlue;
     data.points = {{1, 20, clBlue, {}, {}}, {9, 20, clBlue, {}, {}}};
-    ChartSeries& marker = model.AddSeries(ChartSeriesKind::Line);
+    ChartSeries& marker = model.AddSeries(ChartSeriesKind::Line);  // last: line and dots are done
     marker.role = ChartSeriesRole::Marker;
     marker.color = clRed;
     marker.penWidth = 3;
@@ -218,6 +218,82 @@ TEST_F(ChartRendererTest, RenderReplacesEverythingShown) {
 std::uint16_t BmpBitCount(const QByteArray& bytes) {
     return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[28]) |
                                       (static_cast<unsigned char>(bytes[29]) << 8));
+}
+
+// A live chart: the model after one more stroke, drawn over the one before, must look as
+// the same model drawn on a fresh plot, whether the graphs were refilled or made anew.
+ChartModel StrokeModel(int strokes, TColor newestPointColor) {
+    ChartModel model;
+    model.left.SetManual(0, 200, 20);
+    model.AddSeries(ChartSeriesKind::Line);
+    model.AddSeries(ChartSeriesKind::Point);
+    ChartSeries& line = model.series[0];
+    line.color = clRed;
+    line.penWidth = 2;
+    ChartSeries& dots = model.series[1];
+    dots.verticalAxis = ChartVerticalAxis::Right;
+    dots.pointShape = ChartPointShape::Circle;
+    for (int n = 2; n <= strokes; ++n) {
+        line.points.push_back({double(n), 100.0 + 60.0 * std::sin(n * 0.7), clRed, {}, {}});
+        dots.points.push_back({double(n), 120.0 + n % 5, n == strokes ? newestPointColor : clBlue, {}, {}});
+    }
+    ChartSeries& marker = model.AddSeries(ChartSeriesKind::Line);  // last: line and dots are done
+    marker.role = ChartSeriesRole::Marker;
+    marker.penWidth = 3;
+    marker.points = {{double(strokes - 1), 0, clBlack, {}, {}}, {double(strokes - 1), 200, clBlack, {}, {}}};
+    return model;
+}
+
+TEST_F(ChartRendererTest, ARefreshDrawsWhatAFreshPlotDraws) {
+    struct Case {
+        const char* what;
+        ChartModel before;
+        ChartModel after;
+        bool graphsKept;
+    };
+    ChartModel marked = StrokeModel(30, clBlue);
+    marked.series[0].marksVisible = true;
+    marked.series[0].points.back().markText = "160";
+    ChartModel higher = StrokeModel(30, clBlue);
+    higher.left.SetManual(100, 300, 20);
+    const Case cases[] = {
+        {"one more stroke", StrokeModel(29, clBlue), StrokeModel(30, clBlue), true},
+        {"first strokes", StrokeModel(2, clBlue), StrokeModel(3, clBlue), true},
+        {"a point in a colour not drawn yet", StrokeModel(29, clBlue), StrokeModel(30, clLime), false},
+        {"marks shown", StrokeModel(29, clBlue), marked, false},
+        {"the left axis lifted", StrokeModel(29, clBlue), higher, true},
+        {"fewer strokes", StrokeModel(30, clBlue), StrokeModel(12, clBlue), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer->Render(c.before);
+        QCPAbstractPlottable* first = plot->plottable(0);
+        renderer->Render(c.after);
+        EXPECT_EQ(plot->plottable(0) == first, c.graphsKept);
+        QCustomPlot freshPlot;
+        freshPlot.resize(plot->size());
+        QtChartRenderer fresh(&freshPlot);
+        fresh.Render(c.after);
+        EXPECT_EQ(plot->plottableCount(), freshPlot.plottableCount());
+        EXPECT_EQ(plot->itemCount(), freshPlot.itemCount());
+        EXPECT_TRUE(renderer->ToImage() == fresh.ToImage());
+    }
+}
+
+TEST_F(ChartRendererTest, EditingTheShownModelDrawsWhatRenderingItDraws) {
+    renderer->Update([](ChartModel& m) { m = StrokeModel(29, clBlue); });
+    QCPAbstractPlottable* first = plot->plottable(0);
+    renderer->Update([](ChartModel& m) {
+        ChartModel next = StrokeModel(30, clBlue);
+        for (std::size_t k = 0; k < m.series.size(); ++k) m.series[k].points = next.series[k].points;
+    });
+    EXPECT_EQ(plot->plottable(0), first);
+    QCustomPlot freshPlot;
+    freshPlot.resize(plot->size());
+    QtChartRenderer fresh(&freshPlot);
+    fresh.Render(StrokeModel(30, clBlue));
+    EXPECT_TRUE(renderer->model() == fresh.model());
+    EXPECT_TRUE(renderer->ToImage() == fresh.ToImage());
 }
 
 TEST_F(ChartRendererTest, SixteenColourImagesAreWrittenWithFourBitsPerPixel) {
