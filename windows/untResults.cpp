@@ -69,7 +69,7 @@ TfrmResults::TfrmResults(QWidget* parent) : TFormDialog(parent) {
     gbxIntervals->setGeometry(kRightLeft, kTop, kRightWidth, kGroupHeight);
     auto* intervals = new QVBoxLayout(gbxIntervals);
     intervals->setContentsMargins(6, 4, 6, 6);
-    sgdIntervals = MakeGrid(gbxIntervals);
+    sgdIntervals = MakeTrainingGrid(gbxIntervals, pmnCopyData);
     intervals->addWidget(sgdIntervals.view);
     sgdIntervals.model->updateGrid([](TextGrid& grid) { SetupIntervalGrid(grid); });
     BuildSplitsGroup();
@@ -121,7 +121,7 @@ void TfrmResults::BuildSplitsGroup() {
     pnlSplits->setFrameShape(QFrame::StyledPanel);
     auto* panel = new QVBoxLayout(pnlSplits);
     panel->setContentsMargins(0, 0, 0, 0);
-    sgdSplits = MakeGrid(pnlSplits);
+    sgdSplits = MakeTrainingGrid(pnlSplits, pmnCopyData);
     panel->addWidget(sgdSplits.view);
     QRadioButton* buttons[] = {rbtStrokes, rbtDistance, rbtTime};
     for (int type = 0; type < 3; ++type) {
@@ -129,17 +129,6 @@ void TfrmResults::BuildSplitsGroup() {
     }
     connect(cmbSplits, qOverload<int>(&QComboBox::activated), this, [this] { cmbSplitsChange(); });
     connect(edtFactor, &QLineEdit::editingFinished, this, [this] { edtFactorExit(); });
-}
-
-TrainingGrid TfrmResults::MakeGrid(QWidget* parent) {
-    TrainingGrid table;
-    table.view = new QTableView(parent);
-    table.model = new StringGridModel(table.view);
-    SetupStringGridView(*table.view, *table.model);
-    table.view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table.view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (QAction* action : pmnCopyData->actions()) table.view->addAction(action);
-    return table;
 }
 
 void TfrmResults::PlaceGroups() {

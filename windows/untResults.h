@@ -97,7 +97,6 @@ protected:
 private:
     QGroupBox* ValueGroup(const QString& title, int top, std::array<QLineEdit**, 4> edits, int firstLabel);
     void BuildSplitsGroup();
-    TrainingGrid MakeGrid(QWidget* parent);
     void FillSplitChoices();
     void PlaceGroups();
 

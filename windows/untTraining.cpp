@@ -137,14 +137,14 @@ std::array<QGroupBox*, 9> TfrmTraining::MarkedGroups() const {
     return {gbxTraining, gbxRecording, gbxNote, gbxChart, gbxOFile, gbxUser, gbxTotals, gbxAverages, gbxIntervals};
 }
 
-TrainingGrid TfrmTraining::MakeGrid(QWidget* page) {
+TrainingGrid MakeTrainingGrid(QWidget* parent, QMenu* copyMenu) {
     TrainingGrid table;
-    table.view = new QTableView(page);
+    table.view = new QTableView(parent);
     table.model = new StringGridModel(table.view);
     SetupStringGridView(*table.view, *table.model);
     table.view->setSelectionBehavior(QAbstractItemView::SelectRows);
     table.view->setContextMenuPolicy(Qt::ActionsContextMenu);
-    for (QAction* action : pmnCopyData->actions()) table.view->addAction(action);
+    for (QAction* action : copyMenu->actions()) table.view->addAction(action);
     return table;
 }
 
@@ -275,7 +275,7 @@ void TfrmTraining::BuildWorkoutPage() {
 
     gbxIntervals = new QGroupBox(QStringLiteral("Intervals"), tshWorkout);
     auto* intervals = new QVBoxLayout(gbxIntervals);
-    sgdIntervals = MakeGrid(gbxIntervals);
+    sgdIntervals = MakeTrainingGrid(gbxIntervals, pmnCopyData);
     intervals->addWidget(sgdIntervals.view);
 
     page->addWidget(gbxOFile, 0, 0);
@@ -304,16 +304,16 @@ void TfrmTraining::BuildSplitsPage() {
     pnlSplits = new QLabel(QStringLiteral("No splits for this setting"), tshSplits);
     pnlSplits->setAlignment(Qt::AlignCenter);
     page->addWidget(pnlSplits);
-    sgdSplits = MakeGrid(tshSplits);
+    sgdSplits = MakeTrainingGrid(tshSplits, pmnCopyData);
     page->addWidget(sgdSplits.view, 1);
 }
 
 void TfrmTraining::BuildGridPages() {
     auto* strokes = new QVBoxLayout(tshStrokeData);
-    sgdStrokeData = MakeGrid(tshStrokeData);
+    sgdStrokeData = MakeTrainingGrid(tshStrokeData, pmnCopyData);
     strokes->addWidget(sgdStrokeData.view);
     auto* curves = new QVBoxLayout(tshForceCurves);
-    sgdForceCurves = MakeGrid(tshForceCurves);
+    sgdForceCurves = MakeTrainingGrid(tshForceCurves, pmnCopyData);
     curves->addWidget(sgdForceCurves.view);
 }
 

@@ -47,6 +47,9 @@ struct TrainingGrid {
     const TextGrid& grid() const;
 };
 
+// A whole-row table in parent whose context menu holds the copy menu's actions.
+TrainingGrid MakeTrainingGrid(QWidget* parent, QMenu* copyMenu);
+
 class TfrmTraining : public TMDIChild, public ITrainingWindow {
     Q_OBJECT
 public:
@@ -190,7 +193,6 @@ private:
     void BuildSplitsPage();
     void BuildGridPages();
     void BuildWorkoutControls(QGridLayout* grid);
-    TrainingGrid MakeGrid(QWidget* page);
     void ConnectEditing();
     void ConnectWorkout();
     void ConnectSplits();

@@ -17,35 +17,15 @@
 #include "core/untCharts.h"
 #include "core/untFiles.h"
 #include "core/untTypes.h"
-#include "windows/untChartHost.h"
+#include "support/chart_fake_host.h"
 #include "windows/untStrokeData.h"
 
 namespace {
 
 using namespace pelm;
 
-// Two open trainings and the main window's default options.
-class TwoTrainings : public IChartHost {
-public:
-    int TrainingCount() const override { return static_cast<int>(trainings.size()); }
-    TTraining* TrainingRef(int index) override {
-        return index >= 0 && index < TrainingCount() ? &trainings[static_cast<std::size_t>(index)] : nullptr;
-    }
-    int MDIIndexOfTraining(int) const override { return -1; }
-    void TrainingsChanged(TMDIChild*) override {}
-    void TrainingModified(int) override {}
-    void ShowTraining(int) override {}
-    bool CanChangeOptions() const override { return false; }
-    bool InverseColor() const override { return false; }
-    std::uint8_t TrainingsLegend() const override { return DescribeTitle; }
-    std::string LastDir() const override { return {}; }
-    void SetLastDir(const std::string&) override {}
-    bool ExecuteChartOptions(TTraining&) override { return false; }
-    QAction* LayoutDataAction() const override { return nullptr; }
-    QAction* LayoutTrainingsAction() const override { return nullptr; }
-
-    std::vector<TTraining> trainings;
-};
+// Two open trainings and the main window's default options (the tests' small registry).
+using TwoTrainings = test::FakeRegistry;
 
 // A training of `strokes` strokes whose power and pulse follow the given curves of the
 // stroke number; 10 m and 2.5 s a stroke.

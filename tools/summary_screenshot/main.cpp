@@ -13,33 +13,17 @@
 
 #include "core/untCharts.h"
 #include "core/untFiles.h"
-#include "windows/untChartHost.h"
+#include "support/chart_fake_host.h"
 #include "windows/untSummary.h"
 
 namespace {
 
 using namespace pelm;
 
-// The registry of a main window holding three trainings.
-class ShotHost : public IChartHost {
+// The registry of a main window holding three trainings (the tests' small registry).
+class ShotHost : public test::FakeRegistry {
 public:
-    int TrainingCount() const override { return static_cast<int>(trainings.size()); }
-    TTraining* TrainingRef(int index) override {
-        return index >= 0 && index < TrainingCount() ? &trainings[static_cast<std::size_t>(index)] : nullptr;
-    }
-    int MDIIndexOfTraining(int) const override { return -1; }
-    void TrainingsChanged(TMDIChild*) override {}
-    void TrainingModified(int) override {}
-    void ShowTraining(int) override {}
-    bool CanChangeOptions() const override { return false; }
-    bool InverseColor() const override { return false; }
-    std::uint8_t TrainingsLegend() const override { return DescribeDate | DescribeTitle; }
-    std::string LastDir() const override { return {}; }
-    void SetLastDir(const std::string&) override {}
-    bool ExecuteChartOptions(TTraining&) override { return false; }
-    QAction* LayoutDataAction() const override { return nullptr; }
-    QAction* LayoutTrainingsAction() const override { return nullptr; }
-
+    ShotHost() { legend = DescribeDate | DescribeTitle; }
     void Add(const char* title, TColor color, double date, float seconds, float meters, float kj, int strokes) {
         TTraining t;
         t.Header.Title.set(title);
@@ -55,7 +39,6 @@ public:
         t.Strokes.resize(static_cast<std::size_t>(strokes) + 1);
         trainings.push_back(std::move(t));
     }
-    std::vector<TTraining> trainings;
 };
 
 }  // namespace
