@@ -32,6 +32,7 @@
 #include "windows/untResults.h"
 #include "windows/untRow.h"
 #include "windows/untTraining.h"
+#include "windows/untTrainingLogic.h"
 #include "windows/untTrainingHost.h"
 #include "windows/row_window_fixture.h"
 
@@ -92,6 +93,24 @@ TEST_F(RowWindowTest, ADemoSessionToFiveHundredMetresEndsFinishedAtExactlyTheTar
     EXPECT_EQ(row->Values().GetItem(7).Value, 0.0);  // 500 m limit, nothing left
     EXPECT_EQ(row->btnConnect->text(), "&Connect");
     EXPECT_EQ(row->Flow().CurrentInterface()->State(), dvsClosed);
+}
+
+// Each stroke takes itself (and the rows the record grew by) into the training window's
+// stroke table, never the whole record; the table still shows what a full fill shows.
+TEST_F(RowWindowTest, TheStrokeTableFollowsTheSessionWithoutCopyingTheRecordPerStroke) {
+    Make();
+    ConnectAndRun();
+    const std::size_t atStart = training->StrokeTable().CopiedStrokes();
+    ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= 5; }));
+    // No stroke arrives while the loop does not run: the tables are compared as they are.
+    const std::size_t copied = training->StrokeTable().CopiedStrokes() - atStart;
+    EXPECT_LE(copied, Record().Strokes.size() + static_cast<std::size_t>(row->Logic().LastStroke()));
+    const TextGrid& shown = training->sgdStrokeData.grid();
+    TextGrid fresh = shown;
+    FillStrokeDataGrid(fresh, Record());
+    ASSERT_EQ(shown.RowCount(), fresh.RowCount());
+    for (int r = 0; r < fresh.RowCount(); ++r)
+        for (int c = 0; c < fresh.ColCount(); ++c) ASSERT_EQ(shown.Cell(c, r), fresh.Cell(c, r)) << c << "," << r;
 }
 
 TEST_F(RowWindowTest, AOneIntervalSessionEndsAfterItsWorkPartWithTheFinalStrokeAsSummary) {
