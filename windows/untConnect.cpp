@@ -130,7 +130,7 @@ InterfacePtr<TInterface> TfrmConnect::MakeDevice(std::uint8_t type) {
     try {
         InterfaceEnv env = seams_.MakeEnv ? seams_.MakeEnv(type) : InterfaceEnv{};
         if (!env.enumerator) env.enumerator = seams_.Ports;
-        return seams_.Create ? seams_.Create(*setup, std::move(env)) : setup->Make(std::move(env), seams_.Deps);
+        return seams_.Create ? seams_.Create(*setup, std::move(env), seams_.Deps) : setup->Make(std::move(env), seams_.Deps);
     } catch (const std::exception& e) {
         // A class that cannot be built here (no thread hand-over, no library) lists nothing.
         DebugLog("Connect : " + std::string(InterfaceTypeName(type)) + " : " + e.what());

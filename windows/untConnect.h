@@ -31,8 +31,8 @@ struct ConnectDialogSeams {
     std::shared_ptr<IPortEnumerator> Ports;
     std::function<InterfaceEnv(std::uint8_t type)> MakeEnv;
     InterfaceDeps Deps;
-    // Replaces the set-up table's maker (tests); null keeps the table.
-    std::function<InterfacePtr<TInterface>(const InterfaceSetup&, InterfaceEnv)> Create;
+    // Replaces the set-up table's maker (tests); null keeps the table. Gets Deps.
+    RowConnectSeams::MakeInterface Create;
     // Settings file read on show and written on close; an empty or read-only write
     // location leaves the file alone.
     std::string IniRead;

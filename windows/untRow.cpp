@@ -16,8 +16,10 @@
 #include "core/qdVersion.h"
 #include "core/untCharts.h"
 #include "core/untHost.h"
+#include "devices/qt/qtposter.h"
 #include "devices/qt/qttimer.h"
 #include "devices/qt/serialport.h"
+#include "devices/qt/usbportinfo.h"
 #include "devices/untInterfaceDV.h"
 #include "platform/inifile.h"
 #include "ui/untColors.h"
@@ -151,6 +153,9 @@ TfrmRow::TfrmRow(TMDIMain* owner, ITrainingWindow* training, RowWindowSeams seam
     setWindowTitle(QStringLiteral("Row"));
     if (!trainingWidget_ || !trainingWindow_) throw std::invalid_argument("TfrmRow needs a training window");
     connect(trainingWidget_, &QObject::destroyed, this, [this] { SessionGone(); });
+    // Without them the USB adapters find no port and the wireless interface cannot be built.
+    if (!seams_.Deps.UsbPorts) seams_.Deps.UsbPorts = std::make_shared<QtUsbPortInfoSource>();
+    if (!seams_.Deps.Poster) seams_.Deps.Poster = std::make_shared<QtThreadPoster>();
     BuildWidgets();
     BuildValueDisplay();
     logic_.SetTraining(&trainingWindow_->TrainingRecord());
@@ -245,22 +250,16 @@ RowConnectSeams TfrmRow::MakeFlowSeams() {
     s.Post = [this](std::function<void()> work) { Post(std::move(work)); };
     s.Timer = seams_.MakeTimer ? seams_.MakeTimer() : std::make_unique<QtTimer>();
     s.Ports = seams_.Ports;
+    s.Deps = seams_.Deps;
+    s.Create = seams_.Create;
     auto ports = seams_.Ports;
     s.MakeEnv = seams_.MakeEnv ? seams_.MakeEnv : [ports](std::uint8_t) { return MakeQtInterfaceEnv(ports); };
+    flowMakeEnv_ = s.MakeEnv;
     s.ReadSettings = seams_.ReadSettings ? seams_.ReadSettings
                                          : [] { return ReadRowConnectSettings(GetIniFileName(0)); };
     s.ConnectDialog = seams_.ConnectDialog;
     if (!s.ConnectDialog) {
-        auto makeEnv = s.MakeEnv;
-        s.ConnectDialog = [this, ports, makeEnv](const ConnectChoice& c) {
-            ConnectDialogSeams dialog;
-            dialog.Ports = ports;
-            dialog.MakeEnv = makeEnv;
-            dialog.IniRead = GetIniFileName(0);
-            dialog.IniWrite = GetIniFileName(1);
-            dialog.ConnectType = c.StartMode;
-            return RunConnectDialog(this, std::move(dialog));
-        };
+        s.ConnectDialog = [this](const ConnectChoice& c) { return RunConnectDialog(this, DialogSeams(c)); };
     }
     s.AutoSaveTraining = [this] {
         if (auto* t = qobject_cast<TfrmTraining*>(trainingWidget_.data())) t->AutoSaveTraining();
@@ -290,6 +289,18 @@ RowConnectSeams TfrmRow::MakeFlowSeams() {
         }
     };
     return s;
+}
+
+ConnectDialogSeams TfrmRow::DialogSeams(const ConnectChoice& choice) const {
+    ConnectDialogSeams dialog;
+    dialog.Ports = seams_.Ports;
+    dialog.MakeEnv = flowMakeEnv_;
+    dialog.Deps = seams_.Deps;
+    dialog.Create = seams_.Create;
+    dialog.IniRead = GetIniFileName(0);
+    dialog.IniWrite = GetIniFileName(1);
+    dialog.ConnectType = choice.StartMode;
+    return dialog;
 }
 
 // ---- Operations ----------------------------------------------------------------------

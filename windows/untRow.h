@@ -22,6 +22,7 @@
 #include "ui/untMDIChild.h"
 #include "ui/untWindowInterfaces.h"
 #include "windows/ValueData.h"
+#include "windows/untConnect.h"
 #include "windows/untPlugin.h"
 #include "windows/untRowConnect.h"
 #include "windows/untRowLogic.h"
@@ -65,6 +66,11 @@ struct RowWindowSeams {
     // What a new interface is built over; default MakeQtInterfaceEnv with Ports.
     std::function<InterfaceEnv(std::uint8_t type)> MakeEnv;
     std::shared_ptr<IPortEnumerator> Ports;
+    // The USB look-ups of the adapter interfaces and the thread hand-over of the wireless
+    // one, for the flow and the connect dialog; empty members get the Qt ones.
+    InterfaceDeps Deps;
+    // Replaces the set-up table's maker in the flow and the dialog; null keeps the table.
+    RowConnectSeams::MakeInterface Create;
     // The flow's wait timer; default a Qt timer.
     std::function<std::unique_ptr<ITimer>()> MakeTimer;
     // Default: [Connect], [Options] and [Row] of the settings file.
@@ -130,6 +136,9 @@ public:
     TValueArea* BottomValues = nullptr;
     TValueArea* RightValues = nullptr;
 
+    // What the connect dialog of this window is built over, starting from choice.
+    ConnectDialogSeams DialogSeams(const ConnectChoice& choice) const;
+
     // What the status bar's ruler shows.
     bool WarmingUpShown() const;
     // Selects the next page (a click on the status bar).
@@ -191,6 +200,7 @@ private:
     TValueData values_;
     RowLogic logic_;
     PluginHost plugin_;
+    std::function<InterfaceEnv(std::uint8_t type)> flowMakeEnv_;  // the flow's and the dialog's
     std::unique_ptr<RowConnectFlow> flow_;
     QTimer tmrUpdateAreas_;
     bool closing_ = false;

@@ -308,7 +308,7 @@ bool RowConnectFlow::CreateInterface(const RowConnectSettings& settings, const C
     } else if (setup) {
         try {
             InterfaceEnv env = seams_.MakeEnv ? seams_.MakeEnv(type_) : InterfaceEnv{};
-            made = seams_.Create ? seams_.Create(*setup, std::move(env)) : setup->Make(std::move(env), seams_.Deps);
+            made = seams_.Create ? seams_.Create(*setup, std::move(env), seams_.Deps) : setup->Make(std::move(env), seams_.Deps);
         } catch (const std::exception& e) {
             failure = e.what();
         }

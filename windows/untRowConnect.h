@@ -185,8 +185,9 @@ struct RowConnectSeams {
     std::shared_ptr<IPortEnumerator> Ports;
     // The USB look-ups and the thread hand-over some interfaces are built with.
     InterfaceDeps Deps;
-    // Replaces the table's maker (tests); null keeps the table.
-    std::function<InterfacePtr<TInterface>(const InterfaceSetup&, InterfaceEnv)> Create;
+    // Replaces the table's maker (tests); null keeps the table. Gets Deps.
+    using MakeInterface = std::function<InterfacePtr<TInterface>(const InterfaceSetup&, InterfaceEnv, const InterfaceDeps&)>;
+    MakeInterface Create;
 
     std::function<RowConnectSettings()> ReadSettings;
     // Modal connect dialog; nullopt for any result but OK.

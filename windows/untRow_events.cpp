@@ -111,7 +111,7 @@ void TfrmRow::RowTrainingChanged(TrainingRefresh what) {
     if (!window) return;
     auto* training = dynamic_cast<TfrmTraining*>(window);
     if (what == TrainingRefresh::Strokes && training) {
-        training->UpdateStrokeData();
+        training->StrokeStored(logic_.LastStroke());
     } else {
         window->UpdateTraining();
     }

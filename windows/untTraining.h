@@ -18,6 +18,7 @@
 #include "ui/untMDIChild.h"
 #include "ui/untMDIMain.h"
 #include "ui/untWindowInterfaces.h"
+#include "windows/untTrainingLogic.h"
 
 class QAction;
 class QComboBox;
@@ -71,6 +72,9 @@ public:
 
     void UpdateGeneral();
     void UpdateStrokeData();
+    // The stroke table after a live session stored stroke n: only what changed is taken.
+    void StrokeStored(int n);
+    const StrokeDataTable& StrokeTable() const { return strokeTable_; }
     void UpdateForceCurves();
     // True when at least one file was written.
     bool AutoSaveTraining();
@@ -217,6 +221,7 @@ private:
     ITrainingHost* host_;
     bool closing_ = false;
     TTraining record_;
+    StrokeDataTable strokeTable_;
 };
 
 }  // namespace pelm

@@ -2,6 +2,7 @@
 #include "windows/untTrainingLogic.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -76,25 +77,34 @@ void FillIntervalGrid(TextGrid& grid, const TTraining& training) {
 // The stroke and force-curve tables can hold tens of thousands of rows; their data rows
 // are made on demand from a copy of what they show, taken at the fill, so a view formats
 // only the cells it shows and the texts are those of the fill however the record changes.
-namespace {
-
-struct StrokeRowSource {
+struct StrokeDataTable::Source {
     std::vector<TVtgStrokeData> strokes;
     TVtgIni settings{};
     std::vector<std::int32_t> params;  // per column 1..
     std::vector<std::string> formats;
 };
 
-struct CurveRowSource {
-    std::vector<TVtgForceCurve> curves;
-};
+namespace {
 
-}  // namespace
+using StrokeRowSource = StrokeDataTable::Source;
 
-void FillStrokeDataGrid(TextGrid& grid, const TTraining& training) {
+// Made rows of the stroke table over source: row r shows stroke r.
+void SetStrokeRows(TextGrid& grid, std::shared_ptr<const StrokeRowSource> source) {
+    const auto rows = static_cast<int>(source->strokes.size()) - 1;
+    grid.SetMadeRows(1, rows, [source = std::move(source)](int col, int row) {
+        if (col == 0) return RowNumber(static_cast<std::size_t>(row));
+        const auto k = static_cast<std::size_t>(col - 1);
+        if (k >= source->params.size()) return std::string();
+        const float value = GetStrokeParamValue(source->strokes[static_cast<std::size_t>(row)], source->params[k], source->settings);
+        return FormatParameterValue(source->formats[k], value);
+    });
+}
+
+// The strokes and columns of a fill; null without strokes (the table shows one empty row).
+std::shared_ptr<StrokeRowSource> FillStrokeRows(TextGrid& grid, const TTraining& training) {
     const std::size_t strokes = StrokeRows(training);
     ResetDataRows(grid, strokes == 0 ? 1 : 0);
-    if (strokes == 0) return;
+    if (strokes == 0) return nullptr;
     auto source = std::make_shared<StrokeRowSource>();
     source->strokes = training.Strokes;
     source->settings = training.Ini;
@@ -102,13 +112,50 @@ void FillStrokeDataGrid(TextGrid& grid, const TTraining& training) {
                                         StrokeParameterOrder.size());
     source->params.assign(StrokeParameterOrder.begin(), StrokeParameterOrder.begin() + static_cast<std::ptrdiff_t>(params));
     for (const std::int32_t param : source->params) source->formats.push_back(GetStrokeParamFormat(param));
-    grid.SetMadeRows(1, static_cast<int>(strokes), [source = std::shared_ptr<const StrokeRowSource>(std::move(source))](int col, int row) {
-        if (col == 0) return RowNumber(static_cast<std::size_t>(row));
-        const auto k = static_cast<std::size_t>(col - 1);
-        if (k >= source->params.size()) return std::string();
-        const float value = GetStrokeParamValue(source->strokes[static_cast<std::size_t>(row)], source->params[k], source->settings);
-        return FormatParameterValue(source->formats[k], value);
-    });
+    SetStrokeRows(grid, source);
+    return source;
+}
+
+struct CurveRowSource {
+    std::vector<TVtgForceCurve> curves;
+};
+
+}  // namespace
+
+void FillStrokeDataGrid(TextGrid& grid, const TTraining& training) { FillStrokeRows(grid, training); }
+
+StrokeDataTable::StrokeDataTable() = default;
+StrokeDataTable::~StrokeDataTable() = default;
+
+void StrokeDataTable::Fill(TextGrid& grid, const TTraining& training) {
+    source_ = FillStrokeRows(grid, training);
+    filled_ = &grid;
+    if (source_) copied_ += source_->strokes.size();
+}
+
+void StrokeDataTable::StrokeStored(TextGrid& grid, const TTraining& training, int n) {
+    const auto index = static_cast<std::size_t>(n);
+    const bool sameSettings = source_ && std::memcmp(&source_->settings, &training.Ini, sizeof(TVtgIni)) == 0;
+    // The grid must still show this table's rows: one stored header row, then the made ones.
+    const bool ownRows = filled_ == &grid && source_ && grid.rows.size() == 1 &&
+                         static_cast<std::size_t>(grid.madeRows) + 1 == source_->strokes.size();
+    if (!ownRows || !sameSettings || n < 1 || index >= training.Strokes.size() ||
+        training.Strokes.size() < source_->strokes.size()) {
+        Fill(grid, training);
+        return;
+    }
+    std::vector<TVtgStrokeData>& strokes = source_->strokes;
+    const std::size_t had = strokes.size();
+    strokes[0] = training.Strokes[0];
+    if (index < had) {
+        strokes[index] = training.Strokes[index];
+        ++copied_;
+    }
+    if (training.Strokes.size() > had) {
+        strokes.insert(strokes.end(), training.Strokes.begin() + static_cast<std::ptrdiff_t>(had), training.Strokes.end());
+        copied_ += training.Strokes.size() - had;
+        SetStrokeRows(grid, source_);
+    }
 }
 
 void FillForceCurveGrid(TextGrid& grid, const TTraining& training) {

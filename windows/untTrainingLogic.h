@@ -6,6 +6,7 @@
 // to its controls.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -41,6 +42,32 @@ void FillIntervalGrid(TextGrid& grid, const TTraining& training);
 void FillStrokeDataGrid(TextGrid& grid, const TTraining& training);
 // Also writes the headers of the sample columns: sample c at c x the curve spacing in cm.
 void FillForceCurveGrid(TextGrid& grid, const TTraining& training);
+
+// The stroke table of a window whose record grows by one stroke at a time while rowing.
+// Fill copies the strokes once, as FillStrokeDataGrid does; StrokeStored then takes only
+// stroke n and the rows the record grew by into the same copy, so a stroke costs the same
+// at stroke 5,000 as at stroke 5. Any other change of the record needs a Fill.
+class StrokeDataTable {
+public:
+    StrokeDataTable();
+    ~StrokeDataTable();
+    StrokeDataTable(const StrokeDataTable&) = delete;
+    StrokeDataTable& operator=(const StrokeDataTable&) = delete;
+
+    void Fill(TextGrid& grid, const TTraining& training);
+    // After stroke n of training was stored; a grid this table did not fill last, or a
+    // record whose settings changed, is filled anew.
+    void StrokeStored(TextGrid& grid, const TTraining& training, int n);
+    // Strokes copied from records so far: what a refresh cost.
+    std::size_t CopiedStrokes() const { return copied_; }
+
+    struct Source;  // what the made rows show
+
+private:
+    std::shared_ptr<Source> source_;
+    const TextGrid* filled_ = nullptr;
+    std::size_t copied_ = 0;
+};
 
 // ---- Splits -------------------------------------------------------------------------
 

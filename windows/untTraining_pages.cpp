@@ -214,7 +214,11 @@ void TfrmTraining::UpdateIntervals() {
 }
 
 void TfrmTraining::UpdateStrokeData() {
-    sgdStrokeData.model->updateGrid([this](TextGrid& grid) { FillStrokeDataGrid(grid, record_); });
+    sgdStrokeData.model->updateGrid([this](TextGrid& grid) { strokeTable_.Fill(grid, record_); });
+}
+
+void TfrmTraining::StrokeStored(int n) {
+    sgdStrokeData.model->updateGrid([this, n](TextGrid& grid) { strokeTable_.StrokeStored(grid, record_, n); });
 }
 
 void TfrmTraining::UpdateForceCurves() {

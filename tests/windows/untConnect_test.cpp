@@ -218,7 +218,8 @@ TEST_F(ConnectDialog, EscWhileATestOrASearchWaitsForDataClosesOnceTheWaitReturne
         fake.clock = std::make_shared<test::FakeClock>();
         ConnectDialogSeams seams = Seams();
         // Only the serial frame interface exists, over a port that opens and stays silent.
-        seams.Create = [&fake](const InterfaceSetup& setup, InterfaceEnv env) -> InterfacePtr<TInterface> {
+        seams.Create = [&fake](const InterfaceSetup& setup, InterfaceEnv env,
+                               const InterfaceDeps&) -> InterfacePtr<TInterface> {
             if (setup.Type != 1) return {};
             auto timer = std::make_unique<test::FakeTimer>(fake.clock, &fake.timer);
             fake.timer = timer.get();

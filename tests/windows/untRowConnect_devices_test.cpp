@@ -20,6 +20,7 @@
 #include "devices/untInterfaceYR.h"
 #include "devices/yrframes.h"
 #include "devices/yrm_frames.h"
+#include "windows/fake_ant_control.h"
 #include "windows/row_connect_fixture.h"
 
 namespace pelm {
@@ -245,30 +246,6 @@ TEST_F(RowConnectMonitor, EveryEndOfItsWaitsLeavesTheFlowIdleWithoutTheDevice) {
 }
 
 // ---- The ANT interface over the stand-in library ----
-
-// The stand-in's steering functions, from the same loaded copy the interface uses.
-struct FakeAnt {
-    void* handle = ::dlopen(PELM_FAKE_ANT, RTLD_NOW | RTLD_LOCAL);
-    ~FakeAnt() {
-        if (handle) ::dlclose(handle);
-    }
-    FakeAnt() = default;
-    FakeAnt(const FakeAnt&) = delete;
-    FakeAnt& operator=(const FakeAnt&) = delete;
-    template <class F>
-    F get(const char* name) {
-        F f = nullptr;
-        void* s = ::dlsym(handle, name);
-        std::memcpy(&f, &s, sizeof f);
-        return f;
-    }
-    void reset() { get<void (*)()>("FakeAnt_Reset")(); }
-    void gap(unsigned us) { get<void (*)(unsigned)>("FakeAnt_SetGap")(us); }
-    void add(std::uint8_t code, const AntMessage& bytes) {
-        get<void (*)(int, unsigned char, unsigned char, const unsigned char*, unsigned)>("FakeAnt_Add")(
-            1, 0, code, bytes.data(), static_cast<unsigned>(bytes.size()));
-    }
-};
 
 class RowConnectWireless : public RowConnectTest {
 protected:

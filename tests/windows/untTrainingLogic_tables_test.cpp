@@ -197,6 +197,71 @@ TEST_F(MadeTables, TheTextsAreThoseOfTheFillWhateverHappensToTheTrainingLater) {
     ExpectSameTexts(splits, storedSplits);
 }
 
+// A live session stores one stroke at a time, growing the record ahead now and then: the
+// table takes only what changed, and shows what a full fill of the record shows.
+TEST_F(MadeTables, AStoredStrokeIsTakenAloneAndTheTableShowsWhatAFullFillShows) {
+    struct Case {
+        const char* name;
+        int n;             // the stroke stored
+        int grownTo;       // the record's stroke count after the store; 0 unchanged
+        std::size_t copies;
+    };
+    // The fixture holds 203 strokes.
+    const Case cases[] = {
+        {"first", 1, 0, 1},
+        {"middle", 100, 0, 1},
+        {"last row", 203, 0, 1},
+        {"one past, grown by one", 204, 204, 1},
+        {"one past, grown ahead", 204, 304, 101},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTraining t = FixtureTraining();
+        TextGrid grid;
+        SetupStrokeDataGrid(grid);
+        StrokeDataTable table;
+        table.Fill(grid, t);
+        const std::size_t filled = table.CopiedStrokes();
+        ASSERT_EQ(filled, t.Strokes.size());
+        if (c.grownTo > 0) t.Strokes.resize(static_cast<std::size_t>(c.grownTo) + 1);
+        TVtgStrokeData s = t.Strokes[1];
+        s.StrokeNumber = static_cast<std::uint16_t>(c.n);
+        s.Power = 333.5f;
+        s.Distance = 4321.25f;
+        t.Strokes[static_cast<std::size_t>(c.n)] = s;
+        t.Strokes[0].Power = 201.75f;  // the session average changes with every stroke
+        table.StrokeStored(grid, t, c.n);
+        EXPECT_EQ(table.CopiedStrokes() - filled, c.copies);
+        ExpectSameTexts(grid, StoredStrokeGrid(t));
+    }
+}
+
+// Whatever the table cannot know it keeps up with is filled anew.
+TEST_F(MadeTables, AStoredStrokeOnAChangedRecordOrAnotherGridFillsTheTableAnew) {
+    enum class Change { Settings, Shrunk, OtherGrid, StoredRows };
+    for (const Change change : {Change::Settings, Change::Shrunk, Change::OtherGrid, Change::StoredRows}) {
+        SCOPED_TRACE(static_cast<int>(change));
+        TTraining t = FixtureTraining();
+        TextGrid grid;
+        SetupStrokeDataGrid(grid);
+        TextGrid other = grid;
+        StrokeDataTable table;
+        table.Fill(grid, t);
+        TextGrid* target = &grid;
+        switch (change) {
+            case Change::Settings: t.Ini.Sprocket = 2; break;
+            case Change::Shrunk: t.Strokes.resize(51); break;
+            case Change::OtherGrid: target = &other; break;
+            case Change::StoredRows: grid.StoreMadeRows(); break;
+        }
+        t.Strokes[50].Power = 99.5f;
+        const std::size_t before = table.CopiedStrokes();
+        table.StrokeStored(*target, t, 50);
+        EXPECT_EQ(table.CopiedStrokes() - before, t.Strokes.size());
+        ExpectSameTexts(*target, StoredStrokeGrid(t));
+    }
+}
+
 TEST_F(MadeTables, TrainingFixtureFilesShowWhatAStoredFillShows) {
     for (const char* name : {"stroke_numbers.vtg", "stroke_size100.vtg", "missing_curves.vtg"}) {
         SCOPED_TRACE(name);
