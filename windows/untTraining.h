@@ -177,6 +177,8 @@ public:
     void cmbSplitsChange();
     void edtFactorExit();
     void CopyDataExecute(int mode);
+    // The column chooser for the table that has the focus.
+    void SelectColumnsExecute();
 
 protected:
     bool FormCloseQuery() override;
