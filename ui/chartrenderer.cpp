@@ -155,6 +155,43 @@ QString ModelText(const std::string& text) {
     return result;
 }
 
+// Padding of a mark's box, and the room above the plot the boxes may reach into: a mark
+// stands on top of its point, so the tallest value's mark would otherwise be cut off at
+// the plot's top edge (the axis keeps the limits the chart asks for).
+const QMargins kMarkPadding(2, 1, 2, 1);
+// A box stands this far above its point, so that its frame never covers the point.
+constexpr int kMarkLift = 2;
+
+int MarkHeadroom(const QFont& font) {
+    return QFontMetrics(font).height() + kMarkPadding.top() + kMarkPadding.bottom() + 2 + kMarkLift;
+}
+
+// A boxed mark drawn only while its point lies inside the plot, its box allowed into the
+// room above the plot.
+class MarkText : public QCPItemText {
+public:
+    explicit MarkText(QCustomPlot* plot) : QCPItemText(plot) {}
+
+protected:
+    QRect clipRect() const override {
+        return QCPItemText::clipRect().adjusted(0, -MarkHeadroom(font()), 0, 0);
+    }
+    void draw(QCPPainter* painter) override {
+        const QPointF at = position->pixelPosition();
+        const QRectF plot = QCPItemText::clipRect();
+        // The axis' top value lies one pixel above the plot area's top row: a point on an
+        // edge keeps its mark.
+        constexpr double kSlack = 1.5;
+        if (at.x() < plot.left() - kSlack || at.x() > plot.right() + kSlack || at.y() < plot.top() - kSlack ||
+            at.y() > plot.bottom() + kSlack)
+            return;
+        painter->save();
+        painter->translate(0, -kMarkLift);
+        QCPItemText::draw(painter);
+        painter->restore();
+    }
+};
+
 }  // namespace
 
 Qt::PenStyle QtPenStyle(ChartPenStyle style) {
@@ -190,6 +227,7 @@ double BarSlot(const ChartModel& model) {
 
 QtChartRenderer::QtChartRenderer(QCustomPlot* plot, QObject* parent) : QObject(parent), plot_(plot) {
     plot_->plotLayout()->setMargins(QMargins(5, 5, 5, 5));
+    plotMargins_ = plot_->axisRect()->minimumMargins();
     plot_->legend->setVisible(false);
     plot_->xAxis2->setVisible(false);
     plot_->yAxis2->setVisible(false);
@@ -305,6 +343,19 @@ void QtChartRenderer::ApplyAxes() {
     plot_->xAxis->setVisible(model_.bottom.visible);
     ApplyCategoryLabels();
     ApplyRanges();
+    // Room above the plot for the boxes of marks on its top values.
+    const bool marks = std::any_of(model_.series.begin(), model_.series.end(), [](const ChartSeries& s) {
+        return s.marksVisible && std::any_of(s.points.begin(), s.points.end(),
+                                             [](const ChartPoint& p) { return !p.markText.empty(); });
+    });
+    QMargins margins = plotMargins_;
+    if (marks) margins.setTop(std::max(margins.top(), MarkHeadroom(plot_->font())));
+    if (plot_->axisRect()->minimumMargins() != margins) {
+        plot_->axisRect()->setMinimumMargins(margins);
+        // Pixel positions follow the new plot area at once, not at the next repaint.
+        for (auto phase : {QCPLayoutElement::upPreparation, QCPLayoutElement::upMargins, QCPLayoutElement::upLayout})
+            plot_->plotLayout()->update(phase);
+    }
     plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -415,7 +466,7 @@ void QtChartRenderer::AddMarks(const ChartSeries& series) {
     const QBrush box(PaintColor(series.marksBackground));
     for (const ChartPoint& p : series.points) {
         if (p.markText.empty()) continue;
-        auto* text = new QCPItemText(plot_);
+        auto* text = new MarkText(plot_);
         text->setClipToAxisRect(true);
         text->position->setAxes(plot_->xAxis, valueAxis);
         text->position->setCoords(p.x, p.y);
@@ -424,7 +475,8 @@ void QtChartRenderer::AddMarks(const ChartSeries& series) {
         text->setBrush(box);
         text->setPen(QPen(Qt::black));
         text->setColor(Qt::black);
-        text->setPadding(QMargins(2, 1, 2, 1));
+        text->setPadding(kMarkPadding);
+        text->setFont(plot_->font());
     }
 }
 

@@ -9,6 +9,7 @@
 // through the application palette.
 #include <QColor>
 #include <QImage>
+#include <QMargins>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -82,6 +83,7 @@ private:
     // model alike but for its points refills them instead of making new ones.
     std::vector<Graphs> graphs_;
     QColor background_ = Qt::white;
+    QMargins plotMargins_;  // the plot area's least margins without marks
 };
 
 // A TColor as painted: system colours from the application palette; clNone and

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
+#include <cstring>
 #include <qcustomplot.h>
 
 #include "core/untCharts.h"
@@ -197,13 +198,26 @@ void TfrmStrokeData::UpdateChart() {
     PrepareChart();
     InverseZ = cbxZ->isChecked();
     const Options o = CurrentOptions();
-    const TColor lines = CurrentAppearance().fontColor;
-    ChartModel model;
-    SetAxisLook(model.bottom, o.X, lines, "X");
-    SetAxisLook(model.left, o.Y, lines, "Y");
-    SetAxisLook(model.right, o.Z, lines, "Z");
-    model.right.titleAngle = 90;
-    StrokeChartOptions chart;
+    BuildStamp now = StampNow(o);
+    extended_ = CanExtend(now);
+    if (extended_) {
+        TTraining* newest = Host()->TrainingRef(now.trainings.back().index);
+        Renderer()->Update([this, newest](ChartModel& model) { extended_ = updater_->Update(model, *newest); });
+    } else {
+        BuildWhole(now);
+    }
+    built_ = std::move(now);
+    haveBuilt_ = true;
+    EnableControls(o);
+}
+
+const ChartModel& TfrmStrokeData::ChartData() const { return Renderer()->model(); }
+
+TfrmStrokeData::BuildStamp TfrmStrokeData::StampNow(const Options& o) {
+    BuildStamp stamp;
+    stamp.options = o;
+    stamp.lines = CurrentAppearance().fontColor;
+    StrokeChartOptions& chart = stamp.chart;
     chart.xParam = o.X;
     chart.leftParam = o.Y;
     chart.rightParam = o.Z;
@@ -216,22 +230,89 @@ void TfrmStrokeData::UpdateChart() {
     chart.inverseRight = InverseZ && Host()->InverseColor();
     chart.live = false;
     chart.showCurrent = false;
-    // The first active training sets the axes from the catalogue; the others only widen them.
-    chart.useCatalogue = true;
+    for (int param : {o.X, o.Y, o.Z})
+        stamp.entries.push_back(param >= 0 && param < StrokeParameterCount ? StrokeParameters[static_cast<std::size_t>(param)]
+                                                                           : ParameterType{});
     for (int i = 0; i < Host()->TrainingCount(); ++i) {
         const TTraining* t = Host()->TrainingRef(i);
         if (t == nullptr || t->Header.Active == 0) continue;
-        BuildStrokeChart(model, *t, chart);
+        TrainingStamp& ts = stamp.trainings.emplace_back();
+        ts.training = t;
+        ts.index = i;
+        ts.strokes = t->Strokes.size();
+        if (!t->Strokes.empty()) ts.last = t->Strokes.back();
+        ts.ini = t->Ini;
+        ts.color = t->Header.Color;
+        ts.penStyle = t->Header.PenStyle;
+        ts.penWidth = t->Header.PenWidth;
+    }
+    return stamp;
+}
+
+namespace {
+
+bool SameEntry(const ParameterType& a, const ParameterType& b) {
+    return a.Order == b.Order && a.AxisMode == b.AxisMode && a.Min == b.Min && a.Max == b.Max &&
+           a.Increment == b.Increment && a.SeriesStyle == b.SeriesStyle && a.Unit == b.Unit &&
+           a.ShortName == b.ShortName && a.LongName == b.LongName && a.Format == b.Format;
+}
+
+}  // namespace
+
+bool TfrmStrokeData::CanExtend(const BuildStamp& now) const {
+    const BuildStamp& was = built_;
+    if (!haveBuilt_ || updater_ == nullptr || now.trainings.empty()) return false;
+    if (!(now.options == was.options) || now.chart.inverseRight != was.chart.inverseRight || now.lines != was.lines)
+        return false;
+    for (std::size_t k = 0; k < now.entries.size(); ++k)
+        if (!SameEntry(now.entries[k], was.entries[k])) return false;
+    if (now.trainings.size() != was.trainings.size()) return false;
+    for (std::size_t k = 0; k < now.trainings.size(); ++k) {
+        const TrainingStamp& a = now.trainings[k];
+        const TrainingStamp& b = was.trainings[k];
+        if (a.training != b.training || a.index != b.index) return false;
+        // The newest training's own changes are the updater's to judge.
+        if (k + 1 == now.trainings.size()) break;
+        // The others set the axes the newest one widens: they must be as they were.
+        if (a.strokes != b.strokes || std::memcmp(&a.last, &b.last, sizeof a.last) != 0 ||
+            std::memcmp(&a.ini, &b.ini, sizeof a.ini) != 0 || a.color != b.color || a.penStyle != b.penStyle ||
+            a.penWidth != b.penWidth)
+            return false;
+    }
+    return true;
+}
+
+void TfrmStrokeData::BuildWhole(const BuildStamp& now) {
+    const Options& o = now.options;
+    ChartModel model;
+    SetAxisLook(model.bottom, o.X, now.lines, "X");
+    SetAxisLook(model.left, o.Y, now.lines, "Y");
+    SetAxisLook(model.right, o.Z, now.lines, "Z");
+    model.right.titleAngle = 90;
+    StrokeChartOptions chart = now.chart;
+    // The first active training sets the axes from the catalogue; the others only widen them.
+    chart.useCatalogue = true;
+    updater_.reset();
+    for (std::size_t k = 0; k < now.trainings.size(); ++k) {
+        const TTraining& t = *Host()->TrainingRef(now.trainings[k].index);
+        if (k + 1 == now.trainings.size()) {
+            updater_ = std::make_unique<StrokeChartUpdater>(chart);
+            updater_->Build(model, t);
+        } else {
+            BuildStrokeChart(model, t, chart);
+        }
         chart.useCatalogue = false;
     }
+    Renderer()->Render(std::move(model));
+}
+
+void TfrmStrokeData::EnableControls(const Options& o) {
     cmbY->setEnabled(o.ShowY);
     cbxYAverage->setEnabled(o.ShowY);
     cbxYMarks->setEnabled(o.ShowY);
     cmbZ->setEnabled(o.ShowZ);
     cbxZAverage->setEnabled(o.ShowZ);
     cbxZMarks->setEnabled(o.ShowZ);
-    model_ = std::move(model);
-    RenderChart(model_);
 }
 
 void TfrmStrokeData::FillData() {

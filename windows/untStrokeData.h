@@ -3,10 +3,12 @@
 // against a chosen X parameter, a Y parameter on the left axis and a Z parameter on the
 // right, each with optional moving averages and value marks, one series per training
 // in its colour. The data grid lists the training parameters of the active trainings.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "core/chartmodel.h"
+#include "core/untCharts.h"
 #include "windows/untChart.h"
 
 class QCheckBox;
@@ -30,6 +32,7 @@ public:
         int Z = 12;
         bool AverageZ = false;
         bool MarksZ = false;
+        bool operator==(const Options&) const = default;
     };
 
     // host: the main window's registry and options; must outlive the window.
@@ -61,7 +64,10 @@ public:
     // The grid's rows: one per active training, its training parameters.
     void FillData();
     // The chart as last built (what the plot shows).
-    const ChartModel& ChartData() const { return model_; }
+    const ChartModel& ChartData() const;
+    // Whether the last UpdateChart extended the newest training's series in place rather
+    // than building the chart again.
+    bool LastChartExtended() const { return extended_; }
 
     // The controls' state, and setting them all at once (one rebuild).
     Options CurrentOptions() const;
@@ -83,8 +89,37 @@ private:
     void BuildControls();
     void SetupDataColumns();
     void cbxZClick();
+    void EnableControls(const Options& o);
 
-    ChartModel model_;
+    // What a chart was built from. While a training is rowed every stroke is announced;
+    // when nothing but the newest active training's strokes changed since, its series are
+    // extended instead of the whole chart being built again.
+    struct TrainingStamp {
+        const TTraining* training = nullptr;
+        int index = -1;
+        std::size_t strokes = 0;
+        TVtgStrokeData last{};
+        TVtgIni ini{};
+        TColor color = 0;
+        std::uint8_t penStyle = 0;
+        std::int32_t penWidth = 0;
+    };
+    struct BuildStamp {
+        Options options;
+        StrokeChartOptions chart;
+        TColor lines = 0;
+        std::vector<ParameterType> entries;  // x, y and z catalogue entries
+        std::vector<TrainingStamp> trainings;  // the active ones, in registry order
+    };
+    BuildStamp StampNow(const Options& o);
+    bool CanExtend(const BuildStamp& now) const;
+    void BuildWhole(const BuildStamp& now);
+
+    BuildStamp built_;
+    bool haveBuilt_ = false;
+    bool extended_ = false;
+    // Keeps the newest active training's series (the chart's last ones) current.
+    std::unique_ptr<StrokeChartUpdater> updater_;
 };
 
 // The stroke parameter an entry of a parameter list stands for (-1: no entry selected).

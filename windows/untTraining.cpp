@@ -103,8 +103,7 @@ TfrmTraining::TfrmTraining(TMDIMain* owner, ITrainingHost* host, QWidget* parent
 
     pmnCopyData = new QMenu(this);
     SelectColumns = pmnCopyData->addAction(QStringLiteral("&Select columns"));
-    // The column selection dialog does not exist yet: an entry that does nothing stays off.
-    SelectColumns->setEnabled(false);
+    connect(SelectColumns, &QAction::triggered, this, [this] { SelectColumnsExecute(); });
     pmnCopyData->addSeparator();
     CopyDataAll = pmnCopyData->addAction(QStringLiteral("Copy &All"));
     CopyDataData = pmnCopyData->addAction(QStringLiteral("Copy &Data"));

@@ -184,6 +184,8 @@ public:
     void cmbSplitsChange();
     void edtFactorExit();
     void CopyDataExecute(int mode);
+    // The column chooser for the table that has the focus.
+    void SelectColumnsExecute();
 
 protected:
     bool FormCloseQuery() override;

@@ -28,6 +28,7 @@
 #include "ui/untFormMain.h"
 #include "ui/untMDIMain.h"
 #include "ui/untPlacement.h"
+#include "ui/untSelectColumns.h"
 #include "windows/untTraining.h"
 #include "ui/gridmodel.h"
 #include "windows/untTrainingLogic.h"
@@ -218,6 +219,17 @@ void TfrmTraining::CopyDataExecute(int mode) {
         if (!table->view->hasFocus() && table->view != QApplication::focusWidget()) continue;
         table->model->setCurrentRow(std::max(table->view->currentIndex().row(), 1));
         CopyGridToClipboard(table->grid(), mode);
+        return;
+    }
+}
+
+void TfrmTraining::SelectColumnsExecute() {
+    for (TrainingGrid* table : {&sgdIntervals, &sgdSplits, &sgdStrokeData, &sgdForceCurves}) {
+        if (!table->view->hasFocus() && table->view != focusWidget()) continue;
+        // Widths the user dragged count as the grid's own before the chooser reads them;
+        // the chosen ones (hidden: -1) go to the settings with the window's others.
+        ReadColumnWidthsFromView(*table->view, *table->model);
+        ExecuteSelectColumns(this, *table->model);
         return;
     }
 }

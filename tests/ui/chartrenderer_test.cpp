@@ -130,6 +130,37 @@ TEST_F(ChartRendererTest, PointsInTheirOwnColoursAndMarksInTheSeriesBox) {
     EXPECT_EQ(mark->position->coords(), QPointF(2, 20));
 }
 
+TEST_F(ChartRendererTest, TheTopValuesMarkFitsAboveThePlotAndMarksOutsideItStayHidden) {
+    ChartModel model;
+    model.bottom.SetManual(0, 3, 1);
+    model.left.SetManual(0, 30, 10);
+    ChartSeries& bars = AddBar(model, {{1, clRed}}, 30);  // exactly the axis top
+    bars.points.push_back({2, 45, clBlue, {}, "45"});         // above it (as when zoomed in)
+    bars.marksVisible = true;
+    bars.marksBackground = clYellow;
+    bars.points[0].markText = "30:00.0";
+    renderer->Render(model);
+    const QImage image = renderer->ToImage();
+    // The axis keeps the chart's limits.
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 30));
+    ASSERT_EQ(plot->itemCount(), 2);
+    auto* top = qobject_cast<QCPItemText*>(plot->item(0));
+    ASSERT_NE(top, nullptr);
+    const QPointF topLeft = top->topLeft->pixelPosition();
+    const QPointF bottomRight = top->bottomRight->pixelPosition();
+    EXPECT_GE(topLeft.y(), 0);
+    EXPECT_GE(topLeft.x(), 0);
+    EXPECT_LE(bottomRight.x(), plot->width());
+    EXPECT_LE(bottomRight.y(), renderer->PixelOf(1, 30).y() + 0.5);
+    // Drawn: the box's left padding shows its background.
+    const int midY = static_cast<int>(std::lround((topLeft.y() + bottomRight.y()) / 2));
+    EXPECT_EQ(image.pixelColor(static_cast<int>(std::lround(topLeft.x())) + 1, midY), QColor(Qt::yellow));
+    // The mark of the value above the axis is not drawn in the room above the plot.
+    const QPointF above = renderer->PixelOf(2, 30);
+    for (int y = 0; y < static_cast<int>(above.y()); ++y)
+        ASSERT_NE(image.pixelColor(static_cast<int>(above.x()), y), QColor(Qt::yellow)) << y;
+}
+
 TEST_F(ChartRendererTest, AxisRangesAndTicksFollowTheModel) {
     struct Case {
         const char* what;

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTableView>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "support/test_support.h"
 #include "ui/gridmodel.h"
 #include "ui/untFileDialog.h"
+#include "ui/untSelectColumns.h"
 #include "windows/untTraining.h"
 #include "windows/untTrainingHost.h"
 
@@ -227,6 +229,61 @@ TEST_F(TrainingWindowTest, SettingsRoundTripAndBadWidthListsAreSkipped) {
     EXPECT_EQ(ini.readInteger("run.vtg", "SplitDistance", -1), 9);
     EXPECT_EQ(ini.readInteger("run.vtg", "SplitType", -1), 1);
     EXPECT_EQ(ini.readString("run.vtg", "StrokeColumns", "").substr(0, 3), "40 ");
+}
+
+// Answers the column chooser with fixed checks.
+class AnsweringColumns : public ISelectColumnsDialog {
+public:
+    bool Execute(QWidget*, std::vector<ColumnChoice>& choices) override {
+        offered = choices;
+        for (std::size_t i = 0; i < choices.size() && i < checks.size(); ++i) choices[i].checked = checks[i];
+        return ok;
+    }
+    bool ok = true;
+    std::vector<bool> checks;
+    std::vector<ColumnChoice> offered;
+};
+
+TEST_F(TrainingWindowTest, SelectColumnsHidesColumnsOfTheFocusedTableAndTheSettingsKeepThem) {
+    AnsweringColumns dialog;
+    SetSelectColumnsDialog(&dialog);
+    auto window = Open("vtg/zero_counts.vtg");
+    const std::string desktop = folder.file("desk.ved");
+    test::PutText(desktop, "[run.vtg]\nStrokeColumns=40 50 55\n");
+    window->LoadSettings(desktop, wsmDefault, folder.file("run.vtg"));
+    EXPECT_TRUE(window->SelectColumns->isEnabled());
+    const std::vector<int> intervalWidths = window->sgdIntervals.grid().colWidths;
+    dialog.checks = {true, false, true};
+
+    window->SelectColumns->trigger();
+    EXPECT_TRUE(dialog.offered.empty());  // no table has the focus: nothing asked
+
+    window->sgdStrokeData.view->setFocus();
+    window->SelectColumns->trigger();
+    const TextGrid& strokes = window->sgdStrokeData.grid();
+    ASSERT_GE(dialog.offered.size(), 3u);
+    EXPECT_EQ(dialog.offered[0], (ColumnChoice{strokes.Cell(1, 0), true}));
+    EXPECT_EQ(dialog.offered[1], (ColumnChoice{strokes.Cell(2, 0), true}));
+    EXPECT_EQ(strokes.colWidths[1], 40);
+    EXPECT_EQ(strokes.colWidths[2], -1);
+    EXPECT_EQ(strokes.colWidths[3], 55);
+    EXPECT_TRUE(window->sgdStrokeData.view->isColumnHidden(2));
+    EXPECT_EQ(window->sgdIntervals.grid().colWidths, intervalWidths);  // only the focused table
+
+    window->SaveSettings(desktop, "run.vtg");
+    EXPECT_EQ(IniFile(desktop).readString("run.vtg", "StrokeColumns", "").substr(0, 9), "40 -1 55 ");
+    auto next = Open("vtg/zero_counts.vtg");
+    next->LoadSettings(desktop, wsmDefault, folder.file("run.vtg"));
+    EXPECT_EQ(next->sgdStrokeData.grid().colWidths[2], -1);
+    EXPECT_TRUE(next->sgdStrokeData.view->isColumnHidden(2));
+
+    // Cancel changes nothing.
+    dialog.ok = false;
+    dialog.checks = {false, false, false};
+    next->sgdStrokeData.view->setFocus();
+    next->SelectColumns->trigger();
+    EXPECT_EQ(next->sgdStrokeData.grid().colWidths[1], 40);
+    SetSelectColumnsDialog(nullptr);
 }
 
 TEST_F(TrainingWindowTest, SaveAsAsksWithTheSaveFiltersAndAnExportLeavesTheTrainingUnsaved) {
