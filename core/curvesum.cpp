@@ -179,38 +179,43 @@ __attribute__((target("avx2"))) inline __m256i SamplePairs(const std::int32_t* p
     return _mm256_shuffle_epi8(window, control);
 }
 
-// How the eight positions of a block are worked out for one curve.
-struct BlockRule {
-    const std::int32_t* padded;
-    __m256d factor;
-    bool shuffle;
-    bool fixEnd;  // the last sample is not 0 and some position lies past the end
-};
-
-// The values of eight positions. Positions at or past the last sample are clamped to it;
-// after it the padding repeats it, so its step is 0. A whole position past the end gives
-// 0 instead, which matters only when the last sample is not 0 already. FMA stays off: the
-// sum must round after the product, as the other versions do.
-__attribute__((target("avx2"))) inline void InterpolateBlock(const BlockRule& rule,
-                                                             const __m256d index[2], __m256d value[2]) {
-    const __m256d x[2] = {_mm256_mul_pd(index[0], rule.factor), _mm256_mul_pd(index[1], rule.factor)};
-    const __m128i whole[2] = {_mm256_cvttpd_epi32(x[0]), _mm256_cvttpd_epi32(x[1])};
-    const __m256i at = _mm256_min_epi32(_mm256_set_m128i(whole[1], whole[0]), _mm256_set1_epi32(high));
-    const __m256i pair = SamplePairs(rule.padded, at, rule.shuffle);
-    const __m256i levels = _mm256_and_si256(pair, _mm256_set1_epi32(0xFFFF));
-    const __m256i steps = _mm256_sub_epi32(_mm256_srli_epi32(pair, 16), levels);
-    for (int h = 0; h < 2; ++h) {
-        const __m256d level = _mm256_cvtepi32_pd(h == 0 ? _mm256_castsi256_si128(levels)
-                                                        : _mm256_extracti128_si256(levels, 1));
-        const __m256d step = _mm256_cvtepi32_pd(h == 0 ? _mm256_castsi256_si128(steps)
-                                                       : _mm256_extracti128_si256(steps, 1));
-        const __m256d fraction = _mm256_sub_pd(x[h], _mm256_cvtepi32_pd(whole[h]));
-        value[h] = _mm256_add_pd(level, _mm256_mul_pd(fraction, step));
-        if (rule.fixEnd) {
-            const __m256d beyond = _mm256_and_pd(_mm256_cmp_pd(x[h], _mm256_set1_pd(n), _CMP_GE_OQ),
-                                                 _mm256_cmp_pd(fraction, _mm256_setzero_pd(), _CMP_EQ_OQ));
-            value[h] = _mm256_andnot_pd(beyond, value[h]);
+// The values, eight positions at a time. Positions at or past the last sample are
+// clamped to it; after it the padding repeats it, so its step is 0. A whole position past
+// the end gives 0 instead, which matters only when the last sample is not 0 already; those
+// few are put in after. FMA stays off: the sum must round after the product, as the other
+// versions do.
+__attribute__((target("avx2"))) inline void InterpolateAvx2(const std::int32_t* padded,
+                                                            std::uint16_t lastSample,
+                                                            double factor, int computed,
+                                                            double* work) {
+    const __m256d f = _mm256_set1_pd(factor);
+    const __m256d eight = _mm256_set1_pd(8.0);
+    const __m256i lastIndex = _mm256_set1_epi32(high);
+    const __m256i lowWord = _mm256_set1_epi32(0xFFFF);
+    const bool shuffle = factor < ShuffleBelowFactor;
+    __m256d indexLow = _mm256_set_pd(3.0, 2.0, 1.0, 0.0);
+    __m256d indexHigh = _mm256_set_pd(7.0, 6.0, 5.0, 4.0);
+    for (int i = 0; i < computed; i += 8) {
+        const __m256d x[2] = {_mm256_mul_pd(indexLow, f), _mm256_mul_pd(indexHigh, f)};
+        const __m128i whole[2] = {_mm256_cvttpd_epi32(x[0]), _mm256_cvttpd_epi32(x[1])};
+        const __m256i at = _mm256_min_epi32(_mm256_set_m128i(whole[1], whole[0]), lastIndex);
+        const __m256i pair = SamplePairs(padded, at, shuffle);
+        const __m256i levels = _mm256_and_si256(pair, lowWord);
+        const __m256i steps = _mm256_sub_epi32(_mm256_srli_epi32(pair, 16), levels);
+        for (int h = 0; h < 2; ++h) {
+            const __m256d level = _mm256_cvtepi32_pd(h == 0 ? _mm256_castsi256_si128(levels)
+                                                            : _mm256_extracti128_si256(levels, 1));
+            const __m256d step = _mm256_cvtepi32_pd(h == 0 ? _mm256_castsi256_si128(steps)
+                                                           : _mm256_extracti128_si256(steps, 1));
+            const __m256d fraction = _mm256_sub_pd(x[h], _mm256_cvtepi32_pd(whole[h]));
+            _mm256_storeu_pd(work + i + 4 * h, _mm256_add_pd(level, _mm256_mul_pd(fraction, step)));
         }
+        indexLow = _mm256_add_pd(indexLow, eight);
+        indexHigh = _mm256_add_pd(indexHigh, eight);
+    }
+    for (int i = computed - 1; lastSample != 0 && i >= 0 && i * factor >= n; --i) {
+        const double x = i * factor;
+        if (x == static_cast<int>(x)) work[i] = 0.0;
     }
 }
 
@@ -225,54 +230,56 @@ __attribute__((target("avx2"))) inline int ZerosFromAvx2(const char* bytes) {
     return 0;
 }
 
-// A multiple of 8 at or above ActiveSamples, from an estimate of zerosFrom / factor: the
-// values between the two are +0, and adding +0 leaves the sums (never -0) as they are.
-__attribute__((target("avx2"))) inline int ActiveBound(int zerosFrom, double factor) {
-    if (zerosFrom == n || !(factor > 0)) return n;
-    if (zerosFrom == 0) return 0;
-    // rcpss is within 1.5 * 2^-12 of the reciprocal (inf for a factor too small for a float).
-    const float guess = static_cast<float>(zerosFrom) *
-                        _mm_cvtss_f32(_mm_rcp_ss(_mm_set_ss(static_cast<float>(factor))));
-    if (!(guess < static_cast<float>(n))) return n;
-    const int bound = static_cast<int>(guess * 1.001f) + 2;
-    return std::min(n, (bound + 7) & ~7);
-}
+// Flattens samples 1 .. flatEnd-1 four at a time, the rest one by one. Returns the first
+// and one past the last sample of a plateau that needs the redo (an empty range if none).
+struct PlateauRange {
+    int from = 0;
+    int to = 0;
+};
 
-// Flattening of one plateau lane takes its left neighbour's new value, so lanes flagged in
-// plateau are redone in order; before is the new value of the sample left of the vector.
-__attribute__((target("avx2"))) inline __m256d RedoPlateauLanes(__m256d work, __m256d flat, __m256d before, int plateau) {
-    alignas(32) double w[4];
-    alignas(32) double f[5];
-    _mm256_store_pd(w, work);
-    _mm256_storeu_pd(f + 1, flat);
-    f[0] = _mm256_cvtsd_f64(_mm256_permute4x64_pd(before, 3));
-    for (int j = 0; j < 4; ++j) {
-        if ((plateau >> j) & 1) f[j + 1] = (w[j] + f[j]) / 2.0;
+__attribute__((target("avx2"))) inline PlateauRange FlattenAvx2(const double* work, int flatEnd,
+                                                          double* flat) {
+    const __m256d zero = _mm256_setzero_pd();
+    const __m256d half = _mm256_set1_pd(0.5);
+    PlateauRange plateaus;
+    int i = 1;
+    for (; i + 3 < flatEnd; i += 4) {
+        const __m256d left = _mm256_loadu_pd(work + i - 1);
+        const __m256d mid = _mm256_loadu_pd(work + i);
+        const __m256d right = _mm256_loadu_pd(work + i + 1);
+        const __m256d step = _mm256_and_pd(_mm256_cmp_pd(mid, right, _CMP_EQ_OQ),
+                                           _mm256_cmp_pd(mid, zero, _CMP_GT_OQ));
+        const __m256d mean = _mm256_mul_pd(_mm256_add_pd(mid, left), half);
+        _mm256_storeu_pd(flat + i, _mm256_blendv_pd(mid, mean, step));
+        const int plateau =
+            _mm256_movemask_pd(_mm256_and_pd(step, _mm256_cmp_pd(left, mid, _CMP_EQ_OQ)));
+        if (plateau != 0) {
+            if (plateaus.to == 0) plateaus.from = i + __builtin_ctz(static_cast<unsigned>(plateau));
+            plateaus.to = i + 32 - __builtin_clz(static_cast<unsigned>(plateau));
+        }
     }
-    return _mm256_loadu_pd(f + 1);
+    for (; i < flatEnd; ++i) {
+        const bool step = work[i] == work[i + 1] && work[i] > 0.0;
+        flat[i] = step ? (work[i] + work[i - 1]) / 2.0 : work[i];
+        if (step && work[i - 1] == work[i]) {
+            if (plateaus.to == 0) plateaus.from = i;
+            plateaus.to = i + 1;
+        }
+    }
+    return plateaus;
 }
 
-// Flattens the four samples of mid (positions index) with their neighbours in the vectors
-// either side; sample 0 and the last two are kept.
-__attribute__((target("avx2"))) inline __m256d FlattenVector(__m256d prev, __m256d mid, __m256d next,
-                                                             __m256d index, __m256d before) {
-    const __m256d left = _mm256_shuffle_pd(_mm256_permute2f128_pd(prev, mid, 0x21), mid, 0x5);
-    const __m256d right = _mm256_shuffle_pd(mid, _mm256_permute2f128_pd(mid, next, 0x21), 0x5);
-    const __m256d inside = _mm256_and_pd(_mm256_cmp_pd(index, _mm256_set1_pd(1.0), _CMP_GE_OQ),
-                                         _mm256_cmp_pd(index, _mm256_set1_pd(high - 1), _CMP_LT_OQ));
-    const __m256d step = _mm256_and_pd(
-        inside, _mm256_and_pd(_mm256_cmp_pd(mid, right, _CMP_EQ_OQ),
-                              _mm256_cmp_pd(mid, _mm256_setzero_pd(), _CMP_GT_OQ)));
-    const __m256d mean = _mm256_mul_pd(_mm256_add_pd(mid, left), _mm256_set1_pd(0.5));
-    const __m256d flat = _mm256_blendv_pd(mid, mean, step);
-    const int plateau = _mm256_movemask_pd(_mm256_and_pd(step, _mm256_cmp_pd(left, mid, _CMP_EQ_OQ)));
-    return plateau == 0 ? flat : RedoPlateauLanes(mid, flat, before, plateau);
+__attribute__((target("avx2"))) inline void AddFlatAvx2(const double* flat, int active, CurveSum& sum) {
+    int k = 0;
+    for (; k + 4 <= active; k += 4) {
+        const __m128 values = _mm256_cvtpd_ps(_mm256_loadu_pd(flat + k));
+        _mm_storeu_ps(sum + k, _mm_add_ps(_mm_loadu_ps(sum + k), values));
+    }
+    for (; k < active; ++k) sum[k] += static_cast<float>(flat[k]);
 }
 
 }  // namespace
 
-// Eight samples a time, interpolated, flattened and added in registers. Each block needs
-// the next block's first sample as a right neighbour, so one block is worked out ahead.
 __attribute__((target("avx2"))) void AddUsualCurveAvx2(const TVtgForceCurve& curve,
                                                        double factor, CurveSum& sum) {
     // The samples, then the last one again for every position a window may reach past it,
@@ -283,31 +290,19 @@ __attribute__((target("avx2"))) void AddUsualCurveAvx2(const TVtgForceCurve& cur
     std::uint16_t lastSample;
     std::memcpy(&lastSample, samples + 2 * high, sizeof lastSample);
     std::fill(padded + n / 2, padded + (n + 8) / 2, static_cast<std::int32_t>(lastSample * 0x10001u));
-    const int end = ActiveBound(ZerosFromAvx2(samples), factor);
-    const BlockRule rule{padded, _mm256_set1_pd(factor), factor < ShuffleBelowFactor,
-                         lastSample != 0 && factor * high >= n};
+    const int active = ActiveSamples(ZerosFromAvx2(samples), factor);
+    const int computed = std::min(n, active + 2);  // flattening looks one sample ahead
 
-    const __m256d eight = _mm256_set1_pd(8.0);
-    __m256d index[2] = {_mm256_set_pd(3.0, 2.0, 1.0, 0.0), _mm256_set_pd(7.0, 6.0, 5.0, 4.0)};
-    __m256d block[2];
-    InterpolateBlock(rule, index, block);
-    __m256d prev = block[0];  // the left of sample 0 is never used
-    __m256d before = _mm256_setzero_pd();
-    for (int i = 0; i < end; i += 8) {
-        const __m256d nextIndex[2] = {_mm256_add_pd(index[0], eight), _mm256_add_pd(index[1], eight)};
-        __m256d next[2];
-        InterpolateBlock(rule, nextIndex, next);
-        const __m256d flatLow = FlattenVector(prev, block[0], block[1], index[0], before);
-        const __m256d flatHigh = FlattenVector(block[0], block[1], next[0], index[1], flatLow);
-        const __m256 values = _mm256_set_m128(_mm256_cvtpd_ps(flatHigh), _mm256_cvtpd_ps(flatLow));
-        _mm256_storeu_ps(sum + i, _mm256_add_ps(_mm256_loadu_ps(sum + i), values));
-        prev = block[1];
-        block[0] = next[0];
-        block[1] = next[1];
-        index[0] = nextIndex[0];
-        index[1] = nextIndex[1];
-        before = flatHigh;
-    }
+    alignas(32) double work[n];
+    work[0] = 0.0;  // computed is at least 2, which the compiler cannot see
+    InterpolateAvx2(padded, lastSample, factor, computed, work);
+    alignas(32) double flat[n];
+    flat[0] = work[0];
+    const int flatEnd = std::min(high - 1, active);  // the last two samples are kept
+    const PlateauRange plateaus = FlattenAvx2(work, flatEnd, flat);
+    for (int i = std::max(1, flatEnd); i < active; ++i) flat[i] = work[i];
+    RedoPlateaus(work, flat, plateaus.from, plateaus.to);
+    AddFlatAvx2(flat, active, sum);
 }
 #else
 bool HasAvx2CurveSum() { return false; }
