@@ -207,7 +207,9 @@ __attribute__((target("avx2"))) inline void InterpolateAvx2(const std::int32_t* 
                                                             : _mm256_extracti128_si256(levels, 1));
             const __m256d step = _mm256_cvtepi32_pd(h == 0 ? _mm256_castsi256_si128(steps)
                                                            : _mm256_extracti128_si256(steps, 1));
-            const __m256d fraction = _mm256_sub_pd(x[h], _mm256_cvtepi32_pd(whole[h]));
+            // x less its whole part, rounded in place rather than converted back.
+            const __m256d fraction =
+                _mm256_sub_pd(x[h], _mm256_round_pd(x[h], _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
             _mm256_storeu_pd(work + i + 4 * h, _mm256_add_pd(level, _mm256_mul_pd(fraction, step)));
         }
         indexLow = _mm256_add_pd(indexLow, eight);
