@@ -53,7 +53,7 @@ std::vector<Shape> Shapes() {
 // changes its look-up (1.9), whole factors that put positions exactly past the end, and
 // the edges of the usual case (0 and positions just below 1e9), and factors that end a
 // drive of 8 or 64 samples exactly on, just past or just before a block of eight
-// positions or the last sample (64 / 0.8 = 80, 64 / 0.79 = 81, 8 / 0.5 = 16, 8 / 0.9 ~ 8.9).
+// positions or the last sample (64 / 0.8 = 80, 64 / (64 / 81) = 81, 8 / 0.5 = 16, 8 / (8 / 9) = 9).
 const double kFactors[] = {0.0,  1e-9,      0.25, 0.5,  0.75,      131.3f / 140.7f,
                            1.0,  1.0000001, 1.14, 1.25, 1.5,       1.8999999,
                            1.9,  1.9000001, 1.99, 2.0,  2.4,       2.5,
