@@ -169,10 +169,13 @@ __attribute__((target("avx2"))) inline __m256i SamplePairs(const std::int32_t* p
     const __m256i window = _mm256_inserti128_si256(
         _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * first))),
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * firstHigh)), 1);
-    // Bytes 2d .. 2d+3 of the window for the position d samples after the half's first.
+    // Bytes 2d .. 2d+3 of the window for the position d samples after the half's first:
+    // 2d (at most 12) is spread over the word's four bytes and 0, 1, 2, 3 added.
     const __m256i offsets = _mm256_slli_epi32(_mm256_sub_epi32(at, _mm256_shuffle_epi32(at, 0)), 1);
-    const __m256i control = _mm256_add_epi32(_mm256_mullo_epi32(offsets, _mm256_set1_epi32(0x01010101)),
-                                             _mm256_set1_epi32(0x03020100));
+    const __m256i spread = _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12,
+                                            0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12);
+    const __m256i control = _mm256_add_epi8(_mm256_shuffle_epi8(offsets, spread),
+                                            _mm256_set1_epi32(0x03020100));
     return _mm256_shuffle_epi8(window, control);
 }
 
@@ -204,7 +207,9 @@ __attribute__((target("avx2"))) inline void InterpolateAvx2(const std::int32_t* 
                                                             : _mm256_extracti128_si256(levels, 1));
             const __m256d step = _mm256_cvtepi32_pd(h == 0 ? _mm256_castsi256_si128(steps)
                                                            : _mm256_extracti128_si256(steps, 1));
-            const __m256d fraction = _mm256_sub_pd(x[h], _mm256_cvtepi32_pd(whole[h]));
+            // x less its whole part, rounded in place rather than converted back.
+            const __m256d fraction =
+                _mm256_sub_pd(x[h], _mm256_round_pd(x[h], _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
             _mm256_storeu_pd(work + i + 4 * h, _mm256_add_pd(level, _mm256_mul_pd(fraction, step)));
         }
         indexLow = _mm256_add_pd(indexLow, eight);

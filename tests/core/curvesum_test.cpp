@@ -41,6 +41,9 @@ std::vector<Shape> Shapes() {
         {"rising to the last sample", CurveOf([](int k) { return 800 * k + 3; })},
         {"all zero", CurveOf([](int) { return 0; })},
         {"one sample", CurveOf([](int k) { return k == 0 ? 9 : 0; })},
+        {"drive of 8 samples", CurveOf([](int k) { return k < 8 ? 100 + 3 * k : 0; })},
+        {"drive of 64 samples", CurveOf([](int k) { return k < 64 ? 40 * k + 1 : 0; })},
+        {"drive up to the next to last sample", CurveOf([](int k) { return k < 79 ? 1000 - k : 0; })},
         {"small noise with many equal neighbours",
          CurveOf([](int k) { return static_cast<int>((k * 2654435761u) >> 30) + (k > 70 ? 0 : 1); })},
     };
@@ -48,11 +51,14 @@ std::vector<Shape> Shapes() {
 
 // Factors around 1 as measured lengths give them, the widths where the AVX2 version
 // changes its look-up (1.9), whole factors that put positions exactly past the end, and
-// the edges of the usual case (0 and positions just below 1e9).
+// the edges of the usual case (0 and positions just below 1e9), and factors that end a
+// drive of 8 or 64 samples exactly on, just past or just before a block of eight
+// positions or the last sample (64 / 0.8 = 80, 64 / (64 / 81) = 81, 8 / 0.5 = 16, 8 / (8 / 9) = 9).
 const double kFactors[] = {0.0,  1e-9,      0.25, 0.5,  0.75,      131.3f / 140.7f,
                            1.0,  1.0000001, 1.14, 1.25, 1.5,       1.8999999,
                            1.9,  1.9000001, 1.99, 2.0,  2.4,       2.5,
-                           3.0,  79.0,      80.0, 1e6,  12658227.0};
+                           3.0,  79.0,      80.0, 1e6,  12658227.0,
+                           0.8,  64.0 / 81, 0.79, 0.9,  0.8125,    8.0 / 9};
 
 // Sums that are neither 0 nor whole, so every addition rounds as in the session average.
 void StartSum(CurveSum& sum) {
