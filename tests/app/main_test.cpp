@@ -68,6 +68,9 @@ public:
         while (!number.contains('\n') && server_.waitForReadyRead(20000)) number += server_.readAllStandardOutput();
         name_ = QStringLiteral(":") + QString::fromLatin1(number.trimmed());
         display_ = XOpenDisplay(name_.toLatin1().constData());
+        // A window can go between listing it and asking about it: Xlib's default handler
+        // would end the test for that BadWindow; the failed call's result says enough.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
     }
     ~XServer() {
         if (display_ != nullptr) XCloseDisplay(display_);
