@@ -21,6 +21,7 @@
 #include "ui/gridmodel.h"
 #include "ui/untColors.h"
 #include "ui/untFormMain.h"
+#include "ui/untSelectColumns.h"
 #include "windows/untTrainingWidgets.h"
 
 namespace pelm {
@@ -46,8 +47,7 @@ TfrmResults::TfrmResults(QWidget* parent) : TFormDialog(parent) {
 
     pmnCopyData = new QMenu(this);
     SelectDataColumns = pmnCopyData->addAction(QStringLiteral("&Select columns ..."));
-    // The column selection dialog does not exist yet: an entry that does nothing stays off.
-    SelectDataColumns->setEnabled(false);
+    connect(SelectDataColumns, &QAction::triggered, this, [this] { SelectDataColumnsExecute(); });
     pmnCopyData->addSeparator();
     CopyDataAll = pmnCopyData->addAction(QStringLiteral("Copy &All"));
     CopyDataData = pmnCopyData->addAction(QStringLiteral("Copy &Data"));
@@ -254,6 +254,17 @@ void TfrmResults::LoadSettings() {
     IntColumns = s.intColumns;
     SplitColumns = s.splitColumns;
     Splits = s.splits;
+}
+
+void TfrmResults::SelectDataColumnsExecute() {
+    for (TrainingGrid* table : {&sgdIntervals, &sgdSplits}) {
+        if (!table->view->hasFocus() && table->view != focusWidget()) continue;
+        // Widths the user dragged count as the grid's own before the chooser reads them;
+        // the chosen ones (hidden: -1) are stored when the dialog closes.
+        ReadColumnWidthsFromView(*table->view, *table->model);
+        ExecuteSelectColumns(this, *table->model);
+        return;
+    }
 }
 
 void TfrmResults::SaveSettings() {

@@ -41,6 +41,8 @@ public:
     // where the settings file may be written).
     void LoadSettings();
     void SaveSettings();
+    // Opens the column chooser for the focused table; nothing when no table has the focus.
+    void SelectDataColumnsExecute();
 
     // ---- Handlers (public so tests drive them as the user would) ----
     void SplitTypeClick(int type);  // rbtStrokes 0, rbtDistance 1, rbtTime 2

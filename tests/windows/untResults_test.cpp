@@ -3,6 +3,8 @@
 // section "Results", and that it never writes back to the training it was given.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include "platform/inifile.h"
 #include "support/test_support.h"
 #include "ui/gridmodel.h"
+#include "ui/untSelectColumns.h"
 #include "windows/untResults.h"
 
 namespace pelm {
@@ -237,6 +240,36 @@ TEST_F(ResultsDialogTest, ShowingTakesTheStoredChoiceAndClosingStoresTheUsersCha
     // The dialog works on its copy: the training it was given is untouched.
     EXPECT_EQ(t.Header.Title.str(), "Monday");
     EXPECT_EQ(dialog.Record().Strokes.size(), t.Strokes.size());
+}
+
+TEST_F(ResultsDialogTest, SelectColumnsHidesAColumnOfTheFocusedTableAndClosingStoresIt) {
+    struct Answer : ISelectColumnsDialog {
+        bool Execute(QWidget*, std::vector<ColumnChoice>& choices) override {
+            ++asked;
+            if (choices.size() > 1) choices[1].checked = false;
+            return true;
+        }
+        int asked = 0;
+    } answer;
+    SetSelectColumnsDialog(&answer);
+    TTraining t = TrainingWith({{200, 24.0f, 120, 0.5f}, {210, 25.0f, 118, 0.5f}}, 4);  // intervals shown
+    dialog.SetTraining(t);
+    dialog.show();
+    EXPECT_TRUE(dialog.SelectDataColumns->isEnabled());
+    dialog.SelectDataColumns->trigger();
+    EXPECT_EQ(answer.asked, 0);  // no table has the focus
+    QApplication::setActiveWindow(&dialog);
+    dialog.sgdIntervals.view->setFocus();
+    dialog.SelectDataColumns->trigger();
+    EXPECT_EQ(answer.asked, 1);
+    EXPECT_TRUE(dialog.sgdIntervals.view->isColumnHidden(2));
+    EXPECT_FALSE(dialog.sgdSplits.view->isColumnHidden(2));  // only the focused table
+    dialog.accept();
+    SetSelectColumnsDialog(nullptr);
+    const std::string columns = IniFile(ini).readString("Results", "IntColumns", "");
+    const std::size_t second = columns.find(' ');
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(columns.substr(second + 1, 3), "-1 ");
 }
 
 TEST_F(ResultsDialogTest, NoSplitFitsShowsThePanelCaptionInsteadOfTheTable) {
