@@ -192,8 +192,7 @@ void TfrmTraining::BuildGeneralPage() {
     imgLine->setFrameShape(QFrame::Panel);
     imgLine->setFrameShadow(QFrame::Sunken);
     btnOptions = new QPushButton(QStringLiteral("&Options..."), gbxChart);
-    // The chart options dialog does not exist yet: the button stays off until it does.
-    btnOptions->setEnabled(false);
+    connect(btnOptions, &QPushButton::clicked, this, [this] { btnOptionsClick(); });
     chart->addWidget(imgLine);
     chart->addStretch();
     chart->addWidget(btnOptions);

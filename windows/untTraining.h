@@ -175,6 +175,8 @@ public:
     std::array<QGroupBox*, 9> MarkedGroups() const;
 
     // ---- Handlers (public so tests drive them as the user would) ----
+    // The chart options of the record; the training counts as modified afterwards.
+    void btnOptionsClick();
     void edtEditExit(QLineEdit* edit);
     void cmbComboChange(QComboBox* combo);
     // Entering a workout control: false when the user refused to reset the training.

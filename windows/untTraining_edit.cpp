@@ -29,6 +29,7 @@
 #include "ui/untMDIMain.h"
 #include "ui/untPlacement.h"
 #include "ui/untSelectColumns.h"
+#include "windows/untChartOptions.h"
 #include "windows/untTraining.h"
 #include "ui/gridmodel.h"
 #include "windows/untTrainingLogic.h"
@@ -111,6 +112,14 @@ bool TfrmTraining::eventFilter(QObject* watched, QEvent* event) {
 // ---- Recording information -----------------------------------------------------------
 
 void TfrmTraining::NotifyChanged() { host_->TrainingsChanged(this); }
+
+void TfrmTraining::btnOptionsClick() {
+    ExecuteChartOptions(record_, this);
+    // Marked modified however the dialog closed, as the chart windows do.
+    record_.Header.Modified = 1;
+    UpdateGeneral();
+    NotifyChanged();
+}
 
 void TfrmTraining::RecordingTextEdited(ShortString<255>& field, const QString& text) {
     const std::string value = text.left(255).toStdString();

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include "ui/gridmodel.h"
 #include "ui/untFileDialog.h"
 #include "ui/untSelectColumns.h"
+#include "windows/untChartOptions.h"
 #include "windows/untTraining.h"
 #include "windows/untTrainingHost.h"
 
@@ -284,6 +286,30 @@ TEST_F(TrainingWindowTest, SelectColumnsHidesColumnsOfTheFocusedTableAndTheSetti
     next->SelectColumns->trigger();
     EXPECT_EQ(next->sgdStrokeData.grid().colWidths[1], 40);
     SetSelectColumnsDialog(nullptr);
+}
+
+TEST_F(TrainingWindowTest, ChartOptionsChangeTheRecordsPenAndMarkItModifiedEvenOnCancel) {
+    struct Answer : IChartOptionsDialog {
+        bool Execute(QWidget*, TTraining& t) override {
+            if (ok) t.Header.PenWidth = 3;
+            return ok;
+        }
+        bool ok = false;
+    } answer;
+    SetChartOptionsDialog(&answer);
+    auto window = Open("vtg/zero_counts.vtg");
+    ASSERT_TRUE(window->btnOptions->isEnabled());
+    const TVtgHeader& h = window->TrainingRecord().Header;
+    const std::int32_t width = h.PenWidth;
+    window->btnOptions->click();
+    std::int32_t now = h.PenWidth;  // packed fields are read into locals
+    EXPECT_EQ(now, width);          // Cancel changes nothing else
+    EXPECT_EQ(h.Modified, 1);
+    answer.ok = true;
+    window->btnOptions->click();
+    now = h.PenWidth;
+    EXPECT_EQ(now, 3);
+    SetChartOptionsDialog(nullptr);
 }
 
 TEST_F(TrainingWindowTest, SaveAsAsksWithTheSaveFiltersAndAnExportLeavesTheTrainingUnsaved) {
