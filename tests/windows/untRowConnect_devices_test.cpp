@@ -269,24 +269,7 @@ protected:
 };
 
 TEST_F(RowConnectWireless, ConnectsOverTheLibraryAndDeliversStrokes) {
-    AntMessage id{};
-    const std::uint8_t idPage[8] = {1, 0, 1, 0, 0x12, 0x34, 0xAB, 0xCD};
-    std::memcpy(id.data() + 1, idPage, 8);
-    ant.add(AntMsgBroadcastData, id);
-    std::vector<int> ticks = test::RowingModel{}.TicksFor(60.0);
-    int sequence = 16;
-    for (std::size_t i = 0; i + 2 < ticks.size(); i += 3) {
-        AntMessage m{};
-        m[1] = static_cast<std::uint8_t>(sequence);
-        for (int k = 0; k < 3; ++k) {
-            const auto w = static_cast<std::uint16_t>(ticks[i + static_cast<std::size_t>(k)]);
-            m[3 + 2 * k] = static_cast<std::uint8_t>(w & 0xFF);
-            m[4 + 2 * k] = static_cast<std::uint8_t>(w >> 8);
-        }
-        ant.add(AntMsgBroadcastData, m);
-        sequence = sequence == 255 ? 16 : sequence + 1;
-    }
-    ant.gap(1000);  // pages keep coming after the flow started recording
+    ant.feedSteadyRower();
     Make();
     flow->Press();
     ASSERT_NE(flow->CurrentInterface(), nullptr) << (host.infos.empty() ? "" : host.infos[0]);

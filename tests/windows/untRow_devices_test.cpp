@@ -114,33 +114,12 @@ protected:
         PumpUntil([] { return true; });
         ant.reset();
     }
-    // The stick's identity, then wheel pages of a steady rower for a minute.
-    void FeedRower() {
-        AntMessage id{};
-        const std::uint8_t idPage[8] = {1, 0, 1, 0, 0x12, 0x34, 0xAB, 0xCD};
-        std::memcpy(id.data() + 1, idPage, 8);
-        ant.add(AntMsgBroadcastData, id);
-        std::vector<int> ticks = test::RowingModel{}.TicksFor(60.0);
-        int sequence = 16;
-        for (std::size_t i = 0; i + 2 < ticks.size(); i += 3) {
-            AntMessage m{};
-            m[1] = static_cast<std::uint8_t>(sequence);
-            for (int k = 0; k < 3; ++k) {
-                const auto w = static_cast<std::uint16_t>(ticks[i + static_cast<std::size_t>(k)]);
-                m[3 + 2 * k] = static_cast<std::uint8_t>(w & 0xFF);
-                m[4 + 2 * k] = static_cast<std::uint8_t>(w >> 8);
-            }
-            ant.add(AntMsgBroadcastData, m);
-            sequence = sequence == 255 ? 16 : sequence + 1;
-        }
-        ant.gap(1000);  // pages keep coming after the session started
-    }
     FakeAnt ant;
 };
 
 // The window's own hand-over carries the library's callbacks to the window's thread.
 TEST_F(RowWindowWireless, ASessionOverTheLibraryConnectsAndRecordsStrokes) {
-    FeedRower();
+    ant.feedSteadyRower();
     Make();
     row->btnConnectClick();
     // A flow that could not build the interface says so and goes back to idle.

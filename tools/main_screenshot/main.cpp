@@ -12,19 +12,15 @@
 #include <string>
 
 #include "app/untMain.h"
+#include "tools/throwaway_home.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fprintf(stderr, "usage: main_screenshot <out.png>\n");
         return 2;
     }
-    char pattern[] = "/tmp/pelm-screenshot-XXXXXX";
-    const char* home = mkdtemp(pattern);
+    const char* home = pelm::tools::UseThrowawayHome();
     if (home == nullptr) return 1;
-    setenv("HOME", home, 1);
-    setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", home, 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int result = 1;
     {
         QApplication app(argc, argv);

@@ -17,6 +17,7 @@
 
 #include "core/untCharts.h"
 #include "core/untTypes.h"
+#include "tools/throwaway_home.h"
 #include "windows/untRow.h"
 #include "windows/untTraining.h"
 #include "windows/untTrainingHost.h"
@@ -90,13 +91,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const int strokes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 12;
-    char pattern[] = "/tmp/pelm-screenshot-XXXXXX";
-    const char* home = mkdtemp(pattern);
+    const char* home = pelm::tools::UseThrowawayHome();
     if (home == nullptr) return 1;
-    setenv("HOME", home, 1);
-    setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", home, 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
     int result = 1;
     {
         QApplication app(argc, argv);
