@@ -185,7 +185,6 @@ __attribute__((target("avx2"))) inline __m256i SamplePairs(const std::int32_t* p
 // few are put in after. FMA stays off: the sum must round after the product, as the other
 // versions do.
 __attribute__((target("avx2"))) inline void InterpolateAvx2(const std::int32_t* padded,
-                                                            std::uint16_t lastSample,
                                                             double factor, int computed,
                                                             double* work) {
     const __m256d f = _mm256_set1_pd(factor);
@@ -215,6 +214,12 @@ __attribute__((target("avx2"))) inline void InterpolateAvx2(const std::int32_t* 
         indexLow = _mm256_add_pd(indexLow, eight);
         indexHigh = _mm256_add_pd(indexHigh, eight);
     }
+}
+
+// A whole position past the end gives 0, which the vector versions put in after; only
+// the last positions can be past the end.
+inline void ZeroWholePositionsPastTheEnd(std::uint16_t lastSample, double factor, int computed,
+                                         double* work) {
     for (int i = computed - 1; lastSample != 0 && i >= 0 && i * factor >= n; --i) {
         const double x = i * factor;
         if (x == static_cast<int>(x)) work[i] = 0.0;
@@ -297,7 +302,8 @@ __attribute__((target("avx2"))) void AddUsualCurveAvx2(const TVtgForceCurve& cur
 
     alignas(32) double work[n];
     work[0] = 0.0;  // computed is at least 2, which the compiler cannot see
-    InterpolateAvx2(padded, lastSample, factor, computed, work);
+    InterpolateAvx2(padded, factor, computed, work);
+    ZeroWholePositionsPastTheEnd(lastSample, factor, computed, work);
     alignas(32) double flat[n];
     flat[0] = work[0];
     const int flatEnd = std::min(high - 1, active);  // the last two samples are kept
@@ -306,15 +312,139 @@ __attribute__((target("avx2"))) void AddUsualCurveAvx2(const TVtgForceCurve& cur
     RedoPlateaus(work, flat, plateaus.from, plateaus.to);
     AddFlatAvx2(flat, active, sum);
 }
+
+#define PELM_AVX512_TARGET __attribute__((target("avx512f,avx512bw,avx512vl,avx512dq")))
+
+bool HasAvx512CurveSum() {
+    static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512dq");
+    return has;
+}
+
+namespace {
+
+// Lanes from..from+7 that lie below end.
+PELM_AVX512_TARGET inline __mmask8 LanesBelow(int from, int end) {
+    const int left = end - from;
+    if (left <= 0) return 0;
+    return left >= 8 ? static_cast<__mmask8>(0xFF) : static_cast<__mmask8>((1u << left) - 1u);
+}
+
+// Eight positions at a time. Below ShuffleBelowFactor the eight positions of a block and
+// their right neighbours lie within sixteen samples from the block's first, so one word
+// permutation picks levels and neighbours together. Past the last sample the padding
+// repeats it, so its step is 0.
+PELM_AVX512_TARGET inline void InterpolateAvx512(const std::uint16_t* padded, double factor,
+                                                 int computed, double* work) {
+    const __m512d f = _mm512_set1_pd(factor);
+    const __m512d eight = _mm512_set1_pd(8.0);
+    const __m256i lastIndex = _mm256_set1_epi32(high);
+    const __m128i oneWord = _mm_set1_epi16(1);
+    // The masked forms with every lane on: GCC 12 warns of the unmasked ones' undefined
+    // merge source.
+    const __mmask8 all = 0xFF;
+    __m512d index = _mm512_setr_pd(0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0);
+    for (int i = 0; i < computed; i += 8) {
+        const __m512d x = _mm512_mul_pd(index, f);
+        const __m256i at = _mm256_min_epi32(_mm512_maskz_cvttpd_epi32(all, x), lastIndex);
+        const int first = _mm256_cvtsi256_si32(at);
+        const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded + first));
+        const __m128i offset = _mm256_cvtepi32_epi16(_mm256_sub_epi32(at, _mm256_set1_epi32(first)));
+        const __m256i pick =
+            _mm256_inserti128_si256(_mm256_castsi128_si256(offset), _mm_add_epi16(offset, oneWord), 1);
+        const __m256i pair = _mm256_permutexvar_epi16(pick, window);  // levels, then neighbours
+        const __m512d level =
+            _mm512_maskz_cvtepi32_pd(all, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(pair)));
+        const __m512d next =
+            _mm512_maskz_cvtepi32_pd(all, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(pair, 1)));
+        // x less its whole part, rounded in place; product then sum, as the other versions.
+        const __m512d fraction =
+            _mm512_sub_pd(x, _mm512_maskz_roundscale_pd(all, x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
+        _mm512_store_pd(work + i, _mm512_add_pd(level, _mm512_mul_pd(fraction, _mm512_sub_pd(next, level))));
+        index = _mm512_add_pd(index, eight);
+    }
+}
+
+// Flattens and adds eight samples at a time. Each block of work is loaded once, as it
+// was stored; the neighbours come from the blocks before and after it, in registers.
+// Each flattened block goes to flat, and into the sum at once while no plateau needs
+// the redo: from the block of the first such plateau on, the blocks are added after it.
+PELM_AVX512_TARGET inline void FlattenAndAddAvx512(const double* work, int computed, int flatEnd,
+                                                   int active, double* flat, CurveSum& sum) {
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512d half = _mm512_set1_pd(0.5);
+    PlateauRange plateaus;
+    int added = 0;  // samples below it are in the sum
+    __m512i previous = _mm512_setzero_si512();
+    __m512i current = _mm512_load_si512(work);
+    for (int i = 0; i < active; i += 8) {
+        const __m512i next = i + 8 < computed ? _mm512_load_si512(work + i + 8) : _mm512_setzero_si512();
+        const __m512d mid = _mm512_castsi512_pd(current);
+        const __m512d left = _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(0xFF, current, previous, 7));
+        const __m512d right = _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(0xFF, next, current, 1));
+        // Sample 0 and the last two are kept.
+        const __mmask8 lanes = static_cast<__mmask8>(LanesBelow(i, flatEnd) & (i == 0 ? 0xFE : 0xFF));
+        const __mmask8 step = _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(lanes, mid, right, _CMP_EQ_OQ),
+                                                      mid, zero, _CMP_GT_OQ);
+        const __m512d flattened =
+            _mm512_mask_blend_pd(step, mid, _mm512_mul_pd(_mm512_add_pd(mid, left), half));
+        _mm512_store_pd(flat + i, flattened);
+        const unsigned plateau = _mm512_mask_cmp_pd_mask(step, left, mid, _CMP_EQ_OQ);
+        if (plateau != 0) {
+            if (plateaus.to == 0) plateaus.from = i + __builtin_ctz(plateau);
+            plateaus.to = i + 32 - __builtin_clz(plateau);
+        }
+        if (plateaus.to == 0) {
+            const __mmask8 used = LanesBelow(i, active);
+            const __m256 values = _mm512_maskz_cvtpd_ps(used, flattened);
+            _mm256_mask_storeu_ps(sum + i, used, _mm256_add_ps(_mm256_maskz_loadu_ps(used, sum + i), values));
+            added = i + 8;
+        }
+        previous = current;
+        current = next;
+    }
+    if (plateaus.to == 0) return;
+    RedoPlateaus(work, flat, plateaus.from, plateaus.to);
+    for (int k = added; k < active; ++k) sum[k] += static_cast<float>(flat[k]);
+}
+
+}  // namespace
+
+PELM_AVX512_TARGET void AddUsualCurveAvx512(const TVtgForceCurve& curve, double factor, CurveSum& sum) {
+    if (!(factor < ShuffleBelowFactor)) {
+        AddUsualCurveAvx2(curve, factor, sum);  // positions too far apart for one window
+        return;
+    }
+    const char* samples = reinterpret_cast<const char*>(&curve) + offsetof(TVtgForceCurve, Samples);
+    // The samples, then the last one again for every sample a window may reach past it.
+    alignas(64) std::uint16_t padded[n + 16];
+    std::memcpy(padded, samples, sizeof(std::uint16_t) * n);
+    const std::uint16_t lastSample = padded[high];
+    std::fill(padded + n, padded + n + 16, lastSample);
+    const int active = ActiveSamples(ZerosFromAvx2(samples), factor);
+    const int computed = std::min(n, active + 2);  // flattening looks one sample ahead
+
+    alignas(64) double work[n];
+    work[0] = 0.0;  // computed is at least 2, which the compiler cannot see
+    InterpolateAvx512(padded, factor, computed, work);
+    ZeroWholePositionsPastTheEnd(lastSample, factor, computed, work);
+    alignas(64) double flat[n];
+    FlattenAndAddAvx512(work, computed, std::min(high - 1, active), active, flat, sum);
+}
 #else
 bool HasAvx2CurveSum() { return false; }
 void AddUsualCurveAvx2(const TVtgForceCurve& curve, double factor, CurveSum& sum) {
     AddCurveByRules(curve, factor, sum);
 }
+bool HasAvx512CurveSum() { return false; }
+void AddUsualCurveAvx512(const TVtgForceCurve& curve, double factor, CurveSum& sum) {
+    AddCurveByRules(curve, factor, sum);
+}
 #endif
 
 void AddResampledCurve(const TVtgForceCurve& curve, double factor, CurveSum& sum) {
-    static const AddCurveFunction usual = HasAvx2CurveSum()   ? AddUsualCurveAvx2
+    static const AddCurveFunction usual = HasAvx512CurveSum() ? AddUsualCurveAvx512
+                                          : HasAvx2CurveSum()   ? AddUsualCurveAvx2
                                           : HasSse2CurveSum() ? AddUsualCurveSse2
                                                               : AddCurveByRules;
     if (std::isfinite(factor) && IsUsualCurveFactor(factor))

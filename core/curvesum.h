@@ -20,13 +20,15 @@ bool IsUsualCurveFactor(double factor);
 // Any factor, by the plain per-sample rules of ResampleCurve.
 void AddCurveByRules(const TVtgForceCurve& curve, double factor, CurveSum& sum);
 
-// The usual case only, two samples at a time (SSE2) or four (AVX2). Each may only be
+// The usual case only, two samples at a time (SSE2), four (AVX2) or eight (AVX-512). Each may only be
 // called where its Has... says the build and the processor have it; the session average
 // picks the widest.
 bool HasSse2CurveSum();
 void AddUsualCurveSse2(const TVtgForceCurve& curve, double factor, CurveSum& sum);
 bool HasAvx2CurveSum();
 void AddUsualCurveAvx2(const TVtgForceCurve& curve, double factor, CurveSum& sum);
+bool HasAvx512CurveSum();  // eight at a time
+void AddUsualCurveAvx512(const TVtgForceCurve& curve, double factor, CurveSum& sum);
 
 // Any factor, by the fastest version that applies.
 void AddResampledCurve(const TVtgForceCurve& curve, double factor, CurveSum& sum);

@@ -74,6 +74,7 @@ TEST(CurveSum, FastVersionsAddExactlyWhatTheRulesGive) {
     const Version versions[] = {
         {"SSE2", HasSse2CurveSum(), AddUsualCurveSse2},
         {"AVX2", HasAvx2CurveSum(), AddUsualCurveAvx2},
+        {"AVX-512", HasAvx512CurveSum(), AddUsualCurveAvx512},
         {"chosen", true, AddResampledCurve},
     };
     for (const Shape& shape : Shapes()) {
