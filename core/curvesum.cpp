@@ -323,6 +323,8 @@ bool HasAvx512CurveSum() {
 
 namespace {
 
+constexpr int Nearest = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+
 // Lanes from..from+7 that lie below end.
 PELM_AVX512_TARGET inline __mmask8 LanesBelow(int from, int end) {
     const int left = end - from;
@@ -357,10 +359,13 @@ PELM_AVX512_TARGET inline void InterpolateAvx512(const std::uint16_t* padded, do
             _mm512_maskz_cvtepi32_pd(all, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(pair)));
         const __m512d next =
             _mm512_maskz_cvtepi32_pd(all, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(pair, 1)));
-        // x less its whole part, rounded in place; product then sum, as the other versions.
+        // x less its whole part, rounded in place. The product is rounded before the sum,
+        // as the other versions do: the forms with their own rounding are never fused into
+        // one multiply-add, which this target has.
         const __m512d fraction =
             _mm512_sub_pd(x, _mm512_maskz_roundscale_pd(all, x, _MM_FROUND_TO_ZERO | _MM_FROUND_NO_EXC));
-        _mm512_store_pd(work + i, _mm512_add_pd(level, _mm512_mul_pd(fraction, _mm512_sub_pd(next, level))));
+        const __m512d change = _mm512_maskz_mul_round_pd(all, fraction, _mm512_sub_pd(next, level), Nearest);
+        _mm512_store_pd(work + i, _mm512_maskz_add_round_pd(all, level, change, Nearest));
         index = _mm512_add_pd(index, eight);
     }
 }

@@ -65,18 +65,21 @@ void StartSum(CurveSum& sum) {
     for (int k = 0; k < CurveSampleCount; ++k) sum[k] = 1000.3f * static_cast<float>(k) + 16777215.0f * (k % 3 == 0);
 }
 
+struct Version {
+    const char* name;
+    bool available;
+    void (*add)(const TVtgForceCurve&, double, CurveSum&);
+};
+
+const Version kVersions[] = {
+    {"SSE2", HasSse2CurveSum(), AddUsualCurveSse2},
+    {"AVX2", HasAvx2CurveSum(), AddUsualCurveAvx2},
+    {"AVX-512", HasAvx512CurveSum(), AddUsualCurveAvx512},
+    {"chosen", true, AddResampledCurve},
+};
+
 TEST(CurveSum, FastVersionsAddExactlyWhatTheRulesGive) {
-    struct Version {
-        const char* name;
-        bool available;
-        void (*add)(const TVtgForceCurve&, double, CurveSum&);
-    };
-    const Version versions[] = {
-        {"SSE2", HasSse2CurveSum(), AddUsualCurveSse2},
-        {"AVX2", HasAvx2CurveSum(), AddUsualCurveAvx2},
-        {"AVX-512", HasAvx512CurveSum(), AddUsualCurveAvx512},
-        {"chosen", true, AddResampledCurve},
-    };
+    const auto& versions = kVersions;
     for (const Shape& shape : Shapes()) {
         for (const double factor : kFactors) {
             ASSERT_TRUE(IsUsualCurveFactor(factor)) << factor;
@@ -94,6 +97,28 @@ TEST(CurveSum, FastVersionsAddExactlyWhatTheRulesGive) {
                     ASSERT_EQ(std::memcmp(&sum[k], &expected[k], sizeof(float)), 0)
                         << "sample " << k << ": " << sum[k] << " instead of " << expected[k];
             }
+        }
+    }
+}
+
+// Sums that start at 0 show each value as it is. Each factor puts one value of this curve
+// within a rounding step of halfway between two Singles: a product and sum rounded once
+// (a fused multiply-add) instead of one after the other gives the other Single there.
+TEST(CurveSum, ValuesNextToAHalfwayPointRoundAsTheRules) {
+    const TVtgForceCurve spread =
+        CurveOf([](int k) { return 100 + static_cast<int>(((k * 2654435761u) >> 21) % 3000); });
+    const double factors[] = {0x1.ac7bae7ad443cp+0, 0x1.5630d2f980c7dp+0, 0x1.3bce39532757cp+0};
+    for (const double factor : factors) {
+        CurveSum expected = {};
+        AddCurveByRules(spread, factor, expected);
+        for (const Version& version : kVersions) {
+            if (!version.available) continue;
+            SCOPED_TRACE(std::string(version.name) + ", factor " + std::to_string(factor));
+            CurveSum sum = {};
+            version.add(spread, factor, sum);
+            for (int k = 0; k < CurveSampleCount; ++k)
+                ASSERT_EQ(std::memcmp(&sum[k], &expected[k], sizeof(float)), 0)
+                    << "sample " << k << ": " << sum[k] << " instead of " << expected[k];
         }
     }
 }
