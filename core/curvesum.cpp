@@ -400,9 +400,10 @@ PELM_AVX512_TARGET inline void FlattenAndAddAvx512(const double* work, int compu
             plateaus.to = i + 32 - __builtin_clz(plateau);
         }
         if (plateaus.to == 0) {
-            const __mmask8 used = LanesBelow(i, active);
-            const __m256 values = _mm512_maskz_cvtpd_ps(used, flattened);
-            _mm256_mask_storeu_ps(sum + i, used, _mm256_add_ps(_mm256_maskz_loadu_ps(used, sum + i), values));
+            // Every block lies within the sums; lanes past the active samples add +0, as
+            // the rules do, and the sums are loaded and stored whole, which is faster.
+            const __m256 values = _mm512_maskz_cvtpd_ps(LanesBelow(i, active), flattened);
+            _mm256_storeu_ps(sum + i, _mm256_add_ps(_mm256_loadu_ps(sum + i), values));
             added = i + 8;
         }
         previous = current;
