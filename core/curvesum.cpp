@@ -374,44 +374,62 @@ PELM_AVX512_TARGET inline void InterpolateAvx512(const std::uint16_t* padded, do
 // was stored; the neighbours come from the blocks before and after it, in registers.
 // Each flattened block goes to flat, and into the sum at once while no plateau needs
 // the redo: from the block of the first such plateau on, the blocks are added after it.
+// What flattening carries from block to block: the block before and the one being
+// flattened, the plateaus that need the redo, and how far the sums are added.
+struct FlattenState {
+    __m512i previous;
+    __m512i current;
+    PlateauRange plateaus;
+    int added = 0;
+};
+
+// One block: lanes are the samples flattened, used those added.
+PELM_AVX512_TARGET inline void FlattenBlock(const double* work, int i, __mmask8 lanes, __mmask8 used,
+                                            bool hasNext, FlattenState& state, double* flat,
+                                            CurveSum& sum) {
+    const __m512d zero = _mm512_setzero_pd();
+    const __m512i next = hasNext ? _mm512_load_si512(work + i + 8) : _mm512_setzero_si512();
+    const __m512d mid = _mm512_castsi512_pd(state.current);
+    const __m512d left = _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(0xFF, state.current, state.previous, 7));
+    const __m512d right = _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(0xFF, next, state.current, 1));
+    const __mmask8 step =
+        _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(lanes, mid, right, _CMP_EQ_OQ), mid, zero, _CMP_GT_OQ);
+    const __m512d flattened =
+        _mm512_mask_blend_pd(step, mid, _mm512_mul_pd(_mm512_add_pd(mid, left), _mm512_set1_pd(0.5)));
+    _mm512_store_pd(flat + i, flattened);
+    const unsigned plateau = _mm512_mask_cmp_pd_mask(step, left, mid, _CMP_EQ_OQ);
+    if (plateau != 0) {
+        if (state.plateaus.to == 0) state.plateaus.from = i + __builtin_ctz(plateau);
+        state.plateaus.to = i + 32 - __builtin_clz(plateau);
+    }
+    if (state.plateaus.to == 0) {
+        // Every block lies within the sums; lanes past the active samples add +0, as the
+        // rules do, and the sums are loaded and stored whole, which is faster.
+        const __m256 values = _mm512_maskz_cvtpd_ps(used, flattened);
+        _mm256_storeu_ps(sum + i, _mm256_add_ps(_mm256_loadu_ps(sum + i), values));
+        state.added = i + 8;
+    }
+    state.previous = state.current;
+    state.current = next;
+}
+
 PELM_AVX512_TARGET inline void FlattenAndAddAvx512(const double* work, int computed, int flatEnd,
                                                    int active, double* flat, CurveSum& sum) {
-    const __m512d zero = _mm512_setzero_pd();
-    const __m512d half = _mm512_set1_pd(0.5);
-    PlateauRange plateaus;
-    int added = 0;  // samples below it are in the sum
-    __m512i previous = _mm512_setzero_si512();
-    __m512i current = _mm512_load_si512(work);
-    for (int i = 0; i < active; i += 8) {
-        const __m512i next = i + 8 < computed ? _mm512_load_si512(work + i + 8) : _mm512_setzero_si512();
-        const __m512d mid = _mm512_castsi512_pd(current);
-        const __m512d left = _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(0xFF, current, previous, 7));
-        const __m512d right = _mm512_castsi512_pd(_mm512_maskz_alignr_epi64(0xFF, next, current, 1));
-        // Sample 0 and the last two are kept.
-        const __mmask8 lanes = static_cast<__mmask8>(LanesBelow(i, flatEnd) & (i == 0 ? 0xFE : 0xFF));
-        const __mmask8 step = _mm512_mask_cmp_pd_mask(_mm512_mask_cmp_pd_mask(lanes, mid, right, _CMP_EQ_OQ),
-                                                      mid, zero, _CMP_GT_OQ);
-        const __m512d flattened =
-            _mm512_mask_blend_pd(step, mid, _mm512_mul_pd(_mm512_add_pd(mid, left), half));
-        _mm512_store_pd(flat + i, flattened);
-        const unsigned plateau = _mm512_mask_cmp_pd_mask(step, left, mid, _CMP_EQ_OQ);
-        if (plateau != 0) {
-            if (plateaus.to == 0) plateaus.from = i + __builtin_ctz(plateau);
-            plateaus.to = i + 32 - __builtin_clz(plateau);
-        }
-        if (plateaus.to == 0) {
-            // Every block lies within the sums; lanes past the active samples add +0, as
-            // the rules do, and the sums are loaded and stored whole, which is faster.
-            const __m256 values = _mm512_maskz_cvtpd_ps(LanesBelow(i, active), flattened);
-            _mm256_storeu_ps(sum + i, _mm256_add_ps(_mm256_loadu_ps(sum + i), values));
-            added = i + 8;
-        }
-        previous = current;
-        current = next;
+    FlattenState state{_mm512_setzero_si512(), _mm512_load_si512(work), {}, 0};
+    // Sample 0 and the last two are kept. Blocks wholly below flatEnd are flattened and
+    // added whole, and the block after each has been worked.
+    int i = 0;
+    if (flatEnd >= 8) {
+        FlattenBlock(work, 0, 0xFE, 0xFF, true, state, flat, sum);
+        for (i = 8; i + 8 <= flatEnd; i += 8) FlattenBlock(work, i, 0xFF, 0xFF, true, state, flat, sum);
     }
-    if (plateaus.to == 0) return;
-    RedoPlateaus(work, flat, plateaus.from, plateaus.to);
-    for (int k = added; k < active; ++k) sum[k] += static_cast<float>(flat[k]);
+    for (; i < active; i += 8) {
+        const auto lanes = static_cast<__mmask8>(LanesBelow(i, flatEnd) & (i == 0 ? 0xFE : 0xFF));
+        FlattenBlock(work, i, lanes, LanesBelow(i, active), i + 8 < computed, state, flat, sum);
+    }
+    if (state.plateaus.to == 0) return;
+    RedoPlateaus(work, flat, state.plateaus.from, state.plateaus.to);
+    for (int k = state.added; k < active; ++k) sum[k] += static_cast<float>(flat[k]);
 }
 
 }  // namespace
