@@ -432,13 +432,10 @@ PELM_AVX512_TARGET inline void FlattenAndAddAvx512(const double* work, int compu
     for (int k = state.added; k < active; ++k) sum[k] += static_cast<float>(flat[k]);
 }
 
-}  // namespace
 
-PELM_AVX512_TARGET void AddUsualCurveAvx512(const TVtgForceCurve& curve, double factor, CurveSum& sum) {
-    if (!(factor < ShuffleBelowFactor)) {
-        AddUsualCurveAvx2(curve, factor, sum);  // positions too far apart for one window
-        return;
-    }
+// A usual factor below ShuffleBelowFactor.
+PELM_AVX512_TARGET inline void AddNarrowCurveAvx512(const TVtgForceCurve& curve, double factor,
+                                                    CurveSum& sum) {
     const char* samples = reinterpret_cast<const char*>(&curve) + offsetof(TVtgForceCurve, Samples);
     // The samples, then the last one again for every sample a window may reach past it.
     alignas(64) std::uint16_t padded[n + 16];
@@ -455,6 +452,31 @@ PELM_AVX512_TARGET void AddUsualCurveAvx512(const TVtgForceCurve& curve, double 
     alignas(64) double flat[n];
     FlattenAndAddAvx512(work, computed, std::min(high - 1, active), active, flat, sum);
 }
+
+bool IsNarrowFactor(double factor) { return IsUsualCurveFactor(factor) && factor < ShuffleBelowFactor; }
+
+}  // namespace
+
+PELM_AVX512_TARGET void AddUsualCurveAvx512(const TVtgForceCurve& curve, double factor, CurveSum& sum) {
+    if (factor < ShuffleBelowFactor)
+        AddNarrowCurveAvx512(curve, factor, sum);
+    else
+        AddUsualCurveAvx2(curve, factor, sum);  // positions too far apart for one window
+}
+
+namespace {
+
+// A whole session in one call, so that nothing is set up again for every curve.
+PELM_AVX512_TARGET void AddResampledCurvesAvx512(std::span<const CurveToSum> items, CurveSum& sum) {
+    for (const CurveToSum& item : items) {
+        if (IsNarrowFactor(item.factor))
+            AddNarrowCurveAvx512(*item.curve, item.factor, sum);
+        else
+            AddResampledCurve(*item.curve, item.factor, sum);
+    }
+}
+
+}  // namespace
 #else
 bool HasAvx2CurveSum() { return false; }
 void AddUsualCurveAvx2(const TVtgForceCurve& curve, double factor, CurveSum& sum) {
@@ -475,6 +497,16 @@ void AddResampledCurve(const TVtgForceCurve& curve, double factor, CurveSum& sum
         usual(curve, factor, sum);
     else
         AddCurveByRules(curve, factor, sum);
+}
+
+void AddResampledCurves(std::span<const CurveToSum> items, CurveSum& sum) {
+#if defined(PELM_CURVESUM_AVX2)
+    if (HasAvx512CurveSum()) {
+        AddResampledCurvesAvx512(items, sum);
+        return;
+    }
+#endif
+    for (const CurveToSum& item : items) AddResampledCurve(*item.curve, item.factor, sum);
 }
 
 }  // namespace pelm

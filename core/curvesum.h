@@ -4,6 +4,7 @@
 // usual case has vector versions; every version gives exactly the values of
 // ResampleCurve (core/untCompute.h), narrowed to Singles and added sample by sample.
 #include <cstdint>
+#include <span>
 
 #include "core/untTypes.h"
 
@@ -32,5 +33,14 @@ void AddUsualCurveAvx512(const TVtgForceCurve& curve, double factor, CurveSum& s
 
 // Any factor, by the fastest version that applies.
 void AddResampledCurve(const TVtgForceCurve& curve, double factor, CurveSum& sum);
+
+// One curve of a session average and the factor it is resampled by.
+struct CurveToSum {
+    const TVtgForceCurve* curve = nullptr;
+    double factor = 1.0;
+};
+
+// AddResampledCurve for each in their order, in one call: a long session adds thousands.
+void AddResampledCurves(std::span<const CurveToSum> items, CurveSum& sum);
 
 }  // namespace pelm

@@ -377,15 +377,21 @@ void ComputeAverageStroke(std::span<const TVtgStrokeData> strokes,
         averageStroke.StrokeLength = SafeDivide(ToSingle(lengthSum), countF);
 
         CurveSum sum = {};  // in Singles, stroke by stroke
+        CurveToSum batch[512];
+        std::size_t batched = 0;
         for (std::size_t i = 2; i <= last; ++i) {
             if (!hasCurve(i)) continue;
             float length = strokes[i].StrokeLength;
             if (length < 0.0f)
                 length = static_cast<float>(EstimateStrokeLength(curves[i], bigSprocket));
             if (!(length > 0.0f)) length = 1.0f;  // NaN included
-            const double factor = SafeDivide(length, averageStroke.StrokeLength);
-            AddResampledCurve(curves[i], factor, sum);
+            batch[batched++] = {&curves[i], SafeDivide(length, averageStroke.StrokeLength)};
+            if (batched == std::size(batch)) {
+                AddResampledCurves(batch, sum);
+                batched = 0;
+            }
         }
+        AddResampledCurves(std::span(batch, batched), sum);
         for (int k = 0; k < CurveSampleCount; ++k)
             averageCurve.Samples[k] = ClampToWord(SafeDivide(sum[k], countF));
     }

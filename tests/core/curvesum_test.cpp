@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -136,6 +137,25 @@ TEST(CurveSum, OtherFactorsFollowTheRules) {
         AddResampledCurve(curve, factor, sum);
         EXPECT_EQ(std::memcmp(sum, expected, sizeof sum), 0);
     }
+}
+
+// A session's curves in one call: every shape with every factor, usual or not, in an
+// order that changes version from curve to curve.
+TEST(CurveSum, ManyCurvesInOneCallAddWhatTheRulesGiveOneByOne) {
+    const std::vector<Shape> shapes = Shapes();
+    std::vector<double> factors(std::begin(kFactors), std::end(kFactors));
+    for (const double other : {-0.5, 12658228.0, 1e300, std::nan(""), -0.0}) factors.push_back(other);
+    std::vector<CurveToSum> items;
+    for (std::size_t f = 0; f < factors.size(); ++f) {
+        for (std::size_t k = 0; k < shapes.size(); ++k)
+            items.push_back({&shapes[(k + f) % shapes.size()].curve, factors[(f * 7 + k) % factors.size()]});
+    }
+    CurveSum expected = {}, sum = {};
+    for (const CurveToSum& item : items) AddCurveByRules(*item.curve, item.factor, expected);
+    AddResampledCurves(items, sum);
+    for (int k = 0; k < CurveSampleCount; ++k)
+        EXPECT_EQ(std::memcmp(&sum[k], &expected[k], sizeof(float)), 0)
+            << "sample " << k << ": " << sum[k] << " instead of " << expected[k];
 }
 
 }  // namespace
