@@ -341,7 +341,8 @@ PELM_AVX512_TARGET inline void InterpolateAvx512(const std::uint16_t* padded, do
     const __m512d f = _mm512_set1_pd(factor);
     const __m512d eight = _mm512_set1_pd(8.0);
     const __m256i lastIndex = _mm256_set1_epi32(high);
-    const __m128i oneWord = _mm_set1_epi16(1);
+    const __m256i nextWord = _mm256_set1_epi32(0x10000);
+    const __m256i lowWord = _mm256_set1_epi32(0xFFFF);
     // The masked forms with every lane on: GCC 12 warns of the unmasked ones' undefined
     // merge source.
     const __mmask8 all = 0xFF;
@@ -351,14 +352,12 @@ PELM_AVX512_TARGET inline void InterpolateAvx512(const std::uint16_t* padded, do
         const __m256i at = _mm256_min_epi32(_mm512_maskz_cvttpd_epi32(all, x), lastIndex);
         const int first = _mm256_cvtsi256_si32(at);
         const __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(padded + first));
-        const __m128i offset = _mm256_cvtepi32_epi16(_mm256_sub_epi32(at, _mm256_set1_epi32(first)));
-        const __m256i pick =
-            _mm256_inserti128_si256(_mm256_castsi128_si256(offset), _mm_add_epi16(offset, oneWord), 1);
-        const __m256i pair = _mm256_permutexvar_epi16(pick, window);  // levels, then neighbours
-        const __m512d level =
-            _mm512_maskz_cvtepi32_pd(all, _mm256_cvtepu16_epi32(_mm256_castsi256_si128(pair)));
-        const __m512d next =
-            _mm512_maskz_cvtepi32_pd(all, _mm256_cvtepu16_epi32(_mm256_extracti128_si256(pair, 1)));
+        // Each 32-bit word picks its sample into its low half and the next into its high.
+        const __m256i offset = _mm256_sub_epi32(at, _mm256_set1_epi32(first));
+        const __m256i pick = _mm256_add_epi32(_mm256_add_epi32(offset, nextWord), _mm256_slli_epi32(offset, 16));
+        const __m256i pair = _mm256_permutexvar_epi16(pick, window);
+        const __m512d level = _mm512_maskz_cvtepi32_pd(all, _mm256_and_si256(pair, lowWord));
+        const __m512d next = _mm512_maskz_cvtepi32_pd(all, _mm256_srli_epi32(pair, 16));
         // x less its whole part, rounded in place. The product is rounded before the sum,
         // as the other versions do: the forms with their own rounding are never fused into
         // one multiply-add, which this target has.
