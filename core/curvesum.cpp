@@ -369,10 +369,6 @@ PELM_AVX512_TARGET inline void InterpolateAvx512(const std::uint16_t* padded, do
     }
 }
 
-// Flattens and adds eight samples at a time. Each block of work is loaded once, as it
-// was stored; the neighbours come from the blocks before and after it, in registers.
-// Each flattened block goes to flat, and into the sum at once while no plateau needs
-// the redo: from the block of the first such plateau on, the blocks are added after it.
 // What flattening carries from block to block: the block before and the one being
 // flattened, the plateaus that need the redo, and how far the sums are added.
 struct FlattenState {
@@ -412,6 +408,10 @@ PELM_AVX512_TARGET inline void FlattenBlock(const double* work, int i, __mmask8 
     state.current = next;
 }
 
+// Flattens and adds eight samples at a time. Each block of work is loaded once, as it
+// was stored; the neighbours come from the blocks before and after it, in registers.
+// Each flattened block goes to flat, and into the sum at once while no plateau needs
+// the redo: from the block of the first such plateau on, the blocks are added after it.
 PELM_AVX512_TARGET inline void FlattenAndAddAvx512(const double* work, int computed, int flatEnd,
                                                    int active, double* flat, CurveSum& sum) {
     FlattenState state{_mm512_setzero_si512(), _mm512_load_si512(work), {}, 0};
@@ -430,7 +430,6 @@ PELM_AVX512_TARGET inline void FlattenAndAddAvx512(const double* work, int compu
     RedoPlateaus(work, flat, state.plateaus.from, state.plateaus.to);
     for (int k = state.added; k < active; ++k) sum[k] += static_cast<float>(flat[k]);
 }
-
 
 // A usual factor below ShuffleBelowFactor.
 PELM_AVX512_TARGET inline void AddNarrowCurveAvx512(const TVtgForceCurve& curve, double factor,
