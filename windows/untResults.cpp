@@ -45,18 +45,14 @@ TfrmResults::TfrmResults(QWidget* parent) : TFormDialog(parent) {
     // Only OK closes this dialog: it takes the place of the hidden Cancel button.
     btbCancel->hide();
 
-    pmnCopyData = new QMenu(this);
-    SelectDataColumns = pmnCopyData->addAction(QStringLiteral("&Select columns ..."));
-    connect(SelectDataColumns, &QAction::triggered, this, [this] { SelectDataColumnsExecute(); });
-    pmnCopyData->addSeparator();
-    CopyDataAll = pmnCopyData->addAction(QStringLiteral("Copy &All"));
-    CopyDataData = pmnCopyData->addAction(QStringLiteral("Copy &Data"));
-    CopyDataRow = pmnCopyData->addAction(QStringLiteral("Copy &Row"));
-    SetTag(CopyDataAll, 1);
-    SetTag(CopyDataData, 2);
-    SetTag(CopyDataRow, 3);
-    for (QAction* action : {CopyDataAll, CopyDataData, CopyDataRow})
-        connect(action, &QAction::triggered, this, [this, action] { CopyDataExecute(Tag(action)); });
+    const CopyDataMenu copyMenu = MakeCopyDataMenu(
+        this, QStringLiteral("&Select columns ..."), [this] { SelectDataColumnsExecute(); },
+        [this](int tag) { CopyDataExecute(tag); });
+    pmnCopyData = copyMenu.menu;
+    SelectDataColumns = copyMenu.selectColumns;
+    CopyDataAll = copyMenu.all;
+    CopyDataData = copyMenu.data;
+    CopyDataRow = copyMenu.row;
 
     gbxTotals = ValueGroup(QStringLiteral("Totals"), kTop, {&edtDistance, &edtTime, &edtEnergy, &edtStrokes}, 0);
     gbxAverages = ValueGroup(QStringLiteral("Averages"), kTop + kGroupStep,

@@ -101,19 +101,14 @@ TfrmTraining::TfrmTraining(TMDIMain* owner, ITrainingHost* host, QWidget* parent
     pclTraining->addTab(tshStrokeData, QStringLiteral("&Stroke data"));
     pclTraining->addTab(tshForceCurves, QStringLiteral("&Force curves"));
 
-    pmnCopyData = new QMenu(this);
-    SelectColumns = pmnCopyData->addAction(QStringLiteral("&Select columns"));
-    connect(SelectColumns, &QAction::triggered, this, [this] { SelectColumnsExecute(); });
-    pmnCopyData->addSeparator();
-    CopyDataAll = pmnCopyData->addAction(QStringLiteral("Copy &All"));
-    CopyDataData = pmnCopyData->addAction(QStringLiteral("Copy &Data"));
-    CopyDataRow = pmnCopyData->addAction(QStringLiteral("Copy &Row"));
-    SetTag(CopyDataAll, 1);
-    SetTag(CopyDataData, 2);
-    SetTag(CopyDataRow, 3);
-    for (QAction* action : {CopyDataAll, CopyDataData, CopyDataRow}) {
-        connect(action, &QAction::triggered, this, [this, action] { CopyDataExecute(Tag(action)); });
-    }
+    const CopyDataMenu copyMenu = MakeCopyDataMenu(
+        this, QStringLiteral("&Select columns"), [this] { SelectColumnsExecute(); },
+        [this](int tag) { CopyDataExecute(tag); });
+    pmnCopyData = copyMenu.menu;
+    SelectColumns = copyMenu.selectColumns;
+    CopyDataAll = copyMenu.all;
+    CopyDataData = copyMenu.data;
+    CopyDataRow = copyMenu.row;
 
     BuildGeneralPage();
     BuildWorkoutPage();
@@ -134,6 +129,24 @@ const TextGrid& TrainingGrid::grid() const { return model->grid(); }
 
 std::array<QGroupBox*, 9> TfrmTraining::MarkedGroups() const {
     return {gbxTraining, gbxRecording, gbxNote, gbxChart, gbxOFile, gbxUser, gbxTotals, gbxAverages, gbxIntervals};
+}
+
+CopyDataMenu MakeCopyDataMenu(QWidget* owner, const QString& selectCaption, std::function<void()> selectColumns,
+                              std::function<void(int tag)> copy) {
+    CopyDataMenu made;
+    made.menu = new QMenu(owner);
+    made.selectColumns = made.menu->addAction(selectCaption);
+    QObject::connect(made.selectColumns, &QAction::triggered, owner, std::move(selectColumns));
+    made.menu->addSeparator();
+    made.all = made.menu->addAction(QStringLiteral("Copy &All"));
+    made.data = made.menu->addAction(QStringLiteral("Copy &Data"));
+    made.row = made.menu->addAction(QStringLiteral("Copy &Row"));
+    int tag = 1;
+    for (QAction* action : {made.all, made.data, made.row}) {
+        SetTag(action, tag++);
+        QObject::connect(action, &QAction::triggered, owner, [copy, action] { copy(Tag(action)); });
+    }
+    return made;
 }
 
 TrainingGrid MakeTrainingGrid(QWidget* parent, QMenu* copyMenu) {

@@ -10,6 +10,7 @@
 // training modified.
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <string>
 
 #include "core/qdSettings.h"
@@ -50,6 +51,19 @@ struct TrainingGrid {
 
 // A whole-row table in parent whose context menu holds the copy menu's actions.
 TrainingGrid MakeTrainingGrid(QWidget* parent, QMenu* copyMenu);
+
+// The tables' popup menu: the column selection under the window's own caption, a
+// separator, then "Copy &All", "Copy &Data" and "Copy &Row", tagged 1, 2 and 3; each
+// calls its handler with owner as the context.
+struct CopyDataMenu {
+    QMenu* menu = nullptr;
+    QAction* selectColumns = nullptr;
+    QAction* all = nullptr;
+    QAction* data = nullptr;
+    QAction* row = nullptr;
+};
+CopyDataMenu MakeCopyDataMenu(QWidget* owner, const QString& selectCaption, std::function<void()> selectColumns,
+                              std::function<void(int tag)> copy);
 
 class TfrmTraining : public TMDIChild, public ITrainingWindow {
     Q_OBJECT

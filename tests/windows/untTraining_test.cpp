@@ -1,15 +1,18 @@
 // The training window without a main window: what its pages show, the modified marks,
 // workout edits, closing with auto save, and its settings.
+#include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableView>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "core/untCharts.h"
 #include "core/untFiles.h"
@@ -362,6 +365,27 @@ TEST_F(TrainingWindowTest, ACancelledSaveAsChangesNothing) {
     EXPECT_TRUE(test::SameBytes(window->TrainingRecord().Header, before));
     EXPECT_TRUE(host.recent.empty());
     EXPECT_EQ(host.saved, 0);
+}
+
+// The tables' popup menu of the training window and the results dialog.
+TEST(CopyDataMenuTest, EntriesComeInOrderAndEachCallsItsHandlerWithItsTag) {
+    QWidget owner;
+    int selected = 0;
+    std::vector<int> copied;
+    const CopyDataMenu menu = MakeCopyDataMenu(
+        &owner, QStringLiteral("&Select columns ..."), [&] { ++selected; }, [&](int tag) { copied.push_back(tag); });
+    QStringList captions;
+    for (const QAction* action : menu.menu->actions())
+        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&Select columns ..."), QStringLiteral("-"),
+                                     QStringLiteral("Copy &All"), QStringLiteral("Copy &Data"),
+                                     QStringLiteral("Copy &Row")}));
+    menu.row->trigger();
+    menu.all->trigger();
+    menu.data->trigger();
+    menu.selectColumns->trigger();
+    EXPECT_EQ(copied, (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(selected, 1);
 }
 
 }  // namespace
