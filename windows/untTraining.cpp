@@ -17,6 +17,8 @@
 #include <QTableView>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <utility>
 
 #include "core/qdSettings.h"
 #include "core/untCharts.h"
@@ -67,17 +69,21 @@ void AddRow(QGridLayout* grid, const QString& caption, QWidget* value) {
     grid->addWidget(value, row, 1);
 }
 
+// A value label for each caption, made into *value, in a two-column grid of group.
+void AddValueRows(QGroupBox* group, std::initializer_list<std::pair<QString, QLabel**>> rows) {
+    auto* grid = new QGridLayout(group);
+    for (const auto& [caption, value] : rows) {
+        *value = ValueLabel(group);
+        AddRow(grid, caption, *value);
+    }
+}
+
 // The four facts of a file (name, date, size, type) as value labels in group.
 void AddFileFacts(QGroupBox* group, QLabel*& file, QLabel*& dateTime, QLabel*& size, QLabel*& type) {
-    auto* grid = new QGridLayout(group);
-    file = ValueLabel(group);
-    dateTime = ValueLabel(group);
-    size = ValueLabel(group);
-    type = ValueLabel(group);
-    AddRow(grid, QStringLiteral("File:"), file);
-    AddRow(grid, QStringLiteral("Date/time:"), dateTime);
-    AddRow(grid, QStringLiteral("Size:"), size);
-    AddRow(grid, QStringLiteral("Type:"), type);
+    AddValueRows(group, {{QStringLiteral("File:"), &file},
+                         {QStringLiteral("Date/time:"), &dateTime},
+                         {QStringLiteral("Size:"), &size},
+                         {QStringLiteral("Type:"), &type}});
 }
 
 }  // namespace
@@ -264,25 +270,15 @@ void TfrmTraining::BuildWorkoutPage() {
     user->addWidget(btnReset, user->rowCount(), 1, Qt::AlignRight);
 
     gbxTotals = new QGroupBox(QStringLiteral("Totals"), tshWorkout);
-    auto* totals = new QGridLayout(gbxTotals);
-    lblDistance = ValueLabel(gbxTotals);
-    lblTime = ValueLabel(gbxTotals);
-    lblEnergy = ValueLabel(gbxTotals);
-    lblStrokes = ValueLabel(gbxTotals);
-    AddRow(totals, QStringLiteral("Distance:"), lblDistance);
-    AddRow(totals, QStringLiteral("Time:"), lblTime);
-    AddRow(totals, QStringLiteral("Energy:"), lblEnergy);
-    AddRow(totals, QStringLiteral("Strokes:"), lblStrokes);
+    AddValueRows(gbxTotals, {{QStringLiteral("Distance:"), &lblDistance},
+                             {QStringLiteral("Time:"), &lblTime},
+                             {QStringLiteral("Energy:"), &lblEnergy},
+                             {QStringLiteral("Strokes:"), &lblStrokes}});
     gbxAverages = new QGroupBox(QStringLiteral("Averages"), tshWorkout);
-    auto* averages = new QGridLayout(gbxAverages);
-    lblPower = ValueLabel(gbxAverages);
-    lbl500m = ValueLabel(gbxAverages);
-    lblStrokerate = ValueLabel(gbxAverages);
-    lblDRRatio = ValueLabel(gbxAverages);
-    AddRow(averages, QStringLiteral("Power:"), lblPower);
-    AddRow(averages, QStringLiteral("500m:"), lbl500m);
-    AddRow(averages, QStringLiteral("Stroke rate:"), lblStrokerate);
-    AddRow(averages, QStringLiteral("D:R ratio:"), lblDRRatio);
+    AddValueRows(gbxAverages, {{QStringLiteral("Power:"), &lblPower},
+                               {QStringLiteral("500m:"), &lbl500m},
+                               {QStringLiteral("Stroke rate:"), &lblStrokerate},
+                               {QStringLiteral("D:R ratio:"), &lblDRRatio}});
 
     gbxIntervals = new QGroupBox(QStringLiteral("Intervals"), tshWorkout);
     auto* intervals = new QVBoxLayout(gbxIntervals);
