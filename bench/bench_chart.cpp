@@ -21,36 +21,49 @@ using pelm::bench::Stroke;
 
 pelm::StrokeChartOptions Options() { return pelm::bench::Options(true); }
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+using Clock = std::chrono::steady_clock;
 
-void Report(benchmark::State& state, double chartSeconds, double copySeconds, long long runs) {
-    state.counters["chart_ms"] = chartSeconds / static_cast<double>(runs) * 1e3;
-    state.counters["copy_ms"] = copySeconds / static_cast<double>(runs) * 1e3;
-    state.counters["chart_per_copy"] = chartSeconds / copySeconds;
-}
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The chart routine's time in each iteration and that of copying the stroke array right
+// after it.
+struct Laps {
+    double chartSeconds = 0;
+    double copySeconds = 0;
+    long long runs = 0;
+
+    // Ends the routine that started at start, then times the copy.
+    void add(Clock::time_point start, const pelm::ChartModel& chart, const std::vector<pelm::TVtgStrokeData>& strokes) {
+        benchmark::DoNotOptimize(chart.series.data());
+        const auto middle = Clock::now();
+        std::vector<pelm::TVtgStrokeData> copy = strokes;
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+        const auto end = Clock::now();
+        chartSeconds += Seconds(middle - start);
+        copySeconds += Seconds(end - middle);
+        ++runs;
+    }
+
+    void report(benchmark::State& state) const {
+        state.counters["chart_ms"] = chartSeconds / static_cast<double>(runs) * 1e3;
+        state.counters["copy_ms"] = copySeconds / static_cast<double>(runs) * 1e3;
+        state.counters["chart_per_copy"] = chartSeconds / copySeconds;
+    }
+};
 
 void BM_BuildStrokeChart(benchmark::State& state) {
     pelm::BuildStrokeParameters();
     const pelm::TTraining training = LongTraining();
     const pelm::StrokeChartOptions options = Options();
-    double chartSeconds = 0;
-    double copySeconds = 0;
-    long long runs = 0;
+    Laps laps;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         pelm::ChartModel chart;
         pelm::BuildStrokeChart(chart, training, options);
-        benchmark::DoNotOptimize(chart.series.data());
-        const auto middle = std::chrono::steady_clock::now();
-        std::vector<pelm::TVtgStrokeData> copy = training.Strokes;
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-        const auto end = std::chrono::steady_clock::now();
-        chartSeconds += Seconds(middle - start);
-        copySeconds += Seconds(end - middle);
-        ++runs;
+        laps.add(start, chart, training.Strokes);
     }
-    Report(state, chartSeconds, copySeconds, runs);
+    laps.report(state);
 }
 BENCHMARK(BM_BuildStrokeChart)->Unit(benchmark::kMillisecond);
 
@@ -61,27 +74,17 @@ void BM_RebuildAfterOneMoreStroke(benchmark::State& state) {
     const pelm::StrokeChartOptions options = Options();
     pelm::ChartModel chart;
     pelm::BuildStrokeChart(chart, training, options);
-    double chartSeconds = 0;
-    double copySeconds = 0;
-    long long runs = 0;
+    Laps laps;
     for (auto _ : state) {
         training.Strokes.push_back(Stroke(kStrokes + 1));
         training.Header.CurrentStroke = kStrokes + 1;
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         chart.ClearSeries();
         pelm::BuildStrokeChart(chart, training, options);
-        benchmark::DoNotOptimize(chart.series.data());
-        const auto middle = std::chrono::steady_clock::now();
-        std::vector<pelm::TVtgStrokeData> copy = training.Strokes;
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-        const auto end = std::chrono::steady_clock::now();
-        chartSeconds += Seconds(middle - start);
-        copySeconds += Seconds(end - middle);
-        ++runs;
+        laps.add(start, chart, training.Strokes);
         training.Strokes.pop_back();
     }
-    Report(state, chartSeconds, copySeconds, runs);
+    laps.report(state);
 }
 BENCHMARK(BM_RebuildAfterOneMoreStroke)->Unit(benchmark::kMillisecond);
 
@@ -93,9 +96,7 @@ void BM_UpdateAfterOneMoreStroke(benchmark::State& state) {
     pelm::StrokeChartUpdater updater(options);
     pelm::ChartModel chart;
     updater.Build(chart, training);
-    double chartSeconds = 0;
-    double copySeconds = 0;
-    long long runs = 0;
+    Laps laps;
     for (auto _ : state) {
         state.PauseTiming();
         training.Strokes.resize(kStrokes);
@@ -104,19 +105,11 @@ void BM_UpdateAfterOneMoreStroke(benchmark::State& state) {
         state.ResumeTiming();
         training.Strokes.push_back(Stroke(kStrokes + 1));
         training.Header.CurrentStroke = kStrokes + 1;
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = Clock::now();
         updater.Update(chart, training);
-        benchmark::DoNotOptimize(chart.series.data());
-        const auto middle = std::chrono::steady_clock::now();
-        std::vector<pelm::TVtgStrokeData> copy = training.Strokes;
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-        const auto end = std::chrono::steady_clock::now();
-        chartSeconds += Seconds(middle - start);
-        copySeconds += Seconds(end - middle);
-        ++runs;
+        laps.add(start, chart, training.Strokes);
     }
-    Report(state, chartSeconds, copySeconds, runs);
+    laps.report(state);
 }
 BENCHMARK(BM_UpdateAfterOneMoreStroke)->Unit(benchmark::kMillisecond);
 
