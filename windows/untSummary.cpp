@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <filesystem>
 
 #include "core/untCharts.h"
 #include "core/untFiles.h"
@@ -263,9 +262,9 @@ void TfrmSummary::LoadSettings(const std::string& iniFile, TWindowSizeMode place
     bool showZ = kDefaultShowZ;
     int z = kDefaultZ;
     bool marks = kDefaultMarks;
-    std::error_code ec;
     IniFile ini;
-    if (!iniFile.empty() && std::filesystem::exists(iniFile, ec) && ini.load(iniFile)) {
+    // A missing file reads as an empty one: the defaults.
+    if (!iniFile.empty() && ini.load(iniFile)) {
         const std::string& s = IniSection;
         x = ini.readInteger(s, "X", x);
         showY = ini.readBool(s, "ShowY", showY);
