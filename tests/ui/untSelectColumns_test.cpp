@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "support/answering_columns.h"
 #include "ui/gridmodel.h"
 #include "ui/untColors.h"
 
@@ -100,19 +101,7 @@ TEST(TfrmSelectColumns, AppearanceGivesTheListTheListColoursAndTheFormItsOwn) {
     EXPECT_EQ(form.clbColumns->palette().color(QPalette::Text), ColorToQColor(clRed));
 }
 
-// Answers with fixed checks, or cancels.
-class AnsweringColumns : public ISelectColumnsDialog {
-public:
-    bool Execute(QWidget*, std::vector<ColumnChoice>& choices) override {
-        offered = choices;
-        if (!ok) return false;
-        for (std::size_t i = 0; i < choices.size() && i < checks.size(); ++i) choices[i].checked = checks[i];
-        return true;
-    }
-    bool ok = true;
-    std::vector<bool> checks;
-    std::vector<ColumnChoice> offered;
-};
+using test::AnsweringColumns;
 
 TEST(ExecuteSelectColumns, AppliesTheAnswerToTheModelOnlyOnOk) {
     StringGridModel model;

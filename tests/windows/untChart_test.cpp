@@ -14,6 +14,7 @@
 
 #include "core/untFiles.h"
 #include "platform/inifile.h"
+#include "support/answering_columns.h"
 #include "support/chart_fake_host.h"
 #include "support/test_support.h"
 #include "ui/gridmodel.h"
@@ -236,9 +237,7 @@ class ChartSettingsTest : public ChartWindowTest {
 protected:
     std::string Write(const std::string& text) {
         const std::string name = folder.file("pelm.ini");
-        std::FILE* f = std::fopen(name.c_str(), "wb");
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
+        test::PutText(name, text);
         return name;
     }
     test::TempFolder folder;
@@ -285,18 +284,7 @@ TEST_F(ChartSettingsTest, NoSectionNameReadsAndWritesNothing) {
 
 // ---- Column selection ------------------------------------------------------------------
 
-// Answers the column chooser with fixed checks.
-class AnsweringColumns : public ISelectColumnsDialog {
-public:
-    bool Execute(QWidget*, std::vector<ColumnChoice>& choices) override {
-        offered = choices;
-        for (std::size_t i = 0; i < choices.size() && i < checks.size(); ++i) choices[i].checked = checks[i];
-        return ok;
-    }
-    bool ok = true;
-    std::vector<bool> checks;
-    std::vector<ColumnChoice> offered;
-};
+using test::AnsweringColumns;
 
 class ChartColumnsTest : public ChartSettingsTest {
 protected:

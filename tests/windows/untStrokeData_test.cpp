@@ -348,9 +348,7 @@ class StrokeDataSettingsTest : public StrokeDataTest {
 protected:
     std::string Write(const std::string& text) {
         const std::string name = folder.file("pelm.ini");
-        std::FILE* f = std::fopen(name.c_str(), "wb");
-        std::fputs(text.c_str(), f);
-        std::fclose(f);
+        test::PutText(name, text);
         return name;
     }
     test::TempFolder folder;

@@ -19,6 +19,7 @@
 #include "core/untSave.h"
 #include "core/untVtg.h"
 #include "platform/inifile.h"
+#include "support/answering_columns.h"
 #include "support/test_support.h"
 #include "ui/gridmodel.h"
 #include "ui/untFileDialog.h"
@@ -236,18 +237,7 @@ TEST_F(TrainingWindowTest, SettingsRoundTripAndBadWidthListsAreSkipped) {
     EXPECT_EQ(ini.readString("run.vtg", "StrokeColumns", "").substr(0, 3), "40 ");
 }
 
-// Answers the column chooser with fixed checks.
-class AnsweringColumns : public ISelectColumnsDialog {
-public:
-    bool Execute(QWidget*, std::vector<ColumnChoice>& choices) override {
-        offered = choices;
-        for (std::size_t i = 0; i < choices.size() && i < checks.size(); ++i) choices[i].checked = checks[i];
-        return ok;
-    }
-    bool ok = true;
-    std::vector<bool> checks;
-    std::vector<ColumnChoice> offered;
-};
+using test::AnsweringColumns;
 
 TEST_F(TrainingWindowTest, SelectColumnsHidesColumnsOfTheFocusedTableAndTheSettingsKeepThem) {
     AnsweringColumns dialog;
