@@ -172,10 +172,7 @@ FormPlacement ReadMainPosition(const IniFile& ini) {
 
 void LoadParameterCatalogues(const IniFile& ini) {
     DataRange = ini.readInteger("Row", "DataRange", DataRange);
-    BuildStrokeParameters();  // a data range below its minimum is lifted here
-    BuildIntervalParameters();
-    BuildTrainingParameters();
-    BuildSplitParameters();
+    BuildAllParameters();  // the stroke catalogue lifts a data range below its minimum
     ReadAxisSettings(ini, "StrokeData", StrokeParameters);
     ReadAxisSettings(ini, "Intervals", IntervalParameters);
     ReadAxisSettings(ini, "Summary", TrainingParameters);

@@ -41,10 +41,7 @@ QApplication& App() {
 // A 10,000-stroke training with curves and 20 intervals, written once.
 const std::string& TrainingFile() {
     static const std::string name = [] {
-        BuildStrokeParameters();
-        BuildIntervalParameters();
-        BuildTrainingParameters();
-        BuildSplitParameters();
+        BuildAllParameters();
         TTraining training;
         EmptyTraining(training);
         InitTrainingHeader(training.Header);

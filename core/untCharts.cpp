@@ -327,6 +327,13 @@ void BuildTrainingParameters() { BuildCatalogue(kTrainingRows, TrainingParameter
 
 void BuildSplitParameters() { BuildCatalogue(kSplitRows, SplitParameters, SplitParameterOrder); }
 
+void BuildAllParameters() {
+    BuildStrokeParameters();
+    BuildIntervalParameters();
+    BuildTrainingParameters();
+    BuildSplitParameters();
+}
+
 // ---- Axis settings --------------------------------------------------------------------
 
 void ReadAxisSettings(const IniFile& ini, std::string_view section,

@@ -76,6 +76,8 @@ void BuildStrokeParameters();
 void BuildIntervalParameters();
 void BuildTrainingParameters();
 void BuildSplitParameters();
+// All four, as the program builds them at its start.
+void BuildAllParameters();
 
 // For each entry p with 0 <= Order <= 65535: order lengthened to Order + 1 when shorter,
 // and order[Order] = its index.

@@ -24,10 +24,7 @@ namespace {
 class MainCharts : public ::testing::Test {
 protected:
     void SetUp() override {
-        BuildStrokeParameters();
-        BuildIntervalParameters();
-        BuildTrainingParameters();
-        BuildSplitParameters();
+        BuildAllParameters();
         main_ = std::make_unique<TfrmMain>();
         main_->SetModalSplash(false);
     }

@@ -100,10 +100,7 @@ TEST(CommandLineItems, TheHelpTextHasItsTwentyFiveLines) {
 class CommandLine : public ::testing::Test {
 protected:
     void SetUp() override {
-        BuildStrokeParameters();
-        BuildIntervalParameters();
-        BuildTrainingParameters();
-        BuildSplitParameters();
+        BuildAllParameters();
         SetAppFileName(folder.file("bin/pelm"));
         fs::create_directories(folder.path() / "bin");
         main_ = std::make_unique<TfrmMain>();

@@ -99,10 +99,7 @@ private:
 class DesktopFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        BuildStrokeParameters();
-        BuildIntervalParameters();
-        BuildTrainingParameters();
-        BuildSplitParameters();
+        BuildAllParameters();
         fs::create_directories(folder.path() / "D");
         fs::create_directories(folder.path() / "E");
         NewMain();

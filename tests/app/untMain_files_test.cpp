@@ -38,10 +38,7 @@ public:
 class OpenFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        BuildStrokeParameters();
-        BuildIntervalParameters();
-        BuildTrainingParameters();
-        BuildSplitParameters();
+        BuildAllParameters();
         SetFileDialogs(&dialogs);
         main_ = std::make_unique<TfrmMain>();
         main_->SetModalSplash(false);

@@ -36,10 +36,7 @@ constexpr float kInf = std::numeric_limits<float>::infinity();
 float Days(double seconds) { return static_cast<float>(seconds / 86400.0); }
 
 void BuildAll() {
-    BuildStrokeParameters();
-    BuildIntervalParameters();
-    BuildTrainingParameters();
-    BuildSplitParameters();
+    BuildAllParameters();
 }
 
 // Installs number and time settings for one test and restores the previous ones.

@@ -35,16 +35,8 @@ struct StrokeValues {
 
 // Element 0 is the session average: its values are far outside the strokes' on purpose,
 // so a scan that took it in would show them.
-// The catalogues the program builds at its start.
-void BuildCatalogues() {
-    BuildStrokeParameters();
-    BuildTrainingParameters();
-    BuildIntervalParameters();
-    BuildSplitParameters();
-}
-
 TTraining TrainingWith(const std::vector<StrokeValues>& strokes, std::int32_t limitKind = 2) {
-    BuildCatalogues();
+    BuildAllParameters();
     TTraining t;
     InitTraining(t);
     t.Header.Title.set("Monday");
@@ -72,7 +64,7 @@ TEST(ResultsFigures, BestValuesComeFromTheStrokesAndTheRatioMeanDividesByTheirNu
         std::array<std::string, 4> maxima;
         std::string meanRatio;
     };
-    BuildCatalogues();
+    BuildAllParameters();
     // Days far beyond what a time shows.
     const std::string noBest = "n/a m:s";
     const Case cases[] = {
@@ -152,7 +144,7 @@ TEST(ResultsSettingsFile, DefaultsClampsAndRoundTrip) {
 class ResultsDialogTest : public ::testing::Test {
 protected:
     ResultsDialogTest() {
-        BuildCatalogues();
+        BuildAllParameters();
         ini = GetIniFileName(1);
     }
     ~ResultsDialogTest() override { dialog.hide(); }

@@ -86,10 +86,7 @@ public:
 class TrainingWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        BuildStrokeParameters();
-        BuildIntervalParameters();
-        BuildTrainingParameters();
-        BuildSplitParameters();
+        BuildAllParameters();
     }
     void TearDown() override { SetFileDialogs(nullptr); }
 

@@ -18,10 +18,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication app(argc, argv);
-    BuildStrokeParameters();
-    BuildIntervalParameters();
-    BuildTrainingParameters();
-    BuildSplitParameters();
+    BuildAllParameters();
     TProgramSettings settings;
     ReadProgramSettings(IniFile(), settings);
     TfrmOptions dialog;

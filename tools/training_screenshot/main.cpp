@@ -154,10 +154,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot read %s\n", recordingFile.c_str());
         return 1;
     }
-    BuildStrokeParameters();
-    BuildIntervalParameters();
-    BuildTrainingParameters();
-    BuildSplitParameters();
+    BuildAllParameters();
     const std::string file = (std::filesystem::temp_directory_path() / "pelm-screenshot-demo.vtg").string();
     if (!MakeTraining(recording, file)) {
         std::fprintf(stderr, "the recording gave no training\n");
