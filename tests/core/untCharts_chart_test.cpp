@@ -11,9 +11,13 @@
 #include "core/colornames.h"
 #include "core/qdUtils.h"
 #include "core/untCharts.h"
+#include "support/chart_points.h"
 
 namespace pelm {
 namespace {
+
+using test::Xs;
+using test::Ys;
 
 constexpr int kStroke = 0;
 constexpr int kPower = 1;
@@ -38,18 +42,6 @@ TTraining StrokeTraining(const std::vector<float>& powers, TColor color) {
     t.Header.PenWidth = 2;
     t.Header.CurrentStroke = static_cast<std::int32_t>(powers.size());
     return t;
-}
-
-std::vector<double> Xs(const ChartSeries& s) {
-    std::vector<double> xs;
-    for (const ChartPoint& p : s.points) xs.push_back(p.x);
-    return xs;
-}
-
-std::vector<double> Ys(const ChartSeries& s) {
-    std::vector<double> ys;
-    for (const ChartPoint& p : s.points) ys.push_back(p.y);
-    return ys;
 }
 
 class StrokeChartTest : public ::testing::Test {

@@ -9,9 +9,12 @@
 #include "core/qdUtils.h"
 #include "core/untCharts.h"
 #include "core/untCompute.h"
+#include "support/chart_points.h"
 
 namespace pelm {
 namespace {
+
+using test::Ys;
 
 constexpr int kIntervalPower = 1;
 constexpr int kTrainingDistance = 0;
@@ -28,12 +31,6 @@ TTraining IntervalTraining(const std::vector<std::uint16_t>& powers, TColor colo
     }
     t.Header.Color = color;
     return t;
-}
-
-std::vector<double> Ys(const ChartSeries& s) {
-    std::vector<double> ys;
-    for (const ChartPoint& p : s.points) ys.push_back(p.y);
-    return ys;
 }
 
 class ChartSeriesTest : public ::testing::Test {

@@ -15,6 +15,7 @@
 #include "core/untFiles.h"
 #include "platform/inifile.h"
 #include "support/chart_fake_host.h"
+#include "support/chart_points.h"
 #include "support/test_support.h"
 #include "ui/chartrenderer.h"
 #include "windows/untStrokeData.h"
@@ -23,6 +24,8 @@ namespace pelm {
 namespace {
 
 using test::FakeRegistry;
+using test::Xs;
+using test::Ys;
 
 constexpr int kStroke = 0;
 constexpr int kPower = 1;
@@ -52,18 +55,6 @@ TTraining Rowed(const std::string& title, TColor color, const std::vector<float>
     }
     t.Header.CurrentStroke = 1;
     return t;
-}
-
-std::vector<double> Xs(const ChartSeries& s) {
-    std::vector<double> v;
-    for (const ChartPoint& p : s.points) v.push_back(p.x);
-    return v;
-}
-
-std::vector<double> Ys(const ChartSeries& s) {
-    std::vector<double> v;
-    for (const ChartPoint& p : s.points) v.push_back(p.y);
-    return v;
 }
 
 class StrokeDataTest : public ::testing::Test {
