@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/untMain.h"
+#include "main_window_fixture.h"
 #include "core/untCharts.h"
 #include "support/test_support.h"
 #include "ui/chartrenderer.h"
@@ -21,28 +22,14 @@
 namespace pelm {
 namespace {
 
-class MainCharts : public ::testing::Test {
+class MainCharts : public test::MainWindowTest {
 protected:
-    void SetUp() override {
-        BuildAllParameters();
-        main_ = std::make_unique<TfrmMain>();
-        main_->SetModalSplash(false);
-    }
-    void TearDown() override {
-        main_.reset();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
     TfrmSummary* Summary() const { return qobject_cast<TfrmSummary*>(main_->SummaryWindow.data()); }
     static void Close(QWidget* window) {
         ASSERT_TRUE(TMDIMain::SubWindowOf(window)->close());
         QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
-    test::TempFolder folder;
-    test::ScopedEnv home{"HOME", folder.path().string()};
-    test::ScopedEnv config{"XDG_CONFIG_HOME", folder.file("config")};
-    test::RecordingHost messages;
-    std::unique_ptr<TfrmMain> main_;
 };
 
 TEST_F(MainCharts, AnalyseSummaryOpensOneWindowOverTheTrainingsThatClosesWithTheLast) {

@@ -10,6 +10,7 @@
 #include "app/untCommandLine.h"
 #include "app/untInstance.h"
 #include "app/untMain.h"
+#include "main_window_fixture.h"
 #include "core/qdUtils.h"
 #include "core/qdVersion.h"
 #include "core/untCharts.h"
@@ -97,18 +98,15 @@ TEST(CommandLineItems, TheHelpTextHasItsTwentyFiveLines) {
     EXPECT_EQ(lines[24].toStdString(), "Relative paths are allowed for the Browse and Row window option.");
 }
 
-class CommandLine : public ::testing::Test {
+class CommandLine : public test::MainWindowTest {
 protected:
     void SetUp() override {
-        BuildAllParameters();
         SetAppFileName(folder.file("bin/pelm"));
         fs::create_directories(folder.path() / "bin");
-        main_ = std::make_unique<TfrmMain>();
-        main_->SetModalSplash(false);
+        MainWindowTest::SetUp();
     }
     void TearDown() override {
-        main_.reset();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainWindowTest::TearDown();
         SetAppFileName({});
     }
     std::string Training(const std::string& name) {
@@ -126,11 +124,6 @@ protected:
     }
     QString Folder() const { return QString::fromStdString(folder.path().string()); }
 
-    test::TempFolder folder;
-    test::ScopedEnv home{"HOME", folder.path().string()};
-    test::ScopedEnv config{"XDG_CONFIG_HOME", folder.file("config")};
-    test::RecordingHost messages;
-    std::unique_ptr<TfrmMain> main_;
 };
 
 TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {

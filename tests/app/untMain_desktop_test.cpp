@@ -11,6 +11,7 @@
 
 #include "app/untDesktop.h"
 #include "app/untMain.h"
+#include "main_window_fixture.h"
 #include "app/untMainSettings.h"
 #include "core/qdSettings.h"
 #include "core/untCharts.h"
@@ -96,41 +97,19 @@ private:
     QString answer_;
 };
 
-class DesktopFiles : public ::testing::Test {
+class DesktopFiles : public test::MainWindowTest {
 protected:
     void SetUp() override {
-        BuildAllParameters();
         fs::create_directories(folder.path() / "D");
         fs::create_directories(folder.path() / "E");
-        NewMain();
-    }
-    void TearDown() override {
-        main_.reset();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    void NewMain() {
-        main_.reset();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        main_ = std::make_unique<TfrmMain>();
-        main_->SetModalSplash(false);
+        MainWindowTest::SetUp();
     }
     std::string Training(const std::string& name) {
         const std::string file = folder.file(name);
         fs::copy_file(fs::path(PELM_TEST_DATA) / "vtg/zero_counts.vtg", file, fs::copy_options::overwrite_existing);
         return file;
     }
-    std::vector<TfrmTraining*> Trainings() const {
-        std::vector<TfrmTraining*> windows;
-        for (int i = 0; i < main_->MDIChildCount(); ++i)
-            if (auto* w = dynamic_cast<TfrmTraining*>(main_->MDIChildren(i))) windows.push_back(w);
-        return windows;
-    }
 
-    test::TempFolder folder;
-    test::ScopedEnv home{"HOME", folder.path().string()};
-    test::ScopedEnv config{"XDG_CONFIG_HOME", folder.file("config")};
-    test::RecordingHost messages;
-    std::unique_ptr<TfrmMain> main_;
 };
 
 TEST_F(DesktopFiles, TheListIsWrittenByteForByteFrontWindowFirstWithoutTheRowWindow) {
@@ -184,7 +163,7 @@ TEST_F(DesktopFiles, TwoTrainingsAndASummaryComeBackWithTheirNamesAsStored) {
 
     NewMain();
     main_->OpenAnyFile(desktop);
-    const auto windows = Trainings();
+    const auto windows = TrainingWindows();
     ASSERT_EQ(windows.size(), 2u);
     // Opened in key order, so the later-listed training ends up in front.
     EXPECT_EQ(windows[0]->TrainingRecord().Header.FileName.str(), near);
@@ -208,7 +187,7 @@ TEST_F(DesktopFiles, KeywordsIgnoreCaseUnsavedAndMissingTrainingsAreSkippedQuiet
                   "[Position]\r\nLeft=10\r\nTop=20\r\nWidth=500\r\nHeight=400\r\n\r\n[Windows]\r\n"
                   "0=?\r\n1=gone.vtg\r\n2=MiXed.vtg\r\n3=cAlEnDaR\r\n4=" + folder.file("E/gone.vtg") + "\r\n");
     main_->OpenAnyFile(desktop);
-    const auto windows = Trainings();
+    const auto windows = TrainingWindows();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->TrainingRecord().Header.FileName.str(), mixed);
     ASSERT_EQ(messages.errors.size(), 1u);
@@ -318,8 +297,8 @@ TEST_F(DesktopFiles, RecentItemsFollowN3WithASeparatorAndOpenThePathTheyHold) {
     EXPECT_EQ(file[n3 + 4], main_->FileExit);
 
     items[0]->trigger();
-    ASSERT_EQ(Trainings().size(), 1u);
-    EXPECT_EQ(Trainings()[0]->TrainingRecord().Header.FileName.str(), amp);
+    ASSERT_EQ(TrainingWindows().size(), 1u);
+    EXPECT_EQ(TrainingWindows()[0]->TrainingRecord().Header.FileName.str(), amp);
     EXPECT_TRUE(messages.errors.empty());
 }
 

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/untMain.h"
+#include "main_window_fixture.h"
 #include "core/untCharts.h"
 #include "support/test_support.h"
 #include "ui/untFileDialog.h"
@@ -35,26 +36,17 @@ public:
     QStringList selectedFilters;
 };
 
-class OpenFiles : public ::testing::Test {
+class OpenFiles : public test::MainWindowTest {
 protected:
     void SetUp() override {
-        BuildAllParameters();
         SetFileDialogs(&dialogs);
-        main_ = std::make_unique<TfrmMain>();
-        main_->SetModalSplash(false);
+        MainWindowTest::SetUp();
     }
     void TearDown() override {
-        main_.reset();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainWindowTest::TearDown();
         SetFileDialogs(nullptr);
     }
     static std::string Data(const std::string& name) { return (fs::path(PELM_TEST_DATA) / name).string(); }
-    std::vector<TfrmTraining*> Windows() const {
-        std::vector<TfrmTraining*> windows;
-        for (int i = 0; i < main_->MDIChildCount(); ++i)
-            if (auto* w = dynamic_cast<TfrmTraining*>(main_->MDIChildren(i))) windows.push_back(w);
-        return windows;
-    }
     void Drop(const QStringList& files) {
         auto* mime = new QMimeData;
         QList<QUrl> urls;
@@ -69,18 +61,13 @@ protected:
         delete mime;
     }
 
-    test::TempFolder folder;
-    test::ScopedEnv home{"HOME", folder.path().string()};
-    test::ScopedEnv config{"XDG_CONFIG_HOME", folder.file("config")};
-    test::RecordingHost messages;
     ScriptedDialogs dialogs;
-    std::unique_ptr<TfrmMain> main_;
 };
 
 TEST_F(OpenFiles, AVtgFileOpensInWindow101WithItsPages) {
     main_->OpenAnyFile(Data("vtg/zero_counts.vtg"));
-    ASSERT_EQ(Windows().size(), 1u);
-    TfrmTraining* window = Windows()[0];
+    ASSERT_EQ(TrainingWindows().size(), 1u);
+    TfrmTraining* window = TrainingWindows()[0];
     EXPECT_EQ(window->TrainingRecord().DocumentKey, 101);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Fixture"));
     EXPECT_EQ(window->sgdStrokeData.grid().RowCount(), 2);
@@ -94,11 +81,11 @@ TEST_F(OpenFiles, EveryLegacyFormatOpensThroughOpenAnyFileAndThroughADrop) {
     const char* files[] = {"legacy/strokes.qlo", "legacy/session.ves", "legacy/stroke.vtr", "legacy/user.ini",
                            "legacy/session.mks", "legacy/stroke.mkr", "legacy/user.mki"};
     for (const char* file : files) {
-        const std::size_t before = Windows().size();
+        const std::size_t before = TrainingWindows().size();
         main_->OpenAnyFile(Data(file));
-        ASSERT_EQ(Windows().size(), before + 1) << file;
+        ASSERT_EQ(TrainingWindows().size(), before + 1) << file;
         Drop({QString::fromStdString(Data(file))});
-        ASSERT_EQ(Windows().size(), before + 2) << file << " (dropped)";
+        ASSERT_EQ(TrainingWindows().size(), before + 2) << file << " (dropped)";
     }
     EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
 }
@@ -110,7 +97,7 @@ TEST_F(OpenFiles, DesktopsMissingFilesAndUnknownExtensionsSaySo) {
     Drop({QString::fromStdString(Data("legacy/listed.ved"))});
     main_->OpenAnyFile(missing);
     main_->OpenAnyFile(unknown);
-    EXPECT_TRUE(Windows().empty());
+    EXPECT_TRUE(TrainingWindows().empty());
     ASSERT_EQ(messages.errors.size(), 3u);
     // The desktop opens; of its windows only the browse and session windows are named.
     EXPECT_NE(messages.errors[0].find("not available in this version: Browse, Session."), std::string::npos)
@@ -131,7 +118,7 @@ TEST_F(OpenFiles, TheOpenDialogOffersEveryReadableTypeAndOpensEachChosenFile) {
         EXPECT_TRUE(entries[9].contains(QLatin1String(pattern))) << pattern;
     EXPECT_EQ(dialogs.selectedFilters[0], entries[9]);
     EXPECT_TRUE(entries[10].startsWith(QStringLiteral("All files")));
-    EXPECT_EQ(Windows().size(), 2u);
+    EXPECT_EQ(TrainingWindows().size(), 2u);
 }
 
 TEST_F(OpenFiles, NewTrainingsAreNumberedAfterTheAnyoneTitlesOpen) {
@@ -166,7 +153,7 @@ TEST_F(OpenFiles, ActionsWithoutAWindowAreOffAndNewAndOpenAreOn) {
     EXPECT_TRUE(main_->FileOpen->isEnabled());
     EXPECT_TRUE(main_->ViewOptions->isEnabled());
     main_->FileNew->trigger();
-    ASSERT_EQ(Windows().size(), 1u);
+    ASSERT_EQ(TrainingWindows().size(), 1u);
     EXPECT_TRUE(main_->FileSaveAs->isEnabled());
 }
 
