@@ -20,51 +20,11 @@
 #include "devices/qt/serialport.h"
 #include "devices/strokecalc.h"
 #include "devices/untInterfaceDW.h"
+#include "support/fake_ant.h"
 #include "support/qt_wait.h"
 
 namespace pelm::test {
 namespace {
-
-// The stand-in library's steering functions, from the same loaded copy the interface uses.
-struct FakeAnt {
-    void* handle = ::dlopen(PELM_FAKE_ANT, RTLD_NOW | RTLD_LOCAL);
-    template <class F>
-    F get(const char* name) {
-        F f = nullptr;
-        void* s = ::dlsym(handle, name);
-        std::memcpy(&f, &s, sizeof f);
-        return f;
-    }
-    void reset() { get<void (*)()>("FakeAnt_Reset")(); }
-    void fail(const char* name) { get<void (*)(const char*)>("FakeAnt_Fail")(name); }
-    void add(int kind, std::uint8_t channel, std::uint8_t code, const AntMessage& bytes) {
-        get<void (*)(int, unsigned char, unsigned char, const unsigned char*, unsigned)>("FakeAnt_Add")(
-            kind, channel, code, bytes.data(), static_cast<unsigned>(bytes.size()));
-    }
-    int played() { return get<int (*)()>("FakeAnt_Played")(); }
-    std::vector<std::string> calls() {
-        auto f = get<unsigned (*)(char*, unsigned)>("FakeAnt_Calls");
-        std::string text(f(nullptr, 0) + 1, '\0');
-        f(text.data(), static_cast<unsigned>(text.size()));
-        std::vector<std::string> lines;
-        std::size_t at = 0, nl;
-        while ((nl = text.find('\n', at)) != std::string::npos) {
-            lines.push_back(text.substr(at, nl - at));
-            at = nl + 1;
-        }
-        return lines;
-    }
-};
-
-AntMessage WheelPage(std::uint8_t sequence, const std::uint16_t (&w)[3]) {
-    AntMessage m{};
-    m[1] = sequence;
-    for (int i = 0; i < 3; ++i) {
-        m[3 + 2 * i] = static_cast<std::uint8_t>(w[i] & 0xFF);
-        m[4 + 2 * i] = static_cast<std::uint8_t>(w[i] >> 8);
-    }
-    return m;
-}
 
 const std::vector<std::string> kSetupCalls = {
     "ANT_Init 0 57600",         "ANT_ResetSystem",       "ANT_AssignChannel 0 0 0",
