@@ -302,6 +302,24 @@ struct StrokeChartOptions {
 // are made only for series that show marks.
 void BuildStrokeChart(ChartModel& chart, const TTraining& training, const StrokeChartOptions& options);
 
+// What of a training its stroke chart is drawn from, besides the strokes before the last
+// one: the stroke count, the last stroke, the settings and the pen.
+struct StrokeChartSource {
+    std::size_t strokes = 0;
+    TVtgStrokeData last{};
+    TVtgIni settings{};
+    TColor color = 0;
+    std::uint8_t penStyle = 0;
+    std::int32_t penWidth = 0;
+
+    static StrokeChartSource Of(const TTraining& training);
+    // The records compared byte for byte.
+    bool operator==(const StrokeChartSource& other) const;
+    // training still holds these strokes, its last one unchanged, perhaps with more after
+    // it, and the rest as it was.
+    bool GrownInto(const TTraining& training) const;
+};
+
 // One training's stroke chart kept up to date while strokes arrive (the live row window).
 // Build adds the series as BuildStrokeChart does; Update then gives exactly the chart a
 // fresh BuildStrokeChart would give for the training as it is now (on axes as they were
@@ -345,12 +363,7 @@ private:
     bool marker_ = false;
     int rangeFirst_ = 2;
     int rangeLast_ = 0;
-    std::size_t strokeCount_ = 0;
-    TVtgStrokeData lastStroke_{};
-    TVtgIni settings_{};
-    TColor color_ = 0;
-    std::uint8_t penStyle_ = 0;
-    std::int32_t penWidth_ = 0;
+    StrokeChartSource source_;
     std::int32_t dataRange_ = 0;
     std::vector<ParameterType> entries_;  // x, left and right catalogue entries as built
     bool built_ = false;

@@ -426,16 +426,35 @@ void StrokeChartUpdater::Build(ChartModel& chart, const TTraining& training) {
     Remember(training);
 }
 
+StrokeChartSource StrokeChartSource::Of(const TTraining& training) {
+    StrokeChartSource source;
+    source.strokes = training.Strokes.size();
+    if (source.strokes > 0) source.last = training.Strokes.back();
+    source.settings = training.Ini;
+    source.color = training.Header.Color;
+    source.penStyle = training.Header.PenStyle;
+    source.penWidth = training.Header.PenWidth;
+    return source;
+}
+
+bool StrokeChartSource::operator==(const StrokeChartSource& other) const {
+    return strokes == other.strokes && std::memcmp(&last, &other.last, sizeof last) == 0 &&
+           std::memcmp(&settings, &other.settings, sizeof settings) == 0 && color == other.color &&
+           penStyle == other.penStyle && penWidth == other.penWidth;
+}
+
+bool StrokeChartSource::GrownInto(const TTraining& training) const {
+    if (training.Strokes.size() < strokes) return false;
+    if (strokes > 0 && std::memcmp(&training.Strokes[strokes - 1], &last, sizeof last) != 0) return false;
+    return std::memcmp(&training.Ini, &settings, sizeof settings) == 0 && training.Header.Color == color &&
+           training.Header.PenStyle == penStyle && training.Header.PenWidth == penWidth;
+}
+
 void StrokeChartUpdater::Remember(const TTraining& training) {
     const StrokeRange range = RangeOfStrokes(training, options_.live);
     rangeFirst_ = range.first;
     rangeLast_ = range.last;
-    strokeCount_ = training.Strokes.size();
-    lastStroke_ = strokeCount_ > 0 ? training.Strokes.back() : TVtgStrokeData{};
-    settings_ = training.Ini;
-    color_ = training.Header.Color;
-    penStyle_ = training.Header.PenStyle;
-    penWidth_ = training.Header.PenWidth;
+    source_ = StrokeChartSource::Of(training);
     dataRange_ = DataRange;
     entries_ = EntriesOf(options_);
     built_ = true;
@@ -446,14 +465,7 @@ bool StrokeChartUpdater::CanExtend(const ChartModel& chart, const TTraining& tra
                                                       (right_.valueSeries >= 0) + (right_.averageSeries >= 0) +
                                                       (marker_ ? 1 : 0));
     if (!built_ || chart.series.size() != firstSeries_ + ours) return false;
-    if (training.Strokes.size() < strokeCount_ || DataRange != dataRange_) return false;
-    if (strokeCount_ > 0 &&
-        std::memcmp(&training.Strokes[strokeCount_ - 1], &lastStroke_, sizeof(TVtgStrokeData)) != 0)
-        return false;
-    if (std::memcmp(&training.Ini, &settings_, sizeof(TVtgIni)) != 0) return false;
-    if (training.Header.Color != color_ || training.Header.PenStyle != penStyle_ ||
-        training.Header.PenWidth != penWidth_)
-        return false;
+    if (!source_.GrownInto(training) || DataRange != dataRange_) return false;
     const std::vector<ParameterType> entries = EntriesOf(options_);
     for (std::size_t i = 0; i < entries.size(); ++i)
         if (!SameEntry(entries[i], entries_[i])) return false;

@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QVBoxLayout>
-#include <cstring>
 #include <qcustomplot.h>
 
 #include "core/untCharts.h"
@@ -239,12 +238,7 @@ TfrmStrokeData::BuildStamp TfrmStrokeData::StampNow(const Options& o) {
         TrainingStamp& ts = stamp.trainings.emplace_back();
         ts.training = t;
         ts.index = i;
-        ts.strokes = t->Strokes.size();
-        if (!t->Strokes.empty()) ts.last = t->Strokes.back();
-        ts.ini = t->Ini;
-        ts.color = t->Header.Color;
-        ts.penStyle = t->Header.PenStyle;
-        ts.penWidth = t->Header.PenWidth;
+        ts.source = StrokeChartSource::Of(*t);
     }
     return stamp;
 }
@@ -274,10 +268,7 @@ bool TfrmStrokeData::CanExtend(const BuildStamp& now) const {
         // The newest training's own changes are the updater's to judge.
         if (k + 1 == now.trainings.size()) break;
         // The others set the axes the newest one widens: they must be as they were.
-        if (a.strokes != b.strokes || std::memcmp(&a.last, &b.last, sizeof a.last) != 0 ||
-            std::memcmp(&a.ini, &b.ini, sizeof a.ini) != 0 || a.color != b.color || a.penStyle != b.penStyle ||
-            a.penWidth != b.penWidth)
-            return false;
+        if (a.source != b.source) return false;
     }
     return true;
 }

@@ -97,12 +97,7 @@ private:
     struct TrainingStamp {
         const TTraining* training = nullptr;
         int index = -1;
-        std::size_t strokes = 0;
-        TVtgStrokeData last{};
-        TVtgIni ini{};
-        TColor color = 0;
-        std::uint8_t penStyle = 0;
-        std::int32_t penWidth = 0;
+        StrokeChartSource source;
     };
     struct BuildStamp {
         Options options;
