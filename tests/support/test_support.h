@@ -136,6 +136,17 @@ inline void PutText(const std::filesystem::path& path, std::string_view text) {
     out.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
+// A settings file of the test's own: Write puts exactly this text in it and gives its path.
+class ScratchSettings {
+protected:
+    std::string Write(const std::string& text) {
+        const std::string name = folder.file("pelm.ini");
+        PutText(name, text);
+        return name;
+    }
+    TempFolder folder;
+};
+
 // Packed records have no operator==; the stored bytes are what must match.
 template <typename Record>
 bool SameBytes(const Record& a, const Record& b) {

@@ -233,15 +233,7 @@ TEST_F(ChartWindowTest, CopyChartGivesAFramedSixteenColourImageOfTheWindow) {
 
 // ---- Settings ---------------------------------------------------------------------------
 
-class ChartSettingsTest : public ChartWindowTest {
-protected:
-    std::string Write(const std::string& text) {
-        const std::string name = folder.file("pelm.ini");
-        test::PutText(name, text);
-        return name;
-    }
-    test::TempFolder folder;
-};
+class ChartSettingsTest : public ChartWindowTest, protected test::ScratchSettings {};
 
 TEST_F(ChartSettingsTest, AHiddenDataAreaReadsNoHeightAndBadNumbersKeepTheirDefaults) {
     window->IniSection = "StrokeData";

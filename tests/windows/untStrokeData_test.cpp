@@ -335,15 +335,7 @@ TEST_F(StrokeDataTest, TheGridListsTrainingParametersOfTheActiveTrainings) {
 
 // ---- Settings -------------------------------------------------------------------------
 
-class StrokeDataSettingsTest : public StrokeDataTest {
-protected:
-    std::string Write(const std::string& text) {
-        const std::string name = folder.file("pelm.ini");
-        test::PutText(name, text);
-        return name;
-    }
-    test::TempFolder folder;
-};
+class StrokeDataSettingsTest : public StrokeDataTest, protected test::ScratchSettings {};
 
 TEST_F(StrokeDataSettingsTest, StoredValuesSelectTheirEntriesAndOthersGetTheDefaults) {
     struct Case {

@@ -193,15 +193,7 @@ TEST_F(SummaryWindowTest, TheGridListsEveryTrainingParameterOfEveryActiveTrainin
 
 // ---- Settings ---------------------------------------------------------------------------
 
-class SummarySettingsTest : public SummaryWindowTest {
-protected:
-    std::string Write(const std::string& text) {
-        const std::string name = folder.file("pelm.ini");
-        test::PutText(name, text);
-        return name;
-    }
-    test::TempFolder folder;
-};
+class SummarySettingsTest : public SummaryWindowTest, protected test::ScratchSettings {};
 
 TEST_F(SummarySettingsTest, TheSixKeysGoAndComeBackBesideTheMainWindowsAxisKeys) {
     const std::string ini = Write("[Summary]\nParameter0=1 0 2000 200\nParameter5=3 0.00138 0.00277 0\n"
