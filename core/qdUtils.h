@@ -224,6 +224,9 @@ std::string GetGridColumnWidths(const TextGrid& grid);
 // Applies such a list to columns 1, 2, ...; an empty item skips a column. Throws
 // ConvertError for an item that is no integer.
 void SetGridColumnWidths(TextGrid& grid, std::string_view widths);
+// The same for a stored list that may have been edited by hand: an item that is no integer
+// is skipped, the column keeping its width.
+void SetGridColumnWidthsSkippingBad(TextGrid& grid, std::string_view widths);
 
 // ---- Program file -------------------------------------------------------------------
 

@@ -104,16 +104,33 @@ std::string GetGridColumnWidths(const TextGrid& grid) {
     return text;
 }
 
-void SetGridColumnWidths(TextGrid& grid, std::string_view widths) {
+namespace {
+
+// Walks a width list over columns 1, 2, ...; two blanks in a row leave a column as it is.
+template <typename Apply>
+void ForEachColumnWidth(TextGrid& grid, std::string_view widths, Apply apply) {
     std::size_t pos = 0;
     for (int col = 1; pos < widths.size() && col < grid.ColCount(); ++col) {
         std::size_t blank = widths.find(' ', pos);
         if (blank == std::string_view::npos) blank = widths.size();
         const std::string_view item = widths.substr(pos, blank - pos);
         pos = blank + 1;
-        if (item.empty()) continue;  // two blanks in a row leave the column as it is
-        grid.colWidths[static_cast<std::size_t>(col)] = StrToInt(item);
+        if (item.empty()) continue;
+        apply(grid.colWidths[static_cast<std::size_t>(col)], item);
     }
+}
+
+}  // namespace
+
+void SetGridColumnWidths(TextGrid& grid, std::string_view widths) {
+    ForEachColumnWidth(grid, widths, [](int& width, std::string_view item) { width = StrToInt(item); });
+}
+
+void SetGridColumnWidthsSkippingBad(TextGrid& grid, std::string_view widths) {
+    ForEachColumnWidth(grid, widths, [](int& width, std::string_view item) {
+        int value = 0;
+        if (TryStrToInt(item, value)) width = value;
+    });
 }
 
 }  // namespace pelm

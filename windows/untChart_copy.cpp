@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <qcustomplot.h>
 
+#include "core/qdUtils.h"
 #include "core/qdVersion.h"
 #include "core/untHost.h"
 #include "core/untSave.h"
@@ -19,7 +20,6 @@
 #include "ui/untPlacement.h"
 #include "windows/untChart.h"
 #include "windows/untChartHost.h"
-#include "windows/untTrainingWidgets.h"
 
 namespace pelm {
 

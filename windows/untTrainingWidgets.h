@@ -13,8 +13,4 @@ void SetModifiedMark(QGroupBox* group, bool modified);
 
 std::string Trim(const std::string& text);
 
-// Applies a stored width list to columns 1..; an item that is no integer (a hand-edited
-// settings file) is skipped, the column keeping its width.
-void SetGridColumnWidthsSkippingBad(TextGrid& grid, const std::string& widths);
-
 }  // namespace pelm
