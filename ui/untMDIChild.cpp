@@ -7,6 +7,8 @@
 
 namespace pelm {
 
+TMDIMain* TMDIChild::Owner() const { return owner_; }
+
 TMDIChild::TMDIChild(TMDIMain* owner, QWidget* parent)
     : QWidget(parent), DesignColor(clBtnFace), owner_(owner) {
     setAttribute(Qt::WA_DeleteOnClose);

@@ -23,7 +23,8 @@ public:
     TColor DesignColor;    // clBtnFace
     QFont DesignFont;      // the font at creation
 
-    TMDIMain* Owner() const { return owner_; }
+    // Out of line: the pointer's conversion needs the whole TMDIMain.
+    TMDIMain* Owner() const;
 
     // Called by the owner when the window becomes the current one; descendants that
     // override it call the base first (it updates the switcher).
