@@ -23,9 +23,9 @@
 #include "ui/untMessage.h"
 #include "ui/untPanelBar.h"
 #include "ui/untSelectColumns.h"
-#include "windows/untChartOptions.h"
-#include "windows/untNewRow.h"
-#include "windows/untResults.h"
+#include "windows/charts/untChartOptions.h"
+#include "windows/row/untNewRow.h"
+#include "windows/training/untResults.h"
 
 // The resource initialiser lives in a static library: reference it, or the linker drops it.
 static void InitPelmResources() { Q_INIT_RESOURCE(pelm); }

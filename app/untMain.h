@@ -16,17 +16,17 @@
 #include <memory>
 #include <string>
 
-#include "app/untMainSettings.h"
 #include "app/untInstance.h"
+#include "app/untMainSettings.h"
 #include "app/untScreenSaver.h"
 #include "app/untSplash.h"
 #include "core/untTypes.h"
 #include "platform/datetime.h"
 #include "ui/untMDIMain.h"
 #include "ui/untWindowInterfaces.h"
-#include "windows/untChartHost.h"
-#include "windows/untRowCreate.h"
-#include "windows/untTrainingHost.h"
+#include "windows/charts/chart_host.h"
+#include "windows/row/row_create.h"
+#include "windows/training/training_host.h"
 
 class QMenu;
 

@@ -5,10 +5,10 @@
 #include "app/untMain.h"
 #include "core/qdSettings.h"
 #include "ui/untMDIChild.h"
-#include "windows/untChart.h"
-#include "windows/untChartOptions.h"
-#include "windows/untStrokeData.h"
-#include "windows/untSummary.h"
+#include "windows/charts/untChart.h"
+#include "windows/charts/untChartOptions.h"
+#include "windows/charts/untStrokeData.h"
+#include "windows/charts/untSummary.h"
 
 namespace pelm {
 

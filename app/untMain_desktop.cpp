@@ -13,14 +13,14 @@
 #include "core/untFileError.h"
 #include "core/untFiles.h"
 #include "core/untHost.h"
+#include "core/untSave.h"
 #include "platform/asciicase.h"
 #include "platform/inifile.h"
 #include "ui/MBar.h"
 #include "ui/untFileDialog.h"
 #include "ui/untPanelBar.h"
 #include "ui/untPlacement.h"
-#include "windows/untTraining.h"
-#include "core/untSave.h"
+#include "windows/training/untTraining.h"
 
 namespace pelm {
 

@@ -19,7 +19,7 @@
 #include "ui/untColors.h"
 #include "ui/untFileDialog.h"
 #include "ui/untPanelBar.h"
-#include "windows/untTraining.h"
+#include "windows/training/untTraining.h"
 
 namespace pelm {
 

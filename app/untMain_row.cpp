@@ -7,13 +7,13 @@
 #include "app/untMain.h"
 #include "app/untShutdown.h"
 #include "core/qdSettings.h"
-#include "core/untHost.h"
 #include "core/qdVersion.h"
+#include "core/untHost.h"
 #include "platform/inifile.h"
-#include "windows/untNewRow.h"
-#include "windows/untRow.h"
-#include "windows/untRowCreate.h"
-#include "windows/untTraining.h"
+#include "windows/row/row_create.h"
+#include "windows/row/untNewRow.h"
+#include "windows/row/untRow.h"
+#include "windows/training/untTraining.h"
 
 namespace pelm {
 

@@ -10,7 +10,7 @@
 #include "app/untMain.h"
 #include "core/untCharts.h"
 #include "support/test_support.h"
-#include "windows/untTraining.h"
+#include "windows/training/untTraining.h"
 
 namespace pelm::test {
 

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "app/untMain.h"
-#include "windows/untNewRow.h"
+#include "windows/row/untNewRow.h"
 
 namespace pelm::test {
 

@@ -9,15 +9,15 @@
 #include <memory>
 
 #include "app/untMain.h"
-#include "main_window_fixture.h"
+#include "core/colornames.h"
 #include "core/untCharts.h"
+#include "main_window_fixture.h"
 #include "support/test_support.h"
 #include "ui/chartrenderer.h"
-#include "core/colornames.h"
-#include "windows/untChartOptions.h"
-#include "windows/untStrokeData.h"
-#include "windows/untSummary.h"
-#include "windows/untTraining.h"
+#include "windows/charts/untChartOptions.h"
+#include "windows/charts/untStrokeData.h"
+#include "windows/charts/untSummary.h"
+#include "windows/training/untTraining.h"
 
 namespace pelm {
 namespace {

@@ -10,15 +10,15 @@
 #include "app/untCommandLine.h"
 #include "app/untInstance.h"
 #include "app/untMain.h"
-#include "main_window_fixture.h"
 #include "core/qdUtils.h"
 #include "core/qdVersion.h"
 #include "core/untCharts.h"
+#include "main_window_fixture.h"
 #include "new_row_answer.h"
 #include "support/test_support.h"
-#include "windows/untStrokeData.h"
-#include "windows/untSummary.h"
-#include "windows/untTraining.h"
+#include "windows/charts/untStrokeData.h"
+#include "windows/charts/untSummary.h"
+#include "windows/training/untTraining.h"
 
 namespace pelm {
 namespace {

@@ -11,17 +11,17 @@
 
 #include "app/untDesktop.h"
 #include "app/untMain.h"
-#include "main_window_fixture.h"
 #include "app/untMainSettings.h"
 #include "core/qdSettings.h"
 #include "core/untCharts.h"
+#include "main_window_fixture.h"
 #include "platform/inifile.h"
 #include "support/test_support.h"
 #include "ui/untFileDialog.h"
 #include "ui/untMDIChild.h"
 #include "ui/untWindowInterfaces.h"
-#include "windows/untSummary.h"
-#include "windows/untTraining.h"
+#include "windows/charts/untSummary.h"
+#include "windows/training/untTraining.h"
 
 namespace pelm {
 namespace {

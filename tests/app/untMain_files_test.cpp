@@ -11,11 +11,11 @@
 #include <memory>
 
 #include "app/untMain.h"
-#include "main_window_fixture.h"
 #include "core/untCharts.h"
+#include "main_window_fixture.h"
 #include "support/test_support.h"
 #include "ui/untFileDialog.h"
-#include "windows/untTraining.h"
+#include "windows/training/untTraining.h"
 
 namespace pelm {
 namespace {

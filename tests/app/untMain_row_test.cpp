@@ -13,10 +13,10 @@
 #include "core/untCharts.h"
 #include "core/untSave.h"
 #include "new_row_answer.h"
-#include "ui/untFileDialog.h"
 #include "support/test_support.h"
-#include "windows/untRow.h"
-#include "windows/untTraining.h"
+#include "ui/untFileDialog.h"
+#include "windows/row/untRow.h"
+#include "windows/training/untTraining.h"
 
 namespace pelm {
 namespace {

@@ -25,7 +25,7 @@
 #include "core/untCharts.h"
 #include "platform/inifile.h"
 #include "support/test_support.h"
-#include "windows/untTraining.h"
+#include "windows/training/untTraining.h"
 
 namespace pelm {
 namespace {

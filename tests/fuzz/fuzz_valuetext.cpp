@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "windows/ValueData.h"
-#include "windows/ValueLayout.h"
+#include "windows/values/ValueArea_data.h"
+#include "windows/values/value_layout.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(bytes), size);

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "windows/pelm_plugin.h"
+#include "windows/row/pelm_plugin.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/colornames.h"
 #include "core/untFiles.h"
 #include "core/untTypes.h"
-#include "windows/untChartHost.h"
+#include "windows/charts/chart_host.h"
 
 namespace pelm::test {
 

@@ -18,9 +18,9 @@
 #include "core/untCharts.h"
 #include "core/untTypes.h"
 #include "tools/throwaway_home.h"
-#include "windows/untRow.h"
-#include "windows/untTraining.h"
-#include "windows/untTrainingHost.h"
+#include "windows/row/untRow.h"
+#include "windows/training/training_host.h"
+#include "windows/training/untTraining.h"
 
 namespace {
 

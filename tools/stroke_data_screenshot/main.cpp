@@ -18,7 +18,7 @@
 #include "core/untFiles.h"
 #include "core/untTypes.h"
 #include "support/chart_fake_host.h"
-#include "windows/untStrokeData.h"
+#include "windows/charts/untStrokeData.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "core/untCharts.h"
 #include "core/untFiles.h"
 #include "support/chart_fake_host.h"
-#include "windows/untSummary.h"
+#include "windows/charts/untSummary.h"
 
 namespace {
 

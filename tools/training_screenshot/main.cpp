@@ -24,8 +24,8 @@
 #include "core/untVtg.h"
 #include "devices/demodata.h"
 #include "devices/strokecalc.h"
-#include "windows/untTraining.h"
-#include "windows/untTrainingHost.h"
+#include "windows/training/training_host.h"
+#include "windows/training/untTraining.h"
 
 namespace {
 

@@ -1,0 +1,123 @@
+// One stroke's refresh of the live row window late in a long session: the stroke stored
+// into the training window's 5,000-stroke record with its averages, every value shown
+// (the value areas repainted, charts off), the status bar and the training window's
+// stroke table refreshed. The plain operation is a synchronous repaint of a bare window
+// of the row window's size, timed in the same run: the counter "ratio" is the routine's
+// mean over the plain operation's median. Goal: a refresh under 2 ms.
+#include <QApplication>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <vector>
+
+#include "core/untCharts.h"
+#include "core/untCompute.h"
+#include "core/untTypes.h"
+#include "windows/row/untRow.h"
+#include "windows/training/training_host.h"
+#include "windows/training/untTraining.h"
+
+namespace {
+
+using namespace pelm;
+
+constexpr int kSessionStrokes = 5000;
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: the value display's and row window's statics outlive main.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+TVtgStrokeData Stroke(int n) {
+    TVtgStrokeData s{};
+    s.StrokeNumber = static_cast<std::uint16_t>(n);
+    s.Power = 180.0f + static_cast<float>(n % 40);
+    s.AveragePower = 195.0f;
+    s.StrokeRate = 24.0f;
+    s.Time = 2.5f * static_cast<float>(n);
+    s.Distance = 10.0f * static_cast<float>(n);
+    s.StrokeLength = 150.0f;
+    s.Time500 = 118.0f;
+    s.EnergySum = 0.05f * static_cast<float>(n);
+    s.DriveTime = 0.8f;
+    s.DriveRecoveryRatio = 0.5f;
+    s.DistancePerStroke = 1000.0f;
+    return s;
+}
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+// The plain operation: a bare window of the same size repainted at once; the median of
+// several after a warm-up.
+double BareRepaintSeconds(QSize size) {
+    constexpr int kWarmUp = 5;
+    constexpr int kTimed = 51;
+    QWidget window;
+    window.resize(size);
+    window.show();
+    QApplication::processEvents();
+    std::vector<double> times;
+    for (int i = 0; i < kWarmUp + kTimed; ++i) {
+        const auto t0 = Clock::now();
+        window.repaint();
+        if (i >= kWarmUp) times.push_back(Seconds(t0, Clock::now()));
+    }
+    std::nth_element(times.begin(), times.begin() + kTimed / 2, times.end());
+    return times[kTimed / 2];
+}
+
+void RowStrokeRefresh(benchmark::State& state) {
+    App();
+    BuildStrokeParameters();
+    BuildTrainingParameters();
+    StandaloneTrainingHost host;
+    auto training = std::make_unique<TfrmTraining>(nullptr, &host);
+    TTraining& record = training->TrainingRecord();
+    InitTraining(record);
+    record.DocumentKey = 1;
+    record.Ini.LimitKind = 0;
+    record.Ini.LimitStrokes = 0;  // no target: the session never ends here
+    SetStrokeCount(record, kSessionStrokes);
+    for (int n = 1; n <= kSessionStrokes; ++n) record.Strokes[static_cast<std::size_t>(n)] = Stroke(n);
+    training->UpdateTraining();
+
+    RowWindowSeams seams;
+    seams.PluginPath = "/nonexistent/plugin.so";
+    auto row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
+    row->show();
+    QApplication::processEvents();
+    const double plain = BareRepaintSeconds(row->size());
+
+    // The same next stroke each time: the session stays at its length.
+    const TVtgStrokeData next = Stroke(kSessionStrokes + 1);
+    double routine = 0.0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        row->Logic().OnStrokeData(next);
+        row->repaint();
+        const double seconds = Seconds(t0, Clock::now());
+        routine += seconds;
+        state.SetIterationTime(seconds);
+    }
+    benchmark::DoNotOptimize(record.Strokes[0].Power);
+    const double mean = routine / static_cast<double>(state.iterations());
+    state.counters["plain_ms"] = benchmark::Counter(1e3 * plain);
+    state.counters["ratio"] = benchmark::Counter(plain > 0.0 ? mean / plain : 0.0);
+    row.reset();
+    training.reset();
+}
+BENCHMARK(RowStrokeRefresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300)->Repetitions(5)->ReportAggregatesOnly();
+
+}  // namespace

@@ -1,0 +1,379 @@
+// The training window without a main window: what its pages show, the modified marks,
+// workout edits, closing with auto save, and its settings.
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "core/untCharts.h"
+#include "core/untFiles.h"
+#include "core/untSave.h"
+#include "core/untVtg.h"
+#include "platform/inifile.h"
+#include "support/answering_columns.h"
+#include "support/test_support.h"
+#include "ui/gridmodel.h"
+#include "ui/untFileDialog.h"
+#include "ui/untSelectColumns.h"
+#include "windows/charts/untChartOptions.h"
+#include "windows/training/training_host.h"
+#include "windows/training/untTraining.h"
+
+namespace pelm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::RecordingHost;
+using test::TempFolder;
+
+class FakeTrainingHost : public ITrainingHost {
+public:
+    bool AutoSave() const override { return autoSave; }
+    std::string AutoPath() const override { return autoPath; }
+    bool AutoIncrement() const override { return autoIncrement; }
+    bool InverseColor() const override { return false; }
+    std::string LastDir() const override { return lastDir; }
+    void SetLastDir(const std::string& folder) override { lastDir = folder; }
+    bool CanOpenUserFiles() const override { return true; }
+    bool CanChangeOptions() const override { return true; }
+    void AddRecentFile(const std::string& fileName) override { recent.push_back(fileName); }
+    void FileSaved() override { ++saved; }
+    void TrainingsChanged(TMDIChild*) override { ++changes; }
+    void CloseTraining(int id) override { closed.push_back(id); }
+
+    bool autoSave = false;
+    bool autoIncrement = false;
+    std::string autoPath;
+    std::string lastDir;
+    std::vector<std::string> recent;
+    int saved = 0;
+    int changes = 0;
+    std::vector<int> closed;
+};
+
+// The save dialog answers with a name typed under one of its filters.
+class ScriptedSaveDialog : public IFileDialogs {
+public:
+    QStringList getOpenFileNames(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString getSaveFileName(QWidget*, const QString& title, const QString& proposedName, const QString& filter,
+                            QString* selectedFilter) override {
+        titles << title;
+        proposed << proposedName;
+        filters = filter.split(QStringLiteral(";;"));
+        preselected = *selectedFilter;
+        *selectedFilter = filters.value(chooseFilter);
+        return answer;
+    }
+    QString answer;
+    int chooseFilter = 0;
+    QStringList titles;
+    QStringList proposed;
+    QStringList filters;
+    QString preselected;
+};
+
+class TrainingWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BuildAllParameters();
+    }
+    void TearDown() override { SetFileDialogs(nullptr); }
+
+    // A window holding the training read from file (copied into the temporary folder).
+    std::unique_ptr<TfrmTraining> Open(const std::string& fixture, const std::string& copyAs = "run.vtg") {
+        const std::string name = folder.file(copyAs);
+        fs::copy_file(fs::path(PELM_TEST_DATA) / fixture, name, fs::copy_options::overwrite_existing);
+        auto window = std::make_unique<TfrmTraining>(nullptr, &host);
+        EXPECT_TRUE(ReadTrainingFile(name, window->TrainingRecord(), false));
+        window->TrainingRecord().DocumentKey = 101;
+        window->UpdateTraining();
+        return window;
+    }
+
+    TempFolder folder;
+    // Settings files and the user data folder go to the temporary folder.
+    test::ScopedEnv home{"HOME", folder.path().string()};
+    test::ScopedEnv config{"XDG_CONFIG_HOME", folder.file("config")};
+    RecordingHost messages;
+    FakeTrainingHost host;
+};
+
+TEST_F(TrainingWindowTest, PagesShowHeaderTotalsStrokesAndIntervals) {
+    auto window = Open("vtg/zero_counts.vtg");
+    EXPECT_EQ(window->TrainingRecord().DocumentKey, 101);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Fixture"));
+    EXPECT_EQ(window->edtTitle->text(), QStringLiteral("Fixture"));
+    EXPECT_EQ(window->cmbName->currentText(), QStringLiteral("Ann Rower"));
+    EXPECT_EQ(window->lblTFile->text(), QStringLiteral("run.vtg"));
+    EXPECT_EQ(window->edtWeight->text(), QStringLiteral("75"));
+    EXPECT_FALSE(window->lblDistance->text().isEmpty());
+    EXPECT_EQ(window->lblDistance->text().toStdString(), FormatTrainingParamWithUnit(window->TrainingRecord(), 0));
+    const TextGrid& strokes = window->sgdStrokeData.grid();
+    ASSERT_EQ(strokes.RowCount(), 2);
+    EXPECT_EQ(strokes.Cell(0, 1), "   1");
+    EXPECT_EQ(window->sgdForceCurves.grid().RowCount(), 2);
+
+    auto intervals = Open("vtg/intervals_raw.vtg", "intervals.vtg");
+    EXPECT_EQ(intervals->sgdIntervals.grid().RowCount(), 3);
+    EXPECT_EQ(intervals->sgdIntervals.grid().Cell(0, 2), "   2");
+    // Refreshes never mark the training modified.
+    EXPECT_EQ(window->TrainingRecord().Header.Modified, 0);
+    EXPECT_EQ(host.changes, 0);
+}
+
+TEST_F(TrainingWindowTest, EditingTheTitleMarksEveryGroupOnce) {
+    auto window = Open("vtg/zero_counts.vtg");
+    window->edtTitle->setText(QStringLiteral("never a user edit"));  // programmatic: no change
+    EXPECT_EQ(window->TrainingRecord().Header.Modified, 0);
+    emit window->edtTitle->textEdited(QStringLiteral("Morning row"));
+    EXPECT_EQ(window->TrainingRecord().Header.Title.str(), "Morning row");
+    EXPECT_EQ(window->TrainingRecord().Header.Modified, 1);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Morning row"));
+    window->UpdateTraining();
+    window->UpdateTraining();
+    for (QGroupBox* group : window->MarkedGroups()) {
+        EXPECT_TRUE(group->title().endsWith(QStringLiteral(" (*)"))) << group->title().toStdString();
+        EXPECT_EQ(group->title().count(QStringLiteral(" (*)")), 1) << group->title().toStdString();
+    }
+    EXPECT_EQ(host.changes, 1);
+}
+
+TEST_F(TrainingWindowTest, WorkoutEditWithoutAnIntegerChangesNothing) {
+    auto window = Open("vtg/zero_counts.vtg");
+    window->TrainingRecord().Header.ContentType = ContentUser;
+    ResetTraining(window->TrainingRecord());  // empty: the reset guard does not ask
+    window->TrainingRecord().Header.Modified = 0;
+    window->UpdateTraining();
+    window->edtWeight->setText(QStringLiteral("7x"));
+    window->edtEditExit(window->edtWeight);
+    EXPECT_EQ(window->TrainingRecord().Ini.Weight, 75);
+    EXPECT_EQ(window->edtWeight->text(), QStringLiteral("7x"));
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_EQ(window->TrainingRecord().Header.Modified, 0);
+    window->edtWeight->setText(QStringLiteral("70000"));
+    window->edtEditExit(window->edtWeight);
+    EXPECT_EQ(window->TrainingRecord().Ini.Weight, 70000);
+    EXPECT_EQ(window->TrainingRecord().Header.Modified, 1);
+}
+
+TEST_F(TrainingWindowTest, ClosingWithAutoSaveAndIncrementWritesTheNextNumberedFile) {
+    auto window = Open("vtg/zero_counts.vtg");
+    host.autoSave = true;
+    host.autoIncrement = true;
+    messages.confirmAnswer = true;
+    emit window->edtTitle->textEdited(QStringLiteral("Saved title"));
+    const std::vector<std::uint8_t> before = test::FileBytes(folder.file("run.vtg"));
+    ASSERT_TRUE(window->close());
+    EXPECT_EQ(host.closed, std::vector<int>{101});
+    ASSERT_TRUE(fs::exists(folder.file("run{1}.vtg")));
+    EXPECT_EQ(test::FileBytes(folder.file("run.vtg")), before);
+    TTraining back;
+    ASSERT_TRUE(ReadTrainingFile(folder.file("run{1}.vtg"), back, false));
+    EXPECT_EQ(back.Header.Title.str(), "Saved title");
+    EXPECT_EQ(back.Strokes.size(), window->TrainingRecord().Strokes.size());
+    EXPECT_EQ(back.Header.Modified, 0);
+    ASSERT_EQ(messages.infos.size(), 1u);
+    EXPECT_NE(messages.infos[0].find("run{1}.vtg  [Saved]"), std::string::npos);
+    EXPECT_EQ(messages.questions.front(), "Training session \"Saved title\" is about to be saved. Continue? ");
+}
+
+TEST_F(TrainingWindowTest, AFailedAutoSaveKeepsTheWindowOpenAndTheOldFile) {
+    auto window = Open("vtg/zero_counts.vtg");
+    host.autoSave = true;
+    test::PutText(folder.file("blocker"), "a file where a folder should be");
+    window->TrainingRecord().Header.FileName.set(folder.file("blocker") + "/run.vtg");
+    emit window->edtTitle->textEdited(QStringLiteral("Changed"));
+    const std::vector<std::uint8_t> before = test::FileBytes(folder.file("run.vtg"));
+    messages.confirmAnswer = true;  // save: yes
+    // The close question after the failure is answered by the same host: answer No there.
+    struct NoToClose : RecordingHost {
+        bool confirm(const std::string& text) override {
+            questions.push_back(text);
+            return text.find("about to be saved") != std::string::npos;
+        }
+    } answers;
+    EXPECT_FALSE(window->close());
+    EXPECT_FALSE(window->Closing());
+    EXPECT_TRUE(host.closed.empty());
+    EXPECT_EQ(window->TrainingRecord().Header.Modified, 1);
+    EXPECT_EQ(test::FileBytes(folder.file("run.vtg")), before);
+    ASSERT_EQ(answers.infos.size(), 1u);
+    EXPECT_NE(answers.infos[0].find("[Failure]"), std::string::npos);
+    ASSERT_EQ(answers.questions.size(), 2u);
+    EXPECT_EQ(answers.questions[1], "Training session \"Changed\" is modified. Close anyway? ");
+    for (QGroupBox* group : window->MarkedGroups()) EXPECT_EQ(group->title().count(QStringLiteral(" (*)")), 1);
+}
+
+TEST_F(TrainingWindowTest, SettingsRoundTripAndBadWidthListsAreSkipped) {
+    auto window = Open("vtg/zero_counts.vtg");
+    const std::string desktop = folder.file("desk.ved");
+    test::PutText(desktop, "[run.vtg]\nSplitType=1\nSplitDistance=9\nStrokeColumns=40 x 55\nSplitCustom=250\n");
+    window->LoadSettings(desktop, wsmDefault, folder.file("run.vtg"));
+    EXPECT_EQ(window->SplitType, 1);
+    EXPECT_EQ(window->SplitCustom, 250);
+    EXPECT_EQ(window->SplitFactor, 4);
+    EXPECT_EQ(window->cmbSplits->currentIndex(), 3);  // a choice beyond the list shows the fourth entry
+    EXPECT_EQ(window->sgdStrokeData.grid().colWidths[1], 40);
+    EXPECT_EQ(window->sgdStrokeData.grid().colWidths[3], 55);
+
+    window->SaveSettings(desktop, "run.vtg");
+    IniFile ini(desktop);
+    EXPECT_EQ(ini.readInteger("run.vtg", "SplitDistance", -1), 9);
+    EXPECT_EQ(ini.readInteger("run.vtg", "SplitType", -1), 1);
+    EXPECT_EQ(ini.readString("run.vtg", "StrokeColumns", "").substr(0, 3), "40 ");
+}
+
+using test::AnsweringColumns;
+
+TEST_F(TrainingWindowTest, SelectColumnsHidesColumnsOfTheFocusedTableAndTheSettingsKeepThem) {
+    AnsweringColumns dialog;
+    SetSelectColumnsDialog(&dialog);
+    auto window = Open("vtg/zero_counts.vtg");
+    const std::string desktop = folder.file("desk.ved");
+    test::PutText(desktop, "[run.vtg]\nStrokeColumns=40 50 55\n");
+    window->LoadSettings(desktop, wsmDefault, folder.file("run.vtg"));
+    EXPECT_TRUE(window->SelectColumns->isEnabled());
+    const std::vector<int> intervalWidths = window->sgdIntervals.grid().colWidths;
+    dialog.checks = {true, false, true};
+
+    window->SelectColumns->trigger();
+    EXPECT_TRUE(dialog.offered.empty());  // no table has the focus: nothing asked
+
+    window->sgdStrokeData.view->setFocus();
+    window->SelectColumns->trigger();
+    const TextGrid& strokes = window->sgdStrokeData.grid();
+    ASSERT_GE(dialog.offered.size(), 3u);
+    EXPECT_EQ(dialog.offered[0], (ColumnChoice{strokes.Cell(1, 0), true}));
+    EXPECT_EQ(dialog.offered[1], (ColumnChoice{strokes.Cell(2, 0), true}));
+    EXPECT_EQ(strokes.colWidths[1], 40);
+    EXPECT_EQ(strokes.colWidths[2], -1);
+    EXPECT_EQ(strokes.colWidths[3], 55);
+    EXPECT_TRUE(window->sgdStrokeData.view->isColumnHidden(2));
+    EXPECT_EQ(window->sgdIntervals.grid().colWidths, intervalWidths);  // only the focused table
+
+    window->SaveSettings(desktop, "run.vtg");
+    EXPECT_EQ(IniFile(desktop).readString("run.vtg", "StrokeColumns", "").substr(0, 9), "40 -1 55 ");
+    auto next = Open("vtg/zero_counts.vtg");
+    next->LoadSettings(desktop, wsmDefault, folder.file("run.vtg"));
+    EXPECT_EQ(next->sgdStrokeData.grid().colWidths[2], -1);
+    EXPECT_TRUE(next->sgdStrokeData.view->isColumnHidden(2));
+
+    // Cancel changes nothing.
+    dialog.ok = false;
+    dialog.checks = {false, false, false};
+    next->sgdStrokeData.view->setFocus();
+    next->SelectColumns->trigger();
+    EXPECT_EQ(next->sgdStrokeData.grid().colWidths[1], 40);
+    SetSelectColumnsDialog(nullptr);
+}
+
+TEST_F(TrainingWindowTest, ChartOptionsChangeTheRecordsPenAndMarkItModifiedEvenOnCancel) {
+    struct Answer : IChartOptionsDialog {
+        bool Execute(QWidget*, TTraining& t) override {
+            if (ok) t.Header.PenWidth = 3;
+            return ok;
+        }
+        bool ok = false;
+    } answer;
+    SetChartOptionsDialog(&answer);
+    auto window = Open("vtg/zero_counts.vtg");
+    ASSERT_TRUE(window->btnOptions->isEnabled());
+    const TVtgHeader& h = window->TrainingRecord().Header;
+    const std::int32_t width = h.PenWidth;
+    window->btnOptions->click();
+    std::int32_t now = h.PenWidth;  // packed fields are read into locals
+    EXPECT_EQ(now, width);          // Cancel changes nothing else
+    EXPECT_EQ(h.Modified, 1);
+    answer.ok = true;
+    window->btnOptions->click();
+    now = h.PenWidth;
+    EXPECT_EQ(now, 3);
+    SetChartOptionsDialog(nullptr);
+}
+
+TEST_F(TrainingWindowTest, SaveAsAsksWithTheSaveFiltersAndAnExportLeavesTheTrainingUnsaved) {
+    auto window = Open("vtg/zero_counts.vtg");
+    ScriptedSaveDialog dialogs;
+    SetFileDialogs(&dialogs);
+    emit window->edtTitle->textEdited(QStringLiteral("Evening"));
+    const std::string own = folder.file("run.vtg");
+    const auto ownBytes = test::FileBytes(own);
+
+    dialogs.answer = QString::fromStdString(folder.file("out/strokes"));  // no extension typed
+    dialogs.chooseFilter = 9;  // "Stroke data, Text files"
+    EXPECT_TRUE(window->SaveTrainingAs(std::string()));
+    ASSERT_EQ(dialogs.titles.size(), 1);
+    EXPECT_EQ(dialogs.titles[0], QStringLiteral("Export training session"));
+    EXPECT_EQ(dialogs.proposed[0].toStdString(), folder.file("run"));
+    ASSERT_EQ(dialogs.filters.size(), 14);
+    EXPECT_EQ(dialogs.preselected, QStringLiteral("Trainings (*.vtg)"));
+    EXPECT_EQ(dialogs.filters[9], QStringLiteral("Stroke data, Text files (*.txt)"));
+    const std::string exported = folder.file("out/strokes.txt");
+    EXPECT_EQ(test::FileText(exported).substr(0, 6), "Number");
+    const TVtgHeader& h = window->TrainingRecord().Header;
+    EXPECT_EQ(h.Modified, 1);
+    EXPECT_EQ(h.FileName.str(), own);
+    EXPECT_EQ(h.OrgFileName.str(), exported);
+    EXPECT_EQ(window->lblTFile->text(), QStringLiteral("run.vtg"));
+    EXPECT_EQ(window->lblOFile->text(), QStringLiteral("strokes.txt"));
+    EXPECT_EQ(test::FileBytes(own), ownBytes);
+    EXPECT_EQ(host.recent, std::vector<std::string>{exported});
+    EXPECT_EQ(host.saved, 1);
+    EXPECT_EQ(host.lastDir, folder.file("out") + "/");
+
+    // Save writes the training's own file and clears the modified marks.
+    EXPECT_TRUE(window->SaveTrainingAs(GetTrainingFileName(window->TrainingRecord())));
+    EXPECT_EQ(dialogs.titles.size(), 1);
+    EXPECT_EQ(h.Modified, 0);
+    TTraining back;
+    ASSERT_TRUE(ReadTrainingFile(own, back, false));
+    EXPECT_EQ(back.Header.Title.str(), "Evening");
+    for (QGroupBox* group : window->MarkedGroups()) EXPECT_FALSE(group->title().endsWith(QStringLiteral(" (*)")));
+}
+
+TEST_F(TrainingWindowTest, ACancelledSaveAsChangesNothing) {
+    auto window = Open("vtg/zero_counts.vtg");
+    ScriptedSaveDialog dialogs;  // answers Cancel
+    SetFileDialogs(&dialogs);
+    emit window->edtTitle->textEdited(QStringLiteral("Evening"));
+    const TVtgHeader before = window->TrainingRecord().Header;
+    EXPECT_FALSE(window->SaveTrainingAs(std::string()));
+    EXPECT_TRUE(test::SameBytes(window->TrainingRecord().Header, before));
+    EXPECT_TRUE(host.recent.empty());
+    EXPECT_EQ(host.saved, 0);
+}
+
+// The tables' popup menu of the training window and the results dialog.
+TEST(CopyDataMenuTest, EntriesComeInOrderAndEachCallsItsHandlerWithItsTag) {
+    QWidget owner;
+    int selected = 0;
+    std::vector<int> copied;
+    const CopyDataMenu menu = MakeCopyDataMenu(
+        &owner, QStringLiteral("&Select columns ..."), [&] { ++selected; }, [&](int tag) { copied.push_back(tag); });
+    QStringList captions;
+    for (const QAction* action : menu.menu->actions())
+        captions << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("&Select columns ..."), QStringLiteral("-"),
+                                     QStringLiteral("Copy &All"), QStringLiteral("Copy &Data"),
+                                     QStringLiteral("Copy &Row")}));
+    menu.row->trigger();
+    menu.all->trigger();
+    menu.data->trigger();
+    menu.selectColumns->trigger();
+    EXPECT_EQ(copied, (std::vector<int>{3, 1, 2}));
+    EXPECT_EQ(selected, 1);
+}
+
+}  // namespace
+}  // namespace pelm

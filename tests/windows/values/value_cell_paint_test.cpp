@@ -1,0 +1,221 @@
+#include "windows/values/value_cell_paint.h"
+
+#include <gtest/gtest.h>
+
+#include <QFontMetrics>
+#include <QPainter>
+
+#include "ui/untColors.h"
+#include "windows/values/value_cell_geometry.h"
+
+namespace pelm {
+namespace {
+
+// Every colour its own, so a probe says which part it hit.
+const ValueColors kColors = {clYellow, clAqua, clLime, clFuchsia, clRed, clNavy, clBlue};
+
+QColor Role(ValueColor role) { return ColorToQColor(kColors[static_cast<std::size_t>(role)]); }
+
+class ValueCellPaint : public ::testing::Test {
+protected:
+    ValueCellPaint() {
+        style.font = QFont(QStringLiteral("DejaVu Sans"));
+        style.font.setPixelSize(12);
+        style.background = QColor(240, 240, 240);
+        style.text = Qt::black;
+        item.ID = 3;
+        item.Name = "Rate";
+        item.Format = "%1.0f";
+        item.Min = 0;
+        item.Max = 100;
+    }
+
+    // Paints the cell into a fresh image and works out its graph box.
+    void Paint(QSize client = QSize(200, 100)) {
+        image = QImage(client, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PaintValueCell(painter, client, item, kColors, style);
+        painter.end();
+        textHeight = QFontMetrics(style.font, &image).height();
+        plan = PlanCellFrame(client.width(), client.height(), textHeight, false);
+    }
+    QColor At(int x, int y) const { return image.pixelColor(x, y); }
+    int Count(const QColor& color) const {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) n += image.pixelColor(x, y) == color;
+        return n;
+    }
+
+    ValueCellStyle style;
+    TValueItem item;
+    QImage image;
+    int textHeight = 0;
+    ValueCellFrame plan;
+};
+
+TEST_F(ValueCellPaint, BarColoursSplitAtTheValueWithGridLinesAndBackgroundAround) {
+    item.Value = 10;  // the value text stays at the right, clear of the probes
+    item.Step = 25;
+    item.Flags = vfBar | vfBarGrid;
+    Paint();
+    const ValueRect& g = plan.graph;
+    const ValueBarPlan bar = PlanValueBar(item, g);
+    ASSERT_EQ(bar.gridX.size(), 5u);
+    const int mid = (g.top + g.bottom) / 2;
+
+    EXPECT_EQ(At(bar.filled.left + 2, mid), Role(ValueColor::BarLeft));
+    EXPECT_EQ(At(bar.filled.right - 1, g.top + 1), Role(ValueColor::BarLeft));
+    EXPECT_EQ(At(bar.rest.left, g.top + 1), Role(ValueColor::BarRight));
+    EXPECT_EQ(At(bar.gridX[0], mid), Role(ValueColor::BarGrid));
+    EXPECT_EQ(At(bar.gridX[1], g.top), Role(ValueColor::BarGrid));
+    EXPECT_EQ(At(bar.gridX[1], g.bottom - 1), Role(ValueColor::BarGrid));
+    EXPECT_EQ(At(bar.gridX[1] - 1, mid), Role(ValueColor::BarRight));
+    EXPECT_EQ(At(bar.gridX[1] + 1, mid), Role(ValueColor::BarRight));
+
+    // Background between frame and bar, and under the bar.
+    EXPECT_EQ(At(g.left - 1, mid), style.background);
+    EXPECT_EQ(At(2, mid), style.background);
+    EXPECT_EQ(At(g.left + 2, g.bottom), style.background);
+    EXPECT_EQ(At(0, mid), ColorToQColor(clBtnShadow));
+    EXPECT_EQ(At(1, mid), ColorToQColor(clBtnHighlight));
+}
+
+TEST_F(ValueCellPaint, BarAverageMarkerIsThreePixelsWide) {
+    item.Value = 90;
+    item.Average = 20;
+    item.Flags = vfBar | vfBarAverage;
+    Paint();
+    const ValueBarPlan bar = PlanValueBar(item, plan.graph);
+    const int mid = (plan.graph.top + plan.graph.bottom) / 2;
+    for (int dx : {-1, 0, 1}) EXPECT_EQ(At(bar.averageX + dx, mid), Role(ValueColor::BarAverage)) << dx;
+    EXPECT_EQ(At(bar.averageX - 2, mid), Role(ValueColor::BarLeft));
+    EXPECT_EQ(At(bar.averageX + 2, mid), Role(ValueColor::BarLeft));
+    EXPECT_EQ(At(bar.averageX, bar.averageTop - 1), Role(ValueColor::BarLeft));
+}
+
+TEST_F(ValueCellPaint, ValuesBeyondTheScaleFillOrEmptyTheWholeBar) {
+    item.Flags = vfBar;
+    item.Value = 150;
+    Paint();
+    const ValueRect g = plan.graph;
+    EXPECT_EQ(At(g.right - 1, g.top + 1), Role(ValueColor::BarLeft));
+    EXPECT_EQ(Count(Role(ValueColor::BarRight)), 0);
+    item.Value = -20;
+    Paint();
+    EXPECT_EQ(At(g.left, g.top + 1), Role(ValueColor::BarRight));
+    EXPECT_EQ(Count(Role(ValueColor::BarLeft)), 0);
+}
+
+TEST_F(ValueCellPaint, HistoryGraphGridAndAverageLines) {
+    item.History.fill(80);
+    item.Average = 20;
+    item.Step = 50;
+    item.Flags = vfHistory | vfHistoryGrid | vfHistoryAverage;
+    Paint();
+    const ValueHistoryPlan history = PlanValueHistory(item, plan.graph);
+    ASSERT_EQ(history.gridY.size(), 3u);
+    const ValuePoint p = history.points[2];
+    EXPECT_EQ(At(p.x, p.y), Role(ValueColor::HistoryGraph));
+    EXPECT_EQ(At(p.x, p.y - 1), Role(ValueColor::HistoryGraph));
+    EXPECT_EQ(At(p.x, p.y - 3), style.background);
+    EXPECT_EQ(At(p.x, p.y + 2), style.background);
+    const int x = history.lineLeft + 1;
+    EXPECT_EQ(At(x, history.gridY[1]), Role(ValueColor::HistoryGrid));
+    EXPECT_EQ(At(x, history.gridY[1] + 1), style.background);
+    EXPECT_EQ(At(x, history.averageY), Role(ValueColor::HistoryAverage));
+    EXPECT_EQ(At(x, history.averageY - 1), Role(ValueColor::HistoryAverage));
+    EXPECT_EQ(At(history.lineLeft - 1, history.averageY), style.background);
+}
+
+TEST_F(ValueCellPaint, AClearedHistoryIsAFlatLineOnTheBottom) {
+    item.History.fill(-1);
+    item.Flags = vfHistory;
+    Paint();
+    const ValueHistoryPlan history = PlanValueHistory(item, plan.graph);
+    const int bottom = plan.graph.bottom - 2;
+    for (int i : {0, 5, 10}) {
+        EXPECT_EQ(history.points[static_cast<std::size_t>(i)].y, bottom);
+        EXPECT_EQ(At(history.points[static_cast<std::size_t>(i)].x, bottom), Role(ValueColor::HistoryGraph)) << i;
+    }
+}
+
+TEST_F(ValueCellPaint, WithoutARangeOnlyCaptionAndValueAreDrawn) {
+    item.Max = item.Min;
+    item.Value = 42;
+    item.Flags = 0xFF;
+    Paint();
+    for (int role = 0; role < kValueColorCount; ++role)
+        EXPECT_EQ(Count(ColorToQColor(kColors[static_cast<std::size_t>(role)])), 0) << role;
+    EXPECT_GT(Count(Qt::black), 0);  // caption and value
+}
+
+TEST_F(ValueCellPaint, ACellBelowFiveByFiveIsItsColourOnly) {
+    item.Flags = 0xFF;
+    Paint(QSize(4, 30));
+    EXPECT_EQ(Count(style.background), 4 * 30);
+}
+
+TEST_F(ValueCellPaint, ThemedCellsSqueezeThePictureUnderTheCaption) {
+    style.useThemes = true;
+    item.Flags = vfBar;
+    item.Value = 100;
+    Paint();
+    const ValueRect r = PlanCellFrame(200, 100, textHeight, true).draw;
+    // The whole bar becomes the picture: it fills R moved 5 down.
+    EXPECT_EQ(At(r.left + 1, r.top + 6), Role(ValueColor::BarLeft));
+    EXPECT_EQ(At(r.left + 1, r.bottom + 3), Role(ValueColor::BarLeft));
+    EXPECT_EQ(At(r.left - 2, r.top + 20), style.background);
+    EXPECT_EQ(At(r.left + 1, r.top + 3), style.background);
+}
+
+// ---- Logo ---------------------------------------------------------------------------
+
+class ValueLogoPaint : public ValueCellPaint {
+protected:
+    // A 4 x 2 logo: blue, with the bottom-left pixel (its background) red.
+    ValueLogoPaint() {
+        QImage logo(4, 2, QImage::Format_RGB32);
+        logo.fill(Qt::blue);
+        logo.setPixelColor(0, 1, Qt::red);
+        data.SetLogo(LogoFromImage(logo));
+    }
+    void PaintLogo(const TValueData* source) {
+        image = QImage(100, 50, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        PaintLogoCell(painter, image.size(), source, style);
+    }
+    TValueData data;
+};
+
+TEST_F(ValueLogoPaint, FillModeTakesTheLogosBottomLeftColourAroundIt) {
+    data.SetLogoMode(TLogoMode::lmFill);
+    PaintLogo(&data);
+    const ValueRect box = PlanLogoRect(100, 50, 4, 2, TLogoPosition::lpCenter);
+    EXPECT_EQ(box, (ValueRect{48, 24, 51, 25}));
+    EXPECT_EQ(At(box.left + 1, box.top), QColor(Qt::blue));
+    EXPECT_EQ(At(5, 5), QColor(Qt::red));
+}
+
+TEST_F(ValueLogoPaint, TransparentModeLeavesOutTheBackgroundColour) {
+    data.SetLogoPosition(TLogoPosition::lpStretch);  // each logo pixel 25 x 25
+    data.SetLogoMode(TLogoMode::lmTransparant);
+    PaintLogo(&data);
+    EXPECT_EQ(At(10, 40), style.background);
+    EXPECT_EQ(At(10, 10), QColor(Qt::blue));
+    data.SetLogoMode(TLogoMode::lmOpaque);
+    PaintLogo(&data);
+    EXPECT_EQ(At(10, 40), QColor(Qt::red));
+}
+
+TEST_F(ValueLogoPaint, WithoutDataOrLogoTheCellSaysLogo) {
+    PaintLogo(nullptr);
+    EXPECT_GT(Count(Qt::black), 0);
+    EXPECT_EQ(Count(Qt::blue), 0);
+    EXPECT_EQ(LogoImage(ValueLogo{3, 3, {1, 2}}).isNull(), true);  // pixels missing
+}
+
+}  // namespace
+}  // namespace pelm

@@ -1,0 +1,385 @@
+#include "windows/charts/untChart.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <qcustomplot.h>
+
+#include "core/untFiles.h"
+#include "ui/chartrenderer.h"
+#include "ui/gridmodel.h"
+#include "ui/untColors.h"
+#include "ui/untMDIMain.h"
+#include "windows/charts/chart_host.h"
+
+namespace pelm {
+
+namespace {
+
+// Delphi-style rectangle edges: Right and Bottom lie just outside the rectangle.
+int RightEdge(const QRect& r) { return r.left() + r.width(); }
+int BottomEdge(const QRect& r) { return r.top() + r.height(); }
+
+int FontSize(const QFont& font) {
+    return font.pointSize() > 0 ? font.pointSize() : std::max(1, font.pixelSize() * 3 / 4);
+}
+
+// The grid's cells, with the pen sample of each active training in column 0.
+class ChartGridDelegate : public StringGridDelegate {
+public:
+    ChartGridDelegate(TfrmChart* window, QObject* parent) : StringGridDelegate(parent), window_(window) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        StringGridDelegate::paint(painter, option, index);
+        if (index.column() != 0 || index.row() < 1) return;
+        TColor color = clBlack;
+        int width = 0;
+        std::uint8_t style = 5;  // invisible
+        int n = 0;
+        for (int i = 0; i < window_->Host()->TrainingCount(); ++i) {
+            const TTraining* t = window_->Host()->TrainingRef(i);
+            if (t == nullptr || t->Header.Active == 0 || ++n != index.row()) continue;
+            color = t->Header.Color;
+            width = t->Header.PenWidth;
+            style = t->Header.PenStyle;
+            break;
+        }
+        window_->DrawPenSample(*painter, option.rect, color, width, style);
+    }
+
+private:
+    TfrmChart* window_;
+};
+
+}  // namespace
+
+// ---- Captions -------------------------------------------------------------------------
+
+std::string ChartTrainingCaption(const TTraining& training, std::uint8_t legend) {
+    const std::string name = DescribeHeader(training.Header, legend, false);
+    const int last = std::max(0, static_cast<int>(training.Strokes.size()) - 1);
+    const int current = training.Header.CurrentStroke;
+    char buffer[64];
+    switch (training.Header.DisplayMode) {
+        case 0:
+            if (current == 1 && last == 1) return name;
+            std::snprintf(buffer, sizeof buffer, " (%d/%d)", current, last);
+            return name + buffer;
+        case 1:
+            std::snprintf(buffer, sizeof buffer, " [A] (%d)", last);
+            return name + buffer;
+        case 2:
+            std::snprintf(buffer, sizeof buffer, " [Int %d]", training.Header.IntervalIndex + 1);
+            return name + buffer;
+        default: return {};
+    }
+}
+
+// ---- The list's items -----------------------------------------------------------------
+
+ChartTrainingDelegate::ChartTrainingDelegate(TfrmChart* window, QObject* parent)
+    : QStyledItemDelegate(parent), window_(window) {}
+
+QSize ChartTrainingDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+    // No width of its own: the list makes each item as wide as its viewport is now, so the
+    // pen sample at the right edge stays in sight when the list gets narrower.
+    return {0, 2 * FontSize(option.font)};
+}
+
+bool ChartTrainingDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
+                                        const QStyleOptionViewItem& option, const QModelIndex& index) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton || mouse->position().x() >= option.rect.left() + 16) return false;
+        const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        return model->setData(index, checked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
+    }
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) return false;
+    return QStyledItemDelegate::editorEvent(event, model, option, index);
+}
+
+void ChartTrainingDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    IChartHost* host = window_->Host();
+    if (index.row() >= host->TrainingCount()) return;
+    const TTraining* t = host->TrainingRef(index.row());
+    if (t == nullptr) return;
+    const QRect r = option.rect;
+    const bool selected = (option.state & QStyle::State_Selected) != 0;
+    const QPalette& pal = window_->clbTrainings->palette();
+    painter->save();
+    painter->fillRect(r, selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
+    QStyleOptionButton check;
+    check.rect = QRect(r.left() + 2, r.top() + (r.height() - 13) / 2, 13, 13);
+    check.state = QStyle::State_Enabled |
+                  (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+    window_->clbTrainings->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter,
+                                                  window_->clbTrainings);
+    std::string caption;
+    window_->GetTrainingCaption(index.row(), caption);
+    painter->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
+    painter->setClipRect(r.adjusted(0, 0, -34, 0));
+    painter->drawText(QRect(r.left() + 18, r.top() + 2, r.width(), r.height()), Qt::AlignLeft | Qt::AlignTop,
+                      QString::fromStdString(caption));
+    painter->setClipping(false);
+    const int right = RightEdge(r);
+    const int bottom = BottomEdge(r);
+    painter->fillRect(QRect(QPoint(right - 25, r.top() + 2), QPoint(right - 8, bottom - 3)),
+                      window_->Renderer()->Background());
+    const QColor color = PaintColor(t->Header.Color);
+    const int penWidth = t->Header.PenWidth;  // a packed field: copied before use
+    const int width = std::max(0, penWidth);
+    const Qt::PenStyle style = QtPenStyle(PenStyleFromByte(t->Header.PenStyle));
+    if (window_->InverseZ && host->InverseColor()) {
+        painter->setPen(QPen(PaintColor(InvertColor(t->Header.Color)), width, Qt::SolidLine));
+        painter->drawLine(right - 28, bottom - 2, right - 4, r.top() + 2);
+        painter->setPen(QPen(color, width, style));
+        painter->drawLine(right - 28, r.top() + 2, right - 4, bottom - 2);
+    } else {
+        painter->setPen(QPen(color, width, style));
+        const int y = r.top() + r.height() / 2;
+        painter->drawLine(right - 28, y, right - 4, y);
+    }
+    painter->restore();
+}
+
+// ---- The window -----------------------------------------------------------------------
+
+TfrmChart::TfrmChart(TMDIMain* owner, IChartHost* host, QWidget* parent) : TMDIChild(owner, parent), host_(host) {
+    setMinimumSize(250, 250);
+    BuildActions();
+    BuildControls();
+    renderer_ = new QtChartRenderer(Chart, this);
+    clbTrainings->setItemDelegate(new ChartTrainingDelegate(this, clbTrainings));
+    FillDataRows();
+}
+
+TfrmChart::~TfrmChart() = default;
+
+void TfrmChart::BuildActions() {
+    pmnCopyData = new QMenu(this);
+    SelectDataColumns = pmnCopyData->addAction(QStringLiteral("&Select columns ..."));
+    connect(SelectDataColumns, &QAction::triggered, this, [this] { SelectDataColumnsExecute(); });
+    pmnCopyData->addSeparator();
+    CopyDataAll = pmnCopyData->addAction(QStringLiteral("Copy &All"));
+    CopyDataAll->setStatusTip(QStringLiteral("Copy data + headers to the clipboard"));
+    CopyDataData = pmnCopyData->addAction(QStringLiteral("Copy &Data"));
+    CopyDataData->setStatusTip(QStringLiteral("Copy data only to the clipboard (no headers)"));
+    CopyDataRow = pmnCopyData->addAction(QStringLiteral("Copy &Row"));
+    CopyDataRow->setStatusTip(QStringLiteral("Copy current row to the clipboard"));
+    connect(CopyDataAll, &QAction::triggered, this, [this] { CopyDataExecute(1); });
+    connect(CopyDataData, &QAction::triggered, this, [this] { CopyDataExecute(2); });
+    connect(CopyDataRow, &QAction::triggered, this, [this] { CopyDataExecute(3); });
+
+    pmnTrainings = new QMenu(this);
+    TrainingActive = pmnTrainings->addAction(QStringLiteral("&Active"));
+    TrainingActive->setStatusTip(QStringLiteral("Mark training session 'Active'"));
+    TrainingActive->setCheckable(true);
+    ChartOptions = pmnTrainings->addAction(QStringLiteral("&Chart options..."));
+    pmnTrainings->setDefaultAction(ChartOptions);
+    OpenTraining = pmnTrainings->addAction(QStringLiteral("&Open training"));
+    OpenTraining->setStatusTip(QStringLiteral("Open training window"));
+    connect(TrainingActive, &QAction::triggered, this, [this] { TrainingActiveExecute(); });
+    connect(ChartOptions, &QAction::triggered, this, [this] { clbTrainingsDblClick(); });
+    connect(OpenTraining, &QAction::triggered, this, [this] { OpenTrainingExecute(); });
+    connect(pmnTrainings, &QMenu::aboutToShow, this, [this] {
+        const int i = SelectedIndex();
+        TrainingActive->setEnabled(i >= 0);
+        TrainingActive->setChecked(i >= 0 && clbTrainings->item(i)->checkState() == Qt::Checked);
+    });
+}
+
+void TfrmChart::BuildControls() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    splData = new QSplitter(Qt::Vertical, this);
+    splData->setChildrenCollapsible(false);
+    splData->setStatusTip(QStringLiteral("Left-click and drag to resize bottom area"));
+    outer->addWidget(splData, 1);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setVisible(false);
+    outer->addWidget(StatusBar);
+
+    pnlTop = new QWidget(splData);
+    auto* topLayout = new QHBoxLayout(pnlTop);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    splTrainings = new QSplitter(Qt::Horizontal, pnlTop);
+    splTrainings->setChildrenCollapsible(false);
+    splTrainings->setStatusTip(QStringLiteral("Left-click and drag to resize chart"));
+    topLayout->addWidget(splTrainings);
+    pnlChart = new QWidget(splTrainings);
+    pnlChart->setMinimumWidth(100);
+    pnlChart->installEventFilter(this);
+    Chart = new QCustomPlot(pnlChart);
+    Chart->setGeometry(22, 15, 195, 195);
+
+    pnlTrainings = new QWidget(splTrainings);
+    pnlTrainings->setMinimumWidth(150);
+    auto* side = new QVBoxLayout(pnlTrainings);
+    side->setContentsMargins(4, 4, 4, 4);
+    pnlList = new QWidget(pnlTrainings);
+    auto* list = new QVBoxLayout(pnlList);
+    list->setContentsMargins(0, 0, 0, 0);
+    pnlTitle = new QLabel(QStringLiteral("Training sessions"), pnlList);
+    pnlTitle->setFixedHeight(18);
+    pnlTitle->setAlignment(Qt::AlignCenter);
+    clbTrainings = new QListWidget(pnlList);
+    clbTrainings->setStatusTip(QStringLiteral("Check training session to activate"));
+    clbTrainings->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(clbTrainings, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { pmnTrainings->popup(clbTrainings->viewport()->mapToGlobal(at)); });
+    connect(clbTrainings, &QListWidget::itemChanged, this, &TfrmChart::ListItemChanged);
+    connect(clbTrainings, &QListWidget::itemClicked, this, [this] { clbTrainingsClick(); });
+    connect(clbTrainings, &QListWidget::itemDoubleClicked, this, [this] { clbTrainingsDblClick(); });
+    list->addWidget(pnlTitle);
+    list->addWidget(clbTrainings, 1);
+    side->addWidget(pnlList, 1);
+    pnlTraining1 = new QWidget(pnlTrainings);
+    auto* info = new QVBoxLayout(pnlTraining1);
+    info->setContentsMargins(0, 0, 0, 0);
+    lblInfo = new QLabel(pnlTraining1);
+    lblInfo->setWordWrap(true);
+    info->addWidget(lblInfo);
+    pnlTraining1->setVisible(false);
+    side->addWidget(pnlTraining1);
+    for (QWidget** panel : {&pnlTraining2, &pnlTraining3, &pnlTraining4}) {
+        *panel = new QWidget(pnlTrainings);
+        auto* l = new QVBoxLayout(*panel);
+        l->setContentsMargins(0, 0, 0, 0);
+        side->addWidget(*panel);
+    }
+    splTrainings->addWidget(pnlChart);
+    splTrainings->addWidget(pnlTrainings);
+    splTrainings->setStretchFactor(0, 1);
+    splTrainings->setStretchFactor(1, 0);
+    connect(splTrainings, &QSplitter::splitterMoved, this, [this] { splTrainingsMoved(); });
+
+    pnlData = new QWidget(splData);
+    auto* dataLayout = new QVBoxLayout(pnlData);
+    dataLayout->setContentsMargins(4, 4, 4, 4);
+    sgdData = new QTableView(pnlData);
+    sgdData->setToolTip(QStringLiteral("Data"));
+    dataModel_ = new StringGridModel(this);
+    SetupStringGridView(*sgdData, *dataModel_);
+    sgdData->setItemDelegate(new ChartGridDelegate(this, sgdData));
+    sgdData->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(sgdData, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        sgdData->setFocus();
+        pmnCopyData->popup(sgdData->viewport()->mapToGlobal(at));
+    });
+    dataLayout->addWidget(sgdData);
+    splData->addWidget(pnlTop);
+    splData->addWidget(pnlData);
+    splData->setStretchFactor(0, 1);
+    splData->setStretchFactor(1, 0);
+    connect(splData, &QSplitter::splitterMoved, this, [this] { splDataMoved(); });
+}
+
+const TextGrid& TfrmChart::DataGrid() const { return dataModel_->grid(); }
+
+void TfrmChart::RenderChart(const ChartModel& model) { renderer_->Render(model); }
+
+int TfrmChart::SelectedIndex() const { return clbTrainings->currentRow(); }
+
+void TfrmChart::SetSelectedIndex(int index) {
+    const QSignalBlocker block(clbTrainings);
+    if (index < 0 || index >= clbTrainings->count()) {
+        clbTrainings->setCurrentRow(-1);
+        clbTrainings->clearSelection();
+    } else {
+        clbTrainings->setCurrentRow(index);
+    }
+}
+
+// ---- Layout ---------------------------------------------------------------------------
+
+bool TfrmChart::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == pnlChart && event->type() == QEvent::Resize) pnlChartResize();
+    return TMDIChild::eventFilter(watched, event);
+}
+
+void TfrmChart::pnlChartResize() {
+    const QRect area = pnlChart->rect();
+    if (!Square) {
+        Chart->setGeometry(area);
+        return;
+    }
+    const int side = std::min(area.width(), area.height());
+    Chart->setGeometry((area.width() - side) / 2, (area.height() - side) / 2, side, side);
+}
+
+void TfrmChart::resizeEvent(QResizeEvent* event) {
+    TMDIChild::resizeEvent(event);
+    acceptedDataHeight_ = pnlData->height();
+    acceptedTrainingsWidth_ = pnlTrainings->width();
+}
+
+void TfrmChart::showEvent(QShowEvent* event) {
+    TMDIChild::showEvent(event);
+    UpdateLayout(nullptr);
+    SetSelectedIndex(-1);
+}
+
+void TfrmChart::splDataMoved() {
+    const int proposed = pnlData->height();
+    if (!DataHeightAllowed(proposed, height())) {
+        splData->setSizes({std::max(0, splData->height() - acceptedDataHeight_), acceptedDataHeight_});
+        return;
+    }
+    acceptedDataHeight_ = proposed;
+    clbTrainings->viewport()->update();
+}
+
+void TfrmChart::splTrainingsMoved() {
+    const int proposed = pnlTrainings->width();
+    if (!TrainingsWidthAllowed(proposed, width())) {
+        splTrainings->setSizes({std::max(0, splTrainings->width() - acceptedTrainingsWidth_), acceptedTrainingsWidth_});
+        return;
+    }
+    acceptedTrainingsWidth_ = proposed;
+}
+
+void TfrmChart::ApplyDataArea() {
+    pnlData->setVisible(DataVisible);
+    if (!DataVisible) return;
+    const int total = std::max(splData->height(), DataHeight + 1);
+    splData->setSizes({total - DataHeight, DataHeight});
+    acceptedDataHeight_ = DataHeight;
+}
+
+void TfrmChart::ApplyTrainingsArea() {
+    pnlTrainings->setVisible(TrainingsVisible);
+    if (!TrainingsVisible) return;
+    const int total = std::max(splTrainings->width(), TrainingsWidth + 1);
+    splTrainings->setSizes({total - TrainingsWidth, TrainingsWidth});
+    acceptedTrainingsWidth_ = TrainingsWidth;
+}
+
+void TfrmChart::UpdateLayout(QAction* action) {
+    QAction* dataAction = host_->LayoutDataAction();
+    QAction* trainings = host_->LayoutTrainingsAction();
+    if (action == nullptr) {
+        // This window's state goes to the main window's actions.
+        if (dataAction != nullptr) dataAction->setChecked(DataVisible);
+        if (trainings != nullptr) trainings->setChecked(TrainingsVisible);
+    }
+    // A triggered checkable action has turned its check already.
+    if (dataAction != nullptr) DataVisible = dataAction->isChecked();
+    if (trainings != nullptr) TrainingsVisible = trainings->isChecked();
+    ApplyDataArea();
+    ApplyTrainingsArea();
+}
+
+}  // namespace pelm

@@ -1,0 +1,216 @@
+#pragma once
+// TfrmRow: the live rowing window. It owns one RowConnectFlow (connect, pause, continue,
+// the waits and the close query) and one RowLogic (what the device's events do to the
+// record), hands every device event from the first to the second, and binds both to its
+// widgets: the connect button in panel 0 of its status bar, the progress ruler (or
+// "Warming up") in panel 4, the elapsed time in panel 5, the log page and the value areas.
+// It writes into the record of one training window, which it does not own.
+//
+// Nothing modal runs inside a device event: the results, the automatic close and the
+// protocol-error box are posted and run after the event has returned.
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/untTypes.h"
+#include "ui/untMDIChild.h"
+#include "ui/untWindowInterfaces.h"
+#include "windows/row/plugin_host.h"
+#include "windows/row/row_connect.h"
+#include "windows/row/row_logic.h"
+#include "windows/row/untConnect.h"
+#include "windows/values/ValueArea_data.h"
+
+class QPlainTextEdit;
+class QPushButton;
+class QStackedWidget;
+
+namespace pelm {
+
+class TValueArea;
+class TfrmRow;
+
+// The owner-drawn status bar: panel 0 holds the connect button, 1 to 5 are painted.
+class RowStatusBar : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 30;
+    static constexpr std::array<int, 6> kWidths{90, 50, 30, 30, 0, 100};  // panel 4 takes the rest
+
+    explicit RowStatusBar(TfrmRow* row);
+    void SetText(int panel, const QString& text);
+    QString Text(int panel) const { return texts_.at(static_cast<std::size_t>(panel)); }
+    // Left edge and width of a panel at the bar's current width.
+    QRect PanelRect(int panel) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    void PaintRuler(QPainter& painter, const QRect& panel) const;
+
+    TfrmRow* row_;
+    std::array<QString, 6> texts_;
+};
+
+// What the window needs from around it. Every member may stay empty: the defaults are
+// the program's own (serial ports and timers over Qt, the settings file, message boxes).
+struct RowWindowSeams {
+    // What a new interface is built over; default MakeQtInterfaceEnv with Ports.
+    std::function<InterfaceEnv(std::uint8_t type)> MakeEnv;
+    std::shared_ptr<IPortEnumerator> Ports;
+    // The USB look-ups of the adapter interfaces and the thread hand-over of the wireless
+    // one, for the flow and the connect dialog; empty members get the Qt ones.
+    InterfaceDeps Deps;
+    // Replaces the set-up table's maker in the flow and the dialog; null keeps the table.
+    RowConnectSeams::MakeInterface Create;
+    // The flow's wait timer; default a Qt timer.
+    std::function<std::unique_ptr<ITimer>()> MakeTimer;
+    // Default: [Connect], [Options] and [Row] of the settings file.
+    std::function<RowConnectSettings()> ReadSettings;
+    // Default: the connect dialog (TfrmConnect) over the settings file.
+    std::function<std::optional<ConnectChoice>(const ConnectChoice&)> ConnectDialog;
+    // The end of a session, run after the device event returned. Default: the results
+    // (ShowResults) and, with automatic close, the information box and then CloseProgram
+    // (shutdown: the computer is switched off once the program ended).
+    std::function<void(const SessionEndRequest&)> SessionEnd;
+    // The results of the session's record; default the program's modal results dialog.
+    std::function<void(const TTraining&)> ShowResults;
+    std::function<void(bool shutdown)> CloseProgram;
+    // The main window's side of the close: forget the row window, close the training
+    // window of the session.
+    std::function<void(int trainingId)> SessionClosed;
+    std::function<void()> AddRowingSession;       // RowingSessions + 1
+    std::function<void(double days)> AddRowingTime;
+    RowOptions Options;
+    RowClock Clock;
+    // Empty: the user data folder's plugin.so.
+    std::string PluginPath;
+};
+
+class TfrmRow : public TMDIChild,
+                public IRowWindow,
+                private IRowDeviceEvents,
+                private IRowLogicHost {
+    Q_OBJECT
+public:
+    // training: the window whose record the session writes into; must be a QWidget.
+    TfrmRow(TMDIMain* owner, ITrainingWindow* training, RowWindowSeams seams = {});
+    ~TfrmRow() override;
+
+    // ---- IRowWindow ----
+    void SessionChanged() override;
+    void TrainingsChanged() override {}
+    void CloseIfSession(int trainingId) override;
+    void LoadLayout(const std::string& layoutFile, TWindowSizeMode placement) override;
+    void SaveLayout(const std::string& layoutFile) override;
+    void ApplyLayout() override {}
+    int SessionTrainingId() const override;
+    void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
+
+    // ---- Operations ----
+    void btnConnectClick();
+    // Esc: ends a wait of the connect flow.
+    void CancelWait();
+    void ResetSession();
+    void UpdateButtonCaption();
+
+    // ---- Parts (public so tests look at them as the user would) ----
+    RowConnectFlow& Flow() { return *flow_; }
+    RowLogic& Logic() { return logic_; }
+    TValueData& Values() { return values_; }
+    TTraining* Training() const;
+    ITrainingWindow* TrainingWindow() const;
+    RowStatusBar* StatusBar = nullptr;
+    QPushButton* btnConnect = nullptr;
+    QStackedWidget* pgcRow = nullptr;
+    QPlainTextEdit* memLog = nullptr;
+    QWidget* tshAction = nullptr;
+    TValueArea* BottomValues = nullptr;
+    TValueArea* RightValues = nullptr;
+
+    // What the connect dialog of this window is built over, starting from choice.
+    ConnectDialogSeams DialogSeams(const ConnectChoice& choice) const;
+
+    // What the status bar's ruler shows.
+    bool WarmingUpShown() const;
+    // Selects the next page (a click on the status bar).
+    void NextPage();
+
+protected:
+    bool FormCloseQuery() override;
+    void FormClose() override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BuildWidgets();
+    void BuildValueDisplay();
+    RowConnectSeams MakeFlowSeams();
+    void SessionGone();
+    void Post(std::function<void()> work);
+    void RunSessionEnd(const SessionEndRequest& request);
+    void ShowProtocolError(TPelmProtocolSet protocols);
+    void WatchMessageWindow();
+
+    // ---- IRowDeviceEvents ----
+    void InterfaceStateChange(TInterface& sender, TPelmState from, TPelmState to) override;
+    void InterfaceOpening(TInterface& sender) override;
+    void InterfaceOpened(TInterface& sender) override;
+    void InterfacePaused(TInterface& sender) override;
+    void InterfaceContinued(TInterface& sender) override;
+    void InterfaceClosing(TInterface& sender) override;
+    void InterfaceClosed(TInterface& sender) override;
+    void InterfaceError(TInterface& sender, const std::string& text) override;
+    void InterfaceProtocolError(TInterface& sender) override;
+    void DVInterfaceRawData(TInterface& sender, double wheel, int heartRaw, int heartCorrected) override;
+    void DVInterfaceStartingStroke(TInterface& sender) override;
+    void DVInterfaceForceData(TInterface& sender, int puls, double length, double force, double dt) override;
+    void DVInterfaceStartingRecover(TInterface& sender) override;
+    void InterfaceStrokeData(TInterface& sender, const TVtgStrokeData& data) override;
+    void InterfaceForceCurve(TInterface& sender, const TVtgForceCurve& data) override;
+    void YRInterfaceWorkoutStarted(TInterface& sender) override;
+
+    // ---- IRowLogicHost ----
+    void RowLog(const std::string& line) override;
+    void RowStatus(int panel, const std::string& text) override;
+    void RowHideMessage() override;
+    void RowTone(unsigned frequencyHz, int durationMs) override;
+    void RowStrokeShown() override;
+    void RowTrainingChanged(TrainingRefresh what) override;
+    void RowStateChanged() override;
+    void RowRowingTime(double days) override;
+    void RowSaveLayout() override;
+    void RowCloseInterface() override;
+    void RowPostSessionEnd(const SessionEndRequest& request) override;
+    void RowPostProtocolError() override;
+
+    RowWindowSeams seams_;
+    QPointer<QWidget> trainingWidget_;
+    ITrainingWindow* trainingWindow_ = nullptr;  // valid while trainingWidget_ is
+    TValueData values_;
+    RowLogic logic_;
+    PluginHost plugin_;
+    std::function<InterfaceEnv(std::uint8_t type)> flowMakeEnv_;  // the flow's and the dialog's
+    std::unique_ptr<RowConnectFlow> flow_;
+    QTimer tmrUpdateAreas_;
+    bool closing_ = false;
+    bool closeAllowed_ = false;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
+// The connect settings from the settings file: [Connect] Source, InterfaceType,
+// StrictProtocol, RawHeartRate; [Options] ConnectType, AutoConnect, AutoSave, SyncPath;
+// [Row] Inertia, StrokeTrigger, Tension, ThresHold, DemoFast.
+RowConnectSettings ReadRowConnectSettings(const std::string& iniFile);
+
+}  // namespace pelm

@@ -1,0 +1,140 @@
+// TfrmRow: the device's events handed to the stroke road, and what the stroke road asks
+// of the window.
+#include <QApplication>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include "core/untHost.h"
+#include "devices/untInterfaceDV.h"
+#include "ui/untMessage.h"
+#include "windows/row/untRow.h"
+#include "windows/training/untTraining.h"
+
+namespace pelm {
+
+namespace {
+
+std::string ShortSourceName(const std::string& source) {
+    // "ttyUSB0" of "/dev/ttyUSB0": six characters of the path would lose the number.
+    const std::size_t slash = source.find_last_of('/');
+    return slash == std::string::npos ? source : source.substr(slash + 1);
+}
+
+}  // namespace
+
+// ---- Device events -------------------------------------------------------------------
+
+void TfrmRow::InterfaceStateChange(TInterface& sender, TPelmState /*from*/, TPelmState to) {
+    const InterfaceSetup* setup = FindInterfaceSetup(sender.InterfaceType());
+    logic_.OnStateChange(to, setup ? setup->ClassName : "", sender.GetSourceName());
+}
+
+void TfrmRow::InterfaceOpening(TInterface& sender) {
+    const std::string source = sender.Source() == SourceDemo ? std::string("DEMO") : sender.PortName();
+    RowStatus(1, ShortSourceName(source));
+    RowStatus(5, "Opening ...");
+}
+
+void TfrmRow::InterfaceOpened(TInterface& /*sender*/) {
+    btnConnect->setEnabled(true);
+    logic_.OnOpened();
+}
+
+void TfrmRow::InterfacePaused(TInterface& /*sender*/) {
+    btnConnect->setEnabled(true);
+    logic_.OnPaused();
+}
+
+void TfrmRow::InterfaceContinued(TInterface& /*sender*/) {
+    btnConnect->setEnabled(true);
+    logic_.OnContinued();
+}
+
+void TfrmRow::InterfaceClosing(TInterface& /*sender*/) { logic_.OnClosing(); }
+
+void TfrmRow::InterfaceClosed(TInterface& /*sender*/) {
+    btnConnect->setEnabled(true);
+    logic_.OnClosed();
+}
+
+void TfrmRow::InterfaceError(TInterface& /*sender*/, const std::string& text) {
+    btnConnect->setEnabled(true);
+    logic_.OnError(text);
+}
+
+void TfrmRow::InterfaceProtocolError(TInterface& /*sender*/) { logic_.OnProtocolError(); }
+
+void TfrmRow::DVInterfaceRawData(TInterface& sender, double wheel, int heartRaw, int heartCorrected) {
+    RawSample sample;
+    sample.wheel = wheel;
+    sample.heartRaw = heartRaw;
+    sample.heartCorrected = heartCorrected;
+    if (auto* dv = dynamic_cast<TDVInterface*>(&sender)) {
+        sample.calculating = dv->DoCalculate;
+        sample.flywheelTurning = dv->Calculator().AllMagnetsValid();
+        RowStatus(2, dv->GetPulseIndicator());
+    }
+    logic_.OnRawData(sample);
+}
+
+void TfrmRow::DVInterfaceStartingStroke(TInterface& /*sender*/) { logic_.OnStartingStroke(); }
+
+void TfrmRow::DVInterfaceForceData(TInterface& /*sender*/, int puls, double length, double force, double /*dt*/) {
+    logic_.OnForceData(puls, length, force);
+}
+
+void TfrmRow::DVInterfaceStartingRecover(TInterface& /*sender*/) { logic_.OnStartingRecover(); }
+
+void TfrmRow::InterfaceStrokeData(TInterface& /*sender*/, const TVtgStrokeData& stroke) { logic_.OnStrokeData(stroke); }
+
+void TfrmRow::InterfaceForceCurve(TInterface& /*sender*/, const TVtgForceCurve& curve) { logic_.OnForceCurve(curve); }
+
+void TfrmRow::YRInterfaceWorkoutStarted(TInterface& /*sender*/) { logic_.OnWorkoutStarted(); }
+
+// ---- What the stroke road asks -------------------------------------------------------
+
+void TfrmRow::RowLog(const std::string& line) { memLog->appendPlainText(QString::fromStdString(line)); }
+
+void TfrmRow::RowStatus(int panel, const std::string& text) {
+    if (panel >= 1 && panel <= 5) StatusBar->SetText(panel, QString::fromStdString(text));
+}
+
+void TfrmRow::RowHideMessage() { HideMessageWindow(); }
+
+void TfrmRow::RowTone(unsigned frequencyHz, int durationMs) { Host().tone(frequencyHz, durationMs); }
+
+void TfrmRow::RowStrokeShown() { StatusBar->update(); }
+
+void TfrmRow::RowTrainingChanged(TrainingRefresh what) {
+    ITrainingWindow* window = TrainingWindow();
+    if (!window) return;
+    auto* training = dynamic_cast<TfrmTraining*>(window);
+    if (what == TrainingRefresh::Strokes && training) {
+        training->StrokeStored(logic_.LastStroke());
+    } else {
+        window->UpdateTraining();
+    }
+}
+
+void TfrmRow::RowStateChanged() {
+    UpdateButtonCaption();
+    StatusBar->update();
+}
+
+void TfrmRow::RowRowingTime(double days) {
+    if (seams_.AddRowingTime) seams_.AddRowingTime(days);
+}
+
+void TfrmRow::RowSaveLayout() {
+    if (!closing_) SaveLayout(GetIniFileName(1));
+}
+
+void TfrmRow::RowCloseInterface() {
+    if (TInterface* iface = flow_->CurrentInterface()) {
+        const TPelmState s = iface->State();
+        if (s == dvsOpening || s == dvsOpened || s == dvsPaused) iface->Close();
+    }
+}
+
+}  // namespace pelm
