@@ -9,6 +9,7 @@
 #include "core/qdUtils.h"
 #include "platform/inifile.h"
 #include "ui/untColors.h"
+#include "windows/values/untValueOptions.h"
 #include "windows/values/value_cell_geometry.h"
 
 namespace pelm {
@@ -103,7 +104,8 @@ void TValueRow::paintEvent(QPaintEvent*) {
 // ---- Area: data, appearance, layout -------------------------------------------------
 
 TValueArea::TValueArea(QWidget* parent)
-    : QWidget(parent), fontColor_(clBlack), color_(clBtnFace), listColor_(clWindow) {
+    : QWidget(parent), fontColor_(clBlack), color_(clBtnFace), listColor_(clWindow),
+      optionsHandler_(ExecuteValueOptions) {
     SetWidgetColor(this, color_);
     setFocusPolicy(Qt::NoFocus);
 }

@@ -6,7 +6,8 @@
 // as the key "Items" of the settings file.
 //
 // A double click on a value cell, or the menu's "&Options", hands a copy of the cell's item
-// to the options handler; an accepted copy replaces the item.
+// to the options handler (the value options dialog, untValueOptions.h, unless replaced);
+// an accepted copy replaces the item.
 #include <QFont>
 #include <QWidget>
 #include <functional>

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPointer>
 #include <QSignalBlocker>
 
 #include "windows/values/ValueArea.h"
@@ -147,9 +148,10 @@ void TValueArea::RequestOptions() {
     if (hit_.row < 0 || hit_.cell < 0 || !data_ || !optionsHandler_) return;
     const std::int32_t id = layout_.CellID(hit_.row, hit_.cell);
     if (!data_->HasItem(id)) return;
+    const QPointer<TValueArea> self(this);
     const std::optional<TValueItem> edited = optionsHandler_(*this, data_->GetItem(id));
-    // The handler runs a modal dialog: the data may have gone meanwhile.
-    if (!data_) return;
+    // The handler runs a modal dialog: the area or its data may have gone meanwhile.
+    if (!self || !data_) return;
     if (edited) data_->SetItem(id, *edited);
     data_->UpdateAreas();
 }

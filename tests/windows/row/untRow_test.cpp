@@ -6,7 +6,11 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QAction>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -26,7 +30,9 @@
 #include "devices/untInterfaceDV.h"
 #include "devices_qt/pty_support.h"
 #include "support/qt_wait.h"
+#include "support/value_options_driver.h"
 #include "support/test_support.h"
+#include "ui/untColors.h"
 #include "ui/untMessage.h"
 #include "windows/row/row_window_fixture.h"
 #include "windows/row/untRow.h"
@@ -35,6 +41,7 @@
 #include "windows/training/untResults.h"
 #include "windows/training/untTraining.h"
 #include "windows/values/ValueArea.h"
+#include "windows/values/untValueOptions.h"
 
 namespace pelm {
 namespace {
@@ -54,6 +61,39 @@ TEST_F(RowWindowTest, OpensWithTheConnectButtonAndTheDefaultValueItems) {
     EXPECT_EQ(row->BottomValues->Layout().ToText(), "0.1 0.6 0.7 0.3 1.2 1.12 1.9 1.5");
     EXPECT_EQ(row->RightValues->Layout().ToText(), "0.0 1.5 2.7 3.11");
     for (int id : {1, 3, 5, 7, 9, 12}) EXPECT_TRUE(row->Values().HasItem(id)) << id;
+}
+
+TEST_F(RowWindowTest, ValueCellsOpenTheValueOptionsDialogByDoubleClickAndMenu) {
+    Make();
+    test::AnsweringColorDialog colors(Qt::magenta);
+    const std::uint8_t before = row->Values().GetItem(1).Flags;
+    const auto ran = test::WhenValueOptionsShow([](TfrmValueOptions& shown) {
+        EXPECT_EQ(shown.Item.ID, 1);
+        EXPECT_EQ(shown.Data(), shown.Preview->Data());
+        shown.cbxFlags[0]->click();  // "&Bar"
+        shown.btbOk->click();
+    });
+    TValueCell* power = row->BottomValues->Cell(0, 0);
+    ASSERT_NE(power, nullptr);
+    const QPointF inside(10, 10);
+    QMouseEvent click(QEvent::MouseButtonDblClick, inside, power->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(power, &click);
+    EXPECT_TRUE(*ran);
+    EXPECT_EQ(row->Values().GetItem(1).Flags, before ^ vfBar);
+
+    // The right area's menu, on its first cell; Cancel keeps the colour chosen meanwhile.
+    const TValueItem rate = row->Values().GetItem(row->RightValues->Layout().CellID(0, 0));
+    test::WhenValueOptionsShow([](TfrmValueOptions& shown) {
+        shown.cbxFlags[3]->click();  // "&History"
+        shown.btnHistoryColors[0]->click();
+        shown.btbCancel->click();
+    });
+    row->RightValues->PrepareMenu(row->RightValues->Row(0)->geometry().center());
+    for (QAction* action : row->RightValues->PopupMenu()->actions())
+        if (action->text() == QStringLiteral("&Options")) action->trigger();
+    EXPECT_EQ(row->Values().GetItem(rate.ID), rate);
+    EXPECT_EQ(row->Values().Color(ValueColor::HistoryGraph), QColorToColor(Qt::magenta));
 }
 
 TEST_F(RowWindowTest, ADemoSessionToFiveHundredMetresEndsFinishedAtExactlyTheTarget) {

@@ -1,0 +1,74 @@
+// Draws the value options dialog offscreen at its default size and saves it as a PNG, for
+// the documentation (docs/value-options-dialog.png): the options of the power value of a
+// row window's values, with a bar, its average and a history to show in the preview.
+//
+//   value_options_screenshot <out.png>
+#include <QApplication>
+#include <QFont>
+#include <QPixmap>
+#include <cstdio>
+#include <filesystem>
+
+#include "core/colornames.h"
+#include "core/untCharts.h"
+#include "tools/throwaway_home.h"
+#include "windows/values/ValueArea.h"
+#include "windows/values/untValueOptions.h"
+
+namespace {
+
+using namespace pelm;
+
+int Shoot(const char* out) {
+    BuildStrokeParameters();
+    TValueData values;
+    for (int p = 0; p < static_cast<int>(StrokeParameters.size()); ++p) {
+        const ParameterType& param = StrokeParameters[static_cast<std::size_t>(p)];
+        if (param.Order >= 0) values.AddItem(p, param.ShortName, param.LongName, param.Format);
+    }
+    constexpr std::int32_t kPower = 1;
+    TValueItem power = values.GetItem(kPower);
+    power.Min = 0;
+    power.Max = 400;
+    power.Step = 50;
+    power.Flags = vfBar | vfBarGrid | vfBarAverage | vfHistory | vfHistoryLeft | vfMinMax;
+    values.SetItem(kPower, power);
+    // A rower settling in around 250 W.
+    for (double watts : {180, 215, 236, 251, 262, 244, 258, 249, 266, 241, 255, 247, 260,
+                         252, 238, 257, 249, 263, 246, 254, 259, 243, 250, 261, 256})
+        values.SetValue(kPower, true, watts);
+
+    TValueArea area;
+    area.resize(300, 120);
+    area.SetData(&values);
+    TfrmValueOptions dialog;
+    dialog.SetArea(area);
+    dialog.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
+    dialog.Item = values.GetItem(kPower);
+    dialog.show();
+    QApplication::processEvents();
+    dialog.RefreshPreview();
+    QApplication::processEvents();
+    return dialog.grab().save(QString::fromLocal8Bit(out)) ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: value_options_screenshot <out.png>\n");
+        return 2;
+    }
+    const char* home = pelm::tools::UseThrowawayHome();
+    if (home == nullptr) return 1;
+    int result = 1;
+    {
+        QApplication app(argc, argv);
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+        result = Shoot(argv[1]);
+    }
+    std::error_code error;
+    std::filesystem::remove_all(home, error);
+    if (result != 0) std::fprintf(stderr, "cannot write %s\n", argv[1]);
+    return result;
+}
