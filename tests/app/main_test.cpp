@@ -343,11 +343,13 @@ TEST_F(Program, FileNamesThatAreNotUtf8OpenFromItsOwnCommandLineAndFromASecondSt
     ASSERT_NE(MainWindow(), 0u);
     Start(second_, throughShell("\\377\\376.vtg"), QStringLiteral("/bin/sh"));
     ASSERT_TRUE(WaitUntil([&] {
-        return second_.state() == QProcess::NotRunning || x_->Find(first_.processId(), true).has_value();
+        // waitForFinished also takes the process's end in.
+        return second_.waitForFinished(20) || x_->Find(first_.processId(), true).has_value();
     }));
     EXPECT_FALSE(x_->Find(first_.processId(), true).has_value()) << "a message instead of the files";
     if (x_->Find(first_.processId(), true).has_value()) CloseBox();
-    ASSERT_TRUE(second_.waitForFinished(kWaitMs));
+    ASSERT_TRUE(second_.state() == QProcess::NotRunning || second_.waitForFinished(kWaitMs));
+    EXPECT_EQ(second_.exitCode(), 0) << second_.readAllStandardError().toStdString();
     Exit();
     EXPECT_EQ(ReadRecentFiles(IniFile(settings_)),
               (QStringList{FileNameToQString(names[1]), FileNameToQString(names[0])}));
