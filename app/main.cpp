@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QIcon>
 #include <cstdio>
+#include <filesystem>
 
 #include "app/untCommandLine.h"
 #include "app/untInstance.h"
@@ -15,6 +16,7 @@
 #include "core/qdUtils.h"
 #include "core/qdVersion.h"
 #include "core/untHost.h"
+#include "ui/filenames.h"
 #include "ui/untHostQt.h"
 
 int main(int argc, char** argv) {
@@ -35,8 +37,11 @@ int main(int argc, char** argv) {
     InstallTrainingTemplateProvider();
 
     const bool multipleCopies = ReadMultipleCopies();
-    const QStringList items = QApplication::arguments().mid(1);
-    const QString folder = QDir::currentPath();
+    // File names are the file system's bytes, whatever their encoding.
+    QStringList items;
+    for (int i = 1; i < argc; ++i) items << DecodeFileName(argv[i]);
+    std::error_code ec;
+    const QString folder = FileNameToQString(std::filesystem::current_path(ec).string());
     SingleInstance instance(product);
     instance.SetAnswersMultipleCopies(multipleCopies);
     switch (instance.Init(multipleCopies, items, folder)) {

@@ -20,6 +20,13 @@ void UpdateRecentList(QStringList& list, const QString& fileName, bool insert);
 QString ShortenPathToWidth(const QString& path, const std::function<int(const QString&)>& textWidth,
                            int maxWidth);
 
+// Why the file at fullName cannot be opened before any reader sees it: not there, a
+// folder, or no regular file (a pipe would wait for a writer). Empty when it is a regular
+// file, or when the system did not say (the reader then reports what it finds).
+enum class TOpenRefusal { None, Missing, Folder, NotRegular };
+TOpenRefusal CheckOpenable(const std::string& fullName);
+std::string OpenRefusalText(TOpenRefusal refusal, const std::string& fullName);
+
 // A file name as menu text: "&" would mark a mnemonic, so it is doubled.
 QString MenuCaptionText(const QString& text);
 

@@ -4,8 +4,8 @@
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStringDecoder>
 #include <QThread>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdlib>
@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "core/qdUtils.h"
+#include "ui/filenames.h"
 
 namespace pelm {
 
@@ -26,7 +27,6 @@ namespace {
 
 constexpr char kMagic[] = "PELM-HANDOVER-1";
 constexpr qsizetype kMagicSize = sizeof(kMagic) - 1;
-const char* const kBufferProperty = "pelmHandOverBuffer";
 
 void AppendUInt32(QByteArray& out, quint32 value) {
     for (int i = 0; i < 4; ++i) {
@@ -35,7 +35,7 @@ void AppendUInt32(QByteArray& out, quint32 value) {
 }
 
 void AppendText(QByteArray& out, const QString& text) {
-    const QByteArray bytes = text.toUtf8();
+    const QByteArray bytes = EncodeFileName(text);
     AppendUInt32(out, static_cast<quint32>(bytes.size()));
     out.append(bytes);
 }
@@ -61,9 +61,7 @@ public:
         if (const TFrameResult r = UInt32(length); r != TFrameResult::Complete) return r;
         if (static_cast<qsizetype>(length) > kMaxHandOverBytes - pos_) return TFrameResult::Malformed;
         if (data_.size() - pos_ < static_cast<qsizetype>(length)) return TFrameResult::Incomplete;
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = decoder.decode(QByteArrayView(data_).sliced(pos_, length));
-        if (decoder.hasError()) return TFrameResult::Malformed;
+        text = DecodeFileName(QByteArrayView(data_).sliced(pos_, length));
         pos_ += length;
         return TFrameResult::Complete;
     }
@@ -90,7 +88,9 @@ QByteArray EncodeHandOver(const THandOver& handOver) {
     return out;
 }
 
-TFrameResult DecodeHandOver(const QByteArray& data, THandOver& handOver, qsizetype& used) {
+namespace {
+
+TFrameResult DecodeFrame(const QByteArray& data, THandOver& handOver, qsizetype& used) {
     const qsizetype magicPart = std::min(data.size(), kMagicSize);
     if (std::memcmp(data.constData(), kMagic, static_cast<std::size_t>(magicPart)) != 0) {
         return TFrameResult::Malformed;
@@ -110,6 +110,26 @@ TFrameResult DecodeHandOver(const QByteArray& data, THandOver& handOver, qsizety
     }
     handOver = std::move(result);
     used = reader.pos_;
+    return TFrameResult::Complete;
+}
+
+}  // namespace
+
+TFrameResult DecodeHandOver(const QByteArray& data, THandOver& handOver, qsizetype& used) {
+    THandOver result;
+    qsizetype size = 0;
+    switch (DecodeFrame(data, result, size)) {
+    case TFrameResult::Malformed:
+        return TFrameResult::Malformed;
+    case TFrameResult::Incomplete:
+        // Whatever follows, the frame would be longer than a frame may be.
+        return data.size() >= kMaxHandOverBytes ? TFrameResult::Malformed : TFrameResult::Incomplete;
+    case TFrameResult::Complete:
+        break;
+    }
+    if (size > kMaxHandOverBytes) return TFrameResult::Malformed;
+    handOver = std::move(result);
+    used = size;
     return TFrameResult::Complete;
 }
 
@@ -153,6 +173,13 @@ bool PeerIsSameUser(qintptr socketDescriptor) {
     }
     return length == sizeof(cred) && cred.uid == getuid();
 }
+
+// What the running copy keeps of one connection until it is answered or gone.
+struct SingleInstance::Client {
+    QPointer<QLocalSocket> socket;
+    QByteArray buffer;
+    QTimer idle;
+};
 
 SingleInstance::SingleInstance(QString name, QString folder, QObject* parent)
     : QObject(parent), name_(std::move(name)), folder_(std::move(folder)) {}
@@ -219,6 +246,14 @@ bool SingleInstance::Listen() {
 
 TInstanceRole SingleInstance::HandOver(const QStringList& items, const QString& workingFolder,
                                        int waitMs) {
+    const QByteArray frame =
+        EncodeHandOver({workingFolder, ExpandCommandLineItems(items, workingFolder)});
+    if (frame.size() > kMaxHandOverBytes) {
+        error_ = QStringLiteral("The command line is too long to hand over to the running %1 (more than %2 bytes)")
+                     .arg(name_)
+                     .arg(kMaxHandOverBytes);
+        return TInstanceRole::Failed;
+    }
     QElapsedTimer clock;
     clock.start();
     QLocalSocket socket;
@@ -236,8 +271,6 @@ TInstanceRole SingleInstance::HandOver(const QStringList& items, const QString& 
         }
         QThread::msleep(50);
     }
-    const QByteArray frame =
-        EncodeHandOver({workingFolder, ExpandCommandLineItems(items, workingFolder)});
     socket.write(frame);
     while (socket.bytesToWrite() > 0) {
         if (!socket.waitForBytesWritten(-1)) break;
@@ -264,39 +297,81 @@ void SingleInstance::NewConnection() {
         if (!PeerIsSameUser(socket->socketDescriptor())) {
             DebugLog("Hand-over from another user refused");
             socket->abort();
+            socket->deleteLater();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { ReadClient(socket); });
-        if (socket->bytesAvailable() > 0) ReadClient(socket);
+        if (OpenConnections() >= kMaxHandOverConnections) {
+            DebugLog("Hand-over refused: too many connections are open");
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // Qt would otherwise buffer whatever the peer sends.
+        socket->setReadBufferSize(kMaxHandOverBytes);
+        auto client = std::make_unique<Client>();
+        client->socket = socket;
+        client->idle.setSingleShot(true);
+        connect(&client->idle, &QTimer::timeout, socket, [socket] {
+            DebugLog("Hand-over connection closed: no command line arrived in time");
+            socket->abort();
+            socket->deleteLater();
+        });
+        client->idle.start(idleMs_);
+        Client& ref = *client;
+        clients_.push_back(std::move(client));
+        connect(socket, &QObject::destroyed, this, [this, socket] { DropClient(socket); });
+        connect(socket, &QLocalSocket::readyRead, this, [this, &ref] { ReadClient(ref); });
+        if (socket->bytesAvailable() > 0) ReadClient(ref);
     }
 }
 
-void SingleInstance::ReadClient(QLocalSocket* socket) {
-    QByteArray buffer = socket->property(kBufferProperty).toByteArray() + socket->readAll();
+void SingleInstance::DropClient(QLocalSocket* socket) {
+    std::erase_if(clients_, [socket](const std::unique_ptr<Client>& client) {
+        return client->socket.isNull() || client->socket.data() == socket;
+    });
+}
+
+void SingleInstance::ReadClient(Client& client) {
+    QLocalSocket* socket = client.socket;
+    if (socket == nullptr) return;
+    // Never more than one frame's worth: the decoder refuses a frame that needs more.
+    client.buffer += socket->read(kMaxHandOverBytes - client.buffer.size());
     THandOver handOver;
     qsizetype used = 0;
-    switch (DecodeHandOver(buffer, handOver, used)) {
+    switch (DecodeHandOver(client.buffer, handOver, used)) {
     case TFrameResult::Incomplete:
-        socket->setProperty(kBufferProperty, buffer);
         return;
     case TFrameResult::Malformed:
         DebugLog("Malformed hand-over refused");
-        socket->setProperty(kBufferProperty, QVariant());
+        client.buffer.clear();
         socket->abort();
+        socket->deleteLater();
         return;
     case TFrameResult::Complete:
         break;
     }
-    // One frame per connection: further bytes are not read.
-    socket->setProperty(kBufferProperty, QVariant());
+    // One frame per connection: further bytes are not read. The items are carried out
+    // after this signal returned: they may open boxes, whose event loops may see the
+    // sender go away and this socket deleted.
+    client.buffer = QByteArray();
+    client.idle.stop();
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     pending_.push_back({QPointer<QLocalSocket>(socket), std::move(handOver)});
-    RunPending();
+    SchedulePending();
 }
 
 void SingleInstance::SetHandler(Handler handler) {
     handler_ = std::move(handler);
-    RunPending();
+    SchedulePending();
+}
+
+void SingleInstance::SchedulePending() {
+    if (scheduled_ || pending_.empty()) return;
+    scheduled_ = true;
+    QMetaObject::invokeMethod(this, [this] {
+        scheduled_ = false;
+        RunPending();
+    }, Qt::QueuedConnection);
 }
 
 void SingleInstance::RunPending() {
@@ -304,14 +379,18 @@ void SingleInstance::RunPending() {
     // wait for the running one instead of interleaving with it.
     if (!handler_ || running_) return;
     running_ = true;
-    while (!pending_.empty()) {
+    while (!pending_.empty() && handler_) {
         Pending next = std::move(pending_.front());
         pending_.erase(pending_.begin());
         handler_(next.handOver);
-        if (next.socket) {
+        // The sender may have ended while a box was open: then there is nobody to answer.
+        QLocalSocket* socket = next.socket.data();
+        if (socket != nullptr && socket->state() == QLocalSocket::ConnectedState) {
             const char reply = replyAllowsCopies_ ? 0 : 1;
-            next.socket->write(&reply, 1);
-            next.socket->flush();
+            socket->write(&reply, 1);
+            // The answer is all the sender waits for; closing frees the connection's slot
+            // even when the sender never closes its end.
+            socket->disconnectFromServer();
         }
     }
     running_ = false;
@@ -320,6 +399,7 @@ void SingleInstance::RunPending() {
 void SingleInstance::Done() {
     if (server_ != nullptr) {
         server_->close();
+        clients_.clear();
         delete server_;
         server_ = nullptr;
         QLocalServer::removeServer(SocketName());

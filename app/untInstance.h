@@ -6,7 +6,8 @@
 // The lock (flock) is released by the kernel when the first copy dies, so a crashed
 // copy never blocks the next start, and only the lock holder replaces the socket file.
 // The command line crosses as a framed list of items, never as joined text, so a file
-// name holding a line break stays one item. Relative file names are expanded by the
+// name holding a line break stays one item; items are file-system bytes, so a name that
+// is not UTF-8 arrives as it was given. Relative file names are expanded by the
 // sender, in its own working folder, and the folder travels along for the switches that
 // carry relative paths.
 #include <QByteArray>
@@ -15,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QLocalServer;
@@ -25,7 +27,8 @@ namespace pelm {
 // ---- The hand-over frame -------------------------------------------------------------
 //
 // "PELM-HANDOVER-1", then little-endian 32-bit lengths: the sender's folder (length,
-// UTF-8 bytes), the number of items, and each item (length, UTF-8 bytes).
+// bytes), the number of items, and each item (length, bytes). The bytes are those of
+// EncodeFileName: UTF-8 where the text is, a file name's own bytes where it is not.
 
 struct THandOver {
     QString folder;
@@ -35,14 +38,20 @@ struct THandOver {
 
 enum class TFrameResult { Complete, Incomplete, Malformed };
 
-// Frames beyond these limits are refused rather than allocated.
-inline constexpr qsizetype kMaxHandOverBytes = 16 * 1024 * 1024;
+// Frames beyond these limits are refused rather than allocated. A command line is small
+// (the system's own limit for all arguments together is 2 MiB); so is what one
+// connection may make the running copy hold.
+inline constexpr qsizetype kMaxHandOverBytes = 1024 * 1024;
 inline constexpr quint32 kMaxHandOverItems = 65536;
+// Connections open at once; a further one is closed at once.
+inline constexpr int kMaxHandOverConnections = 8;
+// A connection that has not sent a whole frame after this long is closed.
+inline constexpr int kHandOverIdleMs = 10000;
 
 QByteArray EncodeHandOver(const THandOver& handOver);
 // Decodes one frame from the start of data. Complete: handOver is filled and used is the
 // frame's size. Incomplete: more bytes are needed. Malformed: wrong magic, a length
-// beyond the limits or text that is not UTF-8.
+// beyond the limits.
 TFrameResult DecodeHandOver(const QByteArray& data, THandOver& handOver, qsizetype& used);
 
 // The items as a second start sends them: an item that names a file by a relative path
@@ -90,10 +99,15 @@ public:
     // The first copy's reply: 1 makes the sender end, 0 lets it go on as a further copy.
     void SetAnswersMultipleCopies(bool multipleCopies) { replyAllowsCopies_ = multipleCopies; }
 
-    // Runs for each received command line on the GUI thread, before the sender gets its
-    // answer. Hand-overs received before a handler is set wait for it.
+    // Runs for each received command line on the GUI thread, from the event loop (never
+    // inside a socket's signal), before the sender gets its answer. Hand-overs received
+    // before a handler is set wait for it.
     using Handler = std::function<void(const THandOver& handOver)>;
     void SetHandler(Handler handler);
+    // How long a connection may stay without a whole frame (kHandOverIdleMs unless set).
+    void SetIdleTimeout(int milliseconds) { idleMs_ = milliseconds; }
+    // Connections that are open now, answered or not.
+    int OpenConnections() const { return static_cast<int>(clients_.size()); }
 
     TInstanceRole Role() const { return role_; }
     const QString& errorString() const { return error_; }
@@ -101,6 +115,7 @@ public:
     QString SocketName() const;
 
 private:
+    struct Client;
     struct Pending {
         QPointer<QLocalSocket> socket;
         THandOver handOver;
@@ -109,7 +124,9 @@ private:
     bool Listen();
     TInstanceRole HandOver(const QStringList& items, const QString& workingFolder, int waitMs);
     void NewConnection();
-    void ReadClient(QLocalSocket* socket);
+    void ReadClient(Client& client);
+    void DropClient(QLocalSocket* socket);
+    void SchedulePending();
     void RunPending();
 
     QString name_;
@@ -120,8 +137,11 @@ private:
     TInstanceRole role_ = TInstanceRole::Failed;
     bool replyAllowsCopies_ = false;
     bool running_ = false;
+    bool scheduled_ = false;
+    int idleMs_ = kHandOverIdleMs;
     Handler handler_;
     std::vector<Pending> pending_;
+    std::vector<std::unique_ptr<Client>> clients_;
 };
 
 }  // namespace pelm

@@ -8,8 +8,11 @@
 
 #include "core/qdUtils.h"
 #include "core/untCharts.h"
+#include "core/untFiles.h"
 #include "platform/asciicase.h"
+#include "platform/cp1252.h"
 #include "platform/inifile.h"
+#include "ui/filenames.h"
 
 namespace pelm {
 
@@ -17,6 +20,7 @@ namespace {
 constexpr const char* kOptions = "Options";
 constexpr const char* kStatistics = "Statistics";
 constexpr const char* kRecent = "Recent";
+constexpr std::string_view kFileAddress = "file://";
 
 // The settings file at its read location; false when there is none or it cannot be read.
 bool LoadStoredSettings(IniFile& ini) {
@@ -74,7 +78,13 @@ QStringList ReadRecentFiles(const IniFile& ini) {
     QStringList files;
     for (const std::string& line : ini.readSectionValues(kRecent)) {
         const std::size_t equals = line.find('=');
-        if (equals != std::string::npos) files << QString::fromStdString(line.substr(equals + 1));
+        if (equals == std::string::npos) continue;
+        std::string name = line.substr(equals + 1);
+        if (name.starts_with(kFileAddress)) {
+            name = QByteArray::fromPercentEncoding(QByteArray::fromStdString(name.substr(kFileAddress.size())))
+                       .toStdString();
+        }
+        if (IsOpenableFileName(name)) files << FileNameToQString(name);
     }
     return files;
 }
@@ -82,7 +92,12 @@ QStringList ReadRecentFiles(const IniFile& ini) {
 void WriteRecentFiles(IniFile& ini, const QStringList& files) {
     ini.eraseSection(kRecent);
     for (qsizetype i = 0; i < files.size(); ++i) {
-        ini.writeString(kRecent, std::to_string(i + 1), files[i].toStdString());
+        const QByteArray bytes = EncodeFileName(files[i]);
+        // Names never start with the address's scheme: they are absolute paths.
+        const std::string value = IsValidUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
+                                      ? bytes.toStdString()
+                                      : std::string(kFileAddress) + bytes.toPercentEncoding("/").toStdString();
+        ini.writeString(kRecent, std::to_string(i + 1), value);
     }
 }
 

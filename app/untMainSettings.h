@@ -72,7 +72,10 @@ struct TStatistics {
     std::int32_t FilesSaved = 0;
 };
 
-// Section "Recent": the value of every entry in file order (keys "1", "2", ... as written).
+// Section "Recent": the value of every entry in file order (keys "1", "2", ... as written),
+// leaving out what the program cannot open (an export listed by an older version).
+// The settings file is text: a name whose bytes are not UTF-8 is stored as a "file://"
+// address with those bytes percent-encoded, and comes back as the same bytes.
 QStringList ReadRecentFiles(const IniFile& ini);
 // The section is rewritten whole, so a shorter list leaves no old keys behind.
 void WriteRecentFiles(IniFile& ini, const QStringList& files);

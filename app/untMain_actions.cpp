@@ -5,6 +5,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
+#include <algorithm>
 #include <filesystem>
 
 #include "app/untMain.h"
@@ -13,6 +15,7 @@
 #include "core/qdVersion.h"
 #include "core/untHost.h"
 #include "ui/MBar.h"
+#include "ui/untMDIChild.h"
 
 namespace pelm {
 
@@ -119,21 +122,40 @@ QString TfrmMain::ExitQuestionText() {
 
 bool TfrmMain::AskExit(const QString& text) {
     if (exitQuestion_) return exitQuestion_(text);
+    // Enter takes OK, the box's first button, as the confirmation always has.
     return QMessageBox::question(this, QString::fromStdString(GetFileDescription()), text,
-                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel) == QMessageBox::Ok;
+                                 QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok) == QMessageBox::Ok;
 }
 
 bool TfrmMain::FormCloseQuery() {
-    // Asked before any document window is touched: a Cancel leaves every window as it was.
+    // Every question is asked before any window closes: a Cancel or a No anywhere leaves
+    // every window as it was.
     if (Settings.ConfirmExit && !AskExit(ExitQuestionText())) return false;
     AppClosing = true;
-    // Every document window is asked in turn; one refusal keeps the program running.
-    for (QMdiSubWindow* sub : MdiArea()->subWindowList()) {
-        if (!sub->close()) {
-            AppClosing = false;
-            UpdateActions();
-            return false;
+    std::vector<QPointer<TMDIChild>> asked;
+    const auto giveUp = [&] {
+        for (const QPointer<TMDIChild>& child : asked) {
+            if (child) child->ForgetCloseAnswer();
         }
+        AppClosing = false;
+        UpdateActions();
+        return false;
+    };
+    const QList<QMdiSubWindow*> subs = MdiArea()->subWindowList();
+    for (QMdiSubWindow* sub : subs) {
+        auto* child = qobject_cast<TMDIChild*>(sub->widget());
+        // The row window asks nothing: its query ends the session, so it goes with the closing.
+        if (child == nullptr || child->Closed || dynamic_cast<IRowWindow*>(child) != nullptr) continue;
+        asked.emplace_back(child);
+        if (!child->QueryClose()) return giveUp();
+    }
+    // The row window first: while it is busy it refuses, and then no window has closed.
+    std::vector<QPointer<QMdiSubWindow>> order(subs.begin(), subs.end());
+    std::stable_partition(order.begin(), order.end(), [](const QPointer<QMdiSubWindow>& sub) {
+        return sub && dynamic_cast<IRowWindow*>(sub->widget()) != nullptr;
+    });
+    for (const QPointer<QMdiSubWindow>& sub : order) {
+        if (sub && !sub->close()) return giveUp();
     }
     return true;
 }

@@ -12,6 +12,7 @@
 #include "core/qdVersion.h"
 #include "core/untHost.h"
 #include "platform/binfile.h"
+#include "ui/filenames.h"
 
 namespace pelm {
 
@@ -173,17 +174,17 @@ void TfrmMain::ProcessParameter(const QString& item, const QString& folder) {
             break;
         case TCommandAction::Layout:
             // A row window started later takes this layout too.
-            RowLayoutFileName = command.argument.toStdString();
+            RowLayoutFileName = FileNameToStd(command.argument);
             if (auto* row = dynamic_cast<IRowWindow*>(RowWindow.data())) {
                 row->LoadLayout(RowLayoutFileName, static_cast<TWindowSizeMode>(Settings.WindowSize));
             }
             break;
         case TCommandAction::File:
-            OpenAnyFile(command.argument.toStdString());
+            OpenAnyFile(FileNameToStd(command.argument));
             break;
         case TCommandAction::Row:
             // "?" lets the new-session dialog ask for the user file.
-            ShowRow(command.argument.toStdString());
+            ShowRow(FileNameToStd(command.argument));
             break;
         case TCommandAction::Summary:
             ShowSummary(GetIniFileName(0));

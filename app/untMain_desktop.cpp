@@ -17,6 +17,7 @@
 #include "platform/asciicase.h"
 #include "platform/inifile.h"
 #include "ui/MBar.h"
+#include "ui/filenames.h"
 #include "ui/untFileDialog.h"
 #include "ui/untPanelBar.h"
 #include "ui/untPlacement.h"
@@ -170,9 +171,9 @@ void TfrmMain::SaveDesktop(const std::string& fileName) {
 void TfrmMain::OpenDesktop(const std::string& fileName) {
     // A desktop that is not there is said so, like any other file, and leaves the list.
     std::error_code ec;
-    if (fileName.empty() || !std::filesystem::is_regular_file(fileName, ec)) {
-        Host().showError("File \"" + fileName + "\" not found.");
-        RemoveRecentFile(fileName);
+    if (const TOpenRefusal refusal = CheckOpenable(fileName); refusal != TOpenRefusal::None) {
+        Host().showError(OpenRefusalText(refusal, fileName));
+        if (refusal == TOpenRefusal::Missing) RemoveRecentFile(fileName);
         return;
     }
     IniFile ini;
@@ -230,14 +231,16 @@ void TfrmMain::FileSaveDesktopExecute() {
 // ---- Recent files ------------------------------------------------------------------------
 
 void TfrmMain::AddRecentFile(const std::string& fileName) {
+    // An export (text, workbook, logbook) could not be opened from the list.
+    if (!IsOpenableFileName(fileName)) return;
     RemoveRecentMenuItems();
-    UpdateRecentList(RecentFiles, QString::fromStdString(fileName), true);
+    UpdateRecentList(RecentFiles, FileNameToQString(fileName), true);
     BuildRecentMenu();
 }
 
 void TfrmMain::RemoveRecentFile(const std::string& fileName) {
     RemoveRecentMenuItems();
-    UpdateRecentList(RecentFiles, QString::fromStdString(fileName), false);
+    UpdateRecentList(RecentFiles, FileNameToQString(fileName), false);
     BuildRecentMenu();
 }
 
@@ -266,7 +269,7 @@ void TfrmMain::BuildRecentMenu() {
         SetHint(item, QStringLiteral("Open file \"%1\"").arg(entry).toStdString());
         item->setData(entry);
         connect(item, &QAction::triggered, this, [this, item] {
-            OpenAnyFile(item->data().toString().toStdString());
+            OpenAnyFile(FileNameToStd(item->data().toString()));
             UpdateWindowSwitcher();
         });
         File1->insertAction(before, item);

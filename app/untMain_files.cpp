@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "app/untDesktop.h"
 #include "app/untMain.h"
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
@@ -16,6 +17,7 @@
 #include "core/untHost.h"
 #include "core/untSave.h"
 #include "platform/asciicase.h"
+#include "ui/filenames.h"
 #include "ui/untColors.h"
 #include "ui/untFileDialog.h"
 #include "ui/untPanelBar.h"
@@ -25,14 +27,36 @@ namespace pelm {
 
 namespace {
 
-constexpr int kMaxRecentFiles = 9;
-
 std::string FolderWithDelimiter(const std::string& fileName) {
     const std::string folder = std::filesystem::path(fileName).parent_path().string();
     return folder.empty() ? folder : IncludeTrailingPathDelimiter(folder);
 }
 
 }  // namespace
+
+TOpenRefusal CheckOpenable(const std::string& fullName) {
+    if (fullName.empty()) return TOpenRefusal::Missing;
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(fullName, ec);
+    switch (status.type()) {
+        case std::filesystem::file_type::not_found: return TOpenRefusal::Missing;
+        case std::filesystem::file_type::none:
+        case std::filesystem::file_type::regular: return TOpenRefusal::None;
+        case std::filesystem::file_type::directory: return TOpenRefusal::Folder;
+        default: return TOpenRefusal::NotRegular;
+    }
+}
+
+std::string OpenRefusalText(TOpenRefusal refusal, const std::string& fullName) {
+    switch (refusal) {
+        case TOpenRefusal::None: return {};
+        case TOpenRefusal::Missing: return "File \"" + fullName + "\" not found.";
+        case TOpenRefusal::Folder: return "\"" + fullName + "\" is a folder, not a file.";
+        case TOpenRefusal::NotRegular:
+            return "\"" + fullName + "\" is not a regular file (it is a pipe, socket or device).";
+    }
+    return {};
+}
 
 // ---- Opening -------------------------------------------------------------------------
 
@@ -78,13 +102,14 @@ void TfrmMain::ShowNewTraining(TfrmTraining* window, const std::string& iniFile,
 TfrmTraining* TfrmMain::OpenFile(const std::string& iniFile, const std::string& fileName) {
     std::error_code ec;
     const std::string full = fileName.empty() ? fileName : std::filesystem::absolute(fileName, ec).lexically_normal().string();
-    if (full.empty() || !std::filesystem::is_regular_file(full, ec)) {
-        Host().showError("File \"" + full + "\" not found.");
+    if (const TOpenRefusal refusal = CheckOpenable(full); refusal != TOpenRefusal::None) {
+        Host().showError(OpenRefusalText(refusal, full));
         SetStatusText({});
-        RemoveRecentFile(full);
+        // Only a file that is gone leaves the list: a folder given by mistake says so.
+        if (refusal == TOpenRefusal::Missing) RemoveRecentFile(full);
         return nullptr;
     }
-    SetStatusText(QStringLiteral("Opening file \"%1\" ...").arg(QString::fromStdString(full)));
+    SetStatusText(QStringLiteral("Opening file \"%1\" ...").arg(FileNameToQString(full)));
     StatusPanels->repaint();
     if (fileReader_->GetFileTypeCode(full) == 0) {
         Host().showError("Extension \"" + std::string(FileExtension(full)) + "\" not supported.");
@@ -146,7 +171,7 @@ void TfrmMain::FileOpenExecute() {
                                                              QString::fromStdString(Settings.LastDir),
                                                              entries.join(QStringLiteral(";;")),
                                                              entries.value(filter.filterIndex - 1));
-    for (const QString& name : names) OpenAnyFile(name.toStdString());
+    for (const QString& name : names) OpenAnyFile(FileNameToStd(name));
     UpdateWindowSwitcher();
 }
 
@@ -158,7 +183,11 @@ void TfrmMain::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     event->acceptProposedAction();
     for (const QUrl& url : urls) {
-        if (url.isLocalFile()) OpenAnyFile(url.toLocalFile().left(4096).toStdString());
+        // The address carries the name's own bytes, percent-encoded; toLocalFile would
+        // turn those that are not UTF-8 into U+FFFD.
+        if (url.isLocalFile()) {
+            OpenAnyFile(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).left(4096).toStdString());
+        }
     }
     UpdateWindowSwitcher();
 }

@@ -169,6 +169,8 @@ std::string_view FileExtension(std::string_view fileName) {
     return dot == std::string_view::npos ? std::string_view() : name.substr(dot);
 }
 
+bool IsOpenableFileName(std::string_view fileName) { return FindFormat(fileName) != nullptr; }
+
 std::uint8_t GetFileTypeCode(std::string_view fileName) {
     std::string_view ext = FileExtension(fileName);
     if (ext.empty()) return 0;

@@ -28,6 +28,10 @@ bool ReadTrainingFile(const std::string& fileName, TTraining& training, bool sho
 bool ReadFileHeader(const std::string& fileName, TVtgHeader& header, std::uint32_t& version,
                     bool showErrors);
 
+// True when the extension names a format the program opens: a data file it reads or a
+// desktop file. Exports (text, workbook, logbook) are written only.
+bool IsOpenableFileName(std::string_view fileName);
+
 // FileTypeExtensions index of the file's extension (0 when none matches).
 std::uint8_t GetFileTypeCode(std::string_view fileName);
 

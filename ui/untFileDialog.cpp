@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <vector>
 
+#include "ui/filenames.h"
+
 namespace pelm {
 
 namespace {
@@ -41,12 +43,15 @@ QString QtEntry(std::string_view description, std::string_view patterns) {
 QStringList QtFileDialogs::getOpenFileNames(QWidget* parent, const QString& title, const QString& folder,
                                             const QString& filter, const QString& selectedFilter) {
     QString selected = selectedFilter;
-    return QFileDialog::getOpenFileNames(parent, title, folder, filter, &selected);
+    QStringList names = QFileDialog::getOpenFileNames(parent, title, folder, filter, &selected);
+    // Qt lists a name that is not UTF-8 with U+FFFD in place of its bytes.
+    for (QString& name : names) name = ResolveDecodedFileName(name);
+    return names;
 }
 
 QString QtFileDialogs::getSaveFileName(QWidget* parent, const QString& title, const QString& proposedName,
                                        const QString& filter, QString* selectedFilter) {
-    return QFileDialog::getSaveFileName(parent, title, proposedName, filter, selectedFilter);
+    return ResolveDecodedFileName(QFileDialog::getSaveFileName(parent, title, proposedName, filter, selectedFilter));
 }
 
 IFileDialogs& FileDialogs() {
@@ -80,11 +85,11 @@ SaveDialogFn FileDialogSaveFn(QWidget* parent) {
         if (!request.initialDir.empty() && !proposed.has_parent_path())
             proposed = std::filesystem::path(request.initialDir) / proposed;
         const QString chosen = FileDialogs().getSaveFileName(owner.data(), QString::fromStdString(request.title),
-                                                             QString::fromStdString(proposed.string()),
+                                                             FileNameToQString(proposed.string()),
                                                              entries.join(QStringLiteral(";;")), &selected);
         if (chosen.isEmpty()) return std::nullopt;
         const qsizetype index = entries.indexOf(selected);
-        return SaveDialogChoice{chosen.toStdString(), index < 0 ? request.filterIndex : static_cast<int>(index) + 1};
+        return SaveDialogChoice{FileNameToStd(chosen), index < 0 ? request.filterIndex : static_cast<int>(index) + 1};
     };
 }
 

@@ -376,7 +376,13 @@ void TFormMain::HelpAboutExecute() { ShowAboutMessage(""); }
 
 void TFormMain::HelpUpdateExecute() {}
 
-void TFormMain::HelpWebsiteExecute() { Host().openDocument(WebsiteUrl(GetVersionInfoValue("Website"))); }
+void TFormMain::HelpWebsiteExecute() {
+    const std::string url = WebsiteUrl(GetVersionInfoValue("Website"));
+    // Without a web browser the desktop opens nothing; the user is told, not only the log.
+    if (!Host().openDocument(url)) {
+        Host().showError("Unable to open the website \"" + url + "\": no program to show it was found.");
+    }
+}
 
 void TFormMain::StatusBarMouseMove(int x, int) {
     const int width0 = StatusPanels->Panel(kVersionPanel).width;

@@ -28,12 +28,17 @@ void TMDIChild::FormClose() {
     }
 }
 
+bool TMDIChild::QueryClose() {
+    closeAccepted_ = closeAccepted_ || FormCloseQuery();
+    return closeAccepted_;
+}
+
 void TMDIChild::closeEvent(QCloseEvent* event) {
     if (Closed) {
         event->accept();
         return;
     }
-    if (!FormCloseQuery()) {
+    if (!closeAccepted_ && !FormCloseQuery()) {
         event->ignore();
         return;
     }

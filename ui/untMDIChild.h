@@ -26,6 +26,11 @@ public:
     // Out of line: the pointer's conversion needs the whole TMDIMain.
     TMDIMain* Owner() const;
 
+    // The close query alone, for an owner that asks every window before it closes any: a
+    // yes is kept, so that the close itself does not ask again, until ForgetCloseAnswer.
+    bool QueryClose();
+    void ForgetCloseAnswer() { closeAccepted_ = false; }
+
     // Called by the owner when the window becomes the current one; descendants that
     // override it call the base first (it updates the switcher).
     virtual void FormActivate();
@@ -40,6 +45,7 @@ protected:
 
 private:
     QPointer<TMDIMain> owner_;
+    bool closeAccepted_ = false;
 };
 
 }  // namespace pelm

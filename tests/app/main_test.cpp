@@ -11,16 +11,19 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/untMainSettings.h"
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
 #include "core/qdVersion.h"
 #include "platform/inifile.h"
 #include "support/test_support.h"
+#include "ui/filenames.h"
 
 #ifdef PELM_TEST_X11
 // Last: the X11 headers define names such as None and Bool.
@@ -205,7 +208,7 @@ protected:
         x_.reset();
     }
 
-    void Start(QProcess& process, const QStringList& items) {
+    void Start(QProcess& process, const QStringList& items, const QString& program = kProgram) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), home_.path());
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home_.path() + QStringLiteral("/.config"));
@@ -219,7 +222,7 @@ protected:
         environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=") + LeakSuppressions());
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(workFolder_);
-        process.start(kProgram, items);
+        process.start(program, items);
         ASSERT_TRUE(process.waitForStarted(10000));
     }
     QString LeakSuppressions() {
@@ -304,6 +307,53 @@ TEST_F(Program, TheHelpSwitchShowsTheHelpAndOpensNothing) {
     Exit();
     // The items after the help are carried out once it is closed.
     EXPECT_EQ(Recent(), std::vector<std::string>{"1=" + file.toStdString()});
+}
+
+TEST_F(Program, ASecondStartThatEndsWhileItsMessageIsShownLeavesTheFirstCopyRunning) {
+    Start(first_, {});
+    ASSERT_NE(MainWindow(), 0u);
+    HandOver({});  // the first copy's own start is complete
+    Start(second_, {QStringLiteral("/no/such/file.vtg")});
+    ASSERT_TRUE(WaitUntil([&] { return x_->Find(first_.processId(), true).has_value(); })) << "no \"not found\" box";
+    second_.kill();
+    ASSERT_TRUE(second_.waitForFinished(kWaitMs));
+    // The first copy sees the connection go while the box waits for the user.
+    QThread::msleep(500);
+    ASSERT_TRUE(CloseBox());
+    EXPECT_EQ(first_.state(), QProcess::Running) << first_.readAllStandardError().toStdString();
+    // It still answers the next start, and ends normally.
+    const QString file = Fixture(QStringLiteral("x.vtg"));
+    HandOver({QStringLiteral("x.vtg")});
+    Exit();
+    EXPECT_EQ(Recent(), std::vector<std::string>{"1=" + file.toStdString()});
+}
+
+TEST_F(Program, FileNamesThatAreNotUtf8OpenFromItsOwnCommandLineAndFromASecondStart) {
+    std::vector<std::string> names;
+    for (const char* bytes : {"/caf\xE9.vtg", "/\xFF\xFE.vtg"}) {
+        names.push_back(workFolder_.toStdString() + bytes);
+        ASSERT_EQ(std::rename(Fixture(QStringLiteral("x.vtg")).toStdString().c_str(), names.back().c_str()), 0);
+    }
+    // QProcess hands arguments over as UTF-8 text; the shell's printf makes the bytes.
+    const auto throughShell = [](const char* printfName) {
+        return QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf '%1')\"").arg(QLatin1String(printfName)),
+                           kProgram};
+    };
+    Start(first_, throughShell("caf\\351.vtg"), QStringLiteral("/bin/sh"));
+    ASSERT_NE(MainWindow(), 0u);
+    Start(second_, throughShell("\\377\\376.vtg"), QStringLiteral("/bin/sh"));
+    ASSERT_TRUE(WaitUntil([&] {
+        // waitForFinished also takes the process's end in.
+        return second_.waitForFinished(20) || x_->Find(first_.processId(), true).has_value();
+    }));
+    EXPECT_FALSE(x_->Find(first_.processId(), true).has_value()) << "a message instead of the files";
+    if (x_->Find(first_.processId(), true).has_value()) CloseBox();
+    ASSERT_TRUE(second_.state() == QProcess::NotRunning || second_.waitForFinished(kWaitMs));
+    EXPECT_EQ(second_.exitCode(), 0) << second_.readAllStandardError().toStdString();
+    Exit();
+    EXPECT_EQ(ReadRecentFiles(IniFile(settings_)),
+              (QStringList{FileNameToQString(names[1]), FileNameToQString(names[0])}));
+    EXPECT_EQ(FilesOpened(), "2");
 }
 
 #ifdef PELM_TEST_XSS

@@ -3,12 +3,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <cstring>
 #include <thread>
 #include <fcntl.h>
@@ -19,6 +24,7 @@
 
 #include "app/untInstance.h"
 #include "support/test_support.h"
+#include "ui/filenames.h"
 
 namespace pelm {
 namespace {
@@ -35,6 +41,8 @@ TEST(HandOverFrame, ItemsSurviveTheRoundTripExactly) {
         {"empty item and empty folder", {QString(), {QString(), QStringLiteral("x")}}},
         {"non-ASCII text", {QStringLiteral("/données"), {QStringLiteral("Roeien über 2000 m.vtg")}}},
         {"a long item", {QStringLiteral("/w"), {QString(100000, QChar(u'x'))}}},
+        // File names are bytes: one that is not UTF-8 arrives as it was given.
+        {"names that are not UTF-8", {DecodeFileName("/d\xE9j\xE0"), {DecodeFileName("caf\xE9 \xFF.vtg")}}},
     };
     for (const Case& c : cases) {
         const QByteArray frame = EncodeHandOver(c.handOver);
@@ -74,12 +82,41 @@ TEST(HandOverFrame, HostileFramesAreRefusedWithoutAllocating) {
         {"folder length beyond the limit", magic + UInt32(0xFFFFFFF0u)},
         {"item count beyond the limit", magic + UInt32(0) + UInt32(0x7FFFFFFFu)},
         {"item length beyond the limit", magic + UInt32(0) + UInt32(1) + UInt32(0x20000000u)},
-        {"item that is not UTF-8", magic + UInt32(0) + UInt32(1) + UInt32(2) + QByteArray("\xC3\x28")},
+        // Longer than a command line: refused from its length on, before the bytes come.
+        {"folder length beyond the limit of a command line", magic + UInt32(2 * 1024 * 1024)},
     };
     for (const Case& c : cases) {
         THandOver decoded;
         qsizetype used = 0;
         EXPECT_EQ(DecodeHandOver(c.frame, decoded, used), TFrameResult::Malformed) << c.name;
+    }
+}
+
+// A frame whose one folder fills it up to `total` bytes (19 bytes of magic and length, 4
+// of item count).
+QByteArray FrameOfSize(qsizetype total) {
+    return QByteArray("PELM-HANDOVER-1") + UInt32(static_cast<quint32>(total - 23)) +
+           QByteArray(total - 23, 'x') + UInt32(0);
+}
+
+TEST(HandOverFrame, AFrameMayFillTheLimitExactlyButNotOneByteMore) {
+    struct Case {
+        const char* name;
+        QByteArray data;
+        TFrameResult expected;
+    };
+    const Case cases[] = {
+        {"exactly the limit", FrameOfSize(kMaxHandOverBytes), TFrameResult::Complete},
+        {"one byte more", FrameOfSize(kMaxHandOverBytes + 1), TFrameResult::Malformed},
+        {"one byte more, the limit's worth received", FrameOfSize(kMaxHandOverBytes + 1).left(kMaxHandOverBytes),
+         TFrameResult::Malformed},
+        {"one byte more, less than the limit received", FrameOfSize(kMaxHandOverBytes + 1).left(kMaxHandOverBytes - 1),
+         TFrameResult::Incomplete},
+    };
+    for (const Case& c : cases) {
+        THandOver decoded;
+        qsizetype used = 0;
+        EXPECT_EQ(DecodeHandOver(c.data, decoded, used), c.expected) << c.name;
     }
 }
 
@@ -190,6 +227,109 @@ TEST_F(InstanceFolder, TheRunningCopyCarriesOutTheItemsAndItsAnswerDecidesWhethe
         ASSERT_EQ(received.size(), 1u) << c.name;
         EXPECT_EQ(received[0].items, QStringList{QStringLiteral("/S")}) << c.name;
     }
+}
+
+// Runs the event loop (deferred deletions included, as the program's loop does) until done.
+bool RunUntil(const std::function<bool()>& done, int timeoutMs = 20000) {
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() > timeoutMs) loop.quit();
+    });
+    poll.start(5);
+    loop.exec();
+    return done();
+}
+
+TEST_F(InstanceFolder, ASenderThatLeavesWhileItsItemsRunIsNotAnsweredAndTheCopyGoesOn) {
+    SingleInstance running(QStringLiteral("PELM"), Folder());
+    ASSERT_EQ(running.Init(false, {}, Folder()), TInstanceRole::First);
+    QLocalSocket leaving;
+    std::vector<QStringList> received;
+    running.SetHandler([&](const THandOver& handOver) {
+        received.push_back(handOver.items);
+        if (received.size() > 1) return;
+        // As a message box would: an event loop of its own, in which the sender ends and
+        // the connection goes away.
+        leaving.abort();
+        EXPECT_TRUE(RunUntil([&] { return running.OpenConnections() == 0; })) << "the connection stayed";
+    });
+    leaving.connectToServer(running.SocketName());
+    ASSERT_TRUE(leaving.waitForConnected(5000));
+    leaving.write(EncodeHandOver({QStringLiteral("/w"), {QStringLiteral("/no/such/file.vtg")}}));
+    ASSERT_TRUE(leaving.waitForBytesWritten(5000));
+    ASSERT_TRUE(RunUntil([&] { return !received.empty() && running.OpenConnections() == 0; }));
+
+    // The running copy still answers the next start.
+    QLocalSocket next;
+    next.connectToServer(running.SocketName());
+    ASSERT_TRUE(next.waitForConnected(5000));
+    next.write(EncodeHandOver({QStringLiteral("/w"), {QStringLiteral("/S")}}));
+    ASSERT_TRUE(RunUntil([&] { return next.bytesAvailable() > 0; })) << "no answer";
+    EXPECT_EQ(next.read(1), QByteArray(1, '\1'));
+    EXPECT_EQ(received, (std::vector<QStringList>{{QStringLiteral("/no/such/file.vtg")}, {QStringLiteral("/S")}}));
+}
+
+TEST_F(InstanceFolder, AConnectionSendingMoreThanACommandLineIsClosed) {
+    SingleInstance running(QStringLiteral("PELM"), Folder());
+    ASSERT_EQ(running.Init(false, {}, Folder()), TInstanceRole::First);
+    running.SetIdleTimeout(600000);  // only the size closes it here
+    QLocalSocket peer;
+    peer.connectToServer(running.SocketName());
+    ASSERT_TRUE(peer.waitForConnected(5000));
+    // A frame that is complete in itself but longer than a command line may be.
+    peer.write(FrameOfSize(kMaxHandOverBytes + 4096));
+    EXPECT_TRUE(RunUntil([&] { return peer.state() == QLocalSocket::UnconnectedState; })) << "still connected";
+    EXPECT_TRUE(RunUntil([&] { return running.OpenConnections() == 0; }));
+}
+
+TEST_F(InstanceFolder, AConnectionThatSendsNoWholeCommandLineInTimeIsClosed) {
+    SingleInstance running(QStringLiteral("PELM"), Folder());
+    ASSERT_EQ(running.Init(false, {}, Folder()), TInstanceRole::First);
+    running.SetIdleTimeout(200);
+    struct Case {
+        const char* name;
+        QByteArray sent;
+    };
+    const Case cases[] = {{"nothing", {}}, {"half a frame", QByteArray("PELM-HANDOVER-1") + UInt32(10) + "abc"}};
+    for (const Case& c : cases) {
+        QLocalSocket peer;
+        peer.connectToServer(running.SocketName());
+        ASSERT_TRUE(peer.waitForConnected(5000)) << c.name;
+        if (!c.sent.isEmpty()) peer.write(c.sent);
+        EXPECT_TRUE(RunUntil([&] { return peer.state() == QLocalSocket::UnconnectedState; })) << c.name;
+        EXPECT_TRUE(RunUntil([&] { return running.OpenConnections() == 0; })) << c.name;
+    }
+}
+
+TEST_F(InstanceFolder, OnlyABoundedNumberOfConnectionsIsOpenAtOnce) {
+    SingleInstance running(QStringLiteral("PELM"), Folder());
+    ASSERT_EQ(running.Init(false, {}, Folder()), TInstanceRole::First);
+    running.SetIdleTimeout(600000);
+    std::vector<std::unique_ptr<QLocalSocket>> peers;
+    for (int i = 0; i < kMaxHandOverConnections; ++i) {
+        peers.push_back(std::make_unique<QLocalSocket>());
+        peers.back()->connectToServer(running.SocketName());
+        ASSERT_TRUE(peers.back()->waitForConnected(5000)) << i;
+    }
+    ASSERT_TRUE(RunUntil([&] { return running.OpenConnections() == kMaxHandOverConnections; }));
+    QLocalSocket extra;
+    extra.connectToServer(running.SocketName());
+    extra.waitForConnected(5000);
+    EXPECT_TRUE(RunUntil([&] { return extra.state() == QLocalSocket::UnconnectedState; })) << "one too many";
+    EXPECT_EQ(running.OpenConnections(), kMaxHandOverConnections);
+    for (const auto& peer : peers) EXPECT_EQ(peer->state(), QLocalSocket::ConnectedState);
+
+    // A slot that comes free takes the next start.
+    peers.front()->abort();
+    ASSERT_TRUE(RunUntil([&] { return running.OpenConnections() == kMaxHandOverConnections - 1; }));
+    QLocalSocket later;
+    later.connectToServer(running.SocketName());
+    ASSERT_TRUE(later.waitForConnected(5000));
+    EXPECT_TRUE(RunUntil([&] { return running.OpenConnections() == kMaxHandOverConnections; }));
+    EXPECT_EQ(later.state(), QLocalSocket::ConnectedState);
 }
 
 TEST(RuntimeFolderChoice, AFolderOpenToOthersIsNotUsedForTheSocket) {

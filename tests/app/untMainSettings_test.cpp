@@ -25,6 +25,7 @@
 #include "core/untCharts.h"
 #include "platform/inifile.h"
 #include "support/test_support.h"
+#include "ui/filenames.h"
 #include "ui/untMessage.h"
 
 namespace pelm {
@@ -225,6 +226,25 @@ std::vector<std::string> FileLines(const std::string& text) {
         start = end + 1;
     }
     return lines;
+}
+
+TEST(Settings, RecentNamesKeepTheirBytesAndExportsAreLeftOut) {
+    test::TempFolder folder;
+    const std::string ini = folder.file("pelm.ini");
+    const QStringList names = {DecodeFileName("/data/caf\xE9.vtg"), QStringLiteral("/data/Roeien \u00FCber.vtg"),
+                               DecodeFileName("/data/\xFF%41 [2].ved")};
+    {
+        IniFile file(ini);
+        WriteRecentFiles(file, names);
+        file.writeString("Options", "Name", "\xC3\xBC");  // UTF-8 elsewhere in the file stays UTF-8
+        ASSERT_TRUE(file.updateFile());
+    }
+    IniFile file(ini);
+    EXPECT_EQ(file.readString("Options", "Name", ""), "\xC3\xBC");
+    EXPECT_EQ(ReadRecentFiles(file), names);
+    // An older version listed its exports too; they cannot be opened from the list.
+    test::PutText(ini, "[Recent]\r\n1=/data/a.txt\r\n2=/data/b.vtg\r\n3=/data/c.xls\r\n4=/data/d.fitlog\r\n");
+    EXPECT_EQ(ReadRecentFiles(IniFile(ini)), QStringList{QStringLiteral("/data/b.vtg")});
 }
 
 TEST(Settings, TheFileAfterExitIsTidyAndReadsBackEqual) {

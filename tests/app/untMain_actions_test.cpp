@@ -2,10 +2,13 @@
 // the chart actions reach, both shortcut sets, the help documents beside the program,
 // the exit with its confirmation, and the screen-saver hold.
 #include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -365,13 +368,8 @@ TEST_F(HelpDocuments, FoundBesideTheProgramTheyComeFirstInTheHelpMenu) {
 }
 
 TEST_F(HelpDocuments, OneOpensWithTheDesktopOrSaysItIsGone) {
-    struct Documents : test::RecordingHost {
-        bool openDocument(const std::string& name) override {
-            opened.push_back(name);
-            return true;
-        }
-        std::vector<std::string> opened;
-    } host;
+    test::RecordingHost host;
+    host.openAnswer = true;
     const std::string manual = GetManualFileName("m");
     ASSERT_EQ(manual.rfind(folder_.path().string(), 0), 0u);
     test::PutText(manual, "%PDF");
@@ -452,6 +450,39 @@ TEST_F(Exit, ATrainingWindowRefusingStopsTheExit) {
     EXPECT_FALSE(second_->Closing());
     EXPECT_EQ(main_->IndexOfTrainingId(102), 0);
     EXPECT_FALSE(SettingsSaved());
+}
+
+TEST_F(Exit, ANoAtALaterWindowLeavesEveryWindowOpenAndAskedAgainNextTime) {
+    answer_ = true;
+    second_->refuse = true;
+    EXPECT_FALSE(main_->close());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first_->Closing());
+    EXPECT_FALSE(second_->Closing());
+    EXPECT_EQ(main_->TrainingCount(), 2);
+    EXPECT_EQ(main_->MDIChildCount(), 2);
+    // The yes given during the exit is not kept for a later close.
+    log_.clear();
+    second_->refuse = false;
+    EXPECT_TRUE(main_->close());
+    EXPECT_EQ(log_, (Log{Question(), "101.CloseQuery", "102.CloseQuery"}));
+}
+
+TEST_F(Exit, EnterOnTheConfirmationTakesOk) {
+    main_->SetExitQuestion({});
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        QWidget* box = QApplication::activeModalWidget();
+        if (box == nullptr) return;
+        shown = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")) != nullptr
+                    ? box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text()
+                    : QString();
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(box, &enter);
+    });
+    EXPECT_TRUE(main_->close());
+    EXPECT_EQ(shown, TfrmMain::ExitQuestionText());
+    EXPECT_TRUE(SettingsSaved());
 }
 
 // ---- Screen saver --------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "core/untCharts.h"
 #include "main_window_fixture.h"
 #include "support/test_support.h"
+#include "ui/filenames.h"
 #include "ui/untFileDialog.h"
 #include "windows/training/untTraining.h"
 
@@ -48,9 +49,12 @@ protected:
     }
     static std::string Data(const std::string& name) { return (fs::path(PELM_TEST_DATA) / name).string(); }
     void Drop(const QStringList& files) {
-        auto* mime = new QMimeData;
         QList<QUrl> urls;
         for (const QString& file : files) urls << QUrl::fromLocalFile(file);
+        DropUrls(urls);
+    }
+    void DropUrls(const QList<QUrl>& urls) {
+        auto* mime = new QMimeData;
         mime->setUrls(urls);
         // As a real drag: the window accepts the enter, which makes it the drop's target.
         QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
@@ -105,6 +109,69 @@ TEST_F(OpenFiles, DesktopsMissingFilesAndUnknownExtensionsSaySo) {
     EXPECT_EQ(messages.errors[1], "File \"" + missing + "\" not found.");
     EXPECT_EQ(messages.errors[2], "Extension \".xyz\" not supported.");
     EXPECT_TRUE(main_->StatusText().isEmpty());
+}
+
+TEST_F(OpenFiles, AFolderAPipeOrADeviceSaysWhatItIsAndKeepsItsRecentEntry) {
+    struct Case {
+        test::Irregular kind;
+        const char* name;
+        const char* says;
+    };
+    const Case cases[] = {
+        {test::Irregular::Folder, "folder.vtg", "\" is a folder, not a file."},
+        {test::Irregular::Folder, "folder.ved", "\" is a folder, not a file."},
+        {test::Irregular::Pipe, "pipe.vtg", "\" is not a regular file (it is a pipe, socket or device)."},
+        {test::Irregular::Device, "device.vtg", "\" is not a regular file (it is a pipe, socket or device)."},
+        {test::Irregular::Pipe, "pipe.ved", "\" is not a regular file (it is a pipe, socket or device)."},
+    };
+    for (const Case& c : cases) {
+        const std::string name = folder.file(c.name);
+        ASSERT_TRUE(test::MakeIrregular(c.kind, name)) << c.name;
+        main_->RecentFiles = {QString::fromStdString(name)};
+        messages.errors.clear();
+        main_->OpenAnyFile(name);
+        EXPECT_EQ(messages.errors, std::vector<std::string>{"\"" + name + c.says}) << c.name;
+        EXPECT_EQ(main_->RecentFiles, QStringList{QString::fromStdString(name)}) << c.name;
+        EXPECT_TRUE(TrainingWindows().empty()) << c.name;
+    }
+}
+
+TEST_F(OpenFiles, ANameThatIsNotUtf8OpensFromTheCommandLineTheDialogAndTheRecentList) {
+    const std::string name = folder.file("caf\xE9 \xFF.vtg");
+    fs::copy_file(Data("vtg/zero_counts.vtg"), name);
+    const QString asText = DecodeFileName(QByteArray::fromStdString(name));
+    main_->ProcessParameter(asText, {});
+    EXPECT_EQ(TrainingWindows().size(), 1u);
+    dialogs.openAnswer = {asText};
+    main_->FileOpen->trigger();
+    EXPECT_EQ(TrainingWindows().size(), 2u);
+    ASSERT_FALSE(main_->RecentMenuItems().isEmpty());
+    main_->RecentMenuItems()[0]->trigger();
+    EXPECT_EQ(TrainingWindows().size(), 3u);
+    // A file manager's drop names the bytes percent-encoded.
+    DropUrls({QUrl::fromEncoded("file://" + QByteArray::fromStdString(name).toPercentEncoding("/"))});
+    EXPECT_EQ(TrainingWindows().size(), 4u);
+    EXPECT_EQ(main_->RecentFiles, QStringList{asText});
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors[0];
+}
+
+TEST_F(OpenFiles, TheRecentListTakesOnlyFilesTheProgramOpensAgain) {
+    struct Case {
+        const char* name;
+        bool listed;
+    };
+    const Case cases[] = {
+        {"a.vtg", true},   {"b.txt", false},  {"c.XLS", false}, {"d.fitlog", false}, {"e.ved", true},
+        {"f.VTR", true},   {"g.mkr", true},   {"h.qlo", true},  {"i.ini", true},      {"j.ves", true},
+        {"noextension", false},
+    };
+    QStringList expected;
+    for (const Case& c : cases) {
+        main_->AddRecentFile(folder.file(c.name));
+        if (c.listed) expected.prepend(QString::fromStdString(folder.file(c.name)));
+    }
+    while (expected.size() > 9) expected.removeLast();
+    EXPECT_EQ(main_->RecentFiles, expected);
 }
 
 TEST_F(OpenFiles, TheOpenDialogOffersEveryReadableTypeAndOpensEachChosenFile) {

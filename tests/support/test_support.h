@@ -91,6 +91,10 @@ public:
         executed.push_back(fileName);
         return executeAnswer;
     }
+    bool openDocument(const std::string& fileName) override {
+        opened.push_back(fileName);
+        return openAnswer;
+    }
 
     // Everything the user would have seen or heard, or that left the program.
     int calls() const {
@@ -101,6 +105,8 @@ public:
 
     bool confirmAnswer = false;
     bool executeAnswer = false;
+    bool openAnswer = false;
+    std::vector<std::string> opened;
     std::vector<std::string> errors;
     std::vector<std::string> warnings;
     std::vector<std::string> infos;

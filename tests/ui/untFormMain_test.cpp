@@ -376,5 +376,27 @@ TEST_F(FormMainTest, DoubleClickOnTheVersionPanelShowsTheShortAbout) {
     EXPECT_EQ(window.StatusPanels->toolTip(), QStringLiteral("Shows version information"));
 }
 
+TEST_F(FormMainTest, WebsiteWithoutAProgramToShowItSaysSoInABox) {
+    if (GetVersionInfoValue("Website").empty()) GTEST_SKIP() << "this build names no website";
+    TestFormMain window(SettingsPath());
+    struct Case {
+        const char* name;
+        bool opened;
+        std::size_t errors;
+    };
+    // The recording host's desktop opens nothing unless told to.
+    const Case cases[] = {{"no browser", false, 1u}, {"a browser", true, 0u}};
+    for (const Case& c : cases) {
+        test::UiRecordingHost host;
+        host.openAnswer = c.opened;
+        window.HelpWebsite->trigger();
+        ASSERT_EQ(host.errors.size(), c.errors) << c.name;
+        if (c.errors > 0) {
+            EXPECT_NE(host.errors[0].find("Unable to open the website"), std::string::npos) << host.errors[0];
+            EXPECT_EQ(host.opened.size(), 1u) << c.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pelm
