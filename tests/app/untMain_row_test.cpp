@@ -1,5 +1,6 @@
 // View > Row: the row window opens over a new training window and records into it; a
-// second request shows the same window; closing the row window closes its training.
+// second request shows the same window; closing the row window closes its training; the
+// automatic close after a finished session saves it before the exit question.
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
