@@ -169,7 +169,8 @@ TfrmRow::TfrmRow(TMDIMain* owner, ITrainingWindow* training, RowWindowSeams seam
     tmrUpdateAreas_.start();
     UpdateButtonCaption();
     // A reset of the record in its training window starts this session again with it.
-    if (auto* t = qobject_cast<TfrmTraining*>(trainingWidget_.data())) t->SetLiveSessionReset([this] { RestartSession(); });
+    if (auto* t = qobject_cast<TfrmTraining*>(trainingWidget_.data()))
+        t->SetLiveSessionReset([this] { RestartSession(); });
     // The plug-in gets the X11 id of the program window holding the row window: asking
     // for the MDI child's own id would make it and its siblings native windows, which the
     // MDI area does not paint or stack well. Offscreen and Wayland give 0.
@@ -521,7 +522,7 @@ void TfrmRow::RunSessionEnd(const SessionEndRequest& request) {
     Host().showInfo(request.closeText);
     if (alive.expired()) return;
     // A copy: the program's close closes this window first, which is then on its way out.
-    if (const std::function<void(bool)> close = seams_.CloseProgram) close(request.shutdown);
+    if (const std::function<void(bool)> closeProgram = seams_.CloseProgram) closeProgram(request.shutdown);
 }
 
 void TfrmRow::RowPostProtocolError() {
