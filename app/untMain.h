@@ -287,6 +287,10 @@ public:
     // The confirmation (when asked for), then every document window's own close query;
     // a No or a refusing window keeps the program running.
     bool FormCloseQuery();
+    // The automatic close after a finished live session: the row window and the session's
+    // training window close (it saves), then the program, asking as any exit does.
+    // shutdown: the computer is switched off when the program ended.
+    void CloseAfterRowing(bool shutdown);
     // The desktop's screen saver and display power saving stay off while the window runs.
     const ScreenSaverInhibit& ScreenSaverHold() const { return screenSaver_; }
 

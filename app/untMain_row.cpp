@@ -45,11 +45,16 @@ RowWindowSeams TfrmMain::RowSeams() {
         CloseTraining(id);
         UpdateActions();
     };
-    seams.CloseProgram = [this](bool shutdown) {
-        if (shutdown) ShutdownAfterRowing = true;
-        close();
-    };
+    seams.CloseProgram = [this](bool shutdown) { CloseAfterRowing(shutdown); };
     return seams;
+}
+
+void TfrmMain::CloseAfterRowing(bool shutdown) {
+    if (shutdown) ShutdownAfterRowing = true;
+    // The row window goes first and takes the session's training window with it, which
+    // saves the session: a Cancel to the exit question then keeps a saved session.
+    if (QMdiSubWindow* sub = SubWindowOf(RowWindow); sub != nullptr && !sub->close()) return;
+    close();
 }
 
 void TfrmMain::CreateNewRowDialog() {

@@ -1,18 +1,27 @@
 // View > Row: the row window opens over a new training window and records into it; a
-// second request shows the same window; closing the row window closes its training.
+// second request shows the same window; closing the row window closes its training; the
+// automatic close after a finished session saves it before the exit question.
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QLineEdit>
+#include <QTimer>
 
+#include <algorithm>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "app/untMain.h"
+#include "core/qdVersion.h"
 #include "core/untCharts.h"
 #include "core/untSave.h"
+#include "main_window_fixture.h"
 #include "new_row_answer.h"
+#include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "ui/untFileDialog.h"
 #include "windows/row/untRow.h"
@@ -163,6 +172,65 @@ TEST_F(RowAction, AnActiveEmptyUserFileIsOfferedForTheSession) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->TrainingWindow(), current);
     EXPECT_EQ(Count(false), 1);
+}
+
+// Automatic close after a finished session: the session is saved by its training window
+// before the program asks about exiting, so a Cancel there keeps the rowed session.
+class RowAutoClose : public test::MainWindowTest {};
+
+TEST_F(RowAutoClose, TheSessionIsSavedBeforeTheProgramAsksAboutExiting) {
+    test::PutText(GetIniFileName(1), "[Options]\r\nAutoSave=1\r\nAutoClose=1\r\n");
+    const std::string saved = folder.file("rowed.vtg");
+    main_->Settings.AutoSave = true;
+    main_->Settings.AutoPath = saved;
+    main_->Settings.AutoIncrement = false;
+    main_->Settings.ConfirmExit = true;
+    test::AnswerNewRow(*main_);
+    ASSERT_TRUE(main_->ShowRow());
+    auto* row = dynamic_cast<TfrmRow*>(main_->RowWindow.data());
+    ASSERT_NE(row, nullptr);
+    TTraining& record = *row->Training();
+    const int id = record.DocumentKey;
+    // What a connect leaves: a live, modified record, here with a one-stroke target.
+    record.Live = 1;
+    record.Header.Modified = 1;
+    record.Ini.LimitKind = 0;
+    record.Ini.LimitStrokes = 1;
+
+    struct Seen {
+        bool rowOpen;
+        bool trainingOpen;
+        bool saved;
+    };
+    std::optional<Seen> seen;
+    main_->SetExitQuestion([&](const QString&) {
+        std::error_code ec;
+        seen = Seen{!main_->RowWindow.isNull(), main_->TrainingWindowById(id) != nullptr,
+                    std::filesystem::exists(saved, ec)};
+        return false;  // Cancel: the program runs on
+    });
+    // The results dialog of the finished session is closed as soon as it shows.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+    });
+    answer.start(5);
+
+    TVtgStrokeData stroke{};
+    stroke.StrokeNumber = 1;
+    stroke.Time = 3;
+    stroke.Distance = 10;
+    stroke.EnergySum = 0.6f;
+    stroke.Power = 200;
+    row->Logic().OnStrokeData(stroke);
+    ASSERT_TRUE(test::PumpUntil([&] { return seen.has_value(); }));
+    answer.stop();
+    EXPECT_FALSE(seen->rowOpen);
+    EXPECT_FALSE(seen->trainingOpen);
+    EXPECT_TRUE(seen->saved);
+    EXPECT_EQ(std::count(messages.infos.begin(), messages.infos.end(), GetProductName() + " will now close.\r\r"
+                                                                       "The training session will be saved automatically."),
+              1);
 }
 
 }  // namespace

@@ -63,6 +63,12 @@ public:
     void send(const Bytes& data) { send(data.data(), data.size()); }
     void send(const std::string& text) { send(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()); }
 
+    // The machine goes away: its end of the line closes, the port's reads fail.
+    void hangUp() {
+        if (master_ >= 0) ::close(master_);
+        master_ = -1;
+    }
+
     // What the interface wrote so far (never blocks).
     std::string receive() {
         std::string got;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "core/untHost.h"
 #include "devices/untInterfaceD3.h"
@@ -43,6 +44,7 @@ constexpr TextPair Texts[] = {
     {"No response from the YRM", nullptr},
     {"Waiting for data : Start rowing (or press [Esc] to cancel)",
      "Wachten op data : Begin met roeien (of druk Escape om te annuleren)"},
+    {"Searching for %s on %s (press [Esc] to cancel) ...", nullptr},
 };
 
 void ClearEvents(TInterface& iface) {
@@ -82,6 +84,10 @@ std::string RowMessage(RowText text, std::uint8_t language) {
 std::string CountdownMessage(int seconds, std::uint8_t language) {
     const RowText text = seconds == 1 ? RowText::StartInSecond : RowText::StartInSeconds;
     return Fill(RowMessage(text, language), std::to_string(seconds));
+}
+
+std::string SearchingMessage(std::string_view typeName, std::string_view sourceName, std::uint8_t language) {
+    return Fill(Fill(RowMessage(RowText::Searching, language), std::string(typeName)), std::string(sourceName));
 }
 
 std::string ConnectButtonCaption(std::uint8_t sessionState, bool warmingUp, std::uint8_t language) {
@@ -182,6 +188,15 @@ bool RowConnectFlow::RequestClose() {
     Hide();
     EnterState(RowFlowState::Idle);
     return !deferred;
+}
+
+void RowConnectFlow::RestartDeviceCount() {
+    if (!iface_ || state_ != RowFlowState::Running) return;
+    if (iface_->State() == dvsOpened) {
+        iface_->Reset();
+    } else if (iface_->State() == dvsPaused) {
+        restartCount_ = true;  // the count restarts when it runs again
+    }
 }
 
 std::string RowConnectFlow::ButtonCaption() const {
@@ -334,8 +349,11 @@ void RowConnectFlow::OpenAndWait(const ConnectChoice& choice) {
     dataSeen_ = false;
     errorSeen_ = false;
     monitorCancel_ = false;
+    restartCount_ = false;
     iface_->Open(choice.Source == "DEMO" ? SourceDemo : SourceSerial, choice.Source);
     if (attempt != attempt_ || !iface_) return;
+    // A port that could not be opened has said why (the row window's error box): no wait.
+    if (errorSeen_) return AbortAttempt();
     // Entering this state is the row window's cue to empty its diagnostic grid.
     EnterState(RowFlowState::WaitingForInterface);
     if (!setup_->WaitsForData) {
@@ -466,7 +484,12 @@ void RowConnectFlow::WireCommonEvents(TInterface& iface, unsigned events) {
             errorSeen_ = true;
             events_.InterfaceError(sender, error);
         };
-        iface.OnOpened = notify(&IRowDeviceEvents::InterfaceOpened);
+        iface.OnOpened = [this](TInterface& sender) {
+            BusyScope busy(*this);
+            // Running again after a pause: a reset made meanwhile restarts the count now.
+            if (std::exchange(restartCount_, false) && sender.State() == dvsOpened) sender.Reset();
+            events_.InterfaceOpened(sender);
+        };
         iface.OnOpening = notify(&IRowDeviceEvents::InterfaceOpening);
         iface.OnPaused = notify(&IRowDeviceEvents::InterfacePaused);
         iface.OnContinued = notify(&IRowDeviceEvents::InterfaceContinued);

@@ -119,11 +119,14 @@ enum class RowText {
     SyncPathNotFound, SyncMarkerVanished,
     MonitorNotFound,       // the training monitor did not answer on any port
     MonitorWaitingForWorkout,
+    Searching,             // the device is being opened: its type and its source
 };
 // The text in the row window's language (0 English, 1 Dutch); English where no Dutch exists.
 std::string RowMessage(RowText text, std::uint8_t language);
 // "Start in %d second(s)" for n.
 std::string CountdownMessage(int seconds, std::uint8_t language);
+// "Searching for <type> on <source> ..." while the device opens.
+std::string SearchingMessage(std::string_view typeName, std::string_view sourceName, std::uint8_t language);
 // The connect button's caption by the record's state byte.
 std::string ConnectButtonCaption(std::uint8_t sessionState, bool warmingUp, std::uint8_t language);
 
@@ -214,6 +217,11 @@ public:
     // The connect button: connect, restart a warming-up session, pause (and offer to
     // disconnect), continue. Ignored while a wait of the flow runs.
     void Press();
+    // The record was reset while the device stays connected (the training window's
+    // Reset or one of its workout edits): the device's own stroke count restarts too, at
+    // once or, while paused, when it runs again, so the next stroke is stroke 1 and not a
+    // stroke after a row of empty ones.
+    void RestartDeviceCount();
     // Esc: ends a wait of the flow (interface, server, countdown): the device is closed
     // and freed and the message window hidden. The training monitor's own waits end at
     // its next wait round (as its cancel does), then the device is closed and freed.
@@ -276,6 +284,7 @@ private:
     bool dataSeen_ = false;
     bool errorSeen_ = false;
     bool monitorCancel_ = false;   // Esc during the training monitor's own waits
+    bool restartCount_ = false;    // restart the device's count when it runs again
     int startMode_ = 0;
     std::uint8_t type_ = 0;
     std::string syncPath_;

@@ -6,6 +6,7 @@
 #include "core/qdUtils.h"
 #include "core/untCharts.h"
 #include "core/untCompute.h"
+#include "platform/asciicase.h"
 #include "platform/datetime.h"
 #include "platform/format.h"
 #include "windows/row/plugin_host.h"
@@ -30,6 +31,17 @@ std::uint16_t WheelTicks(double wheel) {
     if (!(ticks > 0)) return 0;
     if (ticks >= 65535) return 65535;
     return static_cast<std::uint16_t>(ticks);
+}
+
+std::string DeviceErrorText(std::string_view error) {
+    // The serial layer's note on a refused open, or the system's own words for it.
+    std::string lower(error);
+    for (char& c : lower) c = LowerAscii(c);
+    const bool refused = lower.find("permission denied") != std::string::npos ||
+                         lower.find("'dialout' group") != std::string::npos;
+    std::string text(error);
+    if (refused) text += "\r" + std::string(SerialGroupHint);
+    return text;
 }
 
 bool ProtocolErrorTolerated(std::uint32_t errors, std::uint32_t samples) {

@@ -116,6 +116,12 @@ int SessionTarget(const TVtgIni& settings);
 // Raw ticks of a wheel interval: trunc(wheel x 614000), 65535 from 65535 on; 0 for a
 // negative or undefined interval.
 std::uint16_t WheelTicks(double wheel);
+// The hint added to a device error that says the serial port refused its user.
+inline constexpr std::string_view SerialGroupHint =
+    "Serial devices belong to the group dialout; a user outside it cannot open them "
+    "(sudo adduser $USER dialout, then log in again).";
+// The error box of a device error: its text, and for a refused permission the hint.
+std::string DeviceErrorText(std::string_view error);
 // The protocol-error tolerance: fewer than 10 errors before any sample, afterwards
 // errors x 10 below the sample count.
 bool ProtocolErrorTolerated(std::uint32_t errors, std::uint32_t samples);

@@ -168,6 +168,9 @@ TfrmRow::TfrmRow(TMDIMain* owner, ITrainingWindow* training, RowWindowSeams seam
     connect(&tmrUpdateAreas_, &QTimer::timeout, this, [this] { values_.UpdateAreas(); });
     tmrUpdateAreas_.start();
     UpdateButtonCaption();
+    // A reset of the record in its training window starts this session again with it.
+    if (auto* t = qobject_cast<TfrmTraining*>(trainingWidget_.data()))
+        t->SetLiveSessionReset([this] { RestartSession(); });
     // The plug-in gets the X11 id of the program window holding the row window: asking
     // for the MDI child's own id would make it and its siblings native windows, which the
     // MDI area does not paint or stack well. Offscreen and Wayland give 0.
@@ -180,6 +183,7 @@ TfrmRow::TfrmRow(TMDIMain* owner, ITrainingWindow* training, RowWindowSeams seam
 
 TfrmRow::~TfrmRow() {
     tmrUpdateAreas_.stop();
+    if (auto* t = qobject_cast<TfrmTraining*>(trainingWidget_.data())) t->SetLiveSessionReset(nullptr);
     // The flow closes and frees its interface; its events still reach the logic.
     flow_.reset();
     plugin_.Unload();
@@ -264,8 +268,11 @@ RowConnectSeams TfrmRow::MakeFlowSeams() {
     s.AutoSaveTraining = [this] {
         if (auto* t = qobject_cast<TfrmTraining*>(trainingWidget_.data())) t->AutoSaveTraining();
     };
-    s.ConfirmTrainingReset = [](int) {
-        return Host().confirm("Connecting again will reset the current training session.");
+    // Asked only about a record that holds something to lose.
+    s.ConfirmTrainingReset = [this](int reason) {
+        TTraining* t = Training();
+        bool wasReset = false;
+        return !t || ConfirmTrainingReset(*t, reason, wasReset);
     };
     s.ResetSession = [this] { ResetSession(); };
     s.ShowMessage = [this](const std::string& text) {
@@ -333,6 +340,23 @@ void TfrmRow::ResetSession() {
     logic_.ResetSession();
     if (ITrainingWindow* w = TrainingWindow()) w->UpdateTraining();
     StatusBar->update();
+}
+
+void TfrmRow::RestartSession() {
+    flow_->RestartDeviceCount();
+    ResetSession();
+}
+
+void TfrmRow::FocusDefaultControl() { btnConnect->setFocus(); }
+
+void TfrmRow::FormActivate() {
+    TMDIChild::FormActivate();
+    // A wait of the connect flow keeps its message: the program getting the focus back
+    // from that very message window activates this window too.
+    const RowFlowState state = flow_->State();
+    if (state == RowFlowState::Idle || state == RowFlowState::Running) HideMessageWindow();
+    values_.UpdateAreas();
+    FocusDefaultControl();
 }
 
 void TfrmRow::UpdateButtonCaption() {
@@ -459,7 +483,7 @@ void TfrmRow::resizeEvent(QResizeEvent* event) {
 void TfrmRow::showEvent(QShowEvent* event) {
     TMDIChild::showEvent(event);
     SessionChanged();
-    btnConnect->setFocus();
+    FocusDefaultControl();
 }
 
 // ---- Posting -------------------------------------------------------------------------
@@ -494,8 +518,11 @@ void TfrmRow::RunSessionEnd(const SessionEndRequest& request) {
         }
     }
     if (!request.autoClose) return;
+    std::weak_ptr<int> alive = alive_;
     Host().showInfo(request.closeText);
-    if (seams_.CloseProgram) seams_.CloseProgram(request.shutdown);
+    if (alive.expired()) return;
+    // A copy: the program's close closes this window first, which is then on its way out.
+    if (const std::function<void(bool)> closeProgram = seams_.CloseProgram) closeProgram(request.shutdown);
 }
 
 void TfrmRow::RowPostProtocolError() {
@@ -504,6 +531,15 @@ void TfrmRow::RowPostProtocolError() {
     std::weak_ptr<int> alive = alive_;
     Post([this, alive, protocols] {
         if (!alive.expired()) ShowProtocolError(protocols);
+    });
+}
+
+void TfrmRow::PostErrorBox(std::string text) {
+    std::weak_ptr<int> alive = alive_;
+    Post([this, alive, text = std::move(text)] {
+        if (alive.expired()) return;
+        Host().showError(text);
+        if (!alive.expired()) FocusDefaultControl();
     });
 }
 

@@ -120,7 +120,15 @@ public:
     // Esc: ends a wait of the connect flow.
     void CancelWait();
     void ResetSession();
+    // The training window reset the record this window records into (its Reset, a
+    // workout edit): the session starts again from zero, the device staying connected.
+    void RestartSession();
     void UpdateButtonCaption();
+    // The connect button takes the focus, so that the space bar or Enter acts on it.
+    void FocusDefaultControl();
+    // The window became the current one: a message left on the screen goes, the values
+    // are repainted and the connect button takes the focus.
+    void FormActivate() override;
 
     // ---- Parts (public so tests look at them as the user would) ----
     RowConnectFlow& Flow() { return *flow_; }
@@ -160,6 +168,8 @@ private:
     void Post(std::function<void()> work);
     void RunSessionEnd(const SessionEndRequest& request);
     void ShowProtocolError(TPelmProtocolSet protocols);
+    // An error box after the device event returned, then the focus back on the button.
+    void PostErrorBox(std::string text);
     void WatchMessageWindow();
 
     // ---- IRowDeviceEvents ----
@@ -178,6 +188,8 @@ private:
     void DVInterfaceStartingRecover(TInterface& sender) override;
     void InterfaceStrokeData(TInterface& sender, const TVtgStrokeData& data) override;
     void InterfaceForceCurve(TInterface& sender, const TVtgForceCurve& data) override;
+    void YRInterfaceNotFound(TInterface& sender) override;
+    void YRInterfaceStartingWorkout(TInterface& sender, const TVtgIni& settings) override;
     void YRInterfaceWorkoutStarted(TInterface& sender) override;
 
     // ---- IRowLogicHost ----

@@ -34,6 +34,9 @@ void TfrmRow::InterfaceOpening(TInterface& sender) {
     const std::string source = sender.Source() == SourceDemo ? std::string("DEMO") : sender.PortName();
     RowStatus(1, ShortSourceName(source));
     RowStatus(5, "Opening ...");
+    ShowMessageWindow(QString::fromStdString(
+        SearchingMessage(InterfaceTypeName(sender.InterfaceType()), sender.GetSourceName(), flow_->Language)));
+    WatchMessageWindow();
 }
 
 void TfrmRow::InterfaceOpened(TInterface& /*sender*/) {
@@ -61,6 +64,8 @@ void TfrmRow::InterfaceClosed(TInterface& /*sender*/) {
 void TfrmRow::InterfaceError(TInterface& /*sender*/, const std::string& text) {
     btnConnect->setEnabled(true);
     logic_.OnError(text);
+    // Modal: shown once the device event returned.
+    PostErrorBox(DeviceErrorText(text));
 }
 
 void TfrmRow::InterfaceProtocolError(TInterface& /*sender*/) { logic_.OnProtocolError(); }
@@ -89,6 +94,17 @@ void TfrmRow::DVInterfaceStartingRecover(TInterface& /*sender*/) { logic_.OnStar
 void TfrmRow::InterfaceStrokeData(TInterface& /*sender*/, const TVtgStrokeData& stroke) { logic_.OnStrokeData(stroke); }
 
 void TfrmRow::InterfaceForceCurve(TInterface& /*sender*/, const TVtgForceCurve& curve) { logic_.OnForceCurve(curve); }
+
+void TfrmRow::YRInterfaceNotFound(TInterface& /*sender*/) {
+    HideMessageWindow();
+    UpdateButtonCaption();
+    PostErrorBox(RowMessage(RowText::MonitorNotFound, flow_->Language));
+}
+
+void TfrmRow::YRInterfaceStartingWorkout(TInterface& /*sender*/, const TVtgIni& /*settings*/) {
+    ShowMessageWindow(QString::fromStdString(RowMessage(RowText::MonitorWaitingForWorkout, flow_->Language)));
+    WatchMessageWindow();
+}
 
 void TfrmRow::YRInterfaceWorkoutStarted(TInterface& /*sender*/) { logic_.OnWorkoutStarted(); }
 

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <array>
 #include <functional>
+#include <utility>
 #include <string>
 
 #include "core/qdSettings.h"
@@ -92,6 +93,9 @@ public:
     void UpdateForceCurves();
     // True when at least one file was written.
     bool AutoSaveTraining();
+    // The live session recording into this record (set by the row window, empty for
+    // none): run whenever the Reset button or a workout edit here reset the record.
+    void SetLiveSessionReset(std::function<void()> reset) { liveSessionReset_ = std::move(reset); }
 
     // ---- State ----
     FormPlacement StoredBounds{-1, -1, -1, -1};
@@ -238,6 +242,7 @@ private:
 
     ITrainingHost* host_;
     bool closing_ = false;
+    std::function<void()> liveSessionReset_;
     TTraining record_;
     StrokeDataTable strokeTable_;
 };

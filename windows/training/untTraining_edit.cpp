@@ -159,6 +159,7 @@ bool TfrmTraining::WorkoutControlEnter() {
     bool wasReset = false;
     const bool ok = ConfirmTrainingReset(record_, 0, wasReset);
     if (wasReset) {
+        if (auto reset = liveSessionReset_) reset();
         UpdateTraining();
         NotifyChanged();
     }
@@ -196,6 +197,10 @@ void TfrmTraining::btnResetClick() {
     if (!ConfirmTrainingReset(record_, 2, wasReset)) return;
     ResetTraining(record_);
     record_.Header.ContentType = ContentUser;
+    if (auto reset = liveSessionReset_) {
+        reset();
+        record_.Header.ContentType = ContentUser;
+    }
     UpdateTraining();
     NotifyChanged();
 }
