@@ -38,6 +38,7 @@ RowWindowSeams TfrmMain::RowSeams() {
     RowWindowSeams seams;
     seams.Ports = rowPorts_;
     seams.Options = ReadRowOptions(GetIniFileName(0), Settings.AutoSave);
+    seams.TrainingListChanged = [this](bool selectFirst) { TrainingListChanged(selectFirst); };
     seams.AddRowingSession = [this] { ++Statistics.RowingSessions; };
     seams.AddRowingTime = [this](double days) { Statistics.RowingTime += days; };
     seams.SessionClosed = [this](int id) {

@@ -298,12 +298,14 @@ struct StrokeChartOptions {
 // One training's stroke series: a left series (and its average), a right series (and its
 // average), the current-stroke marker, in that order, each only when asked. The x
 // parameter's series style picks lines or points; points series have no averages and
-// no marker. Only points with x > 0 and y > 0 are added, from stroke 2 on. Mark texts
-// are made only for series that show marks.
+// no marker. Only points with x > 0 and y > 0 are added, from stroke 2 on, and none of
+// the strokes a live record was grown by that are not rowed yet (numbered, all else zero,
+// at its end). Mark texts are made only for series that show marks.
 void BuildStrokeChart(ChartModel& chart, const TTraining& training, const StrokeChartOptions& options);
 
 // What of a training its stroke chart is drawn from, besides the strokes before the last
-// one: the stroke count, the last stroke, the settings and the pen.
+// one: the count of strokes up to the last rowed one, that stroke, the settings and the
+// pen.
 struct StrokeChartSource {
     std::size_t strokes = 0;
     TVtgStrokeData last{};

@@ -20,7 +20,20 @@ const ParameterType* StrokeEntry(int param) {
                                                       : nullptr;
 }
 
-int LastIndex(const TTraining& t) { return static_cast<int>(t.Strokes.size()) - 1; }
+// A stroke the live row window grew the record by ahead of time: numbered, nothing else.
+bool NotYetRowed(const TVtgStrokeData& s) {
+    TVtgStrokeData blank{};
+    blank.StrokeNumber = s.StrokeNumber;
+    return std::memcmp(&s, &blank, sizeof s) == 0;
+}
+
+// The last stroke a chart draws: a record being rowed ends in strokes not rowed yet, which
+// are filled in place as the strokes arrive.
+int LastIndex(const TTraining& t) {
+    int last = static_cast<int>(t.Strokes.size()) - 1;
+    while (last >= 1 && NotYetRowed(t.Strokes[static_cast<std::size_t>(last)])) --last;
+    return last;
+}
 
 float StrokeValue(const TTraining& t, int index, int param) {
     return GetStrokeParamValue(t.Strokes[static_cast<std::size_t>(index)], param, t.Ini);
@@ -32,7 +45,7 @@ float StrokeValue(const TTraining& t, int index, int param) {
 // by one catalogue range. Resumable: the state after the last stroke scanned carries on
 // when strokes are added.
 void StrokeAxisLift::Continue(const TTraining& t, int param, double range) {
-    for (; next <= LastIndex(t); ++next) {
+    for (const int last = LastIndex(t); next <= last; ++next) {
         const float v = StrokeValue(t, next, param);
         if (v > hi) {
             if (counter >= 2)
@@ -428,8 +441,8 @@ void StrokeChartUpdater::Build(ChartModel& chart, const TTraining& training) {
 
 StrokeChartSource StrokeChartSource::Of(const TTraining& training) {
     StrokeChartSource source;
-    source.strokes = training.Strokes.size();
-    if (source.strokes > 0) source.last = training.Strokes.back();
+    source.strokes = static_cast<std::size_t>(LastIndex(training) + 1);
+    if (source.strokes > 0) source.last = training.Strokes[source.strokes - 1];
     source.settings = training.Ini;
     source.color = training.Header.Color;
     source.penStyle = training.Header.PenStyle;
@@ -444,7 +457,7 @@ bool StrokeChartSource::operator==(const StrokeChartSource& other) const {
 }
 
 bool StrokeChartSource::GrownInto(const TTraining& training) const {
-    if (training.Strokes.size() < strokes) return false;
+    if (static_cast<std::size_t>(LastIndex(training) + 1) < strokes) return false;
     if (strokes > 0 && std::memcmp(&training.Strokes[strokes - 1], &last, sizeof last) != 0) return false;
     return std::memcmp(&training.Ini, &settings, sizeof settings) == 0 && training.Header.Color == color &&
            training.Header.PenStyle == penStyle && training.Header.PenWidth == penWidth;

@@ -87,6 +87,9 @@ struct RowWindowSeams {
     // The main window's side of the close: forget the row window, close the training
     // window of the session.
     std::function<void(int trainingId)> SessionClosed;
+    // The main window lists its trainings to the analysis windows again
+    // (TrainingListChanged), so that they follow the record while it is rowed.
+    std::function<void(bool selectFirst)> TrainingListChanged;
     std::function<void()> AddRowingSession;       // RowingSessions + 1
     std::function<void(double days)> AddRowingTime;
     RowOptions Options;
@@ -197,8 +200,10 @@ private:
     void RowStatus(int panel, const std::string& text) override;
     void RowHideMessage() override;
     void RowTone(unsigned frequencyHz, int durationMs) override;
+    void RowDriveEnded() override;
     void RowStrokeShown() override;
     void RowTrainingChanged(TrainingRefresh what) override;
+    void RowSessionReset() override;
     void RowStateChanged() override;
     void RowRowingTime(double days) override;
     void RowSaveLayout() override;

@@ -120,6 +120,13 @@ void TfrmRow::RowHideMessage() { HideMessageWindow(); }
 
 void TfrmRow::RowTone(unsigned frequencyHz, int durationMs) { Host().tone(frequencyHz, durationMs); }
 
+void TfrmRow::RowDriveEnded() {
+    // Once per drive the force-curve table and the analysis windows show the record as
+    // it stands; the stroke table follows each stroke.
+    if (auto* training = qobject_cast<TfrmTraining*>(trainingWidget_.data())) training->UpdateForceCurves();
+    if (seams_.TrainingListChanged) seams_.TrainingListChanged(false);
+}
+
 void TfrmRow::RowStrokeShown() { StatusBar->update(); }
 
 void TfrmRow::RowTrainingChanged(TrainingRefresh what) {
@@ -131,6 +138,10 @@ void TfrmRow::RowTrainingChanged(TrainingRefresh what) {
     } else {
         window->UpdateTraining();
     }
+}
+
+void TfrmRow::RowSessionReset() {
+    if (seams_.TrainingListChanged) seams_.TrainingListChanged(false);
 }
 
 void TfrmRow::RowStateChanged() {

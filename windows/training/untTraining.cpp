@@ -32,8 +32,6 @@ namespace pelm {
 
 namespace {
 
-constexpr int kMaxText = 250;
-
 QLabel* ValueLabel(QWidget* parent) {
     auto* label = new QLabel(QStringLiteral("-"), parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -45,7 +43,7 @@ QComboBox* RememberedCombo(QWidget* parent) {
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setMaxVisibleItems(16);
-    combo->lineEdit()->setMaxLength(kMaxText);
+    combo->lineEdit()->setMaxLength(TfrmTraining::kMaxText);
     return combo;
 }
 
@@ -125,6 +123,7 @@ TfrmTraining::TfrmTraining(TMDIMain* owner, ITrainingHost* host, QWidget* parent
     ConnectEditing();
     ConnectWorkout();
     ConnectSplits();
+    ConnectResults();
     pclTraining->setCurrentWidget(tshWorkout);
     resize(640, 520);
 }

@@ -69,6 +69,9 @@ CopyDataMenu MakeCopyDataMenu(QWidget* owner, const QString& selectCaption, std:
 class TfrmTraining : public TMDIChild, public ITrainingWindow {
     Q_OBJECT
 public:
+    // The longest text of the recording fields and the note.
+    static constexpr int kMaxText = 250;
+
     // host: the main window's options and registry; must outlive the window.
     TfrmTraining(TMDIMain* owner, ITrainingHost* host, QWidget* parent = nullptr);
     ~TfrmTraining() override;
@@ -195,6 +198,8 @@ public:
     // ---- Handlers (public so tests drive them as the user would) ----
     // The chart options of the record; the training counts as modified afterwards.
     void btnOptionsClick();
+    // The results dialog over this training (a click on the totals or the averages).
+    void ShowResults();
     void edtEditExit(QLineEdit* edit);
     void cmbComboChange(QComboBox* combo);
     // Entering a workout control: false when the user refused to reset the training.
@@ -222,6 +227,8 @@ private:
     void ConnectEditing();
     void ConnectWorkout();
     void ConnectSplits();
+    void ConnectResults();
+    void NoteEdited();
     void FillRememberedLists();
     void FillGridHeaders();
 

@@ -7,12 +7,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTextCursor>
 #include <QTimeEdit>
 #include <algorithm>
 #include <filesystem>
@@ -34,6 +36,7 @@
 #include "windows/training/training_host.h"
 #include "windows/training/training_logic.h"
 #include "windows/training/training_widgets.h"
+#include "windows/training/untResults.h"
 #include "windows/training/untTraining.h"
 
 namespace pelm {
@@ -65,7 +68,7 @@ void TfrmTraining::ConnectEditing() {
                 [this, combo = combo, field = field](int) { RecordingTextEdited(*field, combo->currentText()); });
         combo->installEventFilter(this);
     }
-    connect(memNote, &QPlainTextEdit::textChanged, this, [this] { RecordingTextEdited(record_.Header.Note, memNote->toPlainText()); });
+    connect(memNote, &QPlainTextEdit::textChanged, this, [this] { NoteEdited(); });
     connect(dtpDate, &QDateEdit::dateChanged, this, [this] { RecordingDateEdited(); });
     connect(dtpTime, &QTimeEdit::timeChanged, this, [this] { RecordingDateEdited(); });
 }
@@ -93,8 +96,26 @@ void TfrmTraining::ConnectSplits() {
     connect(edtFactor, &QLineEdit::editingFinished, this, [this] { edtFactorExit(); });
 }
 
+void TfrmTraining::ConnectResults() {
+    // The groups and every label in them, captions and values alike.
+    for (QGroupBox* group : {gbxTotals, gbxAverages}) {
+        group->installEventFilter(this);
+        for (QLabel* label : group->findChildren<QLabel*>()) label->installEventFilter(this);
+    }
+}
+
 bool TfrmTraining::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::FocusIn) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool results = widget != nullptr && (widget == gbxTotals || widget == gbxAverages ||
+                                                   widget->parentWidget() == gbxTotals ||
+                                                   widget->parentWidget() == gbxAverages);
+        if (results && mouse->button() == Qt::LeftButton && widget->rect().contains(mouse->position().toPoint())) {
+            ShowResults();
+            return true;
+        }
+    } else if (event->type() == QEvent::FocusIn) {
         auto* widget = qobject_cast<QWidget*>(watched);
         const bool workout = widget != nullptr && widget->parentWidget() == gbxUser && Tag(widget) != 0;
         if (workout && !WorkoutControlEnter()) {
@@ -119,6 +140,26 @@ void TfrmTraining::btnOptionsClick() {
     record_.Header.Modified = 1;
     UpdateGeneral();
     NotifyChanged();
+}
+
+void TfrmTraining::ShowResults() { ShowResultsDialog(record_); }
+
+void TfrmTraining::NoteEdited() {
+    QString text = memNote->toPlainText();
+    if (text.size() > kMaxText) {
+        // A paste or a keystroke past the limit: the text is cut where the limit falls.
+        QTextCursor cursor = memNote->textCursor();
+        const int position = std::min(cursor.position(), static_cast<int>(kMaxText));
+        text.truncate(kMaxText);
+        {
+            const QSignalBlocker block(memNote);
+            memNote->setPlainText(text);
+        }
+        cursor = memNote->textCursor();
+        cursor.setPosition(position);
+        memNote->setTextCursor(cursor);
+    }
+    RecordingTextEdited(record_.Header.Note, text);
 }
 
 void TfrmTraining::RecordingTextEdited(ShortString<255>& field, const QString& text) {

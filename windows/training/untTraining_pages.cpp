@@ -126,6 +126,7 @@ void TfrmTraining::UpdateGeneral() {
     for (QWidget* control : std::initializer_list<QWidget*>{edtTitle, cmbName, cmbDescription, dtpDate, dtpTime,
                                                             cmbType, cmbEvent, memNote})
         control->setEnabled(rights);
+    btnOptions->setEnabled(host_->CanChangeOptions());
     SetModifiedMark(gbxNote, modified);
     SetModifiedMark(gbxChart, modified);
     UpdateLineSample();

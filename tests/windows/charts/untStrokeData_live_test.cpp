@@ -18,16 +18,19 @@ namespace {
 
 using test::FakeRegistry;
 
-void AddStroke(TTraining& t, float power) {
+// The stroke stored at index.
+TVtgStrokeData StrokeAt(std::size_t index, float power) {
     TVtgStrokeData s{};
-    const auto n = static_cast<float>(t.Strokes.size() + 1);
-    s.StrokeNumber = static_cast<std::uint16_t>(t.Strokes.size() + 1);
+    const auto n = static_cast<float>(index + 1);
+    s.StrokeNumber = static_cast<std::uint16_t>(index + 1);
     s.Power = power;
     s.Pulse = 100 + n;
     s.Distance = 5.0f * n;
     s.Time = 2.0f * n;
-    t.Strokes.push_back(s);
+    return s;
 }
+
+void AddStroke(TTraining& t, float power) { t.Strokes.push_back(StrokeAt(t.Strokes.size(), power)); }
 
 TTraining Rowed(TColor color, const std::vector<float>& powers) {
     TTraining t;
@@ -88,6 +91,39 @@ Change Grow(std::size_t i, std::vector<float> powers) {
     };
 }
 
+// The row window grows a live record ahead with numbered empty strokes, then fills them
+// in as the strokes arrive, and trims what is left at the end of the session.
+Change GrowAhead(std::size_t i, std::size_t count) {
+    return [i, count](FakeRegistry& r, TfrmStrokeData&) {
+        TTraining& t = Nth(r, i);
+        for (std::size_t k = 0; k < count; ++k) {
+            TVtgStrokeData blank{};
+            blank.StrokeNumber = static_cast<std::uint16_t>(t.Strokes.size() + 1);
+            t.Strokes.push_back(blank);
+        }
+    };
+}
+
+Change FillIn(std::size_t i, std::vector<float> powers) {
+    return [i, powers](FakeRegistry& r, TfrmStrokeData&) {
+        TTraining& t = Nth(r, i);
+        std::size_t at = t.Strokes.size();
+        while (at > 1 && t.Strokes[at - 1].Time == 0) --at;
+        for (float p : powers) {
+            ASSERT_LT(at, t.Strokes.size());
+            t.Strokes[at] = StrokeAt(at, p);
+            ++at;
+        }
+    };
+}
+
+Change TrimUnrowed(std::size_t i) {
+    return [i](FakeRegistry& r, TfrmStrokeData&) {
+        TTraining& t = Nth(r, i);
+        while (t.Strokes.size() > 1 && t.Strokes.back().Time == 0) t.Strokes.pop_back();
+    };
+}
+
 const TfrmStrokeData::Options kMarked{0, true, 1, true, true, true, 12, true, true};
 
 const LiveCase kCases[] = {
@@ -126,6 +162,13 @@ const LiveCase kCases[] = {
       {"the older one's pen",
        [](FakeRegistry& r, TfrmStrokeData&) { Nth(r, 0).Header.PenWidth = 3; }, false},
       {"one stroke after them", Grow(1, {250}), true}}},
+    {"RowedIntoStrokesGrownAhead",
+     {{150, 160, 170}, {100, 110}},
+     {{"grown ahead", GrowAhead(1, 20), true},
+      {"one stroke filled in", FillIn(1, {120}), true},
+      {"past the first's top", FillIn(1, {990, 1000, 1010}), true},
+      {"a zero stroke, then two", FillIn(1, {0, 200, 210}), true},
+      {"the rest trimmed", TrimUnrowed(1), true}}},
     {"TrainingRemoved",
      {{150, 160, 170}, {100, 110}, {300, 310}},
      {{"the newest grows", Grow(2, {320}), true},
