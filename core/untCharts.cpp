@@ -31,7 +31,11 @@ constexpr std::int32_t kMaxOrder = 65535;
 constexpr double kMilesPerHourPerMps = 2.2369362920544022906;  // 1 / 0.44704
 constexpr double kKmPerHourPerMps = 3.6;
 
-float Days(float seconds) { return RoundToSingle(seconds / kSecondsPerDay); }
+// The value functions evaluate each expression in double and round it once to the
+// Single they give: the program they follow evaluated in higher precision, and a Single
+// rounding at every step shows as a different last digit (1.25 s x (0.54 + 1) is 1.93 s,
+// not 1.92 s).
+float Days(double seconds) { return RoundToSingle(seconds / kSecondsPerDay); }
 
 // ---- Built-in tables ------------------------------------------------------------
 
@@ -284,7 +288,18 @@ float SessionFraction(const TVtgStrokeData& s, const TVtgIni& ini) {
     }
 }
 
-float StrokeTime(const TVtgStrokeData& s) { return s.DriveTime * (s.DriveRecoveryRatio + 1.0f); }
+float StrokeTime(const TVtgStrokeData& s) {
+    return RoundToSingle(static_cast<double>(s.DriveTime) * (static_cast<double>(s.DriveRecoveryRatio) + 1.0));
+}
+
+float RecoverTime(const TVtgStrokeData& s) {
+    return RoundToSingle(static_cast<double>(s.DriveTime) * s.DriveRecoveryRatio);
+}
+
+// The speed of a stroke: distance per stroke in m over the stroke time, both as Singles.
+float StrokeSpeed(const TVtgStrokeData& s) {
+    return SafeDivide(RoundToSingle(static_cast<double>(s.DistancePerStroke) / 100.0), StrokeTime(s));
+}
 
 }  // namespace
 
@@ -343,9 +358,11 @@ void ReadAxisSettings(const IniFile& ini, std::string_view section,
         ReadAxisEntry(ini.readString(section, ParameterKey(i), ""), settings, catalogue[i]);
 }
 
+// Written with "." whatever the locale: the reader takes either separator, so a settings
+// file stays readable when it moves to a computer with another locale.
 void WriteAxisSettings(IniFile& ini, std::string_view section,
                        std::span<const ParameterType> catalogue) {
-    const std::string separator = SettingsWithSeparator().DecimalSeparator;
+    const std::string separator = ".";
     for (std::size_t i = 0; i < catalogue.size(); ++i) {
         const ParameterType& p = catalogue[i];
         ini.writeString(section, ParameterKey(i),
@@ -392,18 +409,18 @@ namespace {
 template <typename Q, typename Speed, typename AverageSpeed>
 float StrokeValue(const TVtgStrokeData& s, int param, const Q& q, const Speed& speed,
                   const AverageSpeed& averageSpeed) {
-    const float n = s.StrokeNumber;
-    const float t = s.Time;
-    const float d = s.Distance;
+    const double n = s.StrokeNumber;
+    const double t = s.Time;
+    const double d = s.Distance;
     switch (param) {
-        case 0: return n;
+        case 0: return static_cast<float>(n);
         case 1: return s.Power;
         case 2: return s.AveragePower;
         case 3: return s.StrokeRate;
         case 4: return s.Target;
         case 5: return Days(t);
         case 6: return s.StrokeLength;
-        case 7: return d;
+        case 7: return static_cast<float>(d);
         case 8: return s.DistancePerStroke;
         case 9: return Days(s.Time500);
         case 10: return s.Energy;
@@ -414,7 +431,7 @@ float StrokeValue(const TVtgStrokeData& s, int param, const Q& q, const Speed& s
         case 15: return s.PeakForcePos;
         case 16: return s.PeakForceRel;
         case 17: return s.DriveTime;
-        case 18: return s.DriveTime * s.DriveRecoveryRatio;
+        case 18: return RecoverTime(s);
         case 19: return StrokeTime(s);
         case 20: return s.DriveRecoveryRatio;
         case 21: return speed();
@@ -425,19 +442,19 @@ float StrokeValue(const TVtgStrokeData& s, int param, const Q& q, const Speed& s
         case 26: return Days(t);
         case 27: return Days(t * q() - t);
         case 28: return Days(t * q());
-        case 29: return d;
-        case 30: return d * q() - d;
-        case 31: return d * q();
-        case 32: return n;
-        case 33: return n * q() - n;
-        case 34: return n * q();
+        case 29: return static_cast<float>(d);
+        case 30: return RoundToSingle(d * q() - d);
+        case 31: return RoundToSingle(d * q());
+        case 32: return static_cast<float>(n);
+        case 33: return RoundToSingle(n * q() - n);
+        case 34: return RoundToSingle(n * q());
         case 35: return RoundToSingle(speed() * kKmPerHourPerMps);
         case 36: return RoundToSingle(speed() * kMilesPerHourPerMps);
-        case 37: return Days(SafeDivide(500.0f, d) * t);
+        case 37: return Days(SafeDivide(500.0f, s.Distance) * t);
         case 38: return averageSpeed();
         case 39: return RoundToSingle(averageSpeed() * kKmPerHourPerMps);
         case 40: return RoundToSingle(averageSpeed() * kMilesPerHourPerMps);
-        case 41: return SafeDivide(n, t) * 60.0f;
+        case 41: return RoundToSingle(SafeDivide(s.StrokeNumber, s.Time) * 60.0);
         default: return 0.0f;
     }
 }
@@ -446,7 +463,7 @@ float StrokeValue(const TVtgStrokeData& s, int param, const Q& q, const Speed& s
 
 float GetStrokeParamValue(const TVtgStrokeData& s, int param, const TVtgIni& settings) {
     const auto q = [&] { return SafeDivide(1.0f, SessionFraction(s, settings)); };
-    const auto speed = [&] { return SafeDivide(s.DistancePerStroke / 100.0f, StrokeTime(s)); };
+    const auto speed = [&] { return StrokeSpeed(s); };
     const auto averageSpeed = [&] { return SafeDivide(s.Distance, s.Time); };
     return StrokeValue(s, param, q, speed, averageSpeed);
 }
@@ -454,7 +471,7 @@ float GetStrokeParamValue(const TVtgStrokeData& s, int param, const TVtgIni& set
 void GetStrokeParamValues(const TVtgStrokeData& s, const TVtgIni& settings,
                           std::span<float, StrokeParameterCount> values) {
     const float qValue = SafeDivide(1.0f, SessionFraction(s, settings));
-    const float speedValue = SafeDivide(s.DistancePerStroke / 100.0f, StrokeTime(s));
+    const float speedValue = StrokeSpeed(s);
     const float averageSpeedValue = SafeDivide(s.Distance, s.Time);
     const auto q = [qValue] { return qValue; };
     const auto speed = [speedValue] { return speedValue; };
@@ -505,7 +522,7 @@ float GetIntervalParamValue(const TVtgInterval& interval, int param) {
         case 15: return s.PeakForcePos;
         case 16: return s.PeakForceRel;
         case 17: return s.DriveTime;
-        case 18: return s.DriveTime * s.DriveRecoveryRatio;
+        case 18: return RecoverTime(s);
         case 19: return StrokeTime(s);
         case 20: return s.DriveRecoveryRatio;
         case 21: return s.KValue;
@@ -539,7 +556,7 @@ float GetTrainingParamValue(const TTraining& training, int param) {
         case 2: return w.Energy;
         case 3: return w.AveragePower;
         case 4: return strokes;
-        case 5: return Days(SafeDivide(500.0f, w.Distance) * w.Time);
+        case 5: return Days(static_cast<double>(SafeDivide(500.0f, w.Distance)) * w.Time);
         case 6: return SafeDivide(strokes, w.Time / 60.0f);
         default: return 0.0f;
     }

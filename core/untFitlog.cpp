@@ -1,5 +1,6 @@
 #include "core/untFitlog.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -72,7 +73,12 @@ std::string EscapeMarkup(std::string_view text) {
     return out;
 }
 
-std::string Number(double value) { return IntToStr(RoundToInt<std::int64_t>(value)); }
+// A value that is no number at all (infinite, or NaN in a damaged training) is written as
+// 0: the logbook reads a whole number, and the 64-bit bound would be a made-up value.
+std::string Number(double value) {
+    if (!std::isfinite(value)) return "0";
+    return IntToStr(RoundToInt<std::int64_t>(value));
+}
 
 // Fixed separators, whatever the user's settings.
 std::string TimeStamp(TDateTime value) {

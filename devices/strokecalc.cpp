@@ -33,17 +33,14 @@ TPulseRecord Sentinel() {
     return r;
 }
 
-// SafeDivide's guard kept in double: the first stroke's distance was taken in extended
-// precision, and a Single quotient would shift every later distance by its rounding.
-double SafeDivideDouble(double dividend, double divisor) {
-    if (divisor == 0.0) return 0.0;
-    if (divisor > 0.0 && divisor < 1e-9) divisor = 1e-9;
-    else if (divisor < 0.0 && divisor > -1e-9) divisor = -1e-9;
-    const double quotient = dividend / divisor;
-    return std::isfinite(quotient) ? quotient : 0.0;
-}
-
 }  // namespace
+
+// The quotient is a Single, as SafeDivide gives it; only the root is taken in double.
+// Later distances add up from this one, so its rounding carries on through the session.
+double FirstStrokeDistance(double energy, double mass, double endTime) {
+    const float quotient = SafeDivide(SaturatedSingle(2 * energy), SaturatedSingle(mass));
+    return std::sqrt(static_cast<double>(quotient)) * endTime / 2;
+}
 
 StrokeCalculator::StrokeCalculator() {
     CalcConstants();
@@ -462,7 +459,7 @@ void StrokeCalculator::ComputeStroke() {
     const double speed = SafeDivide(SaturatedSingle(k_.BoatFactor), SaturatedSingle(k_.SpeedDivisor)) *
                          std::cbrt(static_cast<double>(power));
     if (first) {
-        distance_ = std::sqrt(SafeDivideDouble(2 * e, k_.Mass)) * endTime / 2;
+        distance_ = FirstStrokeDistance(e, k_.Mass, endTime);
     } else {
         distance_ += strokeTime * speed;
     }

@@ -31,6 +31,10 @@ inline float SaturatedSingle(double x) {
     return static_cast<float>(x);  // NaN stays NaN
 }
 
+// The first stroke's distance, from its energy (J), the moving mass (kg) and the time at
+// its drive's end (s): the speed of a body of that mass and energy over half that time.
+double FirstStrokeDistance(double energy, double mass, double endTime);
+
 enum class StrokePhase : std::uint8_t { None = 0, Drive = 1, Recovery = 2 };
 
 // The rower and machine settings (published properties of the binary family).

@@ -28,7 +28,10 @@ public:
     using RawPacketEvent = std::function<void(TInterface& sender, const std::string& packet)>;
     using WheelDataEvent = std::function<void(TInterface& sender, std::uint16_t wheel)>;
 
-    static constexpr const char* DefaultLibraryName = "ANT_DLL.dll";
+    // The stick maker's library under the name a Linux shared library of it takes: the
+    // "lib" prefix and ".so" in place of the Windows file's ".dll". Another name or a
+    // full path comes from key AntLibrary of section [Connect] of the settings file.
+    static constexpr const char* DefaultLibraryName = "libANT_DLL.so";
     static constexpr unsigned WaitForDataMs = 5000;
 
     ~TDWInterface() override;

@@ -1,11 +1,12 @@
 #pragma once
-// A private D-Bus daemon for one test suite, with fake logind, screen-saver and desktop
+// A private D-Bus daemon for the test program, with fake logind, screen-saver and desktop
 // portal services that record every call: nothing here can switch the machine off or
 // touch the desktop.
 #include <QtGlobal>
 
 #ifdef PELM_HAVE_QTDBUS
 
+#include <QByteArray>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
@@ -16,7 +17,9 @@
 #include <QVariantList>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace pelm::test {
@@ -71,48 +74,84 @@ private:
     QStringList refused_;
 };
 
+// The bus daemon and the fake services, one for the whole test program. Qt keeps the
+// process's session and system bus connections once they are made and never connects
+// them again, so a daemon started anew for a later suite could never be reached: every
+// suite uses this one. EndPrivateBus, run by the program's Qt environment at its end,
+// stops it.
+struct PrivateBusProcess {
+    bool tried = false;
+    QProcess* daemon = nullptr;
+    QThread* thread = nullptr;
+    FakeService* fake = nullptr;
+    QString address;  // empty: no daemon could be started
+};
+
+inline PrivateBusProcess& BusProcess() {
+    static PrivateBusProcess bus;
+    return bus;
+}
+
+inline void StartPrivateBus() {
+    PrivateBusProcess& bus = BusProcess();
+    if (bus.tried) return;
+    bus.tried = true;
+    bus.daemon = new QProcess;
+    bus.daemon->start(QStringLiteral("dbus-daemon"),
+                      {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+    if (!bus.daemon->waitForStarted(5000) || !bus.daemon->waitForReadyRead(5000)) return;
+    bus.address = QString::fromLocal8Bit(bus.daemon->readLine()).trimmed();
+    bus.thread = new QThread;
+    bus.thread->start();
+    bus.fake = new FakeService;
+    bus.fake->moveToThread(bus.thread);
+    QDBusConnection service = QDBusConnection::connectToBus(bus.address, QStringLiteral("fake-services"));
+    service.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), bus.fake);
+    service.registerVirtualObject(QStringLiteral("/org/freedesktop/ScreenSaver"), bus.fake);
+    service.registerService(QStringLiteral("org.freedesktop.login1"));
+    service.registerService(QStringLiteral("org.freedesktop.ScreenSaver"));
+    // The portal and the request object it hands out.
+    service.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), bus.fake);
+    service.registerVirtualObject(kPortalRequest, bus.fake);
+    service.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
+}
+
+inline void EndPrivateBus() {
+    PrivateBusProcess& bus = BusProcess();
+    if (!bus.tried) return;
+    QDBusConnection::disconnectFromBus(QStringLiteral("fake-services"));
+    if (bus.thread != nullptr) {
+        bus.thread->quit();
+        bus.thread->wait();
+    }
+    delete bus.fake;
+    delete bus.thread;
+    if (bus.daemon != nullptr) {
+        bus.daemon->kill();
+        bus.daemon->waitForFinished(5000);
+    }
+    delete bus.daemon;
+    bus = PrivateBusProcess{};
+}
+
+// A suite on the private bus. The bus variables point at it while the suite runs and are
+// put back as they were after it; every test starts with the fake services present,
+// accepting every call and with no calls recorded, and leaves them so.
 class PrivateBus : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        daemon_ = new QProcess;
-        daemon_->start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-        if (!daemon_->waitForStarted(5000) || !daemon_->waitForReadyRead(5000)) return;
-        address_ = QString::fromLocal8Bit(daemon_->readLine()).trimmed();
-        // Both of this process's buses are the private one from now on.
+        StartPrivateBus();
+        saved_ = {Saved("DBUS_SYSTEM_BUS_ADDRESS"), Saved("DBUS_SESSION_BUS_ADDRESS")};
+        fake_ = BusProcess().fake;
+        address_ = BusProcess().address;
+        if (address_.isEmpty()) return;
         qputenv("DBUS_SYSTEM_BUS_ADDRESS", address_.toLocal8Bit());
         qputenv("DBUS_SESSION_BUS_ADDRESS", address_.toLocal8Bit());
-        thread_ = new QThread;
-        thread_->start();
-        fake_ = new FakeService;
-        fake_->moveToThread(thread_);
-        QDBusConnection service = QDBusConnection::connectToBus(address_, QStringLiteral("fake-services"));
-        service.registerVirtualObject(QStringLiteral("/org/freedesktop/login1"), fake_);
-        service.registerVirtualObject(QStringLiteral("/org/freedesktop/ScreenSaver"), fake_);
-        service.registerService(QStringLiteral("org.freedesktop.login1"));
-        service.registerService(QStringLiteral("org.freedesktop.ScreenSaver"));
-        // The portal and the request object it hands out.
-        service.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), fake_);
-        service.registerVirtualObject(kPortalRequest, fake_);
-        service.registerService(QStringLiteral("org.freedesktop.portal.Desktop"));
     }
     static void TearDownTestSuite() {
-        QDBusConnection::disconnectFromBus(QStringLiteral("fake-services"));
-        if (thread_ != nullptr) {
-            thread_->quit();
-            thread_->wait();
-        }
-        delete fake_;
-        delete thread_;
-        if (daemon_ != nullptr) {
-            daemon_->kill();
-            daemon_->waitForFinished(5000);
-        }
-        delete daemon_;
+        Restore("DBUS_SYSTEM_BUS_ADDRESS", saved_[0]);
+        Restore("DBUS_SESSION_BUS_ADDRESS", saved_[1]);
         fake_ = nullptr;
-        thread_ = nullptr;
-        daemon_ = nullptr;
-        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
     void SetUp() override {
         if (address_.isEmpty()) GTEST_SKIP() << "no dbus-daemon";
@@ -124,6 +163,7 @@ protected:
                                  "org.freedesktop.portal.Desktop"}) {
             SetServicePresent(QLatin1String(name), true);
         }
+        fake_->Reset();
     }
     static void SetServicePresent(const QString& name, bool present) {
         QDBusConnection service(QStringLiteral("fake-services"));
@@ -134,10 +174,22 @@ protected:
         }
     }
 
-    static inline QProcess* daemon_ = nullptr;
-    static inline QThread* thread_ = nullptr;
     static inline FakeService* fake_ = nullptr;
     static inline QString address_;
+
+private:
+    static std::optional<QByteArray> Saved(const char* name) {
+        if (!qEnvironmentVariableIsSet(name)) return std::nullopt;
+        return qgetenv(name);
+    }
+    static void Restore(const char* name, const std::optional<QByteArray>& value) {
+        if (value) {
+            qputenv(name, *value);
+        } else {
+            qunsetenv(name);
+        }
+    }
+    static inline std::array<std::optional<QByteArray>, 2> saved_;
 };
 
 }  // namespace pelm::test

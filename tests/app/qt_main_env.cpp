@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <string>
 
+#include "app/private_bus.h"
+
 namespace {
 
 class QtEnvironment : public ::testing::Environment {
@@ -26,6 +28,9 @@ public:
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     }
     void TearDown() override {
+#ifdef PELM_HAVE_QTDBUS
+        pelm::test::EndPrivateBus();  // while the application still exists
+#endif
         delete app_;
         app_ = nullptr;
         std::error_code error;

@@ -23,6 +23,7 @@
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
 #include "core/untCharts.h"
+#include "platform/format.h"
 #include "platform/inifile.h"
 #include "support/test_support.h"
 #include "ui/filenames.h"
@@ -210,6 +211,40 @@ TEST(Settings, TheMainWindowBuildsTheCataloguesWithTheStoredAxesAndWritesThemBac
     EXPECT_EQ(ini.readString("Summary", "Parameter0", ""), "2 100 5000 500");
     EXPECT_TRUE(ini.valueExists("StrokeData", "Parameter41"));
     EXPECT_TRUE(ini.valueExists("Intervals", "Parameter21"));
+    std::remove(name.c_str());
+}
+
+// Floating-point values go into the settings file with "." whatever the locale, so a
+// file moved to a computer with another locale reads the same; a "," written by hand or
+// by an older copy is still read.
+TEST(Settings, FloatingPointValuesAreWrittenWithAPointUnderACommaLocale) {
+    const std::string name = GetIniFileName(1);
+    ASSERT_FALSE(name.empty());
+    struct CommaLocale {
+        FormatSettings before = CurrentFormatSettings();
+        CommaLocale() {
+            FormatSettings comma = FormatSettings::Default();
+            comma.DecimalSeparator = ",";
+            comma.ThousandSeparator = ".";
+            SetCurrentFormatSettings(comma);
+        }
+        ~CommaLocale() { SetCurrentFormatSettings(before); }
+    };
+    auto locale = std::make_optional<CommaLocale>();
+    test::PutText(name, "[Statistics]\r\nRunningTime=1,25\r\nRowingTime=0.5\r\n"
+                        "[Summary]\r\nParameter1=2 0,5 480,25 0.75\r\n");
+    {
+        TfrmMain main;
+        EXPECT_DOUBLE_EQ(main.Statistics.RunningTime, 1.25);
+        EXPECT_EQ(TrainingParameters[1].Max, 480.25f);
+        main.Statistics.RowingTime = 2.75;
+        main.SaveSettings();
+    }
+    locale.reset();
+    IniFile ini(name);
+    EXPECT_EQ(ini.readString("Statistics", "RowingTime", ""), "2.75");
+    EXPECT_EQ(ini.readString("Statistics", "RunningTime", "").substr(0, 2), "1.");
+    EXPECT_EQ(ini.readString("Summary", "Parameter1", ""), "2 0.5 480.25 0.75");
     std::remove(name.c_str());
 }
 

@@ -63,6 +63,8 @@ TEST(CommandLineItems, EachItemIsClassifiedByLengthAndSwitch) {
         {"/L:fast", A::Layout, "/w/run/fast.vrl", "Open row layout"},
         {"/l:my.layout", A::Layout, "/w/run/my.vrl", "Open row layout"},
         {"-L:a.b/.x", A::Layout, "/w/run/a.b/.vrl", "Open row layout"},
+        // A dot in a folder's name is no extension: only the file's own is replaced.
+        {"-L:a.b/fast", A::Layout, "/w/run/a.b/fast.vrl", "Open row layout"},
         {"/X+", A::File, "/X+", "Opening file \"X+\""},
         {"-XD", A::File, "/w/run/-XD", "Opening file \"-XD\""},
         {"abc", A::File, "/w/run/abc", "Opening file \"abc\""},

@@ -459,6 +459,62 @@ TEST(StrokeParamValue, WholeRowMatchesEachParameter) {
         }
 }
 
+// Each computed value is evaluated in double and rounded once to its Single, as the
+// program this one follows evaluated it in higher precision: a Single rounding at every
+// step changes the last digit (and sometimes the shown text). Every expected value is
+// exact; the two strokes make every computed entry of the catalogue differ from the
+// step-by-step Single evaluation where it can.
+TEST(StrokeParamValue, ComputedValuesAreRoundedOnceToASingle) {
+    BuildStrokeParameters();
+    TVtgStrokeData plain = Stroke(3, 187.7f, 733.3f);
+    plain.DriveTime = 1.25f;
+    plain.DriveRecoveryRatio = 0.54f;
+    plain.DistancePerStroke = 1000.0f;
+    TVtgStrokeData busy = Stroke(31, 468.6f, 5637.1f);
+    busy.DriveTime = 0.68f;
+    busy.DriveRecoveryRatio = 1.68f;
+    busy.DistancePerStroke = 780.0f;
+    struct Case {
+        const char* what;
+        const TVtgStrokeData* stroke;
+        TVtgIni ini;
+        int param;
+        float expected;    // exact; the step-by-step Single value in the comment
+        const char* text;  // nullptr: not checked
+    };
+    const Case cases[] = {
+        {"stroke time", &plain, Limit(2, 2000), 19, 1.92500007f, "1.93"},  // 1.92499995, "1.92"
+        {"recover time", &plain, Limit(2, 2000), 18, 0.675000012f, "0.68"},
+        {"time projected", &plain, Limit(2, 2000), 28, 0.00592514314f, nullptr},  // 0.00592514267
+        {"average 500 m time", &plain, Limit(2, 2000), 37, 0.00148128578f, nullptr},  // 0.00148128567
+        {"stroke time of a busy stroke", &busy, Limit(2, 6000), 19, 1.82239997f, "1.82"},  // 1.82239985
+        {"recover time of a busy stroke", &busy, Limit(2, 6000), 18, 1.14240003f, "1.14"},
+        {"speed", &busy, Limit(2, 6000), 21, 4.2800703f, "4.28"},  // 4.28007078
+        {"time remaining", &busy, Limit(2, 6000), 27, 0.00034915618f, "00:30"},  // 0.000349156064
+        {"time projected of a busy stroke", &busy, Limit(2, 6000), 28, 0.00577276759f, nullptr},  // 0.00577276712
+        {"distance remaining", &busy, Limit(2, 6000), 30, 362.899994f, " 363"},  // 362.899902
+        {"distance projected", &busy, Limit(2, 6000), 31, 6000.0f, "6000"},
+        {"strokes remaining", &busy, Limit(2, 6000), 33, 1.99568915f, "   2"},  // 1.99568939
+        {"strokes projected", &busy, Limit(2, 6000), 34, 32.9956894f, "  33"},
+        {"speed in km/h", &busy, Limit(2, 6000), 35, 15.4082527f, "15.4"},  // 15.4082546
+        {"speed in miles/h", &busy, Limit(2, 6000), 36, 9.5742445f, "9.6"},  // 9.57424545
+        {"average 500 m time of a busy stroke", &busy, Limit(2, 6000), 37, 0.000481063937f, nullptr},  // 0.000481063966
+        {"average speed", &busy, Limit(2, 6000), 38, 12.0296631f, "12.03"},
+        {"average speed in km/h", &busy, Limit(2, 6000), 39, 43.3067856f, "43.3"},
+        {"average speed in miles/h", &busy, Limit(2, 6000), 40, 26.9095898f, "26.9"},
+        {"average stroke rate", &busy, Limit(2, 6000), 41, 3.96927023f, "4.0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetStrokeParamValue(*c.stroke, c.param, c.ini), c.expected) << c.what;
+        std::array<float, StrokeParameterCount> row{};
+        GetStrokeParamValues(*c.stroke, c.ini, row);
+        EXPECT_EQ(row[static_cast<std::size_t>(c.param)], c.expected) << c.what;
+        if (c.text) {
+            EXPECT_EQ(FormatStrokeParam(*c.stroke, c.param, c.ini), c.text) << c.what;
+        }
+    }
+}
+
 TEST(TextAccessors, CaptionsAndOutOfRangeIndexes) {
     BuildAll();
     struct Case {
@@ -522,6 +578,17 @@ TEST(IntervalParamValue, OwnWordsThenTheAverageStroke) {
     EXPECT_EQ(GetIntervalParamValue(interval, 6), 0.0f);
 }
 
+// The average stroke's stroke time is taken as the stroke catalogue takes it: in double,
+// rounded once (1.92499995, "1.92", step by step).
+TEST(IntervalParamValue, StrokeTimeIsRoundedOnceToASingle) {
+    BuildIntervalParameters();
+    TVtgInterval interval{};
+    interval.Stroke.DriveTime = 1.25f;
+    interval.Stroke.DriveRecoveryRatio = 0.54f;
+    EXPECT_EQ(GetIntervalParamValue(interval, 19), 1.92500007f);
+    EXPECT_EQ(FormatIntervalParam(interval, 19), "1.93");
+}
+
 TEST(TrainingParamValue, SummaryValuesAndStrokeCount) {
     BuildTrainingParameters();
     TTraining training;
@@ -547,6 +614,10 @@ TEST(TrainingParamValue, SummaryValuesAndStrokeCount) {
         EXPECT_EQ(FormatTrainingParam(training, c.param), c.text) << c.param;
         EXPECT_EQ(FormatTrainingParamWithUnit(training, c.param), c.withUnit) << c.param;
     }
+    // The average 500 m time in double, rounded once (0.00149679976 step by step).
+    TTraining rounded;
+    rounded.Workout = {7864.0f, 2034.0f, 0.0f, 0.0f};
+    EXPECT_EQ(GetTrainingParamValue(rounded, 5), 0.00149679987f);
     TTraining empty;
     empty.Strokes.clear();
     EXPECT_EQ(GetTrainingParamValue(empty, 4), 0.0f);
@@ -776,12 +847,17 @@ TEST_F(AxisSettingsFile, EveryAxisSettingRoundTripsThroughTheSettingsFile) {
     EXPECT_EQ(ini.readSection("Summary").size(), 7u);
 }
 
-TEST_F(AxisSettingsFile, BuiltEntriesAreWrittenInTheirShortestForm) {
-    BuildStrokeParameters();
-    ASSERT_TRUE(WriteAxisSettings("StrokeData", StrokeParameters));
-    IniFile ini(GetIniFileName(0));
-    EXPECT_EQ(ini.readString("StrokeData", "Parameter8", ""), "3 250 500 25");
-    EXPECT_EQ(ini.readString("StrokeData", "Parameter17", ""), "3 0 0.5 0.05");
+// The numbers go in with "." in every locale, so the file reads the same wherever it
+// is taken (the reader takes either separator).
+TEST_F(AxisSettingsFile, BuiltEntriesAreWrittenInTheirShortestFormWithAPoint) {
+    for (const FormatSettings& locale : {FormatSettings::Default(), CommaDecimalDotTime()}) {
+        ScopedFormatSettings scoped(locale);
+        BuildStrokeParameters();
+        ASSERT_TRUE(WriteAxisSettings("StrokeData", StrokeParameters));
+        IniFile ini(GetIniFileName(0));
+        EXPECT_EQ(ini.readString("StrokeData", "Parameter8", ""), "3 250 500 25") << locale.DecimalSeparator;
+        EXPECT_EQ(ini.readString("StrokeData", "Parameter17", ""), "3 0 0.5 0.05") << locale.DecimalSeparator;
+    }
 }
 
 }  // namespace

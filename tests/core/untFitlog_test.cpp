@@ -192,6 +192,43 @@ TEST(ExportFitlog, SummaryNumbersRoundHalvesToEven) {
     }
 }
 
+// A value that is no number (infinite, or NaN in a damaged training) is written as 0 in
+// every place a number goes, never as a 64-bit bound.
+TEST(ExportFitlog, NonFiniteNumbersAreWrittenAsZero) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        void (*change)(TTraining&);
+        const char* start;     // the line that starts so
+        const char* expected;  // is this line
+    };
+    const std::vector<Case> cases = {
+        {"infinite time", [](TTraining& t) { t.Workout.Time = inf; }, "<Duration", "<Duration TotalSeconds=\"0\" />"},
+        {"minus infinite time", [](TTraining& t) { t.Workout.Time = -inf; }, "<Duration",
+         "<Duration TotalSeconds=\"0\" />"},
+        {"NaN time", [](TTraining& t) { t.Workout.Time = nan; }, "<Duration", "<Duration TotalSeconds=\"0\" />"},
+        {"infinite distance", [](TTraining& t) { t.Workout.Distance = inf; }, "<Distance TotalMeters",
+         "<Distance TotalMeters=\"0\" />"},
+        {"minus infinite average power", [](TTraining& t) { t.Workout.AveragePower = -inf; }, "<Power",
+         "<Power AverageWatts=\"0\" />"},
+        {"infinite energy", [](TTraining& t) { t.Workout.Energy = inf; }, "<Calories", "<Calories TotalCal=\"0\" />"},
+        {"a stroke at an infinite time",
+         [](TTraining& t) { t.Strokes[1] = Stroke(inf, 10, 120, 15, 140); }, "<pt",
+         "<pt tm=\"0\" dist=\"10\" hr=\"120\" cadence=\"15\" power=\"140\" />"},
+        {"an infinite distance, pulse, rate and power",
+         [](TTraining& t) { t.Strokes[1] = Stroke(4, inf, inf, -inf, inf); }, "<pt",
+         "<pt tm=\"4\" dist=\"0\" hr=\"0\" cadence=\"0\" power=\"0\" />"},
+        {"NaN pulse, rate and power", [](TTraining& t) { t.Strokes[1] = Stroke(4, 10, nan, nan, nan); }, "<pt",
+         "<pt tm=\"4\" dist=\"10\" hr=\"0\" cadence=\"0\" power=\"0\" />"},
+    };
+    for (const Case& c : cases) {
+        TTraining t = ThreeStrokes();
+        c.change(t);
+        EXPECT_EQ(LineOf(FitlogText(t), c.start), c.expected) << c.name;
+    }
+}
+
 TEST(ExportFitlog, WritesLapsOnlyForIntervals) {
     TTraining t = ThreeStrokes();
     SetIntervalCount(t, 0);

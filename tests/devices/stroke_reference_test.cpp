@@ -145,8 +145,9 @@ TEST(StrokeReference, EveryStrokeFieldMatchesTheOutsideReference) {
                 // Our record holds Singles; the reference keeps doubles.
                 EXPECT_NEAR(ours[i][f], reference[i][f], 1e-5 * std::fabs(reference[i][f]) + 1e-4);
             }
-            // Both keep the distance in double: a quotient narrowed to a Single on the
-            // way (1e-8 off) shows here from the first stroke on.
+            // Both keep the running distance in double and start it from the root of a
+            // Single quotient: a quotient kept in double (1e-8 off) shows here from the
+            // first stroke on.
             EXPECT_NEAR(distances[i], reference[i][DistanceField], 1e-12 * reference[i][DistanceField]);
         }
     }

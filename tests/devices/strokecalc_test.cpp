@@ -148,6 +148,29 @@ TEST_F(Calc, FirstStrokeReportsNoPowerOrRateButEnergyDistanceAndTheResetDrag) {
     EXPECT_NEAR(V(second.KValue), 1.2, 0.05);  // measured over the first recovery
 }
 
+// The first distance is the root of a Single quotient: 2E and the mass are narrowed as
+// SafeDivide takes them, the quotient is a Single, and only the root is taken in double.
+TEST(FirstStrokeDistance, TheRootOfASingleQuotientTimesHalfTheTime) {
+    struct Case {
+        const char* what;
+        double energy, mass, endTime;
+        double expected;  // exact
+    };
+    const Case cases[] = {
+        // In double the quotient would give 2.3204530676194226.
+        {"a quotient between two Singles", 250.3, 102.5, 2.1, 2.3204530939220422},
+        {"rounded up as a Single", 412.75, 97.5, 1.83, 2.662424576846202},
+        // 2E is 1 + 2^-24, halfway between two Singles: it goes to the even one, 1.
+        {"2E an exact half", 0.5 + 0x1p-25, 1.0, 2.0, 1.0},
+        {"an exact quotient", 180.0, 3.0, 1.0, 5.477225575051661},
+        {"no energy", 0.0, 102.5, 3.0, 0.0},
+        {"no mass", 250.3, 0.0, 2.1, 0.0},
+        {"2E beyond the Single range", 1e39, 102.5, 2.1, 0.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FirstStrokeDistance(c.energy, c.mass, c.endTime), c.expected) << c.what;
+}
+
 TEST_F(Calc, EventsComeInStrokeOrder) {
     Feed(Rowing(30));
     ASSERT_FALSE(events.empty());

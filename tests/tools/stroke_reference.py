@@ -7,7 +7,7 @@ stdin: one pulse per line, "interval_s now_ms heart_raw".
 argv: weight boat cog link magnets inertia tension elast trigger threshold
 stdout: one line per stroke event with its fields (see FIELDS).
 Ratios go through safe_divide, which works in single precision like the original;
-the first stroke's distance is taken in double.
+the first stroke's distance takes the root of that Single quotient in double.
 """
 import math
 import struct
@@ -156,7 +156,7 @@ class Calc:
         power = clamp_to_word(safe_divide(e, st))
         speed = safe_divide(self.boat, self.speed_div) * power ** (1 / 3)
         if first:
-            self.distance = math.sqrt(2 * e / self.mass) * r[N - 1].time / 2  # in double throughout
+            self.distance = math.sqrt(safe_divide(2 * e, self.mass)) * r[N - 1].time / 2
         else:
             self.distance += st * speed
         stored_power = 0 if first else power

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QPointer>
 #include <cmath>
 #include <memory>
 #include <qcustomplot.h>
@@ -298,9 +299,11 @@ TEST_F(ChartRendererTest, ARefreshDrawsWhatAFreshPlotDraws) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         renderer->Render(c.before);
-        QCPAbstractPlottable* first = plot->plottable(0);
+        // Guarded, not a bare address: a graph deleted and another one made where it was
+        // reads as gone, as it is.
+        const QPointer<QCPAbstractPlottable> first = plot->plottable(0);
         renderer->Render(c.after);
-        EXPECT_EQ(plot->plottable(0) == first, c.graphsKept);
+        EXPECT_EQ(!first.isNull() && plot->plottable(0) == first.data(), c.graphsKept);
         QCustomPlot freshPlot;
         freshPlot.resize(plot->size());
         QtChartRenderer fresh(&freshPlot);
@@ -313,12 +316,13 @@ TEST_F(ChartRendererTest, ARefreshDrawsWhatAFreshPlotDraws) {
 
 TEST_F(ChartRendererTest, EditingTheShownModelDrawsWhatRenderingItDraws) {
     renderer->Update([](ChartModel& m) { m = StrokeModel(29, clBlue); });
-    QCPAbstractPlottable* first = plot->plottable(0);
+    const QPointer<QCPAbstractPlottable> first = plot->plottable(0);
     renderer->Update([](ChartModel& m) {
         ChartModel next = StrokeModel(30, clBlue);
         for (std::size_t k = 0; k < m.series.size(); ++k) m.series[k].points = next.series[k].points;
     });
-    EXPECT_EQ(plot->plottable(0), first);
+    ASSERT_FALSE(first.isNull());
+    EXPECT_EQ(plot->plottable(0), first.data());
     QCustomPlot freshPlot;
     freshPlot.resize(plot->size());
     QtChartRenderer fresh(&freshPlot);

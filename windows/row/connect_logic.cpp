@@ -38,7 +38,13 @@ ConnectSettings ReadConnectSettings(const IniFile& ini) {
     s.RawHeartRate = ini.readBool(kSection, "RawHeartRate", s.RawHeartRate);
     s.Beeps = ini.readBool(kSection, "Beeps", s.Beeps);
     s.Quick = ini.readBool(kSection, "Quick", s.Quick);
+    s.AntLibrary = ReadAntLibraryName(ini);
     return s;
+}
+
+std::string ReadAntLibraryName(const IniFile& ini) {
+    const std::string name = ini.readString(kSection, "AntLibrary", "");
+    return name.empty() ? std::string(TDWInterface::DefaultLibraryName) : name;
 }
 
 void WriteConnectSettings(IniFile& ini, const ConnectSettings& s) {
@@ -48,6 +54,7 @@ void WriteConnectSettings(IniFile& ini, const ConnectSettings& s) {
     if (s.StrictProtocol) ini.writeBool(kSection, "StrictProtocol", true);
     if (s.RawHeartRate) ini.writeBool(kSection, "RawHeartRate", true);
     if (s.Quick) ini.writeBool(kSection, "Quick", true);
+    if (s.AntLibrary != TDWInterface::DefaultLibraryName) ini.writeString(kSection, "AntLibrary", s.AntLibrary);
 }
 
 int StartModeItem(int connectType) {

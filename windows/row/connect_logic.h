@@ -23,7 +23,14 @@ struct ConnectSettings {
     bool RawHeartRate = false;
     bool Beeps = true;
     bool Quick = false;
+    // The ANT stick's library (key AntLibrary): kept when the section is written back,
+    // and written only when it is not the default.
+    std::string AntLibrary = TDWInterface::DefaultLibraryName;
 };
+
+// Key AntLibrary of [Connect]: the ANT stick's library, an absolute path or a bare name
+// looked up on the system's library path; missing or empty reads as the default name.
+std::string ReadAntLibraryName(const IniFile& ini);
 
 // Reads [Connect]; an interface type outside the name table reads as 0.
 ConnectSettings ReadConnectSettings(const IniFile& ini);

@@ -260,6 +260,7 @@ void TfrmConnect::WireDevice(TInterface& iface, std::uint8_t type) {
         }
     }
     if (auto* dw = dynamic_cast<TDWInterface*>(&iface)) {
+        dw->AntLibraryName = s.AntLibrary;
         dw->OnStatusMessage = [this](TInterface& sender, const std::string&) {
             Frame f(*this);
             if (sender.ValidData()) Feedback(sender, 1.0, false);

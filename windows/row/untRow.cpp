@@ -52,6 +52,7 @@ RowConnectSettings ReadRowConnectSettings(const std::string& iniFile) {
     s.InterfaceType = static_cast<std::uint8_t>(ini.readInteger("Connect", "InterfaceType", s.InterfaceType));
     s.StrictProtocol = ini.readBool("Connect", "StrictProtocol", s.StrictProtocol);
     s.RawHeartRate = ini.readBool("Connect", "RawHeartRate", s.RawHeartRate);
+    s.AntLibraryName = ReadAntLibraryName(ini);
     s.ConnectType = ini.readInteger("Options", "ConnectType", s.ConnectType);
     s.AutoConnect = ini.readBool("Options", "AutoConnect", s.AutoConnect);
     s.AutoSave = ini.readBool("Options", "AutoSave", s.AutoSave);

@@ -35,6 +35,12 @@ TEST(ConnectSettingsFile, ReadsEachKeyAndFallsBackToItsDefault) {
          {"DEMO", 0, true, false, true, false}},
         {"not a number", "[Connect]\r\nInterfaceType=two\r\n", {"DEMO", 0, true, false, true, false}},
         {"the monitor's type survives", "[Connect]\r\nInterfaceType=3\r\n", {"DEMO", 3, true, false, true, false}},
+        {"the ANT library by path", "[Connect]\r\nAntLibrary=/opt/ant/libANT_DLL.so.2\r\n",
+         {"DEMO", 0, true, false, true, false, "/opt/ant/libANT_DLL.so.2"}},
+        {"the ANT library by name", "[Connect]\r\nAntLibrary=libantstick.so\r\n",
+         {"DEMO", 0, true, false, true, false, "libantstick.so"}},
+        {"an empty ANT library is the default", "[Connect]\r\nAntLibrary=\r\n",
+         {"DEMO", 0, true, false, true, false, "libANT_DLL.so"}},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
@@ -45,6 +51,8 @@ TEST(ConnectSettingsFile, ReadsEachKeyAndFallsBackToItsDefault) {
         EXPECT_EQ(s.RawHeartRate, r.expected.RawHeartRate);
         EXPECT_EQ(s.Beeps, r.expected.Beeps);
         EXPECT_EQ(s.Quick, r.expected.Quick);
+        EXPECT_EQ(s.AntLibrary, r.expected.AntLibrary);
+        EXPECT_EQ(ReadAntLibraryName(Ini(r.text)), r.expected.AntLibrary);
     }
 }
 
@@ -68,6 +76,19 @@ TEST(ConnectSettingsFile, WritingErasesTheSectionAndKeepsOnlyTrueBooleans) {
     EXPECT_EQ(ini.readSection("Connect"),
               (std::vector<std::string>{"Source", "InterfaceType", "StrictProtocol", "RawHeartRate", "Quick"}));
     EXPECT_EQ(ini.readString("Connect", "StrictProtocol", ""), "1");
+}
+
+// The ANT library is the user's own setting: the dialog's close writes it back, and
+// leaves it out while it is the default.
+TEST(ConnectSettingsFile, WritingKeepsTheAntLibraryTheUserNamed) {
+    IniFile ini = Ini("[Connect]\r\nSource=DEMO\r\nAntLibrary=/opt/ant/libANT_DLL.so\r\n");
+    ConnectSettings s = ReadConnectSettings(ini);
+    s.Source = "/dev/ttyS1";
+    WriteConnectSettings(ini, s);
+    EXPECT_EQ(ini.readString("Connect", "AntLibrary", ""), "/opt/ant/libANT_DLL.so");
+    s.AntLibrary = TDWInterface::DefaultLibraryName;
+    WriteConnectSettings(ini, s);
+    EXPECT_FALSE(ini.valueExists("Connect", "AntLibrary"));
 }
 
 TEST(ConnectSources, TheListHoldsEveryPortOnceAndDemoSortedWithoutCase) {

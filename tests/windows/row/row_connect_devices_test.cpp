@@ -22,6 +22,7 @@
 #include "devices/yrm_frames.h"
 #include "windows/row/fake_ant_control.h"
 #include "windows/row/row_connect_fixture.h"
+#include "windows/row/untRow.h"
 
 namespace pelm {
 namespace {
@@ -53,7 +54,7 @@ TEST(RowConnectSetupTypes, EachTypeBuildsItsInterfaceWithItsSettings) {
     ini.Sprocket = 5;
     ini.MachineModel = 2;
     RowConnectSettings settings;
-    EXPECT_EQ(settings.AntLibraryName, "ANT_DLL.dll");
+    EXPECT_EQ(settings.AntLibraryName, "libANT_DLL.so");
     settings.AntLibraryName = "/opt/ant/libant.so";
     settings.Tuning.Inertia = 9000;
     struct Row {
@@ -288,6 +289,22 @@ TEST_F(RowConnectWireless, ConnectsOverTheLibraryAndDeliversStrokes) {
     EXPECT_EQ(training.Header.DeviceText.str(), "1234ABCD");
     EXPECT_TRUE(flow->RequestClose());
     EXPECT_EQ(sink.log.back(), "Closed");
+}
+
+// The library named in the settings file is the one loaded: here the stand-in, under a
+// name no Windows library has.
+TEST_F(RowConnectWireless, TheLibraryNamedInTheSettingsFileIsLoaded) {
+    const std::string ini = folder.file("pelm.ini");
+    test::PutText(ini, std::string("[Connect]\r\nInterfaceType=6\r\nAntLibrary=") + PELM_FAKE_ANT + "\r\n");
+    settings = ReadRowConnectSettings(ini);
+    ASSERT_EQ(settings.AntLibraryName, PELM_FAKE_ANT);
+    ant.feedSteadyRower();
+    Make();
+    flow->Press();
+    ASSERT_NE(flow->CurrentInterface(), nullptr) << (host.infos.empty() ? "" : host.infos[0]);
+    EXPECT_EQ(flow->CurrentInterface()->State(), dvsOpened);
+    EXPECT_TRUE(static_cast<TDWInterface*>(flow->CurrentInterface())->AntLoadedFlag());
+    EXPECT_TRUE(flow->RequestClose());
 }
 
 TEST_F(RowConnectWireless, AMissingLibrarySaysWhyAndLeavesTheFlowIdle) {

@@ -19,10 +19,13 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/qdSettings.h"
 #include "core/untCharts.h"
 #include "devices/fake_seams.h"
+#include "devices/qt/qtposter.h"
+#include "devices/untInterfaceDW.h"
 #include "devices/untInterfaceDV.h"
 #include "platform/inifile.h"
 #include "support/test_support.h"
@@ -130,6 +133,28 @@ TEST_F(ConnectDialog, OkReturnsExactlyTheChoiceAndKeepsItUnderTheConnectKeys) {
     EXPECT_EQ(saved.readInteger("Connect", "InterfaceType", -1), 3);
     // The start mode belongs to the main window's options, not to this section.
     EXPECT_FALSE(saved.valueExists("Options", "ConnectType"));
+}
+
+// The dialog's own wireless test interface loads the library the settings file names,
+// and the dialog's close keeps that setting.
+TEST_F(ConnectDialog, TheWirelessTestTakesTheAntLibraryOfTheSettingsAndKeepsIt) {
+    Store("[Connect]\r\nSource=DEMO\r\nAntLibrary=/opt/ant/libANT_DLL.so\r\n");
+    ConnectDialogSeams seams = Seams();
+    seams.Deps.Poster = std::make_shared<QtThreadPoster>();
+    std::vector<TDWInterface*> wireless;
+    seams.Create = [&wireless](const InterfaceSetup& setup, InterfaceEnv env, const InterfaceDeps& deps) {
+        if (!setup.Make) return InterfacePtr<TInterface>();
+        InterfacePtr<TInterface> made = setup.Make(std::move(env), deps);
+        if (auto* dw = dynamic_cast<TDWInterface*>(made.get())) wireless.push_back(dw);
+        return made;
+    };
+    TfrmConnect d(nullptr, std::move(seams));
+    d.show();
+    d.InterfaceCreate();
+    ASSERT_FALSE(wireless.empty());
+    EXPECT_EQ(wireless.back()->AntLibraryName, "/opt/ant/libANT_DLL.so");
+    d.reject();
+    EXPECT_EQ(Stored().readString("Connect", "AntLibrary", ""), "/opt/ant/libANT_DLL.so");
 }
 
 TEST_F(ConnectDialog, CancelAndEscGiveNothingButStillKeepTheSelection) {

@@ -288,6 +288,9 @@ TEST(RowConnectSettingsFile, KeysAreReadWithPortNamesAsWritten) {
     EXPECT_EQ(s.Tuning.Inertia, 9000);
     EXPECT_FALSE(s.Tuning.DemoFast);
     EXPECT_EQ(s.Tuning.ThresHold, 5);
+    EXPECT_EQ(s.AntLibraryName, "libANT_DLL.so");  // the default while the key is missing
+    test::PutText(ini, "[Connect]\r\nAntLibrary=/opt/ant/libANT_DLL.so\r\n");
+    EXPECT_EQ(ReadRowConnectSettings(ini).AntLibraryName, "/opt/ant/libANT_DLL.so");
 }
 
 // The catch tone sounds inside the stroke road, with the connect flow's frames on the
