@@ -8,14 +8,17 @@
 #include <QLineEdit>
 
 #include <memory>
+#include <string>
 
 #include "app/untMain.h"
+#include "main_window_fixture.h"
 #include "core/untCharts.h"
 #include "core/untSave.h"
 #include "new_row_answer.h"
 #include "support/test_support.h"
 #include "ui/untFileDialog.h"
 #include "windows/row/untRow.h"
+#include "windows/values/ValueArea.h"
 #include "windows/training/untTraining.h"
 
 namespace pelm {
@@ -163,6 +166,42 @@ TEST_F(RowAction, AnActiveEmptyUserFileIsOfferedForTheSession) {
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->TrainingWindow(), current);
     EXPECT_EQ(Count(false), 1);
+}
+
+// The row window is built for 640 x 420 pixels; its value cells cut their captions to two
+// letters when the MDI area gives it less. Every placement option, the first session and
+// the next one (which reads what the first stored at its close).
+class RowWindowSize : public test::MainWindowTest {};
+
+TEST_F(RowWindowSize, TheRowWindowShowsAtLeastItsAskedSizeInEveryPlacementAndSession) {
+    const QSize asked(640, 420);
+    main_->showNormal();
+    main_->resize(1100, 850);
+    QApplication::processEvents();
+    ASSERT_GE(main_->MdiArea()->viewport()->width(), asked.width() + 40);
+    ASSERT_GE(main_->MdiArea()->viewport()->height(), asked.height() + 60);
+    for (const int placement : {0, 1, 2, 3}) {
+        main_->Settings.WindowSize = placement;
+        for (const int session : {1, 2}) {
+            SCOPED_TRACE("placement " + std::to_string(placement) + ", session " + std::to_string(session));
+            test::AnswerNewRow(*main_);
+            ASSERT_TRUE(main_->ShowRow());
+            QApplication::processEvents();
+            auto* row = dynamic_cast<TfrmRow*>(main_->RowWindow.data());
+            ASSERT_NE(row, nullptr);
+            ASSERT_TRUE(row->isVisible());
+            EXPECT_GE(row->width(), asked.width());
+            EXPECT_GE(row->height(), asked.height());
+            // The bottom value area holds its four cells side by side, each wide enough
+            // for a caption such as "Stroke length".
+            EXPECT_GE(row->BottomValues->width(), 4 * row->fontMetrics().horizontalAdvance(QStringLiteral("Stroke length")));
+            ASSERT_TRUE(TMDIMain::SubWindowOf(row)->close());
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(main_->RowWindow.isNull());
+        }
+    }
 }
 
 }  // namespace

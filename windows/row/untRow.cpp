@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "core/qdSettings.h"
+#include "core/qdUtils.h"
 #include "core/qdVersion.h"
 #include "core/untCharts.h"
 #include "core/untHost.h"
@@ -21,10 +22,12 @@
 #include "devices/qt/serialport.h"
 #include "devices/qt/usbportinfo.h"
 #include "devices/untInterfaceDV.h"
+#include "platform/asciicase.h"
 #include "platform/inifile.h"
 #include "ui/untColors.h"
 #include "ui/untMDIMain.h"
 #include "ui/untMessage.h"
+#include "ui/untPlacement.h"
 #include "windows/row/row_ruler.h"
 #include "windows/row/untConnect.h"
 #include "windows/training/untResults.h"
@@ -373,8 +376,22 @@ void TfrmRow::SessionGone() {
     });
 }
 
-void TfrmRow::LoadLayout(const std::string& layoutFile, TWindowSizeMode /*placement*/) {
+void TfrmRow::LoadLayout(const std::string& layoutFile, TWindowSizeMode placement) {
     const IniFile ini(ValueSettingsFileName(layoutFile));
+    // The settings file starts from a maximised window; a layout file without the keys
+    // leaves the placement as it was.
+    if (SameTextAscii(layoutFile, GetIniFileName(0))) storedBounds_ = FormPlacement{-1, -1, -1, -1};
+    storedBounds_ = GetFormPlacement(ini, "Row", storedBounds_);
+    QMdiSubWindow* sub = TMDIMain::SubWindowOf(this);
+    QWidget* frame = sub != nullptr ? static_cast<QWidget*>(sub) : this;
+    switch (static_cast<int>(placement)) {
+        case wsmByFile: SetFormPlacement(frame, storedBounds_); break;
+        case wsmMaximized:
+            if (Owner() != nullptr) Owner()->FillClientArea(frame);
+            break;
+        case wsmFull: frame->showMaximized(); break;
+        default: break;
+    }
     values_.LoadOptions(ini);
     values_.LoadColors(ini);
     BottomValues->LoadItems(ini);
@@ -382,8 +399,17 @@ void TfrmRow::LoadLayout(const std::string& layoutFile, TWindowSizeMode /*placem
 }
 
 void TfrmRow::SaveLayout(const std::string& layoutFile) {
+    QMdiSubWindow* sub = TMDIMain::SubWindowOf(this);
+    storedBounds_ = GetFormPlacement(sub != nullptr ? static_cast<QWidget*>(sub) : this);
     const std::string name = ValueSettingsFileName(layoutFile);
     if (name.empty()) return;
+    if (IsFileWritable(name)) {
+        IniFile ini;
+        if (ini.load(name)) {
+            SetFormPlacement(ini, "Row", storedBounds_);
+            ini.updateFile();
+        }
+    }
     values_.SaveOptions(name);
     values_.SaveColors(name);
     BottomValues->SaveItems(name);

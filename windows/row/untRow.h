@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "core/qdSettings.h"
 #include "core/untTypes.h"
 #include "ui/untMDIChild.h"
 #include "ui/untWindowInterfaces.h"
@@ -203,6 +204,7 @@ private:
     std::function<InterfaceEnv(std::uint8_t type)> flowMakeEnv_;  // the flow's and the dialog's
     std::unique_ptr<RowConnectFlow> flow_;
     QTimer tmrUpdateAreas_;
+    FormPlacement storedBounds_{-1, -1, -1, -1};  // [Row] Left, Top, Width, Height
     bool closing_ = false;
     bool closeAllowed_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

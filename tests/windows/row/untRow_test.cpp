@@ -97,6 +97,31 @@ TEST_F(RowWindowTest, ADemoSessionToFiveHundredMetresEndsFinishedAtExactlyTheTar
 
 // Each stroke takes itself (and the rows the record grew by) into the training window's
 // stroke table, never the whole record; the table still shows what a full fill shows.
+// The rowing-time statistic grows by what each session rowed, however it ends: a
+// disconnect from the button and the window's close while rowing. The About box shows it.
+TEST_F(RowWindowTest, EverySessionsEndAddsTheTimeItRowedToTheStatistic) {
+    std::vector<double> added;
+    RowWindowSeams seams;
+    seams.AddRowingTime = [&added](double days) { added.push_back(days); };
+    Make(std::move(seams));
+    ConnectAndRun();
+    ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= 2; }));
+    row->btnConnectClick();  // pauses and asks; the host answers Yes: disconnect
+    ASSERT_TRUE(PumpUntil([&] { return !added.empty(); }));
+    EXPECT_EQ(added.size(), 1u);
+
+    ConnectAndRun();
+    ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= 2; }));
+    row->close();
+    ASSERT_TRUE(PumpUntil([&] { return row.isNull(); }));
+    Pump(20);
+    ASSERT_EQ(added.size(), 2u);
+    for (const double days : added) {
+        EXPECT_GT(days, 0);
+        EXPECT_LT(days, 1.0 / 24);
+    }
+}
+
 TEST_F(RowWindowTest, TheStrokeTableFollowsTheSessionWithoutCopyingTheRecordPerStroke) {
     Make();
     ConnectAndRun();
