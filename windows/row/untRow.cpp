@@ -102,7 +102,11 @@ void RowStatusBar::paintEvent(QPaintEvent* /*event*/) {
         painter.setPen(palette().mid().color());
         painter.drawRect(r.adjusted(0, 0, -1, -1));
         if (panel == 4) {
+            // The ruler's small font and the mark's brush stay inside the ruler: panel 5
+            // keeps the plain frame and the font of the elapsed time.
+            painter.save();
             PaintRuler(painter, r);
+            painter.restore();
             continue;
         }
         if (panel == 3 && !texts_[3].isEmpty() && training->Ini.LimitKind == 4) {

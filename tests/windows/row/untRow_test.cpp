@@ -4,6 +4,8 @@
 // the end of a one-interval session and where its results request runs.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -120,6 +122,23 @@ TEST_F(RowWindowTest, EverySessionsEndAddsTheTimeItRowedToTheStatistic) {
         EXPECT_GT(days, 0);
         EXPECT_LT(days, 1.0 / 24);
     }
+}
+
+// The ruler's progress mark is drawn in the session colour; the elapsed-time panel beside
+// it keeps the window's ground.
+TEST_F(RowWindowTest, TheElapsedTimePanelKeepsTheWindowGroundBesideTheRulersMark) {
+    Record().Ini.LimitKind = 2;
+    Record().Ini.LimitDistance = 2000;
+    Record().Header.Color = 0x0000FF;  // red
+    Make();
+    ConnectAndRun();
+    ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= 2; }));
+    row->StatusBar->repaint();
+    const QImage bar = row->StatusBar->grab().toImage();
+    const QRect time = row->StatusBar->PanelRect(5);
+    const QColor ground = row->StatusBar->palette().color(QPalette::Window);
+    EXPECT_EQ(bar.pixelColor(time.left() + 4, time.bottom() - 3), ground);
+    EXPECT_EQ(bar.pixelColor(time.right() - 4, time.top() + 5), ground);
 }
 
 TEST_F(RowWindowTest, TheStrokeTableFollowsTheSessionWithoutCopyingTheRecordPerStroke) {
