@@ -23,6 +23,7 @@
 #include "devices/qt/usbportinfo.h"
 #include "devices/untInterfaceDV.h"
 #include "platform/asciicase.h"
+#include "platform/datetime.h"
 #include "platform/inifile.h"
 #include "ui/untColors.h"
 #include "ui/untMDIMain.h"
@@ -325,6 +326,14 @@ int TfrmRow::SessionTrainingId() const {
 }
 
 bool TfrmRow::WarmingUpShown() const { return flow_ && flow_->WarmingUp(); }
+
+double TfrmRow::RowingSoFar() const {
+    const TInterface* iface = flow_ ? flow_->CurrentInterface() : nullptr;
+    if (iface == nullptr || (iface->State() != dvsOpened && iface->State() != dvsPaused)) return 0;
+    const TDateTimeValue start = logic_.RowingStart();
+    const TDateTimeValue now = Now();
+    return start > 0 && now > start ? now - start : 0;
+}
 
 void TfrmRow::NextPage() {
     if (pgcRow->count() > 0) pgcRow->setCurrentIndex((pgcRow->currentIndex() + 1) % pgcRow->count());

@@ -142,6 +142,9 @@ public:
 
     // What the status bar's ruler shows.
     bool WarmingUpShown() const;
+    // Days rowed so far in the session while its device is connected (open or paused);
+    // 0 otherwise, the closed session's time having gone to the statistic already.
+    double RowingSoFar() const;
     // Selects the next page (a click on the status bar).
     void NextPage();
 

@@ -108,9 +108,14 @@ TEST_F(RowWindowTest, EverySessionsEndAddsTheTimeItRowedToTheStatistic) {
     Make(std::move(seams));
     ConnectAndRun();
     ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= 2; }));
+    // While connected the session's time so far is there to be shown (the About box adds
+    // it to the statistic); once it went to the statistic it is not counted twice.
+    EXPECT_GT(row->RowingSoFar(), 0);
+    EXPECT_LT(row->RowingSoFar(), 1.0 / 24);
     row->btnConnectClick();  // pauses and asks; the host answers Yes: disconnect
     ASSERT_TRUE(PumpUntil([&] { return !added.empty(); }));
     EXPECT_EQ(added.size(), 1u);
+    EXPECT_EQ(row->RowingSoFar(), 0);
 
     ConnectAndRun();
     ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= 2; }));
