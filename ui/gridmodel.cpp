@@ -121,8 +121,20 @@ std::vector<int> FitColumnsToHeaders(QTableView& view, int fixedRows, int fixedC
         if (view.isColumnHidden(col) || (keep && keep(col))) continue;
         const int last = col < fixedCols ? rows : std::min(fixedRows, rows);
         int needed = 0;
-        for (int row = 0; row < last; ++row)
-            needed = std::max(needed, GridTextWidth(view.font(), model->index(row, col).data().toString()));
+        for (int row = 0; row < last; ++row) {
+            const QModelIndex index = model->index(row, col);
+            needed = std::max(needed, GridTextWidth(view.font(), index.data().toString()));
+            // Other delegates keep the style's wider margins and elide what does not fit them.
+            QAbstractItemDelegate* delegate = view.itemDelegate();
+            if (delegate != nullptr && qobject_cast<StringGridDelegate*>(delegate) == nullptr) {
+                QStyleOptionViewItem option;
+                option.initFrom(&view);
+                option.font = view.font();
+                option.fontMetrics = QFontMetrics(view.font());
+                option.widget = &view;
+                needed = std::max(needed, delegate->sizeHint(option, index).width() + 1);
+            }
+        }
         if (needed <= view.columnWidth(col)) continue;
         view.setColumnWidth(col, needed);
         set[static_cast<std::size_t>(col)] = needed;

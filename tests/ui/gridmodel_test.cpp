@@ -215,6 +215,7 @@ TEST(GridHeaders, AFixedColumnFitsEveryRowAndAHiddenOrKeptColumnStaysAsItIs) {
     QTableView view;
     view.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     view.setModel(&model);
+    view.setItemDelegate(new StringGridDelegate(&view));
     view.horizontalHeader()->setMinimumSectionSize(1);
     for (int col = 0; col < 3; ++col) view.setColumnWidth(col, 20);
     view.setColumnHidden(2, true);
