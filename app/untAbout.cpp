@@ -18,6 +18,7 @@
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
 #include "core/qdVersion.h"
+#include "ui/gridmodel.h"
 #include "ui/untColors.h"
 
 namespace pelm {
@@ -180,13 +181,16 @@ void TfrmAbout::showEvent(QShowEvent* event) {
     pgcAbout->setCurrentIndex(0);
     pgcAbout->setTabText(0, QStringLiteral("General"));
     if (stgVersion->rowCount() <= 1 && stgVersion->item(0, 0) == nullptr) {
+        // A key the version block leaves empty would only show its bare name.
         for (const char* key : kVersionKeys) {
-            AddRow(QString::fromLatin1(key), QString::fromStdString(GetVersionInfoValue(key)), stgVersion);
+            const std::string value = GetVersionInfoValue(key);
+            if (!value.empty()) AddRow(QString::fromLatin1(key), QString::fromStdString(value), stgVersion);
         }
         for (const Credit& credit : kCredits) {
             AddRow(QString::fromUtf8(credit.who), QString::fromUtf8(credit.what), stgCredits);
         }
     }
+    for (QTableWidget* grid : {stgVersion, stgCredits, stgStatistics}) FitColumnsToHeaders(*grid, 0, 1);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));

@@ -25,6 +25,7 @@
 #include "ui/untSelectColumns.h"
 #include "windows/charts/untChartOptions.h"
 #include "windows/row/untNewRow.h"
+#include "windows/row/untRow.h"
 #include "windows/training/untResults.h"
 
 // The resource initialiser lives in a static library: reference it, or the linker drops it.
@@ -558,8 +559,11 @@ TfrmAbout* TfrmMain::CreateAboutBox() {
                       QString::fromStdString(FormatDuration(Now() + Statistics.RunningTime - StartTime)),
                       box->stgStatistics);
     TfrmAbout::AddRow(QStringLiteral("Times started"), number(Statistics.TimesStarted), box->stgStatistics);
-    TfrmAbout::AddRow(QStringLiteral("Rowing time"), QString::fromStdString(FormatDuration(Statistics.RowingTime)),
-                      box->stgStatistics);
+    // The session still connected counts with what it rowed so far, as the running time
+    // counts this run: otherwise the first session shows "?" until it is closed.
+    double rowing = Statistics.RowingTime;
+    if (const auto* row = dynamic_cast<const TfrmRow*>(RowWindow.data())) rowing += row->RowingSoFar();
+    TfrmAbout::AddRow(QStringLiteral("Rowing time"), QString::fromStdString(FormatDuration(rowing)), box->stgStatistics);
     TfrmAbout::AddRow(QStringLiteral("Rowing sessions"), number(Statistics.RowingSessions), box->stgStatistics);
     TfrmAbout::AddRow(QStringLiteral("Files opened"), number(Statistics.FilesOpened), box->stgStatistics);
     TfrmAbout::AddRow(QStringLiteral("Files saved"), number(Statistics.FilesSaved), box->stgStatistics);

@@ -18,6 +18,7 @@
 
 #include "app/untOptions.h"
 #include "core/untHost.h"
+#include "ui/gridmodel.h"
 
 namespace pelm {
 
@@ -39,15 +40,6 @@ void ShowSet(QListWidget* list, std::uint8_t set) {
     for (int i = 0; i < list->count(); ++i) list->item(i)->setCheckState((set >> i) & 1u ? Qt::Checked : Qt::Unchecked);
 }
 
-void SetListColors(QWidget* widget, TColor listColor, TColor textColor) {
-    QPalette palette = widget->palette();
-    const QColor list = ColorToQColor(listColor);
-    const QColor text = ColorToQColor(textColor);
-    if (list.isValid()) palette.setColor(QPalette::Base, list);
-    if (text.isValid()) palette.setColor(QPalette::Text, text);
-    widget->setPalette(palette);
-}
-
 }  // namespace
 
 bool TfrmOptions::Taken(const std::string& warning) {
@@ -64,10 +56,10 @@ void TfrmOptions::SetValues(const TProgramSettings& values) {
     SetWidgetColor(this, GetDialogColor());
     for (QWidget* list : std::initializer_list<QWidget*>{clbTrainingsLegend, clbCalendarLegend, clbFiletypes,
                                                           edtAutoSave, memParameters}) {
-        SetListColors(list, v.WindowColor, v.TextColor);
+        SetFieldColors(list, v.WindowColor, v.TextColor);
     }
     for (QTableWidget* grid : sgdAxes) {
-        SetListColors(grid, v.WindowColor, v.TextColor);
+        SetFieldColors(grid, v.WindowColor, v.TextColor);
         const int points = std::max(font.pointSize(), 1);
         grid->verticalHeader()->setDefaultSectionSize(std::max(2 * points, grid->fontMetrics().height() + 2));
     }
@@ -124,7 +116,7 @@ void TfrmOptions::UpdateAppearanceControls() {
     pnlPreview->setFont(font);
     SetWidgetColor(pnlPreview, v.DialogColor);
     SetWidgetTextColor(lblPreview, v.Font.color);
-    SetListColors(memPreview, v.WindowColor, v.TextColor);
+    SetFieldColors(memPreview, v.WindowColor, v.TextColor);
 }
 
 void TfrmOptions::UpdateControls() {
@@ -204,6 +196,8 @@ void TfrmOptions::showEvent(QShowEvent* event) {
     pgcAxes->setCurrentIndex(0);
     logic_.LoadAxes();
     for (AxesGrid grid : {AxesGrid::Summary, AxesGrid::Intervals, AxesGrid::StrokeData}) FillAxes(grid);
+    // The design widths cut "Maximum" and the longer parameter names in larger fonts.
+    for (QTableWidget* grid : sgdAxes) FitColumnsToHeaders(*grid, 1, 1);
     pnlPreview->setFixedWidth(std::max(pgcOptions->currentWidget()->width() - 104, 100));
 }
 

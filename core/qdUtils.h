@@ -190,6 +190,9 @@ struct TextGrid {
 
     std::vector<std::vector<std::string>> rows;  // stored rows[row][col]; short rows read as empty
     std::vector<int> colWidths;                  // one per column; 0 or less is hidden
+    // Per column: the width came from a stored list or the user's hand. The others are the
+    // window's own choice, which the views may widen to show the column's header.
+    std::vector<bool> storedWidths;
     int fixedRows = 1;
     int fixedCols = 1;
     int currentRow = 1;
@@ -198,6 +201,12 @@ struct TextGrid {
 
     int RowCount() const { return static_cast<int>(rows.size()) + madeRows; }
     int ColCount() const { return static_cast<int>(colWidths.size()); }
+    bool WidthStored(int col) const {
+        return col >= 0 && static_cast<std::size_t>(col) < storedWidths.size() &&
+               storedWidths[static_cast<std::size_t>(col)];
+    }
+    // Sets a column's width as one to keep (from a stored list, or set by the user).
+    void SetStoredWidth(int col, int width);
     // Sizes the grid; new cells are empty, new columns get defaultWidth. Made rows that
     // stay inside the grid become stored rows first.
     void SetSize(int colCount, int rowCount, int defaultWidth = 64);
@@ -221,8 +230,8 @@ std::string GridClipboardText(const TextGrid& grid, int mode);
 void CopyGridToClipboard(const TextGrid& grid, int mode);
 // The widths of columns 1..ColCount-1, each followed by one blank.
 std::string GetGridColumnWidths(const TextGrid& grid);
-// Applies such a list to columns 1, 2, ...; an empty item skips a column. Throws
-// ConvertError for an item that is no integer.
+// Applies such a list to columns 1, 2, ...; an empty item skips a column. The widths set
+// count as stored. Throws ConvertError for an item that is no integer.
 void SetGridColumnWidths(TextGrid& grid, std::string_view widths);
 // The same for a stored list that may have been edited by hand: an item that is no integer
 // is skipped, the column keeping its width.

@@ -15,8 +15,16 @@ void TextGrid::SetSize(int colCount, int rowCount, int defaultWidth) {
     madeRows = std::clamp(rowCount - static_cast<int>(rows.size()), 0, madeRows);
     StoreMadeRows();
     colWidths.resize(static_cast<std::size_t>(colCount), defaultWidth);
+    storedWidths.resize(static_cast<std::size_t>(colCount), false);
     rows.resize(static_cast<std::size_t>(rowCount));
     for (auto& row : rows) row.resize(static_cast<std::size_t>(colCount));
+}
+
+void TextGrid::SetStoredWidth(int col, int width) {
+    if (col < 0 || col >= ColCount()) return;
+    colWidths[static_cast<std::size_t>(col)] = width;
+    if (storedWidths.size() < colWidths.size()) storedWidths.resize(colWidths.size(), false);
+    storedWidths[static_cast<std::size_t>(col)] = true;
 }
 
 std::string TextGrid::Cell(int col, int row) const {
@@ -116,20 +124,23 @@ void ForEachColumnWidth(TextGrid& grid, std::string_view widths, Apply apply) {
         const std::string_view item = widths.substr(pos, blank - pos);
         pos = blank + 1;
         if (item.empty()) continue;
-        apply(grid.colWidths[static_cast<std::size_t>(col)], item);
+        int width = grid.colWidths[static_cast<std::size_t>(col)];
+        if (apply(width, item)) grid.SetStoredWidth(col, width);
     }
 }
 
 }  // namespace
 
 void SetGridColumnWidths(TextGrid& grid, std::string_view widths) {
-    ForEachColumnWidth(grid, widths, [](int& width, std::string_view item) { width = StrToInt(item); });
+    ForEachColumnWidth(grid, widths, [](int& width, std::string_view item) {
+        width = StrToInt(item);
+        return true;
+    });
 }
 
 void SetGridColumnWidthsSkippingBad(TextGrid& grid, std::string_view widths) {
     ForEachColumnWidth(grid, widths, [](int& width, std::string_view item) {
-        int value = 0;
-        if (TryStrToInt(item, value)) width = value;
+        return TryStrToInt(item, width);
     });
 }
 

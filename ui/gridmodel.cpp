@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPainter>
@@ -30,9 +31,12 @@ void StringGridModel::updateGrid(const std::function<void(TextGrid&)>& change) {
     endResetModel();
 }
 
-void StringGridModel::setColumnWidth(int column, int width) {
-    if (column < 0 || column >= grid_.ColCount()) return;
-    grid_.colWidths[static_cast<std::size_t>(column)] = width;
+void StringGridModel::setColumnWidth(int column, int width) { grid_.SetStoredWidth(column, width); }
+
+void StringGridModel::widenColumn(int column, int width) {
+    if (column < 0 || column >= grid_.ColCount() || grid_.WidthStored(column)) return;
+    int& current = grid_.colWidths[static_cast<std::size_t>(column)];
+    current = std::max(current, width);
 }
 
 void StringGridModel::setCurrentRow(int row) {
@@ -73,8 +77,10 @@ void StringGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QColor background;
     QColor text;
     if (index.data(StringGridModel::FixedCellRole).toBool()) {
+        // The button's own text colour, not the grid's: black on a light desktop, and
+        // still readable on the dark button face of a dark one.
         background = opt.palette.color(QPalette::Button);
-        text = Qt::black;
+        text = opt.palette.color(QPalette::ButtonText);
     } else if (opt.state & QStyle::State_Selected) {
         background = opt.palette.color(QPalette::Highlight);
         text = opt.palette.color(QPalette::HighlightedText);
@@ -100,7 +106,44 @@ GridRowHeights GridRowHeightsForFont(const QFont& font) {
     return {2 * points, static_cast<int>(std::nearbyint(2.5 * points))};
 }
 
-void ApplyStringGridLayout(QTableView& view, const TextGrid& grid) {
+int GridTextWidth(const QFont& font, const QString& text) {
+    return QFontMetrics(font).horizontalAdvance(text) + 2 * StringGridDelegate::kTextMargin + 1;
+}
+
+std::vector<int> FitColumnsToHeaders(QTableView& view, int fixedRows, int fixedCols,
+                                     const std::function<bool(int)>& keep) {
+    const QAbstractItemModel* model = view.model();
+    if (model == nullptr) return {};
+    const int rows = model->rowCount();
+    const int cols = model->columnCount();
+    std::vector<int> set(static_cast<std::size_t>(std::max(cols, 0)), -1);
+    for (int col = 0; col < cols; ++col) {
+        if (view.isColumnHidden(col) || (keep && keep(col))) continue;
+        const int last = col < fixedCols ? rows : std::min(fixedRows, rows);
+        int needed = 0;
+        for (int row = 0; row < last; ++row) {
+            const QModelIndex index = model->index(row, col);
+            needed = std::max(needed, GridTextWidth(view.font(), index.data().toString()));
+            // Other delegates keep the style's wider margins and elide what does not fit them.
+            QAbstractItemDelegate* delegate = view.itemDelegate();
+            if (delegate != nullptr && qobject_cast<StringGridDelegate*>(delegate) == nullptr) {
+                QStyleOptionViewItem option;
+                option.initFrom(&view);
+                option.font = view.font();
+                option.fontMetrics = QFontMetrics(view.font());
+                option.widget = &view;
+                needed = std::max(needed, delegate->sizeHint(option, index).width() + 1);
+            }
+        }
+        if (needed <= view.columnWidth(col)) continue;
+        view.setColumnWidth(col, needed);
+        set[static_cast<std::size_t>(col)] = needed;
+    }
+    return set;
+}
+
+void ApplyStringGridLayout(QTableView& view, StringGridModel& model) {
+    const TextGrid& grid = model.grid();
     const GridRowHeights heights = GridRowHeightsForFont(view.font());
     view.verticalHeader()->setDefaultSectionSize(heights.row);
     if (view.model() != nullptr && view.model()->rowCount() > 0) view.setRowHeight(0, heights.header);
@@ -109,6 +152,12 @@ void ApplyStringGridLayout(QTableView& view, const TextGrid& grid) {
         view.setColumnHidden(col, width <= 0);
         if (width > 0) view.setColumnWidth(col, width);
     }
+    // Only the header rows: the fixed column holds a row number per stroke, which can be
+    // thousands of rows, and fits in the width its window gives it.
+    const std::vector<int> widened =
+        FitColumnsToHeaders(view, grid.fixedRows, 0, [&grid](int col) { return grid.WidthStored(col); });
+    for (std::size_t col = 0; col < widened.size(); ++col)
+        if (widened[col] > 0) model.widenColumn(static_cast<int>(col), widened[col]);
 }
 
 void ReadColumnWidthsFromView(const QTableView& view, StringGridModel& model) {
@@ -127,18 +176,22 @@ namespace {
 // Re-applies the layout when the view's font changes (the window's appearance).
 class GridFontWatcher : public QObject {
 public:
-    GridFontWatcher(QTableView& view, StringGridModel& model)
-        : QObject(&view), view_(view), model_(model) {}
+    GridFontWatcher(QTableView& view, StringGridModel& model, std::shared_ptr<bool> applying)
+        : QObject(&view), view_(view), model_(model), applying_(std::move(applying)) {}
 
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &view_ && event->type() == QEvent::FontChange)
-            ApplyStringGridLayout(view_, model_.grid());
+        if (watched == &view_ && event->type() == QEvent::FontChange) {
+            *applying_ = true;
+            ApplyStringGridLayout(view_, model_);
+            *applying_ = false;
+        }
         return false;
     }
 
 private:
     QTableView& view_;
     StringGridModel& model_;
+    std::shared_ptr<bool> applying_;
 };
 
 }  // namespace
@@ -160,7 +213,7 @@ void SetupStringGridView(QTableView& view, StringGridModel& model) {
     QObject::connect(&model, &QAbstractItemModel::modelAboutToBeReset, &view,
                      [applying] { *applying = true; });
     QObject::connect(&model, &QAbstractItemModel::modelReset, &view, [&view, &model, applying] {
-        ApplyStringGridLayout(view, model.grid());
+        ApplyStringGridLayout(view, model);
         *applying = false;
     });
     QObject::connect(view.horizontalHeader(), &QHeaderView::sectionResized, &view,
@@ -179,10 +232,10 @@ void SetupStringGridView(QTableView& view, StringGridModel& model) {
                      [&model](const QModelIndex& current) {
                          if (current.isValid()) model.setCurrentRow(current.row());
                      });
-    view.installEventFilter(new GridFontWatcher(view, model));
+    view.installEventFilter(new GridFontWatcher(view, model, applying));
 
     *applying = true;
-    ApplyStringGridLayout(view, model.grid());
+    ApplyStringGridLayout(view, model);
     *applying = false;
 }
 

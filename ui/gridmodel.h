@@ -7,11 +7,13 @@
 #include <QAbstractTableModel>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <vector>
 
 #include "core/qdUtils.h"
 
 class QTableView;
 class QFont;
+class QString;
 
 namespace pelm {
 
@@ -31,8 +33,10 @@ public:
     // window refills a table after every stroke without losing the widths it holds.
     void updateGrid(const std::function<void(TextGrid&)>& change);
     // The widths kept in the grid, changed without a reset (views report resized columns
-    // this way). Out-of-range columns are ignored.
+    // this way); they count as stored. Out-of-range columns are ignored.
     void setColumnWidth(int column, int width);
+    // Widens a column whose width is not stored to at least `width`, without a reset.
+    void widenColumn(int column, int width);
     // The row "Copy Row" copies; clamped into the grid, -1 for an empty grid.
     void setCurrentRow(int row);
 
@@ -50,8 +54,8 @@ private:
 };
 
 // Draws a cell's text 2 pixels right of and below its top-left corner, on the button
-// colour in black for fixed cells (whatever text colour the grid has), else in the
-// view's text and base colours, or the highlight colours when selected.
+// colour in the button text colour for fixed cells (whatever text colour the grid has),
+// else in the view's text and base colours, or the highlight colours when selected.
 class StringGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
 
@@ -70,14 +74,28 @@ struct GridRowHeights {
 };
 GridRowHeights GridRowHeightsForFont(const QFont& font);
 
+// The width a column needs to show text in font: the text, the delegate's margin on both
+// sides and the grid line.
+int GridTextWidth(const QFont& font, const QString& text);
+
+// Widens the shown columns of view to hold the texts of their header cells: every cell of
+// the first fixedRows rows, and of the first fixedCols columns every cell. keep(column)
+// true leaves a column as it is (a width the user chose). Returns the widths set, -1 for
+// a column left alone.
+std::vector<int> FitColumnsToHeaders(QTableView& view, int fixedRows, int fixedCols,
+                                     const std::function<bool(int)>& keep = {});
+
 // Binds view to model: view headers hidden, the fixed-cell delegate, no editing, the row
 // heights of the view's font (again whenever its font changes) and the model's column
-// widths (again after every reset; a width of 0 or less hides the column). Columns the
-// user resizes write their new width back into the model's grid at once.
+// widths (again after every reset; a width of 0 or less hides the column). A width that
+// is not stored grows to hold its header row's text. Columns the user resizes write
+// their new width back into the model's grid at once.
 void SetupStringGridView(QTableView& view, StringGridModel& model);
 
-// Row heights and column widths from the grid, as SetupStringGridView applies them.
-void ApplyStringGridLayout(QTableView& view, const TextGrid& grid);
+// Row heights and column widths from the model's grid, as SetupStringGridView applies
+// them; columns widened for their header keep the new width in the grid, so the stored
+// lists carry it.
+void ApplyStringGridLayout(QTableView& view, StringGridModel& model);
 
 // The widths the view shows, into the model's grid: a shown column gives its width; a
 // hidden one keeps a stored width of 0 or less as it is and otherwise stores -1.

@@ -227,6 +227,22 @@ void SetWidgetTextColor(QWidget* widget, TColor color) {
     widget->setPalette(palette);
 }
 
+void SetFieldColors(QWidget* widget, TColor listColor, TColor textColor) {
+    if (!widget) return;
+    QPalette palette = widget->palette();
+    const QColor list = ColorToQColor(listColor);
+    const QColor text = ColorToQColor(textColor);
+    // QPalette::setColor(role, ...) would set the disabled group too.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        if (list.isValid()) palette.setColor(group, QPalette::Base, list);
+        if (text.isValid()) palette.setColor(group, QPalette::Text, text);
+    }
+    palette.setColor(QPalette::Disabled, QPalette::Base, palette.color(QPalette::Disabled, QPalette::Window));
+    palette.setColor(QPalette::Disabled, QPalette::Text,
+                     QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
+    widget->setPalette(palette);
+}
+
 void SetWidgetFont(QWidget* widget, const TFontSpec& spec) {
     if (!widget) return;
     widget->setFont(ToQFont(spec));

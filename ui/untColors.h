@@ -68,6 +68,11 @@ void WriteFontKeys(IniFile& ini, std::string_view section, const TFontSpec& spec
 // The widget's background (Window role, auto-filled) and text colours.
 void SetWidgetColor(QWidget* widget, TColor color);
 void SetWidgetTextColor(QWidget* widget, TColor color);
+// The list colours of the appearance on an edit, list or grid: listColor as its ground
+// and textColor as its text while it is enabled. Disabled, it shows the window's ground
+// and the grey text, so a field the user cannot change does not look editable.
+// clNone or clDefault leaves that colour as it is.
+void SetFieldColors(QWidget* widget, TColor listColor, TColor textColor);
 // Font and text colour from the given font settings.
 void SetWidgetFont(QWidget* widget, const TFontSpec& spec);
 

@@ -1,8 +1,13 @@
 #include "ui/untIcons.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QIconEngine>
+#include <QImage>
 #include <QPainter>
+#include <QPalette>
 #include <QPixmap>
+#include <QPixmapCache>
 #include <QSvgRenderer>
 
 // The resource initialiser lives in a static library: reference it, or the linker drops it.
@@ -12,25 +17,77 @@ namespace pelm {
 
 namespace {
 
+constexpr int kSizes[] = {16, 22, 24, 32, 48, 64};
+
+// Draws the picture's shape in the ink of the palette at the moment it is painted, so the
+// pictures follow a light or dark desktop and a palette changed while the program runs.
 // Drawn here rather than left to an image plug-in: the pictures then never depend on
 // what the desktop has installed.
-QIcon Render(const QString& fileName) {
-    QSvgRenderer renderer(fileName);
-    if (!renderer.isValid()) return {};
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
+class SymbolicIconEngine : public QIconEngine {
+public:
+    explicit SymbolicIconEngine(QString fileName) : fileName_(std::move(fileName)) {}
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        (void)state;
+        if (size.isEmpty()) return {};
+        const QColor ink = SymbolicIconInk(mode);
+        const QString key = QStringLiteral("pelm-icon:%1:%2x%3:%4")
+                                .arg(fileName_)
+                                .arg(size.width())
+                                .arg(size.height())
+                                .arg(ink.rgba(), 8, 16, QLatin1Char('0'));
+        QPixmap cached;
+        if (QPixmapCache::find(key, &cached)) return cached;
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        renderer.render(&painter, QRectF(0, 0, size, size));
+        QSvgRenderer renderer(fileName_);
+        renderer.render(&painter, QRectF(0, 0, size.width(), size.height()));
+        // Only the shape of the drawing is kept; its own colour gives way to the ink.
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), ink);
         painter.end();
-        icon.addPixmap(pixmap);
+        cached = QPixmap::fromImage(image);
+        QPixmapCache::insert(key, cached);
+        return cached;
     }
-    return icon;
-}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+        const qreal scale = painter->device() != nullptr ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap picture = pixmap(rect.size() * scale, mode, state);
+        picture.setDevicePixelRatio(scale);
+        painter->drawPixmap(rect, picture);
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = std::min(size.width(), size.height());
+        return {side, side};
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (const int side : kSizes) sizes << QSize(side, side);
+        return sizes;
+    }
+
+    QIconEngine* clone() const override { return new SymbolicIconEngine(fileName_); }
+    QString key() const override { return QStringLiteral("pelm-symbolic"); }
+
+private:
+    QString fileName_;
+};
 
 }  // namespace
+
+QColor SymbolicIconInk(QIcon::Mode mode) {
+    const QPalette palette = QGuiApplication::palette();
+    switch (mode) {
+        case QIcon::Disabled: return palette.color(QPalette::Disabled, QPalette::Text);
+        case QIcon::Selected: return palette.color(QPalette::Active, QPalette::HighlightedText);
+        default: return palette.color(QPalette::Active, QPalette::WindowText);
+    }
+}
 
 QIcon ActionIcon(const QString& name) {
     static const bool initialised = [] {
@@ -39,7 +96,8 @@ QIcon ActionIcon(const QString& name) {
     }();
     (void)initialised;
     const QString fileName = QStringLiteral(":/pelm/icons/%1.svg").arg(name);
-    return QFile::exists(fileName) ? Render(fileName) : QIcon();
+    if (!QFile::exists(fileName) || !QSvgRenderer(fileName).isValid()) return {};
+    return QIcon(new SymbolicIconEngine(fileName));
 }
 
 }  // namespace pelm

@@ -2,14 +2,21 @@
 // The pictures of the actions. They ship inside the program (symbolic 16 px drawings:
 // copies of a few freedesktop-named icons of the Adwaita theme and our own in the same
 // style, under resources/icons), so the menus and toolbars look the same on any desktop
-// whatever icon theme it uses.
+// whatever icon theme it uses. They are drawn in the palette's text colours, so they
+// stand out on a light and on a dark desktop alike.
+#include <QColor>
 #include <QIcon>
 #include <QString>
 
 namespace pelm {
 
 // The picture named name (the file name under resources/icons without ".svg"), drawn at
-// the usual menu and toolbar sizes. A name that is not shipped gives a null icon.
+// any size when it is painted. A name that is not shipped gives a null icon.
 QIcon ActionIcon(const QString& name);
+
+// The colour a picture is drawn in, from the application palette of the moment: the
+// window text for an enabled action, the disabled text colour for a disabled one, the
+// highlighted text for a picture on the selection.
+QColor SymbolicIconInk(QIcon::Mode mode);
 
 }  // namespace pelm

@@ -206,7 +206,16 @@ void TMDIMain::FormCreate() {
 
 QMdiSubWindow* TMDIMain::AddMDIChild(QWidget* child) {
     if (!child) return nullptr;
+    // A window that set its own size keeps it. Left alone, the sub-window takes the size
+    // its content's layout hints at, which for a window of value cells and stretches is a
+    // fraction of what it asked for.
+    const QSize asked = child->testAttribute(Qt::WA_Resized) ? child->size() : QSize();
     QMdiSubWindow* sub = mdiArea_->addSubWindow(child);
+    if (asked.isValid()) {
+        const QSize hint = child->sizeHint();
+        const QSize frame = hint.isValid() ? (sub->sizeHint() - hint).expandedTo(QSize(0, 0)) : QSize(0, 0);
+        sub->resize(asked + frame);
+    }
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->show();
     mdiArea_->setActiveSubWindow(sub);

@@ -18,10 +18,13 @@ std::vector<ColumnChoice> ColumnChoices(const TextGrid& grid) {
 void ApplyColumnChoices(TextGrid& grid, const std::vector<ColumnChoice>& choices, int defaultWidth) {
     for (std::size_t i = 0; i < choices.size() && static_cast<int>(i) + 1 < grid.ColCount(); ++i) {
         int& width = grid.colWidths[i + 1];
-        if (!choices[i].checked)
+        if (!choices[i].checked) {
             width = -1;
-        else if (width < 0)
+        } else if (width < 0) {
+            // Shown again at the window's own width, which its header may widen.
             width = defaultWidth;
+            if (i + 1 < grid.storedWidths.size()) grid.storedWidths[i + 1] = false;
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include "app/untAbout.h"
 #include "app/untMain.h"
 #include "core/qdVersion.h"
+#include "ui/gridmodel.h"
 
 namespace pelm {
 namespace {
@@ -24,16 +25,20 @@ TEST(AboutBox, ShowsTheVersionBlockCreditsAndThisRunsStatistics) {
     EXPECT_EQ(box->pgcAbout->currentIndex(), 0);
     EXPECT_EQ(box->pgcAbout->tabText(0), QStringLiteral("General"));
 
+    // The program's own block: every row carries a value, in the order of the keys.
     const QStringList keys = {"CompanyName", "FileDescription", "FileVersion", "InternalName",
                               "LegalCopyright", "LegalTrademarks", "OriginalFilename", "ProductName",
                               "ProductVersion", "SpecialBuild", "Comments", "Website", "Email"};
-    ASSERT_EQ(box->stgVersion->rowCount(), keys.size());
-    for (int row = 0; row < keys.size(); ++row) {
-        EXPECT_EQ(box->stgVersion->item(row, 0)->text(), keys[row]);
+    QStringList valued;
+    for (const QString& key : keys)
+        if (!GetVersionInfoValue(key.toStdString()).empty()) valued << key;
+    ASSERT_EQ(box->stgVersion->rowCount(), valued.size());
+    for (int row = 0; row < valued.size(); ++row) {
+        EXPECT_EQ(box->stgVersion->item(row, 0)->text(), valued[row]);
+        EXPECT_EQ(box->stgVersion->item(row, 1)->text().toStdString(), GetVersionInfoValue(valued[row].toStdString()));
     }
-    EXPECT_EQ(box->stgVersion->item(2, 1)->text(), QString::fromStdString(GetFileVersion()));
-    const int email = static_cast<int>(keys.indexOf(QStringLiteral("Email")));
-    if (!GetVersionInfoValue("Email").empty()) {
+    const int email = static_cast<int>(valued.indexOf(QStringLiteral("Email")));
+    if (email >= 0) {
         EXPECT_EQ(box->RowAddress(email), QStringLiteral("mailto:") + QString::fromStdString(GetVersionInfoValue("Email")));
     }
     EXPECT_TRUE(box->RowAddress(0).isEmpty());
@@ -51,6 +56,39 @@ TEST(AboutBox, ShowsTheVersionBlockCreditsAndThisRunsStatistics) {
     EXPECT_EQ(box->stgStatistics->item(1, 1)->text(), QString::number(main.Statistics.TimesStarted));
     EXPECT_EQ(box->stgStatistics->item(2, 1)->text(), QStringLiteral("?"));  // no rowing yet
     EXPECT_EQ(box->stgStatistics->item(4, 1)->text(), QStringLiteral("7"));
+}
+
+TEST(AboutBox, TheVersionPageListsOnlyTheKeysThatCarryAValue) {
+    SetVersionInfoProvider([](std::string_view name) -> std::string {
+        if (name == "CompanyName") return "Vandro";
+        if (name == "FileVersion") return "1.1.3.1";
+        if (name == "Comments") return " ";  // a blank is a value
+        if (name == "Email") return "info@example.org";
+        return {};
+    });
+    TfrmMain main;
+    std::unique_ptr<TfrmAbout> box(main.CreateAboutBox());
+    box->show();
+    QApplication::processEvents();
+    SetVersionInfoProvider(nullptr);
+    const QStringList expected = {"CompanyName", "FileVersion", "Comments", "Email"};
+    ASSERT_EQ(box->stgVersion->rowCount(), expected.size());
+    for (int row = 0; row < expected.size(); ++row) EXPECT_EQ(box->stgVersion->item(row, 0)->text(), expected[row]);
+    EXPECT_EQ(box->RowAddress(3), QStringLiteral("mailto:info@example.org"));
+}
+
+TEST(AboutBox, EveryNameColumnShowsItsLongestNameWhole) {
+    TfrmMain main;
+    std::unique_ptr<TfrmAbout> box(main.CreateAboutBox());
+    box->show();
+    QApplication::processEvents();
+    for (QTableWidget* grid : {box->stgVersion, box->stgCredits, box->stgStatistics}) {
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QTableWidgetItem* item = grid->item(row, 0);
+            if (item == nullptr) continue;
+            EXPECT_GE(grid->columnWidth(0), GridTextWidth(grid->font(), item->text())) << item->text().toStdString();
+        }
+    }
 }
 
 TEST(AboutBox, TheWebsiteGetsASchemeOnlyWhenItHasNone) {

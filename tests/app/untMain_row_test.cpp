@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "app/untMain.h"
 #include "core/qdVersion.h"
@@ -25,6 +26,7 @@
 #include "support/test_support.h"
 #include "ui/untFileDialog.h"
 #include "windows/row/untRow.h"
+#include "windows/values/ValueArea.h"
 #include "windows/training/untTraining.h"
 
 namespace pelm {
@@ -231,6 +233,42 @@ TEST_F(RowAutoClose, TheSessionIsSavedBeforeTheProgramAsksAboutExiting) {
     EXPECT_EQ(std::count(messages.infos.begin(), messages.infos.end(), GetProductName() + " will now close.\r\r"
                                                                        "The training session will be saved automatically."),
               1);
+}
+
+// The row window is built for 640 x 420 pixels; its value cells cut their captions to two
+// letters when the MDI area gives it less. Every placement option, the first session and
+// the next one (which reads what the first stored at its close).
+class RowWindowSize : public test::MainWindowTest {};
+
+TEST_F(RowWindowSize, TheRowWindowShowsAtLeastItsAskedSizeInEveryPlacementAndSession) {
+    const QSize asked(640, 420);
+    main_->showNormal();
+    main_->resize(1100, 850);
+    QApplication::processEvents();
+    ASSERT_GE(main_->MdiArea()->viewport()->width(), asked.width() + 40);
+    ASSERT_GE(main_->MdiArea()->viewport()->height(), asked.height() + 60);
+    for (const int placement : {0, 1, 2, 3}) {
+        main_->Settings.WindowSize = placement;
+        for (const int session : {1, 2}) {
+            SCOPED_TRACE("placement " + std::to_string(placement) + ", session " + std::to_string(session));
+            test::AnswerNewRow(*main_);
+            ASSERT_TRUE(main_->ShowRow());
+            QApplication::processEvents();
+            auto* row = dynamic_cast<TfrmRow*>(main_->RowWindow.data());
+            ASSERT_NE(row, nullptr);
+            ASSERT_TRUE(row->isVisible());
+            EXPECT_GE(row->width(), asked.width());
+            EXPECT_GE(row->height(), asked.height());
+            // The bottom value area holds its four cells side by side, each wide enough
+            // for a caption such as "Stroke length".
+            EXPECT_GE(row->BottomValues->width(), 4 * row->fontMetrics().horizontalAdvance(QStringLiteral("Stroke length")));
+            ASSERT_TRUE(TMDIMain::SubWindowOf(row)->close());
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(main_->RowWindow.isNull());
+        }
+    }
 }
 
 }  // namespace

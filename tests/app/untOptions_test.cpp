@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "ui/gridmodel.h"
+
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -219,6 +221,24 @@ TEST_F(OptionsGrid, ARangeRowShowsRangeAndItsModeEditorOffersTheOtherThree) {
     grid->itemDelegate()->setModelData(box, grid->model(), grid->model()->index(6, 1));
     EXPECT_EQ(grid->item(6, 1)->text(), QStringLiteral("Double"));
     EXPECT_EQ(grid->item(6, 4)->text(), QStringLiteral("-"));
+}
+
+// The design widths (55 pixels) cut "Maximum" and the longer parameter names.
+TEST_F(OptionsGrid, TheAxesGridsShowTheirHeadersAndParameterNamesWhole) {
+    for (QTableWidget* grid : dialog->sgdAxes) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        for (int column = 0; column < grid->columnCount(); ++column) {
+            const QTableWidgetItem* header = grid->item(0, column);
+            ASSERT_NE(header, nullptr);
+            EXPECT_GE(grid->columnWidth(column), GridTextWidth(grid->font(), header->text()))
+                << header->text().toStdString();
+        }
+        for (int row = 1; row < grid->rowCount(); ++row) {
+            const QTableWidgetItem* name = grid->item(row, 0);
+            if (name == nullptr) continue;
+            EXPECT_GE(grid->columnWidth(0), GridTextWidth(grid->font(), name->text())) << name->text().toStdString();
+        }
+    }
 }
 
 TEST_F(OptionsGrid, ABadTypedValueShowsAWarningAndTheCellKeepsItsValue) {

@@ -479,18 +479,25 @@ TEST(GridColumnWidths, WritesAndReadsTheBlankSeparatedList) {
     struct Case {
         const char* text;
         std::vector<int> expected;
+        std::vector<bool> stored;  // which widths now count as the stored ones
     };
     const Case cases[] = {
-        {"5  7", {10, 5, -1, 7}},        // two blanks skip column 2
-        {"1 2 3 4 5", {10, 1, 2, 3}},     // stops at the last column
-        {"", {10, 20, -1, 30}},
-        {"20 -1 30 ", {10, 20, -1, 30}},  // what GetGridColumnWidths wrote
+        {"5  7", {10, 5, -1, 7}, {false, true, false, true}},        // two blanks skip column 2
+        {"1 2 3 4 5", {10, 1, 2, 3}, {false, true, true, true}},     // stops at the last column
+        {"", {10, 20, -1, 30}, {false, false, false, false}},
+        {"20 -1 30 ", {10, 20, -1, 30}, {false, true, true, true}},  // what GetGridColumnWidths wrote
     };
     for (const Case& c : cases) {
         TextGrid g = grid;
         SetGridColumnWidths(g, c.text);
         EXPECT_EQ(g.colWidths, c.expected) << c.text;
+        for (int col = 0; col < g.ColCount(); ++col)
+            EXPECT_EQ(g.WidthStored(col), c.stored[static_cast<std::size_t>(col)]) << c.text << " " << col;
     }
+    TextGrid skipping = grid;
+    SetGridColumnWidthsSkippingBad(skipping, "5 wide 7");
+    EXPECT_EQ(skipping.colWidths, (std::vector<int>{10, 5, -1, 7}));
+    EXPECT_FALSE(skipping.WidthStored(2));  // the hand-edited item was no width
     TextGrid g = grid;
     EXPECT_THROW(SetGridColumnWidths(g, "5 wide"), ConvertError);
 }

@@ -7,7 +7,9 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QTableView>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "ui_test_util.h"
 
@@ -144,6 +146,87 @@ TEST_F(GridViewTest, ColumnWidthsGoBackIntoTheGridForTheStoredLists) {
     EXPECT_EQ(GetGridColumnWidths(model.grid()), "-1 60 25 ");
 }
 
+// A header the design width of 40 pixels cuts, in each way a width can come about.
+TEST(GridHeaders, AColumnWithoutAStoredWidthIsAtLeastAsWideAsItsHeaderText) {
+    const QFont font(QStringLiteral("DejaVu Sans"), 9);
+    const QString header = QStringLiteral("Stroke length (cm)");
+    const int needed = GridTextWidth(font, header);
+    ASSERT_GT(needed, 100);
+    struct Case {
+        const char* what;
+        std::function<void(TextGrid&)> widths;  // after the window's own 40
+        int shown;                              // the column's width in the view and the grid
+    };
+    const Case cases[] = {
+        {"the window's own width grows", [](TextGrid&) {}, needed},
+        {"one pixel short grows", [needed](TextGrid& g) { g.colWidths[1] = needed - 1; }, needed},
+        {"exactly wide enough stays", [needed](TextGrid& g) { g.colWidths[1] = needed; }, needed},
+        {"wider stays", [](TextGrid& g) { g.colWidths[1] = 200; }, 200},
+        {"a stored width stays", [](TextGrid& g) { SetGridColumnWidths(g, "35 "); }, 35},
+        {"a stored list skipping the column grows it", [](TextGrid& g) { SetGridColumnWidths(g, " 40"); },
+         needed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextGrid grid;
+        grid.SetSize(3, 3, 40);
+        grid.SetCell(1, 0, header.toStdString());
+        grid.SetCell(1, 1, "132");
+        grid.SetCell(2, 0, "SR");
+        c.widths(grid);
+        StringGridModel model;
+        model.setGrid(grid);
+        QTableView view;
+        view.setFont(font);
+        SetupStringGridView(view, model);
+        EXPECT_EQ(view.columnWidth(1), c.shown);
+        EXPECT_EQ(model.grid().colWidths[1], c.shown);  // what the stored list will carry
+        EXPECT_EQ(view.columnWidth(2), 40);              // its header fits
+    }
+}
+
+TEST_F(GridViewTest, HeadersStayWholeThroughRefillsNewFontsAndAreLeftToTheUsersHand) {
+    model.updateGrid([](TextGrid& grid) { grid.SetCell(2, 0, "Average power (W)"); });
+    const int fits = GridTextWidth(view.font(), QStringLiteral("Average power (W)"));
+    EXPECT_EQ(view.columnWidth(2), fits);
+    view.setFont(QFont(QStringLiteral("DejaVu Sans"), 14));
+    test::ProcessEvents();
+    const int bigger = GridTextWidth(view.font(), QStringLiteral("Average power (W)"));
+    ASSERT_GT(bigger, fits);
+    EXPECT_EQ(view.columnWidth(2), bigger);
+    // A user who narrows the column keeps it narrow, also after the next refill.
+    view.setColumnWidth(2, 30);
+    model.updateGrid([](TextGrid& grid) { grid.SetSize(grid.ColCount(), 5); });
+    test::ProcessEvents();
+    EXPECT_EQ(view.columnWidth(2), 30);
+    EXPECT_TRUE(model.grid().WidthStored(2));
+}
+
+// Grids whose first column names each row (the About box) fit that column to every row.
+TEST(GridHeaders, AFixedColumnFitsEveryRowAndAHiddenOrKeptColumnStaysAsItIs) {
+    StringGridModel model;
+    TextGrid grid;
+    grid.SetSize(3, 3, 20);
+    grid.SetCell(0, 1, "Adwaita icon theme (GNOME)");
+    grid.SetCell(0, 2, "Qt");
+    grid.SetCell(1, 0, "Long header text");
+    grid.SetCell(2, 0, "Long header text");
+    model.setGrid(grid);
+    QTableView view;
+    view.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    view.setModel(&model);
+    view.setItemDelegate(new StringGridDelegate(&view));
+    view.horizontalHeader()->setMinimumSectionSize(1);
+    for (int col = 0; col < 3; ++col) view.setColumnWidth(col, 20);
+    view.setColumnHidden(2, true);
+    const std::vector<int> set = FitColumnsToHeaders(view, 0, 1, [](int col) { return col == 1; });
+    const int fits = GridTextWidth(view.font(), QStringLiteral("Adwaita icon theme (GNOME)"));
+    EXPECT_EQ(set, (std::vector<int>{fits, -1, -1}));
+    EXPECT_EQ(view.columnWidth(0), fits);
+    EXPECT_EQ(view.columnWidth(1), 20);
+    EXPECT_TRUE(view.isColumnHidden(2));
+}
+
 TEST_F(GridViewTest, TheCurrentRowOfTheViewIsTheRowCopyRowTakes) {
     view.setCurrentIndex(model.index(2, 2));
     EXPECT_EQ(model.grid().currentRow, 2);
@@ -199,6 +282,21 @@ TEST_F(GridViewTest, FixedCellsAreBlackOnTheButtonColourAndTextStartsTwoPixelsIn
         EXPECT_NEAR(ink.left(), expectedLeft, 1);
         EXPECT_NEAR(ink.top(), expectedTop, 1);
     }
+}
+
+// A dark desktop's button face: the headers take its light button text, not black.
+TEST_F(GridViewTest, FixedCellsAreReadableOnADarkButtonFace) {
+    QPalette palette = view.palette();
+    palette.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
+    palette.setColor(QPalette::ButtonText, QColor(0xe8, 0xe8, 0xe8));
+    palette.setColor(QPalette::Text, QColor(255, 255, 0));
+    view.setPalette(palette);
+    model.updateGrid([](TextGrid& grid) { grid.SetCell(0, 1, "M"); });
+    test::ProcessEvents();
+    const QImage image = view.viewport()->grab().toImage();
+    const QRect fixedCell = view.visualRect(model.index(1, 0));
+    EXPECT_FALSE(InkBounds(image, fixedCell, QColor(0xe8, 0xe8, 0xe8), 40).isNull());
+    EXPECT_TRUE(InkBounds(image, fixedCell, Qt::black, 40).isNull());
 }
 
 }  // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
 #include <QImage>
+#include <QPalette>
+#include <QSet>
 #include <QPixmap>
 
 namespace pelm {
@@ -31,18 +34,47 @@ TEST(ActionIcon, DrawsShippedPicturesOfBothOriginsAtEverySizeWithoutATheme) {
             EXPECT_GT(coverage, 0.05) << name << " at " << size;
             EXPECT_LT(coverage, 0.8) << name << " at " << size;
         }
-        // One colour for all: the symbolic grey.
-        const QImage image = icon.pixmap(32, 32).toImage().convertToFormat(QImage::Format_ARGB32);
-        bool found = false;
-        for (int y = 0; y < 32 && !found; ++y)
-            for (int x = 0; x < 32 && !found; ++x)
-                if (qAlpha(image.pixel(x, y)) == 255) {
-                    EXPECT_EQ(QColor(image.pixel(x, y)), QColor(0x2e, 0x34, 0x36)) << name;
-                    found = true;
-                }
-        EXPECT_TRUE(found) << name;
     }
     QIcon::setThemeSearchPaths(searchPaths);
+}
+
+// The colours of the opaque pixels of a picture; empty when none is opaque.
+QSet<QRgb> InkOf(const QIcon& icon, QIcon::Mode mode) {
+    const QImage image = icon.pixmap(QSize(32, 32), mode).toImage().convertToFormat(QImage::Format_ARGB32);
+    QSet<QRgb> inks;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255) inks.insert(image.pixel(x, y) | 0xFF000000u);
+    return inks;
+}
+
+// On a dark desktop the enabled pictures must be light and the disabled ones dimmer;
+// on a light one the other way round. Whatever the SVG files say.
+TEST(ActionIcon, PicturesAreDrawnInThePalettesTextColoursOfTheMoment) {
+    const QPalette saved = QGuiApplication::palette();
+    struct Theme {
+        const char* what;
+        QColor windowText;
+        QColor disabledText;
+        QColor window;
+    };
+    const Theme themes[] = {
+        {"light", QColor(0x10, 0x10, 0x10), QColor(0xa0, 0xa0, 0xa0), QColor(0xef, 0xef, 0xef)},
+        {"dark", QColor(0xee, 0xee, 0xee), QColor(0x70, 0x70, 0x70), QColor(0x30, 0x30, 0x30)},
+    };
+    const QIcon icon = ActionIcon(QStringLiteral("document-open-symbolic"));
+    for (const Theme& theme : themes) {
+        SCOPED_TRACE(theme.what);
+        QPalette palette = saved;
+        palette.setColor(QPalette::Window, theme.window);
+        palette.setColor(QPalette::Active, QPalette::WindowText, theme.windowText);
+        palette.setColor(QPalette::Disabled, QPalette::Text, theme.disabledText);
+        QGuiApplication::setPalette(palette);
+        EXPECT_EQ(InkOf(icon, QIcon::Normal), QSet<QRgb>{theme.windowText.rgb()});
+        EXPECT_EQ(InkOf(icon, QIcon::Disabled), QSet<QRgb>{theme.disabledText.rgb()});
+        EXPECT_EQ(SymbolicIconInk(QIcon::Active), theme.windowText);
+    }
+    QGuiApplication::setPalette(saved);
 }
 
 TEST(ActionIcon, AnUnknownNameGivesNoPicture) {

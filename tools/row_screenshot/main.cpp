@@ -1,12 +1,16 @@
 // Draws the live row window offscreen during a session on the demonstration data and
-// saves it as a PNG, for the documentation (docs/row-window.png): the session records
-// into a training window and the picture is taken once some strokes show their values.
-// The settings go to a private temporary home, so no real settings are touched.
+// saves it as a PNG, for the documentation (docs/row-window.png, with --dark
+// docs/row-window-dark.png). The row window sits in the main window's MDI area at the
+// place and size the main window gives it by default, as a user first sees it; the
+// session records into a training window and the picture is taken once some strokes show
+// their values. The settings go to a private temporary home, so no real settings are
+// touched.
 //
-//   row_screenshot <out.png> [strokes]
+//   row_screenshot <out.png> [strokes] [--dark]
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QMdiSubWindow>
 #include <QPixmap>
 #include <cstdio>
 #include <cstdlib>
@@ -15,11 +19,13 @@
 #include <optional>
 #include <string>
 
+#include "app/untMain.h"
+#include "core/qdSettings.h"
 #include "core/untCharts.h"
 #include "core/untTypes.h"
+#include "tools/screenshot_palette.h"
 #include "tools/throwaway_home.h"
 #include "windows/row/untRow.h"
-#include "windows/training/training_host.h"
 #include "windows/training/untTraining.h"
 
 namespace {
@@ -39,16 +45,25 @@ bool RowUntil(TfrmRow& row, int strokes) {
 }
 
 int Shoot(const char* out, int strokes) {
-    BuildStrokeParameters();
-    BuildTrainingParameters();
-    StandaloneTrainingHost host;
-    auto training = std::make_unique<TfrmTraining>(nullptr, &host);
+    TfrmMain main;
+    main.SetModalSplash(false);
+    main.showNormal();
+    main.resize(1000, 700);
+    QApplication::processEvents();
+
+    // The session's training window, minimised behind the row window as the main window
+    // keeps it.
+    auto* training = new TfrmTraining(&main, &main);
     TTraining& record = training->TrainingRecord();
     InitTraining(record);
-    record.DocumentKey = 1;
+    record.DocumentKey = main.NewTrainingId();
+    record.Header.ContentType = ContentUser;
     record.Header.Title.set("Demo session");
     record.Ini.LimitKind = 2;
     record.Ini.LimitDistance = 2000;
+    main.AddMDIChild(training);
+    if (QMdiSubWindow* sub = TMDIMain::SubWindowOf(training)) sub->showMinimized();
+    training->UpdateTraining();
 
     RowWindowSeams seams;
     seams.ReadSettings = [] {
@@ -66,9 +81,11 @@ int Shoot(const char* out, int strokes) {
     };
     seams.SessionEnd = [](const SessionEndRequest&) {};
     seams.PluginPath = "/nonexistent/plugin.so";
-    auto row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
-    row->resize(760, 480);
-    row->show();
+    auto* row = new TfrmRow(&main, training, std::move(seams));
+    main.AddMDIChild(row);
+    const auto placement = static_cast<TWindowSizeMode>(main.Settings.WindowSize);
+    row->LoadLayout(GetIniFileName(0), placement);
+    row->UpdateAppearance(main.font(), main.Settings.TextColor, main.AppearanceFormColor(), main.Settings.WindowColor);
     row->SessionChanged();
     row->btnConnectClick();
     if (!RowUntil(*row, strokes)) {
@@ -77,17 +94,16 @@ int Shoot(const char* out, int strokes) {
     }
     row->Values().UpdateAreas();
     QApplication::processEvents();
-    const bool saved = row->grab().save(QString::fromLocal8Bit(out));
-    row.reset();
-    training.reset();
+    const bool saved = main.grab().save(QString::fromLocal8Bit(out));
     return saved ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool dark = pelm::tools::TakeDarkFlag(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: row_screenshot <out.png> [strokes]\n");
+        std::fprintf(stderr, "usage: row_screenshot <out.png> [strokes] [--dark]\n");
         return 2;
     }
     const int strokes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 12;
@@ -96,6 +112,7 @@ int main(int argc, char** argv) {
     int result = 1;
     {
         QApplication app(argc, argv);
+        pelm::tools::UsePalette(dark);
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
         result = Shoot(argv[1], strokes);
     }

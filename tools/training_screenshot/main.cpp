@@ -1,10 +1,14 @@
-// Draws a training window offscreen and saves it as a PNG, for the documentation:
-// the shipped demonstration recording is played through the stroke calculation (as the
-// demonstration interface plays it, without a port or a timer), its strokes and force
-// curves become a training, and the window shows that training on one page.
+// Draws a training window offscreen and saves it as a PNG, for the documentation
+// (docs/training-window.png: the stroke table; docs/training-window-workout.png: the
+// workout of a recorded training, which cannot be changed; "-dark" beside each with
+// --dark): the shipped demonstration recording is played through the stroke calculation
+// (as the demonstration interface plays it, without a port or a timer), its strokes and
+// force curves become a training, and the window shows that training on one page in the
+// default appearance the main window gives it.
 //
-//   training_screenshot <out.png> [strokes|workout|curves|splits|general] [demodata.dat]
+//   training_screenshot <out.png> [strokes|workout|curves|splits|general] [demodata.dat] [--dark]
 #include <QApplication>
+#include <QFont>
 #include <QPixmap>
 #include <QTabWidget>
 #include <algorithm>
@@ -24,6 +28,8 @@
 #include "core/untVtg.h"
 #include "devices/demodata.h"
 #include "devices/strokecalc.h"
+#include "tools/screenshot_palette.h"
+#include "ui/untColors.h"
 #include "windows/training/training_host.h"
 #include "windows/training/untTraining.h"
 
@@ -141,12 +147,16 @@ QWidget* Page(TfrmTraining& window, const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool dark = pelm::tools::TakeDarkFlag(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <out.png> [strokes|workout|curves|splits|general] [demodata.dat]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <out.png> [strokes|workout|curves|splits|general] [demodata.dat] [--dark]\n",
+                     argv[0]);
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    pelm::tools::UsePalette(dark);
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     const std::string page = argc > 2 ? argv[2] : "strokes";
     const std::string recordingFile = argc > 3 ? argv[3] : PELM_SOURCE_DIR "/resources/demo/demodata.dat";
     const std::vector<std::uint8_t> recording = FileBytes(recordingFile);
@@ -168,6 +178,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot read the training back\n");
         return 1;
     }
+    // The main window's default appearance: the system's text, dialog and window colours.
+    window.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
     window.UpdateTraining();
     window.pclTraining->setCurrentWidget(Page(window, page));
     window.resize(1000, 700);

@@ -13,6 +13,7 @@
 #include <algorithm>
 
 #include "core/qdSettings.h"
+#include "core/qdUtils.h"
 #include "core/qdVersion.h"
 #include "core/untCharts.h"
 #include "core/untHost.h"
@@ -21,10 +22,13 @@
 #include "devices/qt/serialport.h"
 #include "devices/qt/usbportinfo.h"
 #include "devices/untInterfaceDV.h"
+#include "platform/asciicase.h"
+#include "platform/datetime.h"
 #include "platform/inifile.h"
 #include "ui/untColors.h"
 #include "ui/untMDIMain.h"
 #include "ui/untMessage.h"
+#include "ui/untPlacement.h"
 #include "windows/row/row_ruler.h"
 #include "windows/row/untConnect.h"
 #include "windows/training/untResults.h"
@@ -100,7 +104,11 @@ void RowStatusBar::paintEvent(QPaintEvent* /*event*/) {
         painter.setPen(palette().mid().color());
         painter.drawRect(r.adjusted(0, 0, -1, -1));
         if (panel == 4) {
+            // The ruler's small font and the mark's brush stay inside the ruler: panel 5
+            // keeps the plain frame and the font of the elapsed time.
+            painter.save();
             PaintRuler(painter, r);
+            painter.restore();
             continue;
         }
         if (panel == 3 && !texts_[3].isEmpty() && training->Ini.LimitKind == 4) {
@@ -327,6 +335,14 @@ int TfrmRow::SessionTrainingId() const {
 
 bool TfrmRow::WarmingUpShown() const { return flow_ && flow_->WarmingUp(); }
 
+double TfrmRow::RowingSoFar() const {
+    const TInterface* iface = flow_ ? flow_->CurrentInterface() : nullptr;
+    if (iface == nullptr || (iface->State() != dvsOpened && iface->State() != dvsPaused)) return 0;
+    const TDateTimeValue start = logic_.RowingStart();
+    const TDateTimeValue now = Now();
+    return start > 0 && now > start ? now - start : 0;
+}
+
 void TfrmRow::NextPage() {
     if (pgcRow->count() > 0) pgcRow->setCurrentIndex((pgcRow->currentIndex() + 1) % pgcRow->count());
 }
@@ -398,8 +414,22 @@ void TfrmRow::SessionGone() {
     });
 }
 
-void TfrmRow::LoadLayout(const std::string& layoutFile, TWindowSizeMode /*placement*/) {
+void TfrmRow::LoadLayout(const std::string& layoutFile, TWindowSizeMode placement) {
     const IniFile ini(ValueSettingsFileName(layoutFile));
+    // The settings file starts from a maximised window; a layout file without the keys
+    // leaves the placement as it was.
+    if (SameTextAscii(layoutFile, GetIniFileName(0))) storedBounds_ = FormPlacement{-1, -1, -1, -1};
+    storedBounds_ = GetFormPlacement(ini, "Row", storedBounds_);
+    QMdiSubWindow* sub = TMDIMain::SubWindowOf(this);
+    QWidget* frame = sub != nullptr ? static_cast<QWidget*>(sub) : this;
+    switch (static_cast<int>(placement)) {
+        case wsmByFile: SetFormPlacement(frame, storedBounds_); break;
+        case wsmMaximized:
+            if (Owner() != nullptr) Owner()->FillClientArea(frame);
+            break;
+        case wsmFull: frame->showMaximized(); break;
+        default: break;
+    }
     values_.LoadOptions(ini);
     values_.LoadColors(ini);
     BottomValues->LoadItems(ini);
@@ -407,8 +437,17 @@ void TfrmRow::LoadLayout(const std::string& layoutFile, TWindowSizeMode /*placem
 }
 
 void TfrmRow::SaveLayout(const std::string& layoutFile) {
+    QMdiSubWindow* sub = TMDIMain::SubWindowOf(this);
+    storedBounds_ = GetFormPlacement(sub != nullptr ? static_cast<QWidget*>(sub) : this);
     const std::string name = ValueSettingsFileName(layoutFile);
     if (name.empty()) return;
+    if (IsFileWritable(name)) {
+        IniFile ini;
+        if (ini.load(name)) {
+            SetFormPlacement(ini, "Row", storedBounds_);
+            ini.updateFile();
+        }
+    }
     values_.SaveOptions(name);
     values_.SaveColors(name);
     BottomValues->SaveItems(name);

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 
+#include "core/qdSettings.h"
 #include "core/untTypes.h"
 #include "ui/untMDIChild.h"
 #include "ui/untWindowInterfaces.h"
@@ -152,6 +153,9 @@ public:
 
     // What the status bar's ruler shows.
     bool WarmingUpShown() const;
+    // Days rowed so far in the session while its device is connected (open or paused);
+    // 0 otherwise, the closed session's time having gone to the statistic already.
+    double RowingSoFar() const;
     // Selects the next page (a click on the status bar).
     void NextPage();
 
@@ -220,6 +224,7 @@ private:
     std::function<InterfaceEnv(std::uint8_t type)> flowMakeEnv_;  // the flow's and the dialog's
     std::unique_ptr<RowConnectFlow> flow_;
     QTimer tmrUpdateAreas_;
+    FormPlacement storedBounds_{-1, -1, -1, -1};  // [Row] Left, Top, Width, Height
     bool closing_ = false;
     bool closeAllowed_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

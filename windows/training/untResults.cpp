@@ -285,14 +285,9 @@ void TfrmResults::done(int result) {
 void TfrmResults::UpdateAppearance(const QFont& font, TColor fontColor, TColor /*formColor*/, TColor listColor) {
     // The dialog keeps its own background and its design font's (default) text colour.
     TFormDialog::UpdateAppearance(font, fontColor, DesignColor, listColor);
-    const QColor list = ColorToQColor(listColor);
-    const QColor text = ColorToQColor(fontColor);
     for (QWidget* w : std::initializer_list<QWidget*>{sgdIntervals.view, sgdSplits.view, cmbSplits}) {
         w->setFont(font);
-        QPalette palette = w->palette();
-        if (list.isValid()) palette.setColor(QPalette::Base, list);
-        if (text.isValid()) palette.setColor(QPalette::Text, text);
-        w->setPalette(palette);
+        SetFieldColors(w, listColor, fontColor);
     }
     update();
 }

@@ -439,24 +439,13 @@ void TfrmTraining::UpdateAppearance(const QFont& font, TColor fontColor, TColor 
     for (QLabel* label : {lblTFile, lblTDateTime, lblTSize, lblTType, lblOFile, lblODateTime, lblOSize, lblOType,
                           lblDistance, lblTime, lblEnergy, lblStrokes, lblPower, lbl500m, lblStrokerate, lblDRRatio})
         label->setFont(bold);
-    const QColor list = ColorToQColor(listColor);
-    const QColor text = ColorToQColor(fontColor);
     QList<QWidget*> lists;
     for (QWidget* w : findChildren<QLineEdit*>()) lists << w;
     for (QWidget* w : findChildren<QComboBox*>()) lists << w;
     for (TrainingGrid* table : {&sgdIntervals, &sgdSplits, &sgdStrokeData, &sgdForceCurves}) lists << table->view;
     lists << memNote;
-    for (QWidget* w : lists) {
-        QPalette palette = w->palette();
-        if (list.isValid()) palette.setColor(QPalette::Base, list);
-        if (text.isValid()) palette.setColor(QPalette::Text, text);
-        w->setPalette(palette);
-    }
-    for (QWidget* picker : std::initializer_list<QWidget*>{dtpDate, dtpTime}) {
-        QPalette palette = picker->palette();
-        if (text.isValid()) palette.setColor(QPalette::Text, text);
-        picker->setPalette(palette);
-    }
+    for (QWidget* w : lists) SetFieldColors(w, listColor, fontColor);
+    for (QWidget* picker : std::initializer_list<QWidget*>{dtpDate, dtpTime}) SetFieldColors(picker, clNone, fontColor);
     UpdateTraining();
     update();
 }

@@ -4,6 +4,8 @@
 // the end of a one-interval session and where its results request runs.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QAction>
@@ -137,6 +139,53 @@ TEST_F(RowWindowTest, ADemoSessionToFiveHundredMetresEndsFinishedAtExactlyTheTar
 
 // Each stroke takes itself (and the rows the record grew by) into the training window's
 // stroke table, never the whole record; the table still shows what a full fill shows.
+// The rowing-time statistic grows by what each session rowed, however it ends: a
+// disconnect from the button and the window's close while rowing. The About box shows it.
+TEST_F(RowWindowTest, EverySessionsEndAddsTheTimeItRowedToTheStatistic) {
+    std::vector<double> added;
+    RowWindowSeams seams;
+    seams.AddRowingTime = [&added](double days) { added.push_back(days); };
+    Make(std::move(seams));
+    ConnectAndRun();
+    ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= 2; }));
+    // While connected the session's time so far is there to be shown (the About box adds
+    // it to the statistic); once it went to the statistic it is not counted twice.
+    EXPECT_GT(row->RowingSoFar(), 0);
+    EXPECT_LT(row->RowingSoFar(), 1.0 / 24);
+    row->btnConnectClick();  // pauses and asks; the host answers Yes: disconnect
+    ASSERT_TRUE(PumpUntil([&] { return !added.empty(); }));
+    EXPECT_EQ(added.size(), 1u);
+    EXPECT_EQ(row->RowingSoFar(), 0);
+
+    ConnectAndRun();
+    ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= 2; }));
+    row->close();
+    ASSERT_TRUE(PumpUntil([&] { return row.isNull(); }));
+    Pump(20);
+    ASSERT_EQ(added.size(), 2u);
+    for (const double days : added) {
+        EXPECT_GT(days, 0);
+        EXPECT_LT(days, 1.0 / 24);
+    }
+}
+
+// The ruler's progress mark is drawn in the session colour; the elapsed-time panel beside
+// it keeps the window's ground.
+TEST_F(RowWindowTest, TheElapsedTimePanelKeepsTheWindowGroundBesideTheRulersMark) {
+    Record().Ini.LimitKind = 2;
+    Record().Ini.LimitDistance = 2000;
+    Record().Header.Color = 0x0000FF;  // red
+    Make();
+    ConnectAndRun();
+    ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= 2; }));
+    row->StatusBar->repaint();
+    const QImage bar = row->StatusBar->grab().toImage();
+    const QRect time = row->StatusBar->PanelRect(5);
+    const QColor ground = row->StatusBar->palette().color(QPalette::Window);
+    EXPECT_EQ(bar.pixelColor(time.left() + 4, time.bottom() - 3), ground);
+    EXPECT_EQ(bar.pixelColor(time.right() - 4, time.top() + 5), ground);
+}
+
 TEST_F(RowWindowTest, TheStrokeTableFollowsTheSessionWithoutCopyingTheRecordPerStroke) {
     Make();
     ConnectAndRun();

@@ -1,6 +1,8 @@
 // The training window without a main window: what its pages show, the modified marks,
 // workout edits, closing with auto save, and its settings.
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -130,6 +132,38 @@ TEST_F(TrainingWindowTest, PagesShowHeaderTotalsStrokesAndIntervals) {
     // Refreshes never mark the training modified.
     EXPECT_EQ(window->TrainingRecord().Header.Modified, 0);
     EXPECT_EQ(host.changes, 0);
+}
+
+// A recorded training's workout cannot be changed: its fields must not look like the
+// white edits beside them.
+TEST_F(TrainingWindowTest, DisabledWorkoutFieldsShowTheWindowGroundAndGreyText) {
+    auto window = Open("vtg/zero_counts.vtg");
+    ASSERT_FALSE(IsUserContent(window->TrainingRecord()));
+    const TColor list = 0x00FFFFFF;
+    const TColor form = 0x00C0C0C0;
+    const TColor text = 0x00800000;
+    window->UpdateAppearance(QFont(QStringLiteral("DejaVu Sans"), 9), text, form, list);
+    window->resize(640, 520);
+    window->show();
+    window->pclTraining->setCurrentWidget(window->tshWorkout);
+    QApplication::processEvents();
+    ASSERT_FALSE(window->edtWeight->isEnabled());
+    ASSERT_TRUE(window->edtTitle->isEnabled());
+    const QPalette disabled = window->edtWeight->palette();
+    EXPECT_EQ(disabled.color(QPalette::Disabled, QPalette::Base), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_EQ(disabled.color(QPalette::Disabled, QPalette::Text),
+              QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text));
+    // The enabled states keep the user's list colours.
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        EXPECT_EQ(disabled.color(group, QPalette::Base), QColor(0xFF, 0xFF, 0xFF));
+        EXPECT_EQ(disabled.color(group, QPalette::Text), QColor(0, 0, 0x80));
+    }
+    // And on the screen: the inside of the disabled edit is not the list colour.
+    const QImage weight = window->edtWeight->grab().toImage();
+    const QImage title = window->edtTitle->grab().toImage();
+    const QPoint inside(weight.width() - 4, weight.height() / 2);
+    EXPECT_EQ(title.pixelColor(title.width() - 4, title.height() / 2), QColor(0xFF, 0xFF, 0xFF));
+    EXPECT_NE(weight.pixelColor(inside), QColor(0xFF, 0xFF, 0xFF));
 }
 
 TEST_F(TrainingWindowTest, EditingTheTitleMarksEveryGroupOnce) {
