@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
+#include <QSvgRenderer>
 
 namespace pelm {
 namespace {
@@ -43,6 +45,35 @@ TEST(ActionIcon, DrawsShippedPicturesOfBothOriginsAtEverySizeWithoutATheme) {
         EXPECT_TRUE(found) << name;
     }
     QIcon::setThemeSearchPaths(searchPaths);
+}
+
+// A picture drawn only at the sizes asked for shows exactly what an icon holding every
+// size drawn up front shows, at those sizes, between them, beyond them and disabled.
+TEST(ActionIcon, DrawingOnDemandShowsWhatAllSizesDrawnUpFrontShow) {
+    const QString name = QStringLiteral("pelm-force-curves");
+    QSvgRenderer renderer(QStringLiteral(":/pelm/icons/%1.svg").arg(name));
+    QIcon upFront;
+    for (const int size : {16, 22, 24, 32, 48, 64}) {
+        QPixmap pixmap(size, size);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        renderer.render(&painter, QRectF(0, 0, size, size));
+        painter.end();
+        upFront.addPixmap(pixmap);
+    }
+    const QIcon onDemand = ActionIcon(name);
+    ASSERT_TRUE(renderer.isValid());
+    for (const QIcon::Mode mode : {QIcon::Normal, QIcon::Disabled}) {
+        for (const QSize size : {QSize(16, 16), QSize(20, 20), QSize(24, 24), QSize(33, 33), QSize(64, 64),
+                                 QSize(100, 100), QSize(16, 40)}) {
+            EXPECT_EQ(onDemand.actualSize(size, mode), upFront.actualSize(size, mode)) << size.width();
+            EXPECT_EQ(onDemand.pixmap(size, mode).toImage().convertToFormat(QImage::Format_ARGB32),
+                      upFront.pixmap(size, mode).toImage().convertToFormat(QImage::Format_ARGB32))
+                << size.width() << "x" << size.height() << " mode " << mode;
+        }
+    }
+    EXPECT_EQ(onDemand.availableSizes(), upFront.availableSizes());
 }
 
 TEST(ActionIcon, AnUnknownNameGivesNoPicture) {
