@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -58,7 +59,11 @@ public:
     }
     QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
         for (const int size : kSizes) Draw(QSize(size, size));
-        return drawn_->icon.availableSizes(mode, state);
+        // Smallest first, as they would have been drawn up front.
+        QList<QSize> sizes = drawn_->icon.availableSizes(mode, state);
+        std::sort(sizes.begin(), sizes.end(),
+                  [](const QSize& a, const QSize& b) { return a.width() * a.height() < b.width() * b.height(); });
+        return sizes;
     }
     QString key() const override { return QStringLiteral("pelm-lazy-svg"); }
     // The drawings are shared by the copies: they only ever grow by the same pictures.
