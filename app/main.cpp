@@ -23,6 +23,11 @@ int main(int argc, char** argv) {
     using namespace pelm;
     SetCommandLine(argc, argv);
     QApplication app(argc, argv);
+    // Without a session bus no desktop can take the menu into a global menu bar, and asking
+    // for one would first make the bus library try to launch a bus.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        QApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
+    }
     // The user's number, date and time conventions, before anything is read or shown.
     ApplySystemFormatSettings();
     InitAppResources();

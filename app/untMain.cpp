@@ -71,7 +71,6 @@ TfrmMain::TfrmMain(SingleInstance* instance, QWidget* parent)
     // switcher stretches; both must exist before the base notes the fixed panels.
     StatusPanels->SetPanelWidth(kHintPanel, 300);
     StatusPanels->AddPanel({QString(), 10, Qt::AlignLeft, TPanelBevel::None, false});
-    CreateNewRowDialog();
     FormCreate();
 }
 
@@ -318,9 +317,9 @@ void TfrmMain::ApplyAppearance() {
             window->UpdateAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
         }
     }
-    if (NewRowDialog) NewRowDialog->UpdateAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
+    newRowAppearance_.Update(NewRowDialog, appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
     // The shared results dialog (it keeps its own background colour).
-    ResultsDialog().UpdateAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
+    UpdateResultsAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
     update();
 }
 

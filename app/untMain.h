@@ -22,6 +22,7 @@
 #include "app/untSplash.h"
 #include "core/untTypes.h"
 #include "platform/datetime.h"
+#include "ui/untDialog.h"
 #include "ui/untMDIMain.h"
 #include "ui/untWindowInterfaces.h"
 #include "windows/charts/chart_host.h"
@@ -104,7 +105,8 @@ public:
     // userFile: a user file for the new session ("?" asks for one in the new-session
     // dialog's open dialog).
     bool ShowRow(const std::string& userFile = {});
-    // The new-session dialog, created with the window and reused for every session.
+    // The new-session dialog, made when a session first asks for it and reused for every
+    // later one; nullptr until then.
     TfrmNewRow* NewRowDialog = nullptr;
     // Serial ports the row window lists besides the system's (tests add pseudo-terminals).
     void SetRowPorts(std::shared_ptr<IPortEnumerator> ports) { rowPorts_ = std::move(ports); }
@@ -318,7 +320,9 @@ private:
     void ShowNewTraining(TfrmTraining* window, const std::string& iniFile, const std::string& fileName);
     void ApplyUniqueColor(TTraining& training) const;
     RowWindowSeams RowSeams();
-    void CreateNewRowDialog();
+    // NewRowDialog, made if need be.
+    TfrmNewRow& NewRow();
+    TPendingAppearance newRowAppearance_;
     // Steps 3 to 6 of opening the row window: the user file, the question about the
     // active user file, the new-session dialog.
     RowSessionSource ChooseRowSession(const std::string& userFile, TfrmTraining*& current);

@@ -58,12 +58,15 @@ void TfrmMain::CloseAfterRowing(bool shutdown) {
     close();
 }
 
-void TfrmMain::CreateNewRowDialog() {
+TfrmNewRow& TfrmMain::NewRow() {
+    if (NewRowDialog != nullptr) return *NewRowDialog;
     NewRowSeams seams;
     seams.LastDir = [this] { return Settings.LastDir; };
     seams.SetLastDir = [this](const std::string& folder) { Settings.LastDir = folder; };
     seams.CanOpenUserFiles = [this] { return CanOpenUserFiles(); };
     NewRowDialog = new TfrmNewRow(this, std::move(seams));
+    newRowAppearance_.ApplyTo(*NewRowDialog);
+    return *NewRowDialog;
 }
 
 RowSessionSource TfrmMain::ChooseRowSession(const std::string& userFile, TfrmTraining*& current) {
@@ -75,7 +78,7 @@ RowSessionSource TfrmMain::ChooseRowSession(const std::string& userFile, TfrmTra
             RemoveRecentFile(userFile);
             return RowSessionSource::Cancel;
         }
-        NewRowDialog->OpenUserFile(userFile);
+        NewRow().OpenUserFile(userFile);
     }
     if (auto* active = dynamic_cast<TfrmTraining*>(ActiveMDIChild())) {
         const TTraining& t = active->TrainingRecord();
@@ -85,7 +88,7 @@ RowSessionSource TfrmMain::ChooseRowSession(const std::string& userFile, TfrmTra
             return RowSessionSource::CurrentUserFile;
         }
     }
-    return NewRowDialog->exec() == QDialog::Accepted ? RowSessionSource::NewSession : RowSessionSource::Cancel;
+    return NewRow().exec() == QDialog::Accepted ? RowSessionSource::NewSession : RowSessionSource::Cancel;
 }
 
 bool TfrmMain::ShowRow(const std::string& userFile) {
@@ -98,7 +101,7 @@ bool TfrmMain::ShowRow(const std::string& userFile) {
     steps.ChooseSession = [this, &training, &userFile] { return ChooseRowSession(userFile, training); };
     steps.CreateTrainingWindow = [this, &training] {
         training = new TfrmTraining(this, this);
-        training->TrainingRecord() = NewRowDialog->Record();
+        training->TrainingRecord() = NewRow().Record();
         training->TrainingRecord().DocumentKey = NewTrainingId();
         AddMDIChild(training);
         if (QMdiSubWindow* sub = SubWindowOf(training)) sub->showMinimized();

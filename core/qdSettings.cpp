@@ -28,9 +28,21 @@ std::mutex g_systemFoldersMutex;
 std::string g_dmiFolder(kDefaultDmiFolder);
 std::string g_procFolder(kDefaultProcFolder);
 
-std::mutex g_vmMutex;
-bool g_vmDetected = false;
-std::string g_vmName;
+struct MachineGuess {
+    bool detected = false;
+    std::string name;
+};
+
+// Nothing at start needs the answer, and the probe lists the running processes: it runs
+// at the first question, once.
+const MachineGuess& DetectedMachine() {
+    static const MachineGuess guess = [] {
+        MachineGuess result;
+        result.detected = GetVirtualMachineName(result.name);
+        return result;
+    }();
+    return guess;
+}
 
 bool ContainsIgnoringCase(std::string_view text, std::string_view word) {
     if (word.empty()) return true;
@@ -301,13 +313,6 @@ bool MoveSettingsFile(const std::string& readName, const std::string& writeName)
 }
 
 void RunStartupSteps() {
-    std::string name;
-    const bool detected = GetVirtualMachineName(name);
-    {
-        std::lock_guard lock(g_vmMutex);
-        g_vmDetected = detected;
-        g_vmName = name;
-    }
     const std::string readName = GetIniFileName(0);
     if (readName.empty()) return;
     MoveSettingsFile(readName, GetIniFileName(1));
@@ -390,15 +395,9 @@ bool GetVirtualMachineName(std::string& name) {
     return !name.empty();
 }
 
-bool VirtualMachineDetected() {
-    std::lock_guard lock(g_vmMutex);
-    return g_vmDetected;
-}
+bool VirtualMachineDetected() { return DetectedMachine().detected; }
 
-std::string VirtualMachineName() {
-    std::lock_guard lock(g_vmMutex);
-    return g_vmName;
-}
+std::string VirtualMachineName() { return DetectedMachine().name; }
 
 void ListProcesses(std::vector<std::string>& list) {
     std::vector<std::pair<unsigned long long, std::string>> found;

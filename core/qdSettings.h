@@ -61,9 +61,10 @@ std::string GetIniFileName(int mode);
 // when both name the same file. True when the file moved.
 bool MoveSettingsFile(const std::string& readName, const std::string& writeName);
 
-// The start-up steps, run once by the program before any window exists: the virtual
-// machine test, then moving a settings file left in the program folder to the user
-// data folder. (The number and date formats come from the user interface's locale.)
+// The start-up step, run once by the program before any window exists: moving a settings
+// file left in the program folder to the user data folder. (The number and date formats
+// come from the user interface's locale; the virtual machine test runs when it is first
+// asked for.)
 // Shell extensions must not call this: it creates folders and moves files.
 void RunStartupSteps();
 
@@ -136,7 +137,7 @@ bool IsVirtualPC();   // false: its probe runs an invalid instruction, which is 
 bool IsVMWare();      // firmware vendor or product names VMware
 bool IsVirtualBox();  // firmware product names VirtualBox, or its guest service runs
 
-// Set once by RunStartupSteps.
+// Probed once, at the first of these calls.
 bool VirtualMachineDetected();
 std::string VirtualMachineName();
 

@@ -74,4 +74,14 @@ void TFormDialog::UpdateAppearance(const QFont& font, TColor, TColor formColor, 
     update();
 }
 
+void TPendingAppearance::Update(TFormDialog* dialog, const QFont& font, TColor fontColor, TColor formColor,
+                                TColor listColor) {
+    values_ = Values{font, fontColor, formColor, listColor};
+    if (dialog != nullptr) dialog->UpdateAppearance(font, fontColor, formColor, listColor);
+}
+
+void TPendingAppearance::ApplyTo(TFormDialog& dialog) const {
+    if (values_) dialog.UpdateAppearance(values_->font, values_->fontColor, values_->formColor, values_->listColor);
+}
+
 }  // namespace pelm

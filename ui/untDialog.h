@@ -3,6 +3,7 @@
 // appearance hook the main window calls with the user's font and colours.
 #include <QDialog>
 #include <QFont>
+#include <optional>
 
 #include "core/untTypes.h"
 
@@ -36,6 +37,26 @@ public:
 protected:
     // FormShow: OK takes the focus when enabled; with Cancel hidden OK moves to its place.
     void showEvent(QShowEvent* event) override;
+};
+
+// The appearance the main window hands to a shared dialog. Such a dialog is made at its
+// first use, not at start: what it was handed before it existed is kept here and applied
+// when it is made, so it looks as if it had been there all along.
+class TPendingAppearance {
+public:
+    // Applies to dialog when it exists and keeps the values for one made later.
+    void Update(TFormDialog* dialog, const QFont& font, TColor fontColor, TColor formColor, TColor listColor);
+    // Applies what was handed out so far (nothing when nothing was) to a dialog just made.
+    void ApplyTo(TFormDialog& dialog) const;
+
+private:
+    struct Values {
+        QFont font;
+        TColor fontColor;
+        TColor formColor;
+        TColor listColor;
+    };
+    std::optional<Values> values_;
 };
 
 }  // namespace pelm

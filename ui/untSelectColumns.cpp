@@ -79,8 +79,16 @@ void TfrmSelectColumns::UpdateAppearance(const QFont& font, TColor fontColor, TC
 // ---- The seam -------------------------------------------------------------------------
 
 TfrmSelectColumns& QtSelectColumnsDialog::Form() {
-    if (form_ == nullptr) form_ = new TfrmSelectColumns;
+    if (form_ == nullptr) {
+        form_ = new TfrmSelectColumns;
+        appearance_.ApplyTo(*form_);
+    }
     return *form_;
+}
+
+void QtSelectColumnsDialog::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor,
+                                             TColor listColor) {
+    appearance_.Update(form_, font, fontColor, formColor, listColor);
 }
 
 bool QtSelectColumnsDialog::Execute(QWidget* parent, std::vector<ColumnChoice>& choices) {
@@ -112,7 +120,7 @@ bool ExecuteSelectColumns(QWidget* parent, StringGridModel& model) {
 }
 
 void UpdateSelectColumnsAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
-    ProgramSelectColumnsDialog().Form().UpdateAppearance(font, fontColor, formColor, listColor);
+    ProgramSelectColumnsDialog().UpdateAppearance(font, fontColor, formColor, listColor);
 }
 
 }  // namespace pelm

@@ -61,9 +61,11 @@ class QtSelectColumnsDialog : public ISelectColumnsDialog {
 public:
     bool Execute(QWidget* parent, std::vector<ColumnChoice>& choices) override;
     TfrmSelectColumns& Form();
+    void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor);
 
 private:
-    TfrmSelectColumns* form_ = nullptr;  // lives until the program ends
+    TfrmSelectColumns* form_ = nullptr;  // lives until the program ends; made at first use
+    TPendingAppearance appearance_;
 };
 
 // The installed dialog (the program's until SetSelectColumnsDialog; nullptr restores it).
@@ -74,7 +76,7 @@ void SetSelectColumnsDialog(ISelectColumnsDialog* dialog);
 // Offers the model's columns and applies the answer on OK. True on OK.
 bool ExecuteSelectColumns(QWidget* parent, StringGridModel& model);
 
-// The appearance of the program's column chooser (made if need be).
+// The appearance of the program's column chooser, now or when it is made.
 void UpdateSelectColumnsAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor);
 
 }  // namespace pelm

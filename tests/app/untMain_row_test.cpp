@@ -86,6 +86,22 @@ TEST_F(RowAction, OpensTheRowWindowOverANewTrainingAndShowsTheSameOneAgain) {
     EXPECT_EQ(main_->TrainingWindowById(id), nullptr);
 }
 
+TEST_F(RowAction, TheNewSessionDialogIsMadeAtTheFirstSessionInTheAppearanceOfTheRun) {
+    main_->Settings.DefaultAppearance = false;
+    main_->Settings.Font.name = "Courier";
+    main_->Settings.Font.size = 17;
+    main_->Settings.DialogColor = 0x00336699;
+    main_->show();
+    // Not part of the start: nothing shown at start needs it.
+    EXPECT_EQ(main_->NewRowDialog, nullptr);
+    QFont seen;
+    test::AnswerNewRow(*main_, [&seen](TfrmNewRow& d) { seen = d.font(); });
+    ASSERT_TRUE(main_->ShowRow());
+    ASSERT_NE(main_->NewRowDialog, nullptr);
+    EXPECT_EQ(seen.pointSize(), 17);
+    EXPECT_EQ(seen, main_->font());
+}
+
 TEST_F(RowAction, TheNewSessionDialogsAnswerBecomesTheSessionsTraining) {
     test::AnswerNewRow(*main_, [](TfrmNewRow& d) {
         d.edtTitle->setText(QStringLiteral("Tuesday"));

@@ -47,5 +47,29 @@ TEST(FormDialog, UpdateAppearanceTakesTheFontAndTheDialogColour) {
     EXPECT_EQ(dialog.DesignColor, clBtnFace);
 }
 
+// A shared dialog made at its first use looks as if it had been there when the main window
+// handed out its appearance.
+TEST(PendingAppearance, ADialogMadeLaterTakesTheLastAppearanceHandedOut) {
+    const QFont first(QStringLiteral("DejaVu Serif"), 14);
+    const QFont last(QStringLiteral("DejaVu Sans"), 16);
+    TPendingAppearance pending;
+    {
+        TFormDialog made;  // nothing handed out yet: the design stays
+        const QFont design = made.font();
+        pending.ApplyTo(made);
+        EXPECT_EQ(made.font(), design);
+    }
+    pending.Update(nullptr, first, clRed, 0x00203040, clWhite);
+    pending.Update(nullptr, last, clRed, 0x00605040, clWhite);
+    TFormDialog later;
+    pending.ApplyTo(later);
+    EXPECT_EQ(later.font().pointSize(), 16);
+    EXPECT_EQ(later.palette().color(QPalette::Window), QColor(0x40, 0x50, 0x60));
+    // Once it exists it follows every change at once.
+    pending.Update(&later, first, clRed, 0x00203040, clWhite);
+    EXPECT_EQ(later.font().pointSize(), 14);
+    EXPECT_EQ(later.palette().color(QPalette::Window), QColor(0x40, 0x30, 0x20));
+}
+
 }  // namespace
 }  // namespace pelm

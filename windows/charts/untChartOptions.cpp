@@ -179,8 +179,16 @@ void TfrmChartOptions::UpdateAppearance(const QFont& font, TColor fontColor, TCo
 // ---- The seam -------------------------------------------------------------------------
 
 TfrmChartOptions& QtChartOptionsDialog::Form() {
-    if (form_ == nullptr) form_ = new TfrmChartOptions;
+    if (form_ == nullptr) {
+        form_ = new TfrmChartOptions;
+        appearance_.ApplyTo(*form_);
+    }
     return *form_;
+}
+
+void QtChartOptionsDialog::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor,
+                                            TColor listColor) {
+    appearance_.Update(form_, font, fontColor, formColor, listColor);
 }
 
 bool QtChartOptionsDialog::Execute(QWidget* parent, TTraining& training) {
@@ -212,7 +220,7 @@ bool ExecuteChartOptions(TTraining& training, QWidget* parent) {
 }
 
 void UpdateChartOptionsAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
-    ProgramChartOptionsDialog().Form().UpdateAppearance(font, fontColor, formColor, listColor);
+    ProgramChartOptionsDialog().UpdateAppearance(font, fontColor, formColor, listColor);
 }
 
 }  // namespace pelm

@@ -133,9 +133,11 @@ class QtChartOptionsDialog : public IChartOptionsDialog {
 public:
     bool Execute(QWidget* parent, TTraining& training) override;
     TfrmChartOptions& Form();
+    void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor);
 
 private:
-    TfrmChartOptions* form_ = nullptr;  // lives until the program ends
+    TfrmChartOptions* form_ = nullptr;  // lives until the program ends; made at first use
+    TPendingAppearance appearance_;
 };
 
 // The installed dialog (the program's until SetChartOptionsDialog; nullptr restores it).
@@ -147,7 +149,7 @@ void SetChartOptionsDialog(IChartOptionsDialog* dialog);
 // chart windows. True on OK.
 bool ExecuteChartOptions(TTraining& training, QWidget* parent = nullptr);
 
-// The appearance of the program's chart options dialog (made if need be).
+// The appearance of the program's chart options dialog, now or when it is made.
 void UpdateChartOptionsAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor);
 
 }  // namespace pelm

@@ -294,14 +294,30 @@ void TfrmResults::UpdateAppearance(const QFont& font, TColor fontColor, TColor /
 
 // ---- The shared instance -------------------------------------------------------------
 
-TfrmResults& ResultsDialog() {
+namespace {
+TPendingAppearance& ResultsAppearance() {
+    static TPendingAppearance appearance;
+    return appearance;
+}
+QPointer<TfrmResults>& SharedResults() {
     static QPointer<TfrmResults> dialog;
+    return dialog;
+}
+}  // namespace
+
+TfrmResults& ResultsDialog() {
+    QPointer<TfrmResults>& dialog = SharedResults();
     if (dialog.isNull()) {
         dialog = new TfrmResults();
+        ResultsAppearance().ApplyTo(*dialog);
         // Kept for the whole run, gone before the application object.
-        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { delete dialog.data(); });
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { delete SharedResults().data(); });
     }
     return *dialog;
+}
+
+void UpdateResultsAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
+    ResultsAppearance().Update(SharedResults().data(), font, fontColor, formColor, listColor);
 }
 
 void ShowResultsDialog(const TTraining& training) {

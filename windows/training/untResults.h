@@ -107,6 +107,8 @@ private:
 
 // The program's one results dialog, made at its first use and kept for the whole run.
 TfrmResults& ResultsDialog();
+// The appearance of the shared dialog, now or when it is made.
+void UpdateResultsAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor);
 // Fills the shared dialog with training and shows it modally.
 void ShowResultsDialog(const TTraining& training);
 
