@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFrame>
 #include <QPushButton>
 
@@ -45,6 +46,21 @@ TEST(FormDialog, UpdateAppearanceTakesTheFontAndTheDialogColour) {
     EXPECT_EQ(dialog.btbOk->font().pointSize(), 14);
     EXPECT_EQ(dialog.btbOk->palette().color(QPalette::ButtonText), QColor(Qt::black));
     EXPECT_EQ(dialog.DesignColor, clBtnFace);
+}
+
+TEST(FormDialog, ButtonTextStaysReadableOnADarkPalette) {
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Button, QColor(60, 60, 64));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    {
+        TFormDialog dialog;
+        dialog.UpdateAppearance(dialog.font(), clWindowText, clBtnFace, clWindow);
+        for (QPushButton* b : {dialog.btbOk, dialog.btbCancel})
+            EXPECT_EQ(b->palette().color(QPalette::ButtonText), QColor(230, 230, 230));
+    }
+    QApplication::setPalette(before);
 }
 
 }  // namespace
