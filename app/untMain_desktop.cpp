@@ -223,7 +223,8 @@ void TfrmMain::FileSaveDesktopExecute() {
     const QString proposed = DesktopFileName.empty() ? QString::fromStdString(Settings.LastDir)
                                                      : QString::fromStdString(DesktopFileName);
     const QString chosen = FileDialogs().getSaveFileName(this, QStringLiteral("Save desktop"), proposed,
-                                                         QStringLiteral("Desktop files (*.ved)"), nullptr);
+                                                         QStringLiteral("Desktop files (*.ved)"), nullptr,
+                                                         QStringLiteral("ved"));
     if (chosen.isEmpty()) return;
     SaveDesktop(WithDefaultExtension(chosen, QStringLiteral("ved")).toStdString());
 }
@@ -392,7 +393,8 @@ void TfrmMain::LayoutSaveAsExecute() {
     const QString proposed = QDir(QString::fromStdString(GetUserDataFolder()))
                                  .filePath(QFileInfo(QString::fromStdString(RowLayoutFileName)).fileName());
     const QString chosen = FileDialogs().getSaveFileName(this, QStringLiteral("Save row window layout"), proposed,
-                                                         QStringLiteral("Row window layout files (*.vrl)"), nullptr);
+                                                         QStringLiteral("Row window layout files (*.vrl)"), nullptr,
+                                                         QStringLiteral("vrl"));
     if (chosen.isEmpty()) return;
     RowLayoutFileName = WithDefaultExtension(chosen, QStringLiteral("vrl")).toStdString();
     row->SaveLayout(RowLayoutFileName);

@@ -16,6 +16,7 @@
 #include "core/untVtg.h"
 #include "platform/asciicase.h"
 #include "platform/datetime.h"
+#include "platform/format.h"
 
 namespace pelm {
 
@@ -104,6 +105,17 @@ bool ReadTrainingTemplate(TTraining& training) {
 void EmptyTraining(TTraining& training) {
     training = TTraining{};
     EmptyArrays(training);
+}
+
+std::string WeightRangeText(std::string_view field) {
+    return std::string(field) + " must be between " + std::to_string(MinRowerWeight) + " and " +
+           std::to_string(MaxRowerWeight) + " kg.";
+}
+
+std::int32_t TypedRowerWeight(std::string_view text, std::string_view field) {
+    const int kg = StrToInt(text);
+    if (!IsRowerWeight(kg)) throw WeightRangeError(WeightRangeText(field));
+    return kg;
 }
 
 void InitTrainingSettings(TVtgIni& settings) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/datetime.h"
 #include "platform/overwritevector.h"
 #include "platform/shortstring.h"
 
@@ -407,6 +408,26 @@ constexpr std::string_view IntervalByName(long long value) noexcept { return Tab
 constexpr std::string_view DisplayModeName(long long value) noexcept { return TableName(DisplayModeNames, value); }
 constexpr std::string_view AxisModeName(long long value) noexcept { return TableName(AxisModeNames, value); }
 constexpr std::string_view ColorName(long long index) noexcept { return TableName(ColorNames, index); }
+
+// ---- The rower's weight ----
+
+// The weights a session takes, in kg. The boat speed takes the sixth root of weight + 17.5
+// and the first stroke's distance divides by it, so a weight far from a person's gives no
+// number at all; every field where a weight is typed keeps to this range.
+inline constexpr std::int32_t MinRowerWeight = 20;
+inline constexpr std::int32_t MaxRowerWeight = 250;
+constexpr bool IsRowerWeight(std::int64_t kg) noexcept { return kg >= MinRowerWeight && kg <= MaxRowerWeight; }
+
+// A typed weight outside MinRowerWeight..MaxRowerWeight.
+class WeightRangeError : public ConvertError {
+public:
+    using ConvertError::ConvertError;
+};
+// "<field> must be between 20 and 250 kg."
+std::string WeightRangeText(std::string_view field);
+// The weight typed into the field named field, in kg: ConvertError for a text that is no
+// integer, WeightRangeError (WeightRangeText) for one outside the range.
+std::int32_t TypedRowerWeight(std::string_view text, std::string_view field);
 
 // ---- Operations that create, reset and test a training ----
 

@@ -416,8 +416,14 @@ bool AtomicFileWriter::open(const std::string& targetPath) {
         }
         // The rename would replace a read-only file, which Windows refuses to write. A
         // file nobody may write counts as read-only even for root, whom access() lets.
-        if ((st.st_mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+        // access() says why it is not writable: a read-only file system (EROFS) is not a
+        // matter of rights.
+        if ((st.st_mode & 0222) == 0) {
             d.error = FileErrorFromErrno(EACCES);
+            return false;
+        }
+        if (::access(target.c_str(), W_OK) != 0) {
+            d.error = FileErrorFromErrno(errno, target);
             return false;
         }
         exists = true;

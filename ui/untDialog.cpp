@@ -1,10 +1,12 @@
 #include "ui/untDialog.h"
 
+#include <QApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "ui/untColors.h"
 #include "ui/untFormMain.h"
@@ -33,7 +35,9 @@ TFormDialog::TFormDialog(QWidget* parent)
     buttonsLayout->addWidget(bevel);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
     row->addStretch(1);
+    buttonRow_ = row;
     pnlCancelOk = new QWidget(pnlButtons);
     pnlCancelOk->setObjectName(QStringLiteral("pnlCancelOk"));
     pnlCancelOk->setFixedSize(kCancelOkWidth, kButtonPanelHeight - 2);
@@ -56,6 +60,29 @@ TFormDialog::TFormDialog(QWidget* parent)
     DesignFont = font();
 }
 
+void TFormDialog::AddLeftButton(QPushButton* button) {
+    // A holder like the OK and Cancel panel: the button at 6 px from the left, 4 px down.
+    auto* holder = new QWidget(pnlButtons);
+    holder->setFixedSize(button->width() + 6, pnlCancelOk->height());
+    button->setParent(holder);
+    button->move(6, 4);
+    button->show();
+    buttonRow_->insertWidget(static_cast<int>(leftHolders_.size()), holder);
+    leftHolders_.append(holder);
+}
+
+void TFormDialog::SetButtonPanelHeight(int panelHeight, int buttonHeight) {
+    pnlButtons->setFixedHeight(panelHeight);
+    const int holderHeight = std::max(panelHeight - 2, buttonHeight + 4);  // below the bevel
+    pnlCancelOk->setFixedHeight(holderHeight);
+    for (QPushButton* b : {btbOk, btbCancel}) b->resize(b->width(), buttonHeight);
+    for (QWidget* holder : leftHolders_) {
+        holder->setFixedHeight(holderHeight);
+        for (QPushButton* b : holder->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+            b->resize(b->width(), buttonHeight);
+    }
+}
+
 void TFormDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (btbCancel->isHidden()) btbOk->move(95, 4);
@@ -67,8 +94,12 @@ void TFormDialog::UpdateAppearance(const QFont& font, TColor, TColor formColor, 
     SetWidgetColor(this, formColor);
     for (QPushButton* button : {btbOk, btbCancel}) {
         button->setFont(font);
+        // Black on the light button faces the dialogs were drawn for; on the dark faces of
+        // a dark desktop palette black does not read, so its own text colour stays there.
         QPalette palette = button->palette();
-        palette.setColor(QPalette::ButtonText, Qt::black);
+        const QPalette desktop = QApplication::palette(button);
+        const bool lightFace = desktop.color(QPalette::Button).lightness() >= 128;
+        palette.setColor(QPalette::ButtonText, lightFace ? QColor(Qt::black) : desktop.color(QPalette::ButtonText));
         button->setPalette(palette);
     }
     update();

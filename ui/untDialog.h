@@ -8,6 +8,7 @@
 #include "core/untTypes.h"
 
 class QFrame;
+class QHBoxLayout;
 class QPushButton;
 
 namespace pelm {
@@ -22,9 +23,18 @@ public:
 
     // Font: the user's font; FontColor: text of lists and edits; FormColor: the dialog;
     // ListColor: lists, grids and edits. The base applies Font and FormColor; both buttons
-    // take the dialog's font with black text.
+    // take the dialog's font with black text (on a dark desktop palette, whose button faces
+    // are dark, the palette's own button text).
     virtual void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor,
                                   TColor listColor);
+
+    // Puts a button of the dialog's own at the left of the button panel, at the height of
+    // OK and Cancel. It sits in the panel's layout, so the dialog is never made narrower
+    // than its buttons side by side and none of them covers another.
+    void AddLeftButton(QPushButton* button);
+    // The height of the button panel; OK, Cancel and the left buttons keep 4 px above
+    // them and take the given height.
+    void SetButtonPanelHeight(int panelHeight, int buttonHeight);
 
     QWidget* ClientArea = nullptr;   // the dialog's own controls go here
     QFrame* pnlButtons = nullptr;    // 38 px, bevel line at its top
@@ -37,6 +47,10 @@ public:
 protected:
     // FormShow: OK takes the focus when enabled; with Cancel hidden OK moves to its place.
     void showEvent(QShowEvent* event) override;
+
+private:
+    QHBoxLayout* buttonRow_ = nullptr;
+    QList<QWidget*> leftHolders_;
 };
 
 // The appearance the main window hands to a shared dialog. Such a dialog is made at its

@@ -1,10 +1,13 @@
 #include "ui/untFileDialog.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QPointer>
 #include <filesystem>
 #include <vector>
 
+#include "core/untHost.h"
 #include "ui/filenames.h"
 
 namespace pelm {
@@ -50,8 +53,60 @@ QStringList QtFileDialogs::getOpenFileNames(QWidget* parent, const QString& titl
 }
 
 QString QtFileDialogs::getSaveFileName(QWidget* parent, const QString& title, const QString& proposedName,
-                                       const QString& filter, QString* selectedFilter) {
-    return ResolveDecodedFileName(QFileDialog::getSaveFileName(parent, title, proposedName, filter, selectedFilter));
+                                       const QString& filter, QString* selectedFilter, const QString& defaultSuffix) {
+    SaveFileDialog dialog(parent, title, proposedName, filter, selectedFilter != nullptr ? *selectedFilter : QString(),
+                          defaultSuffix);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    if (selectedFilter != nullptr) *selectedFilter = dialog.selectedNameFilter();
+    return ResolveDecodedFileName(dialog.selectedFiles().value(0));
+}
+
+SaveFileDialog::SaveFileDialog(QWidget* parent, const QString& title, const QString& proposedName,
+                               const QString& filter, const QString& selectedFilter, const QString& defaultSuffix)
+    : QFileDialog(parent), defaultSuffix_(defaultSuffix) {
+    setOption(QFileDialog::DontUseNativeDialog);
+    setWindowTitle(title);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    if (!filter.isEmpty()) setNameFilters(filter.split(QStringLiteral(";;")));
+    if (!selectedFilter.isEmpty()) selectNameFilter(selectedFilter);
+    const QString suffix = FilterEntrySuffix(selectedNameFilter());
+    setDefaultSuffix(suffix.isEmpty() ? defaultSuffix_ : suffix);
+    const QFileInfo proposed(proposedName);
+    if (proposedName.isEmpty()) return;
+    if (proposed.isDir()) {
+        setDirectory(proposed.absoluteFilePath());
+    } else {
+        if (!proposed.path().isEmpty() && proposedName.contains(QLatin1Char('/'))) setDirectory(proposed.absolutePath());
+        selectFile(proposed.fileName());
+    }
+}
+
+void SaveFileDialog::accept() {
+    // The filter may have changed since the dialog opened: its extension is the one added.
+    const QString suffix = FilterEntrySuffix(selectedNameFilter());
+    setDefaultSuffix(suffix.isEmpty() ? defaultSuffix_ : suffix);
+    const QString chosen = selectedFiles().value(0);
+    const QFileInfo info(chosen);
+    if (!chosen.isEmpty() && !info.isDir() && !QFileInfo(info.absolutePath()).isDir()) {
+        QMessageBox::warning(this, windowTitle(), QString::fromStdString(MissingFolderText(info.absolutePath().toStdString())));
+        return;
+    }
+    QFileDialog::accept();  // asks before replacing an existing file
+}
+
+QString FilterEntrySuffix(const QString& entry) {
+    const qsizetype open = entry.lastIndexOf(QStringLiteral("("));
+    const qsizetype close = entry.lastIndexOf(QLatin1Char(')'));
+    const QString patterns = open >= 0 && close > open ? entry.mid(open + 1, close - open - 1) : entry;
+    const QString first = patterns.split(QLatin1Char(' '), Qt::SkipEmptyParts).value(0);
+    if (!first.startsWith(QStringLiteral("*.")) || first.size() < 3) return {};
+    const QString suffix = first.mid(2);
+    return suffix.contains(QLatin1Char('*')) || suffix.contains(QLatin1Char('?')) ? QString() : suffix;
+}
+
+std::string MissingFolderText(const std::string& folder) {
+    return "The folder \"" + folder + "\" does not exist.\nPlease check the path.";
 }
 
 IFileDialogs& FileDialogs() {
@@ -84,12 +139,21 @@ SaveDialogFn FileDialogSaveFn(QWidget* parent) {
         std::filesystem::path proposed(request.proposedName);
         if (!request.initialDir.empty() && !proposed.has_parent_path())
             proposed = std::filesystem::path(request.initialDir) / proposed;
-        const QString chosen = FileDialogs().getSaveFileName(owner.data(), QString::fromStdString(request.title),
-                                                             FileNameToQString(proposed.string()),
-                                                             entries.join(QStringLiteral(";;")), &selected);
+        const QString chosen = FileDialogs().getSaveFileName(
+            owner.data(), QString::fromStdString(request.title), FileNameToQString(proposed.string()),
+            entries.join(QStringLiteral(";;")), &selected, QString::fromStdString(request.defaultExtension).toLower());
         if (chosen.isEmpty()) return std::nullopt;
+        // Nothing makes a folder the user did not see: a name in a missing one is refused.
+        // Checked on the file system's bytes, so a folder whose name is no UTF-8 passes.
+        const std::string name = FileNameToStd(chosen);
+        const std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(name)).parent_path();
+        std::error_code error;
+        if (!std::filesystem::is_directory(folder, error)) {
+            Host().showError(MissingFolderText(folder.string()));
+            return std::nullopt;
+        }
         const qsizetype index = entries.indexOf(selected);
-        return SaveDialogChoice{FileNameToStd(chosen), index < 0 ? request.filterIndex : static_cast<int>(index) + 1};
+        return SaveDialogChoice{name, index < 0 ? request.filterIndex : static_cast<int>(index) + 1};
     };
 }
 

@@ -1,13 +1,13 @@
 #pragma once
 // The open and save dialogs, behind a seam: the program shows Qt's dialogs, tests install
 // answers of their own so that no dialog ever pops up during a test run.
+#include <QFileDialog>
 #include <QString>
 #include <QStringList>
+#include <string>
 #include <string_view>
 
 #include "core/untSave.h"
-
-class QWidget;
 
 namespace pelm {
 
@@ -18,10 +18,15 @@ public:
     // entry preselected on entry.
     virtual QStringList getOpenFileNames(QWidget* parent, const QString& title, const QString& folder,
                                          const QString& filter, const QString& selectedFilter) = 0;
-    // The chosen name, or empty on Cancel. The dialog asks before overwriting.
-    // *selectedFilter is the entry preselected on entry and the one chosen on return.
+    // The chosen name, or empty on Cancel. A name typed without extension gets the one of
+    // the chosen filter (defaultSuffix, without dot, under a filter that has no single
+    // extension) before the dialog asks about overwriting an existing file, so the
+    // question is about the file that will be written; a folder that does not exist is
+    // refused. *selectedFilter (may be nullptr) is the entry preselected on entry and the
+    // one chosen on return.
     virtual QString getSaveFileName(QWidget* parent, const QString& title, const QString& proposedName,
-                                    const QString& filter, QString* selectedFilter) = 0;
+                                    const QString& filter, QString* selectedFilter,
+                                    const QString& defaultSuffix) = 0;
 };
 
 // Qt's own dialogs.
@@ -30,8 +35,35 @@ public:
     QStringList getOpenFileNames(QWidget* parent, const QString& title, const QString& folder,
                                  const QString& filter, const QString& selectedFilter) override;
     QString getSaveFileName(QWidget* parent, const QString& title, const QString& proposedName,
-                            const QString& filter, QString* selectedFilter) override;
+                            const QString& filter, QString* selectedFilter, const QString& defaultSuffix) override;
 };
+
+// Qt's own save dialog as the program shows it (never the desktop's native one, whose
+// checks see the name before its extension is added): the extension of the chosen
+// filter, or the default suffix, is added to a name typed without one before the
+// overwrite question; a name in a folder that does not exist gets a message and the
+// dialog stays open.
+class SaveFileDialog : public QFileDialog {
+    Q_OBJECT
+public:
+    // filter: Qt entries joined by ";;"; proposedName: a folder, or a file name with or
+    // without its folder.
+    SaveFileDialog(QWidget* parent, const QString& title, const QString& proposedName, const QString& filter,
+                   const QString& selectedFilter, const QString& defaultSuffix);
+
+public slots:
+    void accept() override;
+
+private:
+    QString defaultSuffix_;
+};
+
+// The extension of a Qt filter entry's first pattern: "Trainings (*.vtg)" gives "vtg";
+// empty when that pattern is not "*.<ext>" ("All files (*)").
+QString FilterEntrySuffix(const QString& entry);
+
+// "The folder "<folder>" does not exist." and a hint.
+std::string MissingFolderText(const std::string& folder);
 
 // The installed dialogs (Qt's until SetFileDialogs is called; nullptr restores them).
 // Not owned.
@@ -46,7 +78,9 @@ void SetFileDialogs(IFileDialogs* dialogs);
 QStringList QtFilterEntries(std::string_view filter);
 
 // The save dialog of SaveTrainingDialog, shown through FileDialogs(). A proposed name
-// without a folder is proposed in the request's initial folder.
+// without a folder is proposed in the request's initial folder; the request's default
+// extension is the dialog's default suffix. A chosen name whose folder does not exist is
+// refused with a message (nothing is created), whatever dialog is installed.
 SaveDialogFn FileDialogSaveFn(QWidget* parent);
 
 }  // namespace pelm

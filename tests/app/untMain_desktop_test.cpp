@@ -87,11 +87,14 @@ public:
     QStringList getOpenFileNames(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
         return {};
     }
-    QString getSaveFileName(QWidget*, const QString& title, const QString&, const QString&, QString*) override {
+    QString getSaveFileName(QWidget*, const QString& title, const QString&, const QString&, QString*,
+                            const QString& defaultSuffix) override {
         titles << title;
+        suffixes << defaultSuffix;
         return answer_;
     }
     QStringList titles;
+    QStringList suffixes;  // what the dialog adds to a name typed without extension
 
 private:
     QString answer_;
@@ -214,6 +217,7 @@ TEST_F(DesktopFiles, SaveDesktopIsOnWithAWindowAndTakesTheDialogsNameWithItsExte
     SaveAnswer dialogs(QString::fromStdString(folder.file("D/plain")));
     main_->FileSaveDesktop->trigger();
     EXPECT_EQ(dialogs.titles, QStringList{QStringLiteral("Save desktop")});
+    EXPECT_EQ(dialogs.suffixes, QStringList{QStringLiteral("ved")});
     EXPECT_TRUE(fs::is_regular_file(folder.file("D/plain.ved")));
     EXPECT_EQ(main_->DesktopFileName, folder.file("D/plain.ved"));
 }

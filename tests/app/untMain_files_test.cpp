@@ -31,7 +31,10 @@ public:
         selectedFilters << selected;
         return openAnswer;
     }
-    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override { return {}; }
+    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*,
+                            const QString&) override {
+        return {};
+    }
     QStringList openAnswer;
     QStringList filters;
     QStringList selectedFilters;

@@ -134,7 +134,10 @@ public:
         ++asked;
         return answer;
     }
-    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override { return {}; }
+    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*,
+                            const QString&) override {
+        return {};
+    }
     QStringList answer;
     int asked = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFrame>
 #include <QPushButton>
 
@@ -69,6 +70,21 @@ TEST(PendingAppearance, ADialogMadeLaterTakesTheLastAppearanceHandedOut) {
     pending.Update(&later, first, clRed, 0x00203040, clWhite);
     EXPECT_EQ(later.font().pointSize(), 14);
     EXPECT_EQ(later.palette().color(QPalette::Window), QColor(0x40, 0x30, 0x20));
+}
+
+TEST(FormDialog, ButtonTextStaysReadableOnADarkPalette) {
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::Button, QColor(60, 60, 64));
+    dark.setColor(QPalette::ButtonText, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+    {
+        TFormDialog dialog;
+        dialog.UpdateAppearance(dialog.font(), clWindowText, clBtnFace, clWindow);
+        for (QPushButton* b : {dialog.btbOk, dialog.btbCancel})
+            EXPECT_EQ(b->palette().color(QPalette::ButtonText), QColor(230, 230, 230));
+    }
+    QApplication::setPalette(before);
 }
 
 }  // namespace

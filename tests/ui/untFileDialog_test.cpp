@@ -1,9 +1,23 @@
-// The save dialog seam: filters in Qt's form and the chosen filter mapped back to its index.
+// The save dialog seam: filters in Qt's form, the chosen filter mapped back to its index,
+// the extension the dialog adds before it checks a name, and Qt's own dialog driven the
+// way a user drives it (offscreen): the overwrite question and a folder that is missing.
 #include "ui/untFileDialog.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
 #include "core/untSave.h"
+#include "support/test_support.h"
 
 namespace pelm {
 namespace {
@@ -30,9 +44,10 @@ public:
         return {};
     }
     QString getSaveFileName(QWidget*, const QString&, const QString& proposedName, const QString& filter,
-                            QString* selectedFilter) override {
+                            QString* selectedFilter, const QString& defaultSuffix) override {
         proposed = proposedName;
         preselected = *selectedFilter;
+        suffix = defaultSuffix;
         *selectedFilter = filter.split(QStringLiteral(";;")).value(choose);
         return answer;
     }
@@ -40,20 +55,23 @@ public:
     QString answer;
     QString proposed;
     QString preselected;
+    QString suffix;
 };
 
 TEST(FileDialogSaveFn, ReturnsTheNameAndTheOneBasedIndexOfTheChosenFilter) {
     ChoosingDialogs dialogs;
     SetFileDialogs(&dialogs);
     const SaveDialogFn dialog = FileDialogSaveFn(nullptr);
-    SaveDialogRequest request{"Export training session", "/data", "morning", SaveFilterText(), 1, "VTG"};
-    dialogs.answer = QStringLiteral("/data/morning.xls");
+    test::TempFolder folder;
+    const std::string data = folder.path().string();
+    SaveDialogRequest request{"Export training session", data, "morning", SaveFilterText(), 1, "VTG"};
+    dialogs.answer = QString::fromStdString(data + "/morning.xls");
     dialogs.choose = 10;  // "Force curves, Excel worksheets"
     const std::optional<SaveDialogChoice> choice = dialog(request);
     ASSERT_TRUE(choice.has_value());
-    EXPECT_EQ(choice->fileName, "/data/morning.xls");
+    EXPECT_EQ(choice->fileName, data + "/morning.xls");
     EXPECT_EQ(choice->filterIndex, 11);
-    EXPECT_EQ(dialogs.proposed, QStringLiteral("/data/morning"));
+    EXPECT_EQ(dialogs.proposed, QString::fromStdString(data + "/morning"));
     EXPECT_EQ(dialogs.preselected, QStringLiteral("Trainings (*.vtg)"));
 
     request.proposedName = "/elsewhere/evening";  // a name with its folder keeps it
@@ -61,6 +79,125 @@ TEST(FileDialogSaveFn, ReturnsTheNameAndTheOneBasedIndexOfTheChosenFilter) {
     EXPECT_FALSE(dialog(request).has_value());
     EXPECT_EQ(dialogs.proposed, QStringLiteral("/elsewhere/evening"));
     SetFileDialogs(nullptr);
+}
+
+TEST(FileDialogSaveFn, GivesTheDialogTheDefaultExtensionAndRefusesAFolderThatIsMissing) {
+    ChoosingDialogs dialogs;
+    SetFileDialogs(&dialogs);
+    test::RecordingHost host;
+    test::TempFolder folder;
+    const std::string missing = folder.file("missing");
+    SaveDialogRequest request{"Export training session", folder.path().string(), "morning", SaveFilterText(), 1,
+                              "VTG"};
+    dialogs.answer = QString::fromStdString(missing + "/morning.vtg");
+    EXPECT_FALSE(FileDialogSaveFn(nullptr)(request).has_value());
+    EXPECT_EQ(dialogs.suffix, QStringLiteral("vtg"));
+    EXPECT_EQ(host.errors, std::vector<std::string>{MissingFolderText(missing)});
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    SetFileDialogs(nullptr);
+}
+
+TEST(FilterEntrySuffix, IsTheExtensionOfTheFirstPattern) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"Trainings (*.vtg)", "vtg"},
+        {"Fitlog export (*.fitlog)", "fitlog"},
+        {"pelm compatible files (*.vtg *.ini)", "vtg"},
+        {"All files (*)", ""},
+        {"All files (*.*)", ""},
+        {"No pattern", ""},
+    };
+    for (const auto& [entry, suffix] : cases)
+        EXPECT_EQ(FilterEntrySuffix(QString::fromUtf8(entry)), QString::fromUtf8(suffix)) << entry;
+}
+
+// Plays a user at Qt's save dialog: each step runs once the modal widget it expects is on
+// top. A step that types a name and accepts, or one that answers a message box.
+class DialogUser {
+public:
+    struct Step {
+        QString type;    // a name to type into the dialog, then Save
+        bool answerBox;  // or: answer the message box on top (No where it asks, else OK)
+    };
+    explicit DialogUser(std::vector<Step> steps) : steps_(std::move(steps)) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Turn(); });
+        timer_.start(20);
+        clock_.start();
+    }
+    QStringList boxes;  // the texts of the message boxes answered
+
+private:
+    void Turn() {
+        QWidget* top = QApplication::activeModalWidget();
+        if (clock_.elapsed() > 20000) {  // a broken build must not hang the run
+            if (top != nullptr) top->close();
+            return;
+        }
+        if (next_ >= steps_.size() || top == nullptr) return;
+        const Step& step = steps_[next_];
+        if (step.answerBox) {
+            auto* box = qobject_cast<QMessageBox*>(top);
+            if (box == nullptr) return;
+            boxes << box->text();
+            ++next_;
+            QAbstractButton* answer = box->button(QMessageBox::No);
+            (answer != nullptr ? answer : box->button(QMessageBox::Ok))->click();
+            return;
+        }
+        auto* dialog = qobject_cast<QFileDialog*>(top);
+        auto* edit = dialog != nullptr ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+        if (edit == nullptr) return;
+        // Typed as a user types: into the focused edit (which also drops the files the
+        // dialog selected for an earlier name).
+        QApplication::setActiveWindow(dialog);
+        edit->setFocus();
+        edit->setText(step.type);
+        ++next_;
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    }
+
+    std::vector<Step> steps_;
+    std::size_t next_ = 0;
+    QTimer timer_;
+    QElapsedTimer clock_;
+};
+
+TEST(QtSaveDialog, AsksBeforeReplacingTheFileWithTheFiltersExtensionAndRefusesAMissingFolder) {
+    test::TempFolder folder;
+    test::PutText(folder.file("x.vtg"), "an older training");
+    test::PutText(folder.file("x.xls"), "an older export");
+    const SaveDialogFn dialog = FileDialogSaveFn(nullptr);  // no dialogs installed: Qt's own
+    const SaveDialogRequest request{"Export training session", folder.path().string(), "morning", SaveFilterText(),
+                                    1, "VTG"};
+    {
+        // "x" under "Trainings" is x.vtg, which exists: asked, answered No; a name in a
+        // folder that does not exist is refused; "fresh" is taken as fresh.vtg.
+        DialogUser user({{QStringLiteral("x"), false},
+                         {{}, true},
+                         {QStringLiteral("missing/y"), false},
+                         {{}, true},
+                         {QStringLiteral("fresh"), false}});
+        const std::optional<SaveDialogChoice> choice = dialog(request);
+        ASSERT_TRUE(choice.has_value());
+        EXPECT_EQ(choice->fileName, folder.file("fresh.vtg"));
+        EXPECT_EQ(choice->filterIndex, 1);
+        ASSERT_EQ(user.boxes.size(), 2);
+        EXPECT_EQ(user.boxes[0], QStringLiteral("x.vtg already exists.\nDo you want to replace it?"));
+        EXPECT_EQ(user.boxes[1].toStdString(), MissingFolderText(folder.file("missing")));
+        EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
+    }
+    {
+        // Another filter, another extension: "x" under an Excel filter is x.xls.
+        SaveDialogRequest excel = request;
+        excel.filterIndex = 5;  // "Intervals, Excel worksheets"
+        DialogUser user({{QStringLiteral("x"), false}, {{}, true}, {QStringLiteral("fresh"), false}});
+        const std::optional<SaveDialogChoice> choice = dialog(excel);
+        ASSERT_TRUE(choice.has_value());
+        EXPECT_EQ(choice->fileName, folder.file("fresh.xls"));
+        EXPECT_EQ(choice->filterIndex, 5);
+        ASSERT_EQ(user.boxes.size(), 1);
+        EXPECT_EQ(user.boxes[0], QStringLiteral("x.xls already exists.\nDo you want to replace it?"));
+    }
+    EXPECT_EQ(test::FileText(folder.file("x.vtg")), "an older training");
 }
 
 }  // namespace

@@ -91,7 +91,7 @@ void TfrmChart::CopyChart(bool toFile) {
     QString chosenFilter;
     QString name = FileDialogs().getSaveFileName(this, QStringLiteral("Save chart as file"),
                                                  folder.isEmpty() ? base : folder + QLatin1Char('/') + base,
-                                                 filter, &chosenFilter);
+                                                 filter, &chosenFilter, QStringLiteral("bmp"));
     if (name.isEmpty()) return;
     if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".bmp");
     QString error;

@@ -5,7 +5,6 @@
 
 #include "core/untFiles.h"
 #include "platform/datetime.h"
-#include "platform/format.h"
 
 namespace pelm {
 
@@ -37,7 +36,7 @@ NewRowEdits EditsFromRecord(const TTraining& record) {
 
 void ApplyEdits(TTraining& record, const NewRowEdits& edits) {
     // Converted first: a bad weight changes nothing.
-    const int weight = StrToInt(edits.Weight);
+    const std::int32_t weight = TypedRowerWeight(edits.Weight, "Weight");
     bool changed = false;
     auto take = [&changed](auto& field, auto value) {
         if (field != value) changed = true;

@@ -30,7 +30,8 @@ struct NewRowEdits {
 };
 NewRowEdits EditsFromRecord(const TTraining& record);
 // Copies the edits into the record; sets the modified flag when a value changed. A
-// weight that is no integer raises ConvertError and leaves the record as it was.
+// weight that is no integer raises ConvertError, one outside MinRowerWeight..
+// MaxRowerWeight WeightRangeError; either leaves the record as it was.
 void ApplyEdits(TTraining& record, const NewRowEdits& edits);
 
 // A file the dialog may take as a user file: user content and no recorded data.

@@ -56,13 +56,17 @@ TfrmNewRow::TfrmNewRow(QWidget* parent, NewRowSeams seams) : TFormDialog(parent)
     cmbSprocket->setObjectName(QStringLiteral("cmbSprocket"));
     form->addRow(QStringLiteral("&Title"), edtTitle);
     form->addRow(QStringLiteral("&Name"), edtName);
-    form->addRow(QStringLiteral("&Weight"), weightRow);
+    // The label's mnemonic needs the edit itself as buddy: the row's layout cannot take it.
+    lblWeight = new QLabel(QStringLiteral("&Weight"), ClientArea);
+    lblWeight->setBuddy(edtWeight);
+    form->addRow(lblWeight, weightRow);
     form->addRow(QStringLiteral("&Gender"), cmbGender);
     form->addRow(QStringLiteral("&Boat"), cmbBoat);
     form->addRow(QStringLiteral("&Sprocket"), cmbSprocket);
-    btnOpen = new QPushButton(QStringLiteral("O&pen ..."), pnlButtons);
+    btnOpen = new QPushButton(QStringLiteral("O&pen ..."));
     btnOpen->setObjectName(QStringLiteral("btnOpen"));
-    btnOpen->setGeometry(6, 6, 90, 25);
+    btnOpen->resize(90, 25);
+    AddLeftButton(btnOpen);
     connect(btnOpen, &QPushButton::clicked, this, [this] { OpenUserFile("?"); });
     PrepareNewSessionRecord(record_);
     WriteEdits();
@@ -160,8 +164,7 @@ void TfrmNewRow::UpdateAppearance(const QFont& font, TColor fontColor, TColor fo
     const int rowHeight = textHeight > 16 ? textHeight + 13 : 25;
     for (QWidget* w : std::initializer_list<QWidget*>{edtTitle, edtName, edtWeight, cmbGender, cmbBoat, cmbSprocket})
         w->setFixedHeight(rowHeight);
-    pnlButtons->setFixedHeight(rowHeight + 15);
-    for (QPushButton* b : {btnOpen, btbOk, btbCancel}) b->resize(b->width(), rowHeight);
+    SetButtonPanelHeight(rowHeight + 15, rowHeight);
     adjustSize();
 }
 

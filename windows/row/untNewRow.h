@@ -35,7 +35,8 @@ public:
     // is. True when a file was taken. A file loaded before the dialog is shown stays for
     // that showing.
     bool OpenUserFile(const std::string& fileName);
-    // Controls -> record (OK); raises ConvertError for a weight that is no integer.
+    // Controls -> record (OK); raises ConvertError for a weight that is no integer or
+    // outside MinRowerWeight..MaxRowerWeight (WeightRangeError).
     void ReadEdits();
     // Record -> controls, and the user level's say on the controls.
     void WriteEdits();
@@ -44,6 +45,7 @@ public:
     QLineEdit* edtTitle = nullptr;
     QLineEdit* edtName = nullptr;
     QLineEdit* edtWeight = nullptr;
+    QLabel* lblWeight = nullptr;
     QLabel* lblKgs = nullptr;
     QComboBox* cmbGender = nullptr;
     QComboBox* cmbBoat = nullptr;

@@ -123,7 +123,7 @@ std::optional<WorkoutField> WorkoutComboField(int tag);
 std::size_t WorkoutFieldOffset(std::int32_t TVtgIni::*field);
 
 constexpr int kWeightEditTag = 2;
-// Every edited value but the weight is kept to what the device fields hold.
+// Every edited value is kept to what the device fields hold, the weight to a rower's.
 std::int32_t ClampWorkoutValue(int editTag, std::int64_t value);
 
 // Seconds of a time typed as a time of day ("h", "h:nn" or "h:nn:ss" with the locale's
@@ -136,7 +136,9 @@ std::string FormatTimeText(std::int32_t seconds);
 std::optional<std::string> WorkoutEditText(const TVtgIni& settings, int tag);
 // Stores an edit's text: integers by the standard conversion (ConvertError for a text
 // that is no integer, nothing stored), times by ParseTimeText; clamped; the work and rest
-// periods are copied into the work and rest values. True when a field changed.
+// periods are copied into the work and rest values. A weight outside MinRowerWeight..
+// MaxRowerWeight is refused, not clamped (WeightRangeError, nothing stored). True when a
+// field changed.
 bool StoreWorkoutEdit(TVtgIni& settings, int tag, std::string_view text);
 // Stores a combo box's item index; a negative index (no item) stores nothing.
 bool StoreWorkoutCombo(TVtgIni& settings, int tag, int index);

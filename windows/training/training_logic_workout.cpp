@@ -65,7 +65,7 @@ std::size_t WorkoutFieldOffset(std::int32_t TVtgIni::*field) {
 
 std::int32_t ClampWorkoutValue(int editTag, std::int64_t value) {
     if (editTag == kWeightEditTag)
-        return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+        return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, MinRowerWeight, MaxRowerWeight));
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, 0, 65535));
 }
 
@@ -125,6 +125,7 @@ bool SetIfChanged(std::int32_t& field, std::int32_t value) {
 bool StoreWorkoutEdit(TVtgIni& settings, int tag, std::string_view text) {
     const auto field = WorkoutEditField(tag, settings);
     if (!field) return false;
+    if (tag == kWeightEditTag) return SetIfChanged(settings.Weight, TypedRowerWeight(text, "Weight"));
     const std::int64_t typed = field->isTime ? ParseTimeText(text) : StrToInt(text);
     const std::int32_t value = ClampWorkoutValue(tag, typed);
     bool changed = SetIfChanged(settings.*(field->field), value);

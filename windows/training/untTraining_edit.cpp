@@ -77,7 +77,10 @@ void TfrmTraining::ConnectWorkout() {
     for (QLineEdit* edit : {edtWeight, edtLimitValue, edtWorkPeriod, edtRestPeriod, edtStartValue, edtStepValue, edtRestValue}) {
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
-            if (!text.isEmpty() && WorkoutControlEnter()) edtEditExit(edit);
+            if (text.isEmpty() || !WorkoutControlEnter()) return;
+            // A weight is taken when the edit is left: on its way to 75 it is 7 first, which
+            // no rower weighs.
+            if (edit != edtWeight) edtEditExit(edit);
         });
         connect(edit, &QLineEdit::editingFinished, this, [this, edit] { edtEditExit(edit); });
     }
@@ -211,6 +214,11 @@ void TfrmTraining::edtEditExit(QLineEdit* edit) {
     bool changed = false;
     try {
         changed = StoreWorkoutEdit(record_.Ini, Tag(edit), edit->text().toStdString());
+    } catch (const WeightRangeError& e) {
+        // Nothing was stored: the edit shows the weight the training still has.
+        Host().showError(e.what());
+        UpdateWorkoutControls();
+        return;
     } catch (const std::exception&) {
         // The text stays for the user to correct; nothing was stored.
         Host().showError("'" + edit->text().toStdString() + "' is not a valid integer value.");

@@ -185,14 +185,15 @@ public:
         return {};
     }
     QString getSaveFileName(QWidget*, const QString& title, const QString& proposed, const QString& filter,
-                            QString*) override {
+                            QString*, const QString& defaultSuffix) override {
         titles << title;
         proposals << proposed;
         filters << filter;
+        suffixes << defaultSuffix;
         return answer;
     }
     QString answer;
-    QStringList titles, proposals, filters;
+    QStringList titles, proposals, filters, suffixes;
 };
 
 TEST_F(ChartWindowTest, CopyChartGivesAFramedSixteenColourImageOfTheWindow) {
@@ -222,6 +223,7 @@ TEST_F(ChartWindowTest, CopyChartGivesAFramedSixteenColourImageOfTheWindow) {
     window->CopyChart(true);
     SetFileDialogs(nullptr);
     EXPECT_EQ(dialogs.titles, QStringList{QStringLiteral("Save chart as file")});
+    EXPECT_EQ(dialogs.suffixes, QStringList{QStringLiteral("bmp")});
     QFile file(QString::fromStdString(folder.file("chart.bmp")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
@@ -98,6 +99,37 @@ TEST(NewRowRecord, AWeightThatIsNoIntegerChangesNothing) {
     }
 }
 
+TEST(NewRowRecord, AWeightOutsideARowersIsRefusedWithTheFieldAndTheRange) {
+    struct Case {
+        const char* typed;
+        bool taken;
+    };
+    const Case cases[] = {{"19", false}, {"20", true}, {"250", true}, {"251", false}, {"-20", false}};
+    for (const Case& c : cases) {
+        TTraining t;
+        PrepareNewSessionRecord(t);
+        t.Ini.Weight = 70;
+        NewRowEdits e = EditsFromRecord(t);
+        e.Title = "changed";
+        e.Weight = c.typed;
+        if (c.taken) {
+            ApplyEdits(t, e);
+            EXPECT_EQ(t.Ini.Weight, std::stoi(c.typed));
+            EXPECT_EQ(t.Header.Title.str(), "changed");
+            continue;
+        }
+        try {
+            ApplyEdits(t, e);
+            ADD_FAILURE() << c.typed << " was taken";
+        } catch (const WeightRangeError& error) {
+            EXPECT_STREQ(error.what(), "Weight must be between 20 and 250 kg.");
+        }
+        EXPECT_EQ(t.Ini.Weight, 70) << c.typed;
+        EXPECT_NE(t.Header.Title.str(), "changed") << c.typed;
+        EXPECT_EQ(t.Header.Modified, 0) << c.typed;
+    }
+}
+
 // Files written in a folder of the test's own.
 class UserFiles : public ::testing::Test {
 protected:
@@ -162,7 +194,10 @@ public:
         folders << folder;
         return answer;
     }
-    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*) override { return {}; }
+    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*,
+                            const QString&) override {
+        return {};
+    }
     QStringList answer;
     QStringList titles;
     QStringList folders;
@@ -242,6 +277,48 @@ TEST_F(NewRowDialog, OkTakesTheEditsAndABadWeightKeepsTheDialogOpen) {
     EXPECT_NE(d.edtName->text(), "Dirk");
     EXPECT_EQ(d.Record().Header.Modified, 0);
     d.reject();
+}
+
+TEST_F(NewRowDialog, ANegativeWeightKeepsTheDialogOpenWithTheRange) {
+    TfrmNewRow d(nullptr, Seams());
+    d.show();
+    d.edtWeight->setText(QStringLiteral("-20"));
+    d.btbOk->click();
+    EXPECT_EQ(host.errors, std::vector<std::string>{"Weight must be between 20 and 250 kg."});
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(d.result(), 0);
+    EXPECT_NE(d.Record().Ini.Weight, -20);
+    d.reject();
+}
+
+TEST_F(NewRowDialog, OkIsVisibleBesideOpenAndTheWeightLabelLeadsToTheEdit) {
+    // At the size the dialog opens with, with the design font and with a large one.
+    for (const int points : {0, 16}) {
+        TfrmNewRow d(nullptr, Seams());
+        if (points > 0) {
+            QFont big = d.font();
+            big.setPointSize(points);
+            d.UpdateAppearance(big, 0, 0xFFFFFF, 0xFFFFFF);
+        }
+        d.show();
+        QApplication::processEvents();
+        SCOPED_TRACE(points);
+        const QRect dialog = d.rect();
+        const auto placed = [&d](QWidget* w) { return QRect(w->mapTo(&d, QPoint(0, 0)), w->size()); };
+        for (QPushButton* b : {d.btbOk, d.btbCancel, d.btnOpen}) {
+            EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString();
+            EXPECT_TRUE(dialog.contains(placed(b))) << b->objectName().toStdString();
+            EXPECT_GE(b->height(), 25) << b->objectName().toStdString();
+        }
+        EXPECT_FALSE(placed(d.btnOpen).intersects(placed(d.btbOk)));
+        EXPECT_FALSE(placed(d.btnOpen).intersects(placed(d.btbCancel)));
+        EXPECT_EQ(QApplication::widgetAt(d.btbOk->mapToGlobal(d.btbOk->rect().center())), d.btbOk);
+        d.reject();
+    }
+    TfrmNewRow d(nullptr, Seams());
+    ASSERT_NE(d.lblWeight, nullptr);
+    EXPECT_EQ(d.lblWeight->text(), QStringLiteral("&Weight"));
+    EXPECT_EQ(d.lblWeight->buddy(), d.edtWeight);
 }
 
 TEST_F(NewRowDialog, AUserFileHandedInBeforeShowingStaysForThatShowing) {

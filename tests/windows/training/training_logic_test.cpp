@@ -243,7 +243,7 @@ TEST(WorkoutControls, TagsNameTheStoredSettingsFields) {
     EXPECT_FALSE(WorkoutComboField(8));
 }
 
-TEST(WorkoutControls, TypedValuesAreClampedExceptTheWeightAndTimesParsed) {
+TEST(WorkoutControls, TypedValuesAreClampedTimesParsedAndAWeightOutsideARowersRefused) {
     TVtgIni ini{};
     InitTrainingSettings(ini);
     ini.LimitKind = 2;
@@ -252,10 +252,11 @@ TEST(WorkoutControls, TypedValuesAreClampedExceptTheWeightAndTimesParsed) {
     EXPECT_FALSE(StoreWorkoutEdit(ini, 3, "65535"));  // unchanged: nothing to mark
     EXPECT_TRUE(StoreWorkoutEdit(ini, 3, "-5"));
     EXPECT_EQ(ini.LimitDistance, 0);
-    EXPECT_TRUE(StoreWorkoutEdit(ini, 2, "70000"));
-    EXPECT_EQ(ini.Weight, 70000);
+    EXPECT_TRUE(StoreWorkoutEdit(ini, 2, "70"));
+    EXPECT_EQ(ini.Weight, 70);
+    EXPECT_THROW(StoreWorkoutEdit(ini, 2, "70000"), WeightRangeError);
     EXPECT_THROW(StoreWorkoutEdit(ini, 2, "80kg"), ConvertError);
-    EXPECT_EQ(ini.Weight, 70000);
+    EXPECT_EQ(ini.Weight, 70);
 
     ini.LimitKind = 3;
     EXPECT_TRUE(StoreWorkoutEdit(ini, 3, "1:30"));
@@ -283,6 +284,31 @@ TEST(WorkoutControls, TypedValuesAreClampedExceptTheWeightAndTimesParsed) {
     ini.LimitKind = 7;
     EXPECT_FALSE(WorkoutEditText(ini, 3));
     EXPECT_FALSE(StoreWorkoutEdit(ini, 3, "12"));
+}
+
+TEST(WorkoutControls, TheWeightKeepsToARowersRangeWithItsExactBounds) {
+    struct Case {
+        const char* typed;
+        bool taken;
+    };
+    const Case cases[] = {{"19", false}, {"20", true}, {"250", true}, {"251", false}, {"-20", false}, {"0", false}};
+    for (const Case& c : cases) {
+        TVtgIni ini{};
+        InitTrainingSettings(ini);
+        const std::int32_t before = ini.Weight;
+        if (c.taken) {
+            EXPECT_TRUE(StoreWorkoutEdit(ini, kWeightEditTag, c.typed)) << c.typed;
+            EXPECT_EQ(ini.Weight, std::stoi(c.typed));
+        } else {
+            try {
+                StoreWorkoutEdit(ini, kWeightEditTag, c.typed);
+                ADD_FAILURE() << c.typed << " was taken";
+            } catch (const WeightRangeError& e) {
+                EXPECT_STREQ(e.what(), "Weight must be between 20 and 250 kg.");
+            }
+            EXPECT_EQ(ini.Weight, before) << c.typed;
+        }
+    }
 }
 
 TEST(ParseTimeText, ReadsATimeOfDayAndGivesZeroForAnythingElse) {

@@ -69,7 +69,7 @@ public:
         return {};
     }
     QString getSaveFileName(QWidget*, const QString& title, const QString& proposedName, const QString& filter,
-                            QString* selectedFilter) override {
+                            QString* selectedFilter, const QString&) override {
         titles << title;
         proposed << proposedName;
         filters = filter.split(QStringLiteral(";;"));
@@ -195,9 +195,35 @@ TEST_F(TrainingWindowTest, WorkoutEditWithoutAnIntegerChangesNothing) {
     EXPECT_EQ(window->edtWeight->text(), QStringLiteral("7x"));
     ASSERT_EQ(messages.errors.size(), 1u);
     EXPECT_EQ(window->TrainingRecord().Header.Modified, 0);
-    window->edtWeight->setText(QStringLiteral("70000"));
+    window->edtWeight->setText(QStringLiteral("70"));
     window->edtEditExit(window->edtWeight);
-    EXPECT_EQ(window->TrainingRecord().Ini.Weight, 70000);
+    EXPECT_EQ(window->TrainingRecord().Ini.Weight, 70);
+    EXPECT_EQ(window->TrainingRecord().Header.Modified, 1);
+}
+
+TEST_F(TrainingWindowTest, AWeightNoRowerHasIsRefusedWithTheRangeAndChangesNothing) {
+    auto window = Open("vtg/zero_counts.vtg");
+    window->TrainingRecord().Header.ContentType = ContentUser;
+    ResetTraining(window->TrainingRecord());  // empty: the reset guard does not ask
+    window->TrainingRecord().Header.Modified = 0;
+    window->UpdateTraining();
+    // Typing goes through 2 and 25 on its way to 251: none of them is taken while typing.
+    for (const char* typed : {"2", "25", "251"}) {
+        window->edtWeight->setText(QString::fromUtf8(typed));
+        emit window->edtWeight->textEdited(window->edtWeight->text());
+    }
+    EXPECT_EQ(window->TrainingRecord().Ini.Weight, 75);
+    EXPECT_TRUE(messages.errors.empty());
+    emit window->edtWeight->editingFinished();  // leaving the edit
+    EXPECT_EQ(messages.errors, std::vector<std::string>{"Weight must be between 20 and 250 kg."});
+    EXPECT_EQ(window->TrainingRecord().Ini.Weight, 75);
+    EXPECT_EQ(window->TrainingRecord().Header.Modified, 0);
+    EXPECT_EQ(window->edtWeight->text(), QStringLiteral("75"));  // what the training still has
+    EXPECT_EQ(host.changes, 0);
+
+    window->edtWeight->setText(QStringLiteral("250"));
+    emit window->edtWeight->editingFinished();
+    EXPECT_EQ(window->TrainingRecord().Ini.Weight, 250);
     EXPECT_EQ(window->TrainingRecord().Header.Modified, 1);
 }
 
@@ -344,6 +370,7 @@ TEST_F(TrainingWindowTest, SaveAsAsksWithTheSaveFiltersAndAnExportLeavesTheTrain
     const std::string own = folder.file("run.vtg");
     const auto ownBytes = test::FileBytes(own);
 
+    fs::create_directory(folder.file("out"));  // the dialog takes only folders that exist
     dialogs.answer = QString::fromStdString(folder.file("out/strokes"));  // no extension typed
     dialogs.chooseFilter = 9;  // "Stroke data, Text files"
     EXPECT_TRUE(window->SaveTrainingAs(std::string()));
