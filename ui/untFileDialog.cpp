@@ -146,8 +146,8 @@ SaveDialogFn FileDialogSaveFn(QWidget* parent) {
         // Nothing makes a folder the user did not see: a name in a missing one is refused.
         // Checked on the file system's bytes, so a folder whose name is no UTF-8 passes.
         const std::string name = FileNameToStd(chosen);
-        const std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(name)).parent_path();
         std::error_code error;
+        const std::filesystem::path folder = std::filesystem::absolute(std::filesystem::path(name), error).parent_path();
         if (!std::filesystem::is_directory(folder, error)) {
             Host().showError(MissingFolderText(folder.string()));
             return std::nullopt;
