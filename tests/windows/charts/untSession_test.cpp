@@ -74,6 +74,9 @@ protected:
         return *window_;
     }
     TTraining& Selected() { return registry.trainings[static_cast<std::size_t>(window_->SelectedIndex())]; }
+    // Header fields are packed: read them as values.
+    int Current() { return Selected().Header.CurrentStroke; }
+    int Mode() { return Selected().Header.DisplayMode; }
     double StrokeValue(int param) const { return window_->StrokeValues->GetItem(param).Value; }
     double SessionValue(int param) const { return window_->SessionValues->GetItem(param).Value; }
 
@@ -152,7 +155,7 @@ TEST_F(SessionWindow, CaptionFollowsTheChosenTraining) {
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Session Tuesday"));
     EXPECT_EQ(w.SelectedIndex(), 1);
     // The window never changes which trainings are active.
-    EXPECT_EQ(registry.trainings[0].Header.Active, 1);
+    EXPECT_EQ(int{registry.trainings[0].Header.Active}, 1);
     // A refill keeps the choice while it exists.
     w.FillTrainings(false);
     EXPECT_EQ(w.cmbTraining->currentIndex(), 1);
@@ -193,15 +196,15 @@ TEST_F(SessionWindow, AverageButtonTogglesTheDisplayModeAndLeavesIntervalsForStr
     const QString strokeHint = w.btbAverage->toolTip();
     EXPECT_EQ(strokeHint, QStringLiteral("Average"));
     w.btbAverageClick();
-    EXPECT_EQ(Selected().Header.DisplayMode, 1);
+    EXPECT_EQ(Mode(), 1);
     EXPECT_EQ(w.btbAverage->toolTip(), QStringLiteral("Strokes"));
     EXPECT_FALSE(w.btbNext->isEnabled());
     w.btbAverageClick();
-    EXPECT_EQ(Selected().Header.DisplayMode, 0);
+    EXPECT_EQ(Mode(), 0);
     EXPECT_EQ(w.btbAverage->toolTip(), QStringLiteral("Average"));
     Selected().Header.DisplayMode = 2;
     w.btbAverageClick();
-    EXPECT_EQ(Selected().Header.DisplayMode, 0);
+    EXPECT_EQ(Mode(), 0);
     EXPECT_EQ(registry.changes, 3);  // every window showing the training follows
 }
 
@@ -209,20 +212,20 @@ TEST_F(SessionWindow, SteppingMovesTheCurveTheMarkerAndTheValues) {
     registry.trainings = {Rowed("Monday", 8)};
     TfrmSession& w = Open();
     w.btbNextClick();
-    EXPECT_EQ(Selected().Header.CurrentStroke, 2);
+    EXPECT_EQ(Current(), 2);
     EXPECT_EQ(w.metCurve->text(), QStringLiteral("2"));
     EXPECT_DOUBLE_EQ(StrokeValue(1), 102.0);
     w.btbLastClick();
-    EXPECT_EQ(Selected().Header.CurrentStroke, 8);
+    EXPECT_EQ(Current(), 8);
     EXPECT_EQ(w.sbrCurves->value(), 8);
     w.sbrCurves->setValue(3);
-    EXPECT_EQ(Selected().Header.CurrentStroke, 3);
+    EXPECT_EQ(Current(), 3);
     // A typed number; text that is none changes nothing and Current is written back.
     for (const char* text : {"6", "", "x", "99"}) {
         w.metCurve->setText(QString::fromUtf8(text));
         w.metCurveExit();
     }
-    EXPECT_EQ(Selected().Header.CurrentStroke, 6);
+    EXPECT_EQ(Current(), 6);
     EXPECT_EQ(w.metCurve->text(), QStringLiteral("6"));
     // The stroke chart's last series is the marker at the current stroke.
     const ChartModel& strokes = w.StrokeChartData();
@@ -230,7 +233,7 @@ TEST_F(SessionWindow, SteppingMovesTheCurveTheMarkerAndTheValues) {
     ASSERT_FALSE(strokes.series.back().points.empty());
     EXPECT_DOUBLE_EQ(strokes.series.back().points.front().x, 6.0);
     w.btbFirstClick();
-    EXPECT_EQ(Selected().Header.CurrentStroke, 1);
+    EXPECT_EQ(Current(), 1);
 }
 
 TEST_F(SessionWindow, DeletingACurveMarksTheTrainingModifiedAndStepsBack) {
@@ -238,9 +241,9 @@ TEST_F(SessionWindow, DeletingACurveMarksTheTrainingModifiedAndStepsBack) {
     registry.trainings[0].Header.CurrentStroke = 5;
     TfrmSession& w = Open();
     w.btbDeleteClick();
-    EXPECT_EQ(Selected().Curves[5].HasData, 0);
-    EXPECT_EQ(Selected().Header.CurrentStroke, 4);
-    EXPECT_EQ(Selected().Header.Modified, 1);
+    EXPECT_EQ(int{Selected().Curves[5].HasData}, 0);
+    EXPECT_EQ(Current(), 4);
+    EXPECT_EQ(int{Selected().Header.Modified}, 1);
     EXPECT_EQ(registry.modified, std::vector<int>{0});
     EXPECT_EQ(w.metCurve->text(), QStringLiteral("4"));
 }
@@ -254,7 +257,7 @@ TEST_F(SessionWindow, PlaybackRunsToTheLastStrokeAndStops) {
     ASSERT_TRUE(w.Playing());
     EXPECT_EQ(w.btbPlay->toolTip(), QStringLiteral("Stop"));
     for (int tick = 0; tick < 3; ++tick) w.tmrPlayTimer();
-    EXPECT_EQ(Selected().Header.CurrentStroke, 4);
+    EXPECT_EQ(Current(), 4);
     EXPECT_TRUE(w.Playing());
     w.tmrPlayTimer();
     EXPECT_FALSE(w.Playing());
@@ -285,8 +288,12 @@ TEST_F(SessionWindow, EmptyYAxisRemovesItsSeriesAndTitleAverageTwiceRestores) {
     // The menu shows the choice.
     w.popDataPopup();
     for (QAction* a : w.YAxis1->actions()) {
-        if (a->data().toInt() == 1 && !a->isSeparator()) EXPECT_TRUE(a->isChecked());
-        if (a->data().toInt() == kMenuAverage) EXPECT_FALSE(a->isChecked());
+        if (a->data().toInt() == 1 && !a->isSeparator()) {
+            EXPECT_TRUE(a->isChecked());
+        }
+        if (a->data().toInt() == kMenuAverage) {
+            EXPECT_FALSE(a->isChecked());
+        }
     }
 }
 
