@@ -183,12 +183,12 @@ TEST_F(ResultsDialogTest, IntervalWorkoutsShowTheirIntervalsAboveTheSplits) {
     EXPECT_TRUE(dialog.btbCancel->isHidden());
 }
 
-TEST_F(ResultsDialogTest, AnEmptyTrainingShowsZerosTheUntouchedBestTimeAndOneEmptyIntervalRow) {
+TEST_F(ResultsDialogTest, AnEmptyTrainingShowsZerosAlsoForTheBestTimeAndOneEmptyIntervalRow) {
     dialog.SetTraining(TrainingWith({}, 4));
     EXPECT_EQ(dialog.windowTitle(), "Results for Monday");
     EXPECT_EQ(dialog.edtMaxPower->text(), "0 W");
     EXPECT_EQ(dialog.edtAvgDriveRecover->text(), "0.00");
-    EXPECT_EQ(dialog.edtMax500m->text(), "n/a m:s");
+    EXPECT_EQ(dialog.edtMax500m->text(), "00:00.0 m:s");
     const TextGrid& grid = dialog.sgdIntervals.grid();
     ASSERT_EQ(grid.RowCount(), 2);
     for (int col = 0; col < grid.ColCount(); ++col) EXPECT_EQ(grid.Cell(col, 1), "") << col;
