@@ -467,13 +467,25 @@ void TfrmSession::UpdateDataArea() {
     model.right.titleAngle = 90;
     for (ChartAxis* axis : {&model.bottom, &model.left, &model.right}) axis->lineColor = lines;
     const TTraining* t = SelectedTraining();
+    extended_ = false;
     if (t != nullptr) {
         setWindowTitle(QStringLiteral("Session ") + QString::fromStdString(t->Header.Title.str()));
         SetAxisLook(model.bottom, Choice.DataX, lines, "X");
         SetAxisLook(model.left, Choice.DataY, lines, "Y");
         SetAxisLook(model.right, Choice.DataZ, lines, "Z");
-        if (t->Strokes.size() > 1)
-            BuildStrokeChart(model, *t, SessionStrokeChartOptions(Choice, Host()->InverseColor()));
+        const StrokeChartOptions options = SessionStrokeChartOptions(Choice, Host()->InverseColor());
+        const StrokeStamp now{t, Choice, options.inverseRight, lines,
+                              model.bottom.title + '\n' + model.left.title + '\n' + model.right.title};
+        if (t->Strokes.size() > 1 && updater_ != nullptr && now == built_) {
+            strokeRenderer_->Update([this, t](ChartModel& shown) { updater_->Update(shown, *t); });
+            extended_ = true;
+        } else if (t->Strokes.size() > 1) {
+            updater_ = std::make_unique<StrokeChartUpdater>(options);
+            updater_->Build(model, *t);
+            built_ = now;
+        } else {
+            updater_.reset();
+        }
 
         for (int p = 0; p < TrainingParameterCount; ++p) {
             if (TrainingParameters[static_cast<std::size_t>(p)].Order == -1) continue;
@@ -486,8 +498,10 @@ void TfrmSession::UpdateDataArea() {
             StrokeValues->SetValue(p, false, values[static_cast<std::size_t>(p)]);
         }
         StrokeValues->UpdateAreas();
+    } else {
+        updater_.reset();
     }
-    strokeRenderer_->Render(std::move(model));
+    if (!extended_) strokeRenderer_->Render(std::move(model));
 }
 
 const ChartModel& TfrmSession::CurveChartData() const { return Renderer()->model(); }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/chartmodel.h"
+#include "core/untCharts.h"
 #include "ui/untWindowInterfaces.h"
 #include "windows/charts/curve_browser.h"
 #include "windows/charts/session_logic.h"
@@ -139,6 +140,26 @@ private:
     void Browse(Step step);
 
     QtChartRenderer* strokeRenderer_ = nullptr;
+    // What the stroke chart was built from. A step only moves the marker, and a rowed
+    // stroke only adds points: while these stay, the chart is updated in place instead of
+    // being built again from every stroke.
+    struct StrokeStamp {
+        const TTraining* training = nullptr;
+        SessionChartChoice choice;
+        bool inverseZ = false;
+        TColor lines = 0;
+        std::string titles;
+        bool operator==(const StrokeStamp&) const = default;
+    };
+    StrokeStamp built_;
+    std::unique_ptr<StrokeChartUpdater> updater_;
+    bool extended_ = false;
+
+public:
+    // Whether the last UpdateDataArea updated the stroke chart in place.
+    bool LastStrokeChartExtended() const { return extended_; }
+
+private:
     QHBoxLayout* dataRow_ = nullptr;  // the stroke chart and the session values
 };
 

@@ -22,6 +22,7 @@
 #include "core/untCompute.h"
 #include "core/untVtr.h"
 #include "support/chart_fake_host.h"
+#include "support/chart_points.h"
 #include "support/test_support.h"
 #include "ui/chartrenderer.h"
 #include "ui/untFileDialog.h"
@@ -363,6 +364,38 @@ TEST_F(SessionWindow, ForceCurveChartIsSquareAndDrawsTheCurveInTheTrainingsColou
     // Well above the curve's peak the plot is empty.
     const QPointF above = w.Renderer()->PixelOf(peak.x, 700.0);
     EXPECT_NE(image.pixelColor(above.toPoint()), QColor(Qt::red));
+}
+
+TEST_F(SessionWindow, AStepUpdatesTheStrokeChartInPlaceAsAFreshWindowDrawsIt) {
+    registry.trainings = {Rowed("Monday", 30)};
+    TfrmSession& w = Open();
+    w.DataPopupClick(1, kMenuAverage);
+    w.btbNextClick();
+    w.btbNextClick();
+    EXPECT_TRUE(w.LastStrokeChartExtended());
+    const ChartModel shown = w.StrokeChartData();
+    TfrmSession fresh(nullptr, registry);
+    fresh.resize(900, 640);
+    fresh.LoadSettings("", TWindowSizeMode{});
+    fresh.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
+    fresh.FillTrainings(true);
+    fresh.Choice = w.Choice;
+    fresh.UpdateDataArea();
+    EXPECT_FALSE(fresh.LastStrokeChartExtended());
+    const ChartModel& built = fresh.StrokeChartData();
+    EXPECT_EQ(shown.bottom, built.bottom);
+    EXPECT_EQ(shown.left, built.left);
+    EXPECT_EQ(shown.right, built.right);
+    ASSERT_EQ(shown.series.size(), built.series.size());
+    for (std::size_t k = 0; k < shown.series.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(test::Xs(shown.series[k]), test::Xs(built.series[k]));
+        EXPECT_EQ(test::Ys(shown.series[k]), test::Ys(built.series[k]));
+    }
+    EXPECT_DOUBLE_EQ(shown.series.back().points.front().x, 3.0);
+    // Another parameter builds the chart again.
+    w.DataPopupClick(1, 5);
+    EXPECT_FALSE(w.LastStrokeChartExtended());
 }
 
 class AnsweringDialogs : public IFileDialogs {
