@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QSplitter>
 #include <QToolButton>
 #include <qcustomplot.h>
 
@@ -396,6 +397,19 @@ TEST_F(SessionWindow, AStepUpdatesTheStrokeChartInPlaceAsAFreshWindowDrawsIt) {
     // Another parameter builds the chart again.
     w.DataPopupClick(1, 5);
     EXPECT_FALSE(w.LastStrokeChartExtended());
+}
+
+TEST_F(SessionWindow, ResizingGivesTheDataAreaAThirdOfTheHeightAgain) {
+    registry.trainings = {Rowed("Monday", 5)};
+    TfrmSession& w = Open();
+    for (int height : {700, 900, 480}) {
+        SCOPED_TRACE(height);
+        // The user drags the splitter first.
+        w.splData->setSizes({w.splData->height() - 120, 120});
+        w.resize(900, height);
+        QApplication::processEvents();
+        EXPECT_NEAR(w.pnlData->height(), height / 3, 8);
+    }
 }
 
 class AnsweringDialogs : public IFileDialogs {
