@@ -397,6 +397,7 @@ void TfrmSession::clbTrainingsDblClick() {
 }
 
 void TfrmSession::Refresh() {
+    ++refreshes_;
     // A selection the registry no longer has counts as none.
     if (SelectedIndex() >= Host()->TrainingCount()) SetSelectedIndex(-1);
     const TTraining* t = SelectedTraining();
@@ -515,9 +516,7 @@ void TfrmSession::Browse(Step step) {
     TTraining* t = SelectedTraining();
     if (t == nullptr) return;
     step(*t);
-    // Every window showing the training follows its current stroke; this one included.
-    Host()->TrainingsChanged(this);
-    Refresh();
+    Announce();
 }
 
 void TfrmSession::btbFirstClick() { Browse([](TTraining& t) { CurveBrowser::FirstCurve(t); }); }
@@ -544,8 +543,7 @@ void TfrmSession::btbDeleteClick() {
     // The has-data bytes are saved with the training: its window marks it modified and
     // shows its force-curve table again.
     if (Host()->MDIIndexOfTraining(index) >= 0) Host()->TrainingModified(index);
-    Host()->TrainingsChanged(this);
-    Refresh();
+    Announce();
 }
 
 void TfrmSession::btbAverageClick() {
@@ -554,8 +552,7 @@ void TfrmSession::btbAverageClick() {
     if (t == nullptr) return;
     // Interval mode returns to strokes as well.
     t->Header.DisplayMode = t->Header.DisplayMode == 0 ? 1 : 0;
-    Host()->TrainingsChanged(this);
-    Refresh();
+    Announce();
 }
 
 bool TfrmSession::Playing() const { return tmrPlay->isActive(); }
@@ -588,8 +585,15 @@ void TfrmSession::tmrPlayTimer() {
     TTraining* t = SelectedTraining();
     if (t == nullptr) return;
     if (!CurveBrowser::PlayStep(*t)) StopPlay();
+    Announce();
+}
+
+void TfrmSession::Announce() {
+    // Every window showing the training follows it. The main window refreshes this one
+    // too; it is refreshed here only when that did not happen.
+    const unsigned before = refreshes_;
     Host()->TrainingsChanged(this);
-    Refresh();
+    if (refreshes_ == before) Refresh();
 }
 
 void TfrmSession::SetPlayInterval(int milliseconds) { tmrPlay->setInterval(std::max(1, milliseconds)); }

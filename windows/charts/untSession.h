@@ -135,6 +135,8 @@ private:
     void PanelEntered(QSpinBox* box);
     void PanelChanged();
     void Refresh();
+    // A change of the selected training announced to every window showing it.
+    void Announce();
     // Steps the selected training by one browsing command, then refreshes everyone.
     template <typename Step>
     void Browse(Step step);
@@ -160,7 +162,8 @@ public:
     bool LastStrokeChartExtended() const { return extended_; }
 
 private:
-    QHBoxLayout* dataRow_ = nullptr;  // the stroke chart and the session values
+    QHBoxLayout* dataRow_ = nullptr;
+    unsigned refreshes_ = 0;  // the stroke chart and the session values
 };
 
 }  // namespace pelm
