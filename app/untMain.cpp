@@ -469,8 +469,9 @@ void TfrmMain::UpdateActions() {
     // nothing. The hidden actions never do anything.
     AnalyseSummary->setEnabled(TrainingCount() > 0);
     AnalyseStrokeData->setEnabled(TrainingCount() > 0);
+    AnalyseSession->setEnabled(TrainingCount() > 0);
     for (QAction* action : {FileBrowse, FileCalendar, ViewSynchronise, AnalyseIntervals, AnalyseForceCurves,
-                            AnalyseSession, AnalyseRace}) {
+                            AnalyseRace}) {
         action->setEnabled(false);
     }
     ViewRow->setEnabled(CanRow() && !RowWindowCreating);

@@ -98,6 +98,7 @@ public:
     // layout from iniFile. True when one was created.
     bool ShowSummary(const std::string& iniFile);
     bool ShowStrokeData(const std::string& iniFile);
+    bool ShowSession(const std::string& iniFile);
 
     // ---- The row window ----
     // Shows the row window, creating it (with a new training to record into) when there

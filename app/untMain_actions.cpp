@@ -49,6 +49,7 @@ void TfrmMain::ConnectMainActions() {
     connect(ViewOptions, &QAction::triggered, this, [this] { ViewOptionsExecute(); });
     connect(AnalyseSummary, &QAction::triggered, this, [this] { ShowSummary(GetIniFileName(0)); });
     connect(AnalyseStrokeData, &QAction::triggered, this, [this] { ShowStrokeData(GetIniFileName(0)); });
+    connect(AnalyseSession, &QAction::triggered, this, [this] { ShowSession(GetIniFileName(0)); });
 }
 
 void TfrmMain::ChartExecute(bool toFile) {

@@ -1,12 +1,14 @@
 // TfrmMain: the analysis windows (Analyse menu, toolbar, command line, desktop files) and
 // what they ask of the registry.
 #include <QMdiSubWindow>
+#include <algorithm>
 
 #include "app/untMain.h"
 #include "core/qdSettings.h"
 #include "ui/untMDIChild.h"
 #include "windows/charts/untChart.h"
 #include "windows/charts/untChartOptions.h"
+#include "windows/charts/untSession.h"
 #include "windows/charts/untStrokeData.h"
 #include "windows/charts/untSummary.h"
 
@@ -61,6 +63,16 @@ bool TfrmMain::ShowSummary(const std::string& iniFile) {
 
 bool TfrmMain::ShowStrokeData(const std::string& iniFile) {
     return ShowChartWindow(StrokeDataWindow, [this] { return new TfrmStrokeData(this, *this); }, iniFile);
+}
+
+bool TfrmMain::ShowSession(const std::string& iniFile) {
+    const bool created =
+        ShowChartWindow(SessionWindow, [this] { return new TfrmSession(this, *this); }, iniFile);
+    if (created) {
+        if (TfrmChart* window = OpenChartWindow(SessionWindow))
+            window->SetPlayInterval(60000 / std::max(1, static_cast<int>(Settings.PlaySpeed)));
+    }
+    return created;
 }
 
 }  // namespace pelm

@@ -200,6 +200,10 @@ void TfrmMain::OpenDesktop(const std::string& fileName) {
             ShowStrokeData(fileName);
             continue;
         }
+        if (upper == "SESSION") {
+            ShowSession(fileName);
+            continue;
+        }
         if (window != std::end(DesktopWindowNames)) {
             // The other windows are not part of the program yet.
             unavailable << QString::fromUtf8(window->data(), static_cast<qsizetype>(window->size()));

@@ -2,7 +2,10 @@
 // summary window at most, the registry's broadcasts reaching it and its close with the
 // last training.
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
 
@@ -15,6 +18,8 @@
 #include "support/test_support.h"
 #include "ui/chartrenderer.h"
 #include "windows/charts/untChartOptions.h"
+#include "core/untCompute.h"
+#include "windows/charts/untSession.h"
 #include "windows/charts/untStrokeData.h"
 #include "windows/charts/untSummary.h"
 #include "windows/training/untTraining.h"
@@ -122,6 +127,52 @@ TEST_F(MainCharts, AnalyseStrokeDataOpensOneWindowThatFollowsTheTrainings) {
     Close(training);
     EXPECT_TRUE(main_->StrokeDataWindow.isNull());
     EXPECT_FALSE(main_->AnalyseStrokeData->isEnabled());
+}
+
+TEST_F(MainCharts, AnalyseSessionAndSlashTOpenOneSessionWindowThatFollowsTheTrainings) {
+    main_->UpdateActions();
+    EXPECT_FALSE(main_->AnalyseSession->isEnabled());
+    TfrmTraining* training = main_->NewTraining("");
+    TTraining& t = training->TrainingRecord();
+    t.Header.Active = 1;
+    t.Header.Title.set("Monday");
+    SetStrokeCount(t, 3);
+    t.Header.CurrentStroke = 1;
+    main_->UpdateActions();
+    ASSERT_TRUE(main_->AnalyseSession->isEnabled());
+    main_->AnalyseSession->trigger();
+    auto* window = qobject_cast<TfrmSession*>(main_->SessionWindow.data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(main_->ActiveMDIChild(), window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Session Monday"));
+    // The play speed of the options: strokes per minute.
+    EXPECT_EQ(window->tmrPlay->interval(), 60000 / main_->Settings.PlaySpeed);
+    // Save As exports the stroke the window shows.
+    EXPECT_TRUE(main_->FileSaveAs->isEnabled());
+
+    // "/T" brings the same window to the front.
+    main_->ActivateMDIChild(training);
+    main_->ProcessParameter(QStringLiteral("/T"), QString());
+    EXPECT_EQ(main_->SessionWindow.data(), window);
+    EXPECT_EQ(main_->ActiveMDIChild(), window);
+
+    // A change announced through the main window reaches it.
+    t.Header.CurrentStroke = 3;
+    main_->TrainingsChanged(nullptr);
+    EXPECT_EQ(window->metCurve->text(), QStringLiteral("3"));
+    Close(training);
+    EXPECT_TRUE(main_->SessionWindow.isNull());
+    EXPECT_FALSE(main_->AnalyseSession->isEnabled());
+}
+
+TEST_F(MainCharts, SlashTOpensTheSessionWindow) {
+    TfrmTraining* training = main_->NewTraining("");
+    training->TrainingRecord().Header.Active = 1;
+    main_->ProcessParameter(QStringLiteral("/T"), QString());
+    auto* window = qobject_cast<TfrmSession*>(main_->SessionWindow.data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->cmbTraining->count(), 1);
+    EXPECT_EQ(window->SelectedIndex(), 0);
 }
 
 }  // namespace pelm

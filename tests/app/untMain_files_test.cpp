@@ -106,8 +106,8 @@ TEST_F(OpenFiles, DesktopsMissingFilesAndUnknownExtensionsSaySo) {
     main_->OpenAnyFile(unknown);
     EXPECT_TRUE(TrainingWindows().empty());
     ASSERT_EQ(messages.errors.size(), 3u);
-    // The desktop opens; of its windows only the browse and session windows are named.
-    EXPECT_NE(messages.errors[0].find("not available in this version: Browse, Session."), std::string::npos)
+    // The desktop opens; of its windows only the browse window is named.
+    EXPECT_NE(messages.errors[0].find("not available in this version: Browse."), std::string::npos)
         << messages.errors[0];
     EXPECT_EQ(messages.errors[1], "File \"" + missing + "\" not found.");
     EXPECT_EQ(messages.errors[2], "Extension \".xyz\" not supported.");

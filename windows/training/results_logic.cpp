@@ -39,6 +39,8 @@ ResultsFigures ComputeResults(const TTraining& training) {
         maxRatio = std::max(maxRatio, ratio);
         sumRatio += ratio;
     }
+    // Without strokes there is no best time: it shows zero as the other maxima do.
+    if (training.Strokes.size() <= 1) best500 = 0.0f;
     const float strokes = training.Strokes.empty() ? 0.0f : static_cast<float>(training.Strokes.size() - 1);
     const auto total = [&training](int param) { return FormatTrainingParamWithUnit(training, param); };
     f.totals = {total(0), total(1), total(2), total(4)};

@@ -27,7 +27,7 @@ struct ResultsFigures {
     bool intervals = false;
 };
 
-// The best-value scan starts from these: a training without strokes shows them.
+// The best-time scan starts from this; a training without strokes shows 0 instead.
 inline constexpr float kNoBestTime = 2147483647.0f;
 
 // Over strokes 1.. (element 0 is the session average): the largest power, the smallest

@@ -65,10 +65,9 @@ TEST(ResultsFigures, BestValuesComeFromTheStrokesAndTheRatioMeanDividesByTheirNu
         std::string meanRatio;
     };
     BuildAllParameters();
-    // Days far beyond what a time shows.
-    const std::string noBest = "n/a m:s";
     const Case cases[] = {
-        {"no strokes", {}, {"0 W", noBest, "0.0 /min", "0.00"}, "0.00"},
+        // No best time either: zero like the other maxima, not the scan's starting value.
+        {"no strokes", {}, {"0 W", "00:00.0 m:s", "0.0 /min", "0.00"}, "0.00"},
         {"one stroke", {{200, 24.0f, 120, 0.5f}}, {"200 W", "02:00.0 m:s", "24.0 /min", "0.50"}, "0.50"},
         // Largest power and rate, smallest 500 m time, each from another stroke.
         {"three strokes",
@@ -184,12 +183,12 @@ TEST_F(ResultsDialogTest, IntervalWorkoutsShowTheirIntervalsAboveTheSplits) {
     EXPECT_TRUE(dialog.btbCancel->isHidden());
 }
 
-TEST_F(ResultsDialogTest, AnEmptyTrainingShowsZerosTheUntouchedBestTimeAndOneEmptyIntervalRow) {
+TEST_F(ResultsDialogTest, AnEmptyTrainingShowsZerosAlsoForTheBestTimeAndOneEmptyIntervalRow) {
     dialog.SetTraining(TrainingWith({}, 4));
     EXPECT_EQ(dialog.windowTitle(), "Results for Monday");
     EXPECT_EQ(dialog.edtMaxPower->text(), "0 W");
     EXPECT_EQ(dialog.edtAvgDriveRecover->text(), "0.00");
-    EXPECT_EQ(dialog.edtMax500m->text(), "n/a m:s");
+    EXPECT_EQ(dialog.edtMax500m->text(), "00:00.0 m:s");
     const TextGrid& grid = dialog.sgdIntervals.grid();
     ASSERT_EQ(grid.RowCount(), 2);
     for (int col = 0; col < grid.ColCount(); ++col) EXPECT_EQ(grid.Cell(col, 1), "") << col;
