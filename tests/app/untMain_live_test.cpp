@@ -1,6 +1,6 @@
 // A live session seen from the analysis windows: the program's row window rows the
-// built-in demonstration data into its training, and the open Stroke Data and Summary
-// windows follow every drive through the main window, and go back to an empty training
+// built-in demonstration data into its training, and the open Stroke Data, Summary and
+// Session windows follow every drive through the main window, and go back to an empty training
 // when the session is reset.
 #include <QApplication>
 #include <QPushButton>
@@ -21,6 +21,7 @@
 #include "ui/chartrenderer.h"
 #include "ui/gridmodel.h"
 #include "ui/untMessage.h"
+#include "windows/charts/untSession.h"
 #include "windows/charts/untStrokeData.h"
 #include "windows/charts/untSummary.h"
 #include "windows/row/untConnect.h"
@@ -66,6 +67,11 @@ protected:
         const ChartModel& chart = strokeData->ChartData();
         return chart.series.empty() ? 0 : chart.series.front().points.size();
     }
+    // The points of the session window's stroke chart.
+    std::size_t SessionPoints() const {
+        const ChartModel& chart = session->StrokeChartData();
+        return chart.series.empty() ? 0 : chart.series.front().points.size();
+    }
     // The summary grid's number of strokes of the (only) training.
     std::string SummaryStrokes() const {
         const TextGrid& grid = summary->DataModel()->grid();
@@ -78,6 +84,7 @@ protected:
     TfrmRow* row = nullptr;
     TfrmStrokeData* strokeData = nullptr;
     TfrmSummary* summary = nullptr;
+    TfrmSession* session = nullptr;
 };
 
 TEST_F(LiveSession, OpenAnalysisWindowsFollowTheRowedTrainingAndItsReset) {
@@ -90,8 +97,11 @@ TEST_F(LiveSession, OpenAnalysisWindowsFollowTheRowedTrainingAndItsReset) {
     main_->ShowSummary(GetIniFileName(0));
     strokeData = qobject_cast<TfrmStrokeData*>(main_->StrokeDataWindow.data());
     summary = qobject_cast<TfrmSummary*>(main_->SummaryWindow.data());
+    ASSERT_TRUE(main_->ShowSession(GetIniFileName(0)));
+    session = qobject_cast<TfrmSession*>(main_->SessionWindow.data());
     ASSERT_NE(strokeData, nullptr);
     ASSERT_NE(summary, nullptr);
+    ASSERT_NE(session, nullptr);
     ASSERT_EQ(main_->TrainingCount(), 1);
     EXPECT_EQ(PowerPoints(), 0u);
     TTraining empty;
@@ -111,6 +121,7 @@ TEST_F(LiveSession, OpenAnalysisWindowsFollowTheRowedTrainingAndItsReset) {
     EXPECT_LE(PowerPoints(), static_cast<std::size_t>(row->Logic().LastStroke()));
     EXPECT_EQ(SummaryStrokes(), FormatTrainingParam(*row->Training(), 4));
     EXPECT_NE(SummaryStrokes(), noStrokes);
+    ASSERT_TRUE(PumpUntil([&] { return SessionPoints() >= early + 3; }));
 
     // Paused (and not disconnected), then the session starts again from zero.
     messages.confirmAnswer = false;
@@ -119,6 +130,7 @@ TEST_F(LiveSession, OpenAnalysisWindowsFollowTheRowedTrainingAndItsReset) {
     row->ResetSession();
     EXPECT_EQ(PowerPoints(), 0u);
     EXPECT_EQ(SummaryStrokes(), noStrokes);
+    EXPECT_EQ(SessionPoints(), 0u);
 }
 
 }  // namespace

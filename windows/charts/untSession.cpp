@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <filesystem>
+#include <optional>
 #include <qcustomplot.h>
 
 #include "core/untCharts.h"
@@ -740,18 +742,19 @@ void TfrmSession::ExportStroke() {
         return;
     }
     const TTraining record = BuildStrokeExport(*t, Normalisation());
-    const QString folder = QString::fromStdString(Host()->LastDir());
-    const QString base = QFileInfo(QString::fromStdString(GetTrainingFileName(*t))).completeBaseName();
-    const QString filter = QtFilterEntries(kStrokeExportFilter).join(QStringLiteral(";;"));
-    QString chosenFilter;
-    QString name = FileDialogs().getSaveFileName(this, QString::fromUtf8(kStrokeExportTitle),
-                                                 folder.isEmpty() ? base : folder + QLatin1Char('/') + base, filter,
-                                                 &chosenFilter);
-    if (name.isEmpty()) return;
-    if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".vtr");
+    SaveDialogRequest request;
+    request.title = kStrokeExportTitle;
+    request.initialDir = Host()->LastDir();
+    request.proposedName = QFileInfo(QString::fromStdString(GetTrainingFileName(*t))).completeBaseName().toStdString();
+    request.filter = kStrokeExportFilter;
+    request.defaultExtension = "vtr";
+    // The program's save dialog: it asks before replacing a file and refuses a missing folder.
+    const std::optional<SaveDialogChoice> choice = FileDialogSaveFn(this)(request);
+    if (!choice) return;
+    const std::string name = choice->fileName;
     // The writer reports its own failures.
-    if (SaveTrainingAs(name.toStdString(), record, kStrokeContentKind))
-        Host()->SetLastDir(QFileInfo(name).absolutePath().toStdString());
+    if (SaveTrainingAs(name, record, kStrokeContentKind))
+        Host()->SetLastDir(std::filesystem::path(name).parent_path().string());
 }
 
 }  // namespace pelm

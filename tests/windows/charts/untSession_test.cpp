@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -417,14 +418,16 @@ public:
     QStringList getOpenFileNames(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
         return {};
     }
-    QString getSaveFileName(QWidget*, const QString& title, const QString&, const QString& filter,
-                            QString*) override {
+    // Adds the default extension to a bare name, as the program's save dialog does.
+    QString getSaveFileName(QWidget*, const QString& title, const QString&, const QString& filter, QString*,
+                            const QString& defaultSuffix) override {
         titles << title;
         filters << filter;
-        return answer;
+        suffixes << defaultSuffix;
+        return QFileInfo(answer).suffix().isEmpty() ? answer + QLatin1Char('.') + defaultSuffix : answer;
     }
     QString answer;
-    QStringList titles, filters;
+    QStringList titles, filters, suffixes;
 };
 
 TEST_F(SessionWindow, SaveAsExportsTheCurrentStrokeOrSaysWhyNot) {
@@ -440,6 +443,7 @@ TEST_F(SessionWindow, SaveAsExportsTheCurrentStrokeOrSaysWhyNot) {
     SetFileDialogs(nullptr);
     ASSERT_EQ(dialogs.titles, QStringList{QStringLiteral("Export stroke file")});
     EXPECT_TRUE(dialogs.filters[0].startsWith(QStringLiteral("Stroke files (*.vtr)")));
+    EXPECT_EQ(dialogs.suffixes, QStringList{QStringLiteral("vtr")});
     const std::string written = folder.file("stroke.vtr");
     TTraining back;
     ASSERT_TRUE(ReadVtrFile(written, back));
