@@ -340,6 +340,39 @@ void BuildIntervalParameters() { BuildCatalogue(kIntervalRows, IntervalParameter
 
 void BuildTrainingParameters() { BuildCatalogue(kTrainingRows, TrainingParameters, TrainingParameterOrder); }
 
+namespace {
+
+// The catalogue entries whose place in the display order is k, in that order: entries
+// hidden or out of the catalogue are left out.
+template <std::size_t N>
+std::vector<int> VisibleParams(const std::vector<std::int32_t>& order, const std::array<ParameterType, N>& catalogue) {
+    std::vector<int> params;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const int p = order[k];
+        if (p >= 0 && static_cast<std::size_t>(p) < N && catalogue[static_cast<std::size_t>(p)].Order == static_cast<int>(k))
+            params.push_back(p);
+    }
+    return params;
+}
+
+}  // namespace
+
+std::vector<int> VisibleStrokeParams() {
+    if (StrokeParameterOrder.empty()) BuildStrokeParameters();
+    return VisibleParams(StrokeParameterOrder, StrokeParameters);
+}
+
+std::vector<int> VisibleTrainingParams() {
+    if (TrainingParameterOrder.empty()) BuildTrainingParameters();
+    return VisibleParams(TrainingParameterOrder, TrainingParameters);
+}
+
+int LimitParameter(int limitKind) {
+    static constexpr int params[] = {0, 11, 7, 5, 23};
+    if (limitKind < 0 || limitKind > 4) return -1;
+    return params[limitKind];
+}
+
 void BuildSplitParameters() { BuildCatalogue(kSplitRows, SplitParameters, SplitParameterOrder); }
 
 void BuildAllParameters() {

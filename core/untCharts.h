@@ -79,6 +79,15 @@ void BuildSplitParameters();
 // All four, as the program builds them at its start.
 void BuildAllParameters();
 
+// The stroke and training parameters a list offers, in display order, hidden ones left
+// out; the catalogue is built first when it is not yet.
+std::vector<int> VisibleStrokeParams();
+std::vector<int> VisibleTrainingParams();
+
+// The stroke parameter that measures a workout limit kind (0 strokes: stroke number,
+// 1 energy: energy sum, 2 distance, 3 time, 4 intervals: interval number); -1 for others.
+int LimitParameter(int limitKind);
+
 // For each entry p with 0 <= Order <= 65535: order lengthened to Order + 1 when shorter,
 // and order[Order] = its index.
 void RefreshParameterOrder(std::span<const ParameterType> catalogue,

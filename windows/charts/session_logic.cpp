@@ -3,19 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/untCharts.h"
 #include "core/untCompute.h"
 
 namespace pelm {
 
-int TargetParameter(int limitKind) {
-    static constexpr int params[] = {0, 11, 7, 5, 23};
-    if (limitKind < 0 || limitKind > 4) return -1;
-    return params[limitKind];
-}
-
 double RemainingValue(const TVtgIni& settings, int param, double measured) {
     const int target = GetWorkoutTarget(settings);
-    if (target <= 0 || param != TargetParameter(settings.LimitKind)) return measured;
+    if (target <= 0 || param != LimitParameter(settings.LimitKind)) return measured;
     const double limit = settings.LimitKind == 3 ? target / 86400.0 : static_cast<double>(target);
     const double left = limit - measured;
     // NaN fails every comparison: it shows 0 as well.

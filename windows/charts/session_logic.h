@@ -11,10 +11,6 @@
 
 namespace pelm {
 
-// The stroke parameter that measures a workout limit kind (0 strokes: stroke number,
-// 1 energy: energy sum, 2 distance, 3 time, 4 intervals: interval number); -1 for others.
-int TargetParameter(int limitKind);
-
 // What the stroke values show for parameter param measuring `measured`. With a workout
 // target the limit's parameter shows the amount left (a time limit in seconds becomes a
 // day fraction, as times are); below 0 or not a number it shows 0. Other parameters, and

@@ -43,28 +43,6 @@ constexpr const char* kTimeLabels = "nn:ss";
 constexpr int kCurveEditWidth = 36;
 constexpr int kPanelEditWidth = 56;
 
-// The catalogue entries in display order, hidden ones left out.
-template <std::size_t N>
-std::vector<int> VisibleParams(const std::vector<std::int32_t>& order, const std::array<ParameterType, N>& catalogue) {
-    std::vector<int> params;
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        const int p = order[k];
-        if (p >= 0 && static_cast<std::size_t>(p) < N && catalogue[static_cast<std::size_t>(p)].Order == static_cast<int>(k))
-            params.push_back(p);
-    }
-    return params;
-}
-
-std::vector<int> VisibleStrokeParams() {
-    if (StrokeParameterOrder.empty()) BuildStrokeParameters();
-    return VisibleParams(StrokeParameterOrder, StrokeParameters);
-}
-
-std::vector<int> VisibleTrainingParams() {
-    if (TrainingParameterOrder.empty()) BuildTrainingParameters();
-    return VisibleParams(TrainingParameterOrder, TrainingParameters);
-}
-
 // "Caption|long hint": the part before the bar is the tooltip, the rest the status tip.
 void SetHint(QWidget* widget, const char* hint) {
     const QString text = QString::fromUtf8(hint);

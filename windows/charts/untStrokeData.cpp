@@ -26,29 +26,6 @@ constexpr TColor kCream = 0xF0FBFF;
 // What an axis shows when its values are times (day fractions).
 constexpr const char* kTimeLabels = "nn:ss";
 
-// The catalogue entries whose place in the display order is k, in that order: entries
-// hidden or out of the catalogue are left out.
-template <std::size_t N>
-std::vector<int> VisibleParams(const std::vector<std::int32_t>& order, const std::array<ParameterType, N>& catalogue) {
-    std::vector<int> params;
-    for (std::size_t k = 0; k < order.size(); ++k) {
-        const int p = order[k];
-        if (p >= 0 && static_cast<std::size_t>(p) < N && catalogue[static_cast<std::size_t>(p)].Order == static_cast<int>(k))
-            params.push_back(p);
-    }
-    return params;
-}
-
-std::vector<int> VisibleStrokeParams() {
-    if (StrokeParameterOrder.empty()) BuildStrokeParameters();
-    return VisibleParams(StrokeParameterOrder, StrokeParameters);
-}
-
-std::vector<int> VisibleTrainingParams() {
-    if (TrainingParameterOrder.empty()) BuildTrainingParameters();
-    return VisibleParams(TrainingParameterOrder, TrainingParameters);
-}
-
 QComboBox* ParamList(QWidget* parent, const QString& hint, const std::vector<int>& params) {
     auto* combo = new QComboBox(parent);
     combo->setToolTip(hint);

@@ -14,12 +14,6 @@
 
 namespace pelm {
 
-int LimitParameter(int limitKind) {
-    static constexpr int params[] = {0, 11, 7, 5, 23};
-    if (limitKind < 0 || limitKind > 4) return -1;
-    return params[limitKind];
-}
-
 int SessionTarget(const TVtgIni& settings) {
     const int target = GetWorkoutTarget(settings);
     return target > 0 ? target : 0;

@@ -107,10 +107,6 @@ struct RawSample {
     bool calculating = true;    // the interface's DoCalculate: false during the start countdown
     bool flywheelTurning = true;  // TDVInterface.AllMagnetsValid
 };
-
-// Value item of the parameter a limit kind measures (strokes, energy sum, distance,
-// time, interval number); -1 for an unknown kind.
-int LimitParameter(int limitKind);
 // The session's target: GetWorkoutTarget, or 0 (no target) for a limit of 0 or below.
 int SessionTarget(const TVtgIni& settings);
 // Raw ticks of a wheel interval: trunc(wheel x 614000), 65535 from 65535 on; 0 for a
