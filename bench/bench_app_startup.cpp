@@ -62,6 +62,11 @@ private:
     std::string path_;
 };
 
+// The main window's stored placement in the settings below. The bare window is started at
+// the same size, so both first windows are alike and the ratios weigh only the program.
+constexpr int kWindowWidth = 1024;
+constexpr int kWindowHeight = 700;
+
 // A settings file like one a user has after some use.
 void WriteUsedSettings(const std::string& ini) {
     std::ofstream out(ini, std::ios::binary | std::ios::trunc);
@@ -69,7 +74,8 @@ void WriteUsedSettings(const std::string& ini) {
            "[Options]\r\nDefault=1\r\nPlaySpeed=120\r\nMultipleCopies=0\r\nConfirmExit=1\r\nWindowSize=2\r\n\r\n"
            "[Statistics]\r\nRunningTime=12.5\r\nTimesStarted=240\r\nRowingTime=3.25\r\nRowingSessions=180\r\n"
            "FilesOpened=415\r\nFilesSaved=190\r\n\r\n"
-           "[Position]\r\nLeft=40\r\nTop=30\r\nWidth=1024\r\nHeight=700\r\n\r\n"
+           "[Position]\r\nLeft=40\r\nTop=30\r\nWidth="
+        << kWindowWidth << "\r\nHeight=" << kWindowHeight << "\r\n\r\n"
            "[View]\r\nFullscreen=0\r\nHints=1\r\nMenu=1\r\nToolbar=1\r\nStatusbar=1\r\n\r\n"
            "[Toolbars]\r\nFile=0 0 1\r\nEdit=200 0 1\r\nView=300 0 1\r\nAnalyse=0 30 1\r\n";
 }
@@ -130,9 +136,15 @@ private:
     std::vector<char*> pointers_;
 };
 
-pid_t Spawn(const std::string& program, char** environment, int keepFd = -1) {
-    std::vector<char> path(program.begin(), program.end());
-    path.push_back('\0');
+pid_t Spawn(const std::vector<std::string>& arguments, char** environment, int keepFd = -1) {
+    std::vector<std::vector<char>> texts;
+    for (const std::string& argument : arguments) {
+        texts.emplace_back(argument.begin(), argument.end());
+        texts.back().push_back('\0');
+    }
+    std::vector<char*> argv;
+    for (std::vector<char>& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
     const pid_t pid = fork();
     if (pid == 0) {
         if (keepFd < 0) {
@@ -142,8 +154,7 @@ pid_t Spawn(const std::string& program, char** environment, int keepFd = -1) {
                 dup2(devnull, STDERR_FILENO);
             }
         }
-        char* argv[] = {path.data(), nullptr};
-        execve(path.data(), argv, environment);
+        execve(argv[0], argv.data(), environment);
         _exit(127);
     }
     return pid;
@@ -241,10 +252,10 @@ struct StartResult {
 // read: the work a start leaves for after the first window counts as well.
 constexpr auto kSettle = std::chrono::milliseconds(1500);
 
-bool StartOnce(XServer& x, const std::string& program, char** environment, StartResult& result) {
+bool StartOnce(XServer& x, const std::vector<std::string>& command, char** environment, StartResult& result) {
     x.Drain();
     const auto start = std::chrono::steady_clock::now();
-    const pid_t pid = Spawn(program, environment);
+    const pid_t pid = Spawn(command, environment);
     if (pid <= 0) return false;
     const bool mapped = x.WaitForMap(pid);
     const auto shown = std::chrono::steady_clock::now();
@@ -260,7 +271,8 @@ bool StartOnce(XServer& x, const std::string& program, char** environment, Start
 void BM_StartupAgainstBareWindow(benchmark::State& state) {
     const BenchHome& home = PrepareHome();
     const std::string program = PELM_PROGRAM;
-    const std::string bare = PELM_BARE_WINDOW;
+    const std::vector<std::string> bare{PELM_BARE_WINDOW, std::to_string(kWindowWidth),
+                                        std::to_string(kWindowHeight)};
     pelm::SetAppFileName(program);
     const std::string ini = pelm::GetIniFileName(1);
     pelm::SetAppFileName("");
@@ -284,7 +296,7 @@ void BM_StartupAgainstBareWindow(benchmark::State& state) {
         const bool bareFirst = round++ % 2 == 0;
         bool ok = true;
         if (bareFirst) ok = StartOnce(x, bare, environment.get(), plain);
-        ok = ok && StartOnce(x, program, environment.get(), full);
+        ok = ok && StartOnce(x, {program}, environment.get(), full);
         if (!bareFirst) ok = ok && StartOnce(x, bare, environment.get(), plain);
         if (!ok) {
             state.SkipWithError("a start showed no window");
