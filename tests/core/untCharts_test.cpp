@@ -23,6 +23,7 @@
 #include "platform/format.h"
 #include "platform/inifile.h"
 #include "support/test_support.h"
+#include "support/workout_limit.h"
 
 namespace pelm {
 namespace {
@@ -331,19 +332,7 @@ TVtgStrokeData Stroke(float n, float time, float distance) {
     return s;
 }
 
-TVtgIni Limit(std::int32_t kind, std::int32_t value) {
-    TVtgIni ini{};
-    ini.LimitKind = kind;
-    switch (kind) {
-        case 0: ini.LimitStrokes = value; break;
-        case 1: ini.LimitEnergy = value; break;
-        case 2: ini.LimitDistance = value; break;
-        case 3: ini.LimitTime = value; break;
-        case 4: ini.LimitIntervals = value; break;
-        default: break;
-    }
-    return ini;
-}
+using test::WorkoutLimit;
 
 TEST(StrokeParamValue, ProjectionsFollowTheSessionLimit) {
     BuildStrokeParameters();
@@ -358,28 +347,28 @@ TEST(StrokeParamValue, ProjectionsFollowTheSessionLimit) {
         const char* text;  // nullptr: not checked
     };
     const Case cases[] = {
-        {"distance projected", Limit(2, 2000), 31, 2000, "2000"},
-        {"distance remaining", Limit(2, 2000), 30, 1500, "1500"},
-        {"time projected", Limit(2, 2000), 28, Days(480), "08:00"},
-        {"time remaining", Limit(2, 2000), 27, Days(360), "06:00"},
-        {"strokes projected", Limit(2, 2000), 34, 200, " 200"},
-        {"no limit: distance projected", Limit(2, 0), 31, 0, "   0"},
-        {"no limit: distance remaining", Limit(2, 0), 30, -500, "-500"},
-        {"no limit: time remaining", Limit(2, 0), 27, -Days(120), "02:00"},
-        {"no limit: strokes remaining", Limit(2, 0), 33, -50, " -50"},
-        {"by strokes", Limit(0, 200), 34, 200, nullptr},
-        {"by energy", Limit(1, 10), 31, 2000, nullptr},
-        {"by time", Limit(3, 480), 31, 2000, nullptr},
-        {"by intervals", Limit(4, 8), 33, 150, nullptr},
-        {"unknown limit kind", Limit(9, 100), 31, 0, nullptr},
-        {"negative limit kind", Limit(-1, 100), 31, 0, nullptr},
-        {"time elapsed", Limit(2, 2000), 26, Days(120), "02:00"},
-        {"average 500 m time", Limit(2, 2000), 37, Days(120), "02:00.0"},
-        {"average speed", Limit(2, 2000), 38, 500.0f / 120.0f, "4.17"},
-        {"average speed km/h", Limit(2, 2000), 39, 15.0f, "15.0"},
-        {"average stroke rate", Limit(2, 2000), 41, 25.0f, "25.0"},
-        {"index 42", Limit(2, 2000), 42, 0, ""},
-        {"index -1", Limit(2, 2000), -1, 0, ""},
+        {"distance projected", WorkoutLimit(2, 2000), 31, 2000, "2000"},
+        {"distance remaining", WorkoutLimit(2, 2000), 30, 1500, "1500"},
+        {"time projected", WorkoutLimit(2, 2000), 28, Days(480), "08:00"},
+        {"time remaining", WorkoutLimit(2, 2000), 27, Days(360), "06:00"},
+        {"strokes projected", WorkoutLimit(2, 2000), 34, 200, " 200"},
+        {"no limit: distance projected", WorkoutLimit(2, 0), 31, 0, "   0"},
+        {"no limit: distance remaining", WorkoutLimit(2, 0), 30, -500, "-500"},
+        {"no limit: time remaining", WorkoutLimit(2, 0), 27, -Days(120), "02:00"},
+        {"no limit: strokes remaining", WorkoutLimit(2, 0), 33, -50, " -50"},
+        {"by strokes", WorkoutLimit(0, 200), 34, 200, nullptr},
+        {"by energy", WorkoutLimit(1, 10), 31, 2000, nullptr},
+        {"by time", WorkoutLimit(3, 480), 31, 2000, nullptr},
+        {"by intervals", WorkoutLimit(4, 8), 33, 150, nullptr},
+        {"unknown limit kind", WorkoutLimit(9, 100), 31, 0, nullptr},
+        {"negative limit kind", WorkoutLimit(-1, 100), 31, 0, nullptr},
+        {"time elapsed", WorkoutLimit(2, 2000), 26, Days(120), "02:00"},
+        {"average 500 m time", WorkoutLimit(2, 2000), 37, Days(120), "02:00.0"},
+        {"average speed", WorkoutLimit(2, 2000), 38, 500.0f / 120.0f, "4.17"},
+        {"average speed km/h", WorkoutLimit(2, 2000), 39, 15.0f, "15.0"},
+        {"average stroke rate", WorkoutLimit(2, 2000), 41, 25.0f, "25.0"},
+        {"index 42", WorkoutLimit(2, 2000), 42, 0, ""},
+        {"index -1", WorkoutLimit(2, 2000), -1, 0, ""},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(GetStrokeParamValue(s, c.param, c.ini), c.expected, std::fabs(c.expected) * 1e-6f)
@@ -397,7 +386,7 @@ TEST(StrokeParamValue, SpeedsAndTimesFromDriveTimeAndRatio) {
     s.DriveRecoveryRatio = 2.0f;
     s.DistancePerStroke = 1000.0f;
     s.Time500 = 125.3f;
-    const TVtgIni ini = Limit(2, 2000);
+    const TVtgIni ini = WorkoutLimit(2, 2000);
     struct Case {
         int param;
         float expected;
@@ -424,14 +413,14 @@ TEST(StrokeParamValue, ExtremeFieldsGiveNoUndefinedConversions) {
     TVtgStrokeData s = Stroke(65535, 3e38f, 3e38f);
     s.DriveTime = 1e-30f;
     s.DistancePerStroke = 3e38f;
-    for (const TVtgIni& ini : {Limit(2, 1), Limit(3, 1), Limit(0, 1)})
+    for (const TVtgIni& ini : {WorkoutLimit(2, 1), WorkoutLimit(3, 1), WorkoutLimit(0, 1)})
         for (int param = 0; param < StrokeParameterCount; ++param) {
             const float value = GetStrokeParamValue(s, param, ini);
             (void)FormatParameterValue(StrokeParameters[static_cast<std::size_t>(param)].Format, value);
         }
     s.Time = kNaN;
     for (int param = 0; param < StrokeParameterCount; ++param)
-        (void)FormatStrokeParam(s, param, Limit(3, 0));
+        (void)FormatStrokeParam(s, param, WorkoutLimit(3, 0));
 }
 
 // The whole row at once must give each parameter's own value, bit for bit, for every
@@ -447,7 +436,7 @@ TEST(StrokeParamValue, WholeRowMatchesEachParameter) {
     const TVtgStrokeData still = Stroke(0, 0, 0);
     for (const TVtgStrokeData& s : {moving, still})
         for (int kind = 0; kind <= 5; ++kind) {
-            const TVtgIni ini = Limit(kind, 7);
+            const TVtgIni ini = WorkoutLimit(kind, 7);
             std::array<float, StrokeParameterCount> values{};
             GetStrokeParamValues(s, ini, values);
             for (int param = 0; param < StrokeParameterCount; ++param) {
@@ -483,26 +472,26 @@ TEST(StrokeParamValue, ComputedValuesAreRoundedOnceToASingle) {
         const char* text;  // nullptr: not checked
     };
     const Case cases[] = {
-        {"stroke time", &plain, Limit(2, 2000), 19, 1.92500007f, "1.93"},  // 1.92499995, "1.92"
-        {"recover time", &plain, Limit(2, 2000), 18, 0.675000012f, "0.68"},
-        {"time projected", &plain, Limit(2, 2000), 28, 0.00592514314f, nullptr},  // 0.00592514267
-        {"average 500 m time", &plain, Limit(2, 2000), 37, 0.00148128578f, nullptr},  // 0.00148128567
-        {"stroke time of a busy stroke", &busy, Limit(2, 6000), 19, 1.82239997f, "1.82"},  // 1.82239985
-        {"recover time of a busy stroke", &busy, Limit(2, 6000), 18, 1.14240003f, "1.14"},
-        {"speed", &busy, Limit(2, 6000), 21, 4.2800703f, "4.28"},  // 4.28007078
-        {"time remaining", &busy, Limit(2, 6000), 27, 0.00034915618f, "00:30"},  // 0.000349156064
-        {"time projected of a busy stroke", &busy, Limit(2, 6000), 28, 0.00577276759f, nullptr},  // 0.00577276712
-        {"distance remaining", &busy, Limit(2, 6000), 30, 362.899994f, " 363"},  // 362.899902
-        {"distance projected", &busy, Limit(2, 6000), 31, 6000.0f, "6000"},
-        {"strokes remaining", &busy, Limit(2, 6000), 33, 1.99568915f, "   2"},  // 1.99568939
-        {"strokes projected", &busy, Limit(2, 6000), 34, 32.9956894f, "  33"},
-        {"speed in km/h", &busy, Limit(2, 6000), 35, 15.4082527f, "15.4"},  // 15.4082546
-        {"speed in miles/h", &busy, Limit(2, 6000), 36, 9.5742445f, "9.6"},  // 9.57424545
-        {"average 500 m time of a busy stroke", &busy, Limit(2, 6000), 37, 0.000481063937f, nullptr},  // 0.000481063966
-        {"average speed", &busy, Limit(2, 6000), 38, 12.0296631f, "12.03"},
-        {"average speed in km/h", &busy, Limit(2, 6000), 39, 43.3067856f, "43.3"},
-        {"average speed in miles/h", &busy, Limit(2, 6000), 40, 26.9095898f, "26.9"},
-        {"average stroke rate", &busy, Limit(2, 6000), 41, 3.96927023f, "4.0"},
+        {"stroke time", &plain, WorkoutLimit(2, 2000), 19, 1.92500007f, "1.93"},  // 1.92499995, "1.92"
+        {"recover time", &plain, WorkoutLimit(2, 2000), 18, 0.675000012f, "0.68"},
+        {"time projected", &plain, WorkoutLimit(2, 2000), 28, 0.00592514314f, nullptr},  // 0.00592514267
+        {"average 500 m time", &plain, WorkoutLimit(2, 2000), 37, 0.00148128578f, nullptr},  // 0.00148128567
+        {"stroke time of a busy stroke", &busy, WorkoutLimit(2, 6000), 19, 1.82239997f, "1.82"},  // 1.82239985
+        {"recover time of a busy stroke", &busy, WorkoutLimit(2, 6000), 18, 1.14240003f, "1.14"},
+        {"speed", &busy, WorkoutLimit(2, 6000), 21, 4.2800703f, "4.28"},  // 4.28007078
+        {"time remaining", &busy, WorkoutLimit(2, 6000), 27, 0.00034915618f, "00:30"},  // 0.000349156064
+        {"time projected of a busy stroke", &busy, WorkoutLimit(2, 6000), 28, 0.00577276759f, nullptr},  // 0.00577276712
+        {"distance remaining", &busy, WorkoutLimit(2, 6000), 30, 362.899994f, " 363"},  // 362.899902
+        {"distance projected", &busy, WorkoutLimit(2, 6000), 31, 6000.0f, "6000"},
+        {"strokes remaining", &busy, WorkoutLimit(2, 6000), 33, 1.99568915f, "   2"},  // 1.99568939
+        {"strokes projected", &busy, WorkoutLimit(2, 6000), 34, 32.9956894f, "  33"},
+        {"speed in km/h", &busy, WorkoutLimit(2, 6000), 35, 15.4082527f, "15.4"},  // 15.4082546
+        {"speed in miles/h", &busy, WorkoutLimit(2, 6000), 36, 9.5742445f, "9.6"},  // 9.57424545
+        {"average 500 m time of a busy stroke", &busy, WorkoutLimit(2, 6000), 37, 0.000481063937f, nullptr},  // 0.000481063966
+        {"average speed", &busy, WorkoutLimit(2, 6000), 38, 12.0296631f, "12.03"},
+        {"average speed in km/h", &busy, WorkoutLimit(2, 6000), 39, 43.3067856f, "43.3"},
+        {"average speed in miles/h", &busy, WorkoutLimit(2, 6000), 40, 26.9095898f, "26.9"},
+        {"average stroke rate", &busy, WorkoutLimit(2, 6000), 41, 3.96927023f, "4.0"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(GetStrokeParamValue(*c.stroke, c.param, c.ini), c.expected) << c.what;

@@ -6,23 +6,12 @@
 #include <limits>
 
 #include "core/untCompute.h"
+#include "support/workout_limit.h"
 
 namespace pelm {
 namespace {
 
-TVtgIni Limit(int kind, int value) {
-    TVtgIni ini{};
-    ini.LimitKind = kind;
-    switch (kind) {
-        case 0: ini.LimitStrokes = value; break;
-        case 1: ini.LimitEnergy = value; break;
-        case 2: ini.LimitDistance = value; break;
-        case 3: ini.LimitTime = value; break;
-        case 4: ini.LimitIntervals = value; break;
-        default: break;
-    }
-    return ini;
-}
+using test::WorkoutLimit;
 
 TEST(SessionValues, TheParameterMeasuringTheTargetShowsWhatRemains) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
@@ -51,7 +40,7 @@ TEST(SessionValues, TheParameterMeasuringTheTargetShowsWhatRemains) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_DOUBLE_EQ(RemainingValue(Limit(c.kind, c.limit), c.param, c.measured), c.shown);
+        EXPECT_DOUBLE_EQ(RemainingValue(WorkoutLimit(c.kind, c.limit), c.param, c.measured), c.shown);
     }
 }
 
