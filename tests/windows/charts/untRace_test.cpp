@@ -11,11 +11,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
+#include <qcustomplot.h>
 
 #include "core/untCharts.h"
 #include "core/untCompute.h"
@@ -57,7 +59,7 @@ TTraining FiveHundred(const char* title, int id, float seconds, TColor color) {
     return t;
 }
 
-class RaceWindow : public testing::Test, protected ScratchSettings {
+class RaceWindow : public testing::Test, protected test::ScratchSettings {
 protected:
     void SetUp() override {
         BuildAllParameters();
