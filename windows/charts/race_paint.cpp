@@ -25,11 +25,14 @@ struct ViewGeometry {
     bool zoom = false;
 };
 
-void DrawCentredLabel(QPainter& p, int x, int y, const QString& text) {
+// Centred on x; a label whose place is in view is kept inside it, so that "Start" and
+// "Finish" are read whole.
+void DrawCentredLabel(QPainter& p, int x, int y, int width, const QString& text) {
     const QFontMetrics fm(p.font());
     const int w = fm.horizontalAdvance(text);
+    const int left = x < 0 || x > width ? x - w / 2 : std::max(0, std::min(x - w / 2, width - w - 1));
     p.setBackgroundMode(Qt::TransparentMode);
-    p.drawText(QRect(x - w / 2, y - fm.height() / 2, w + 1, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    p.drawText(QRect(left, y - fm.height() / 2, w + 1, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
 }
 
 void PaintView(QPainter& p, const QSize& size, const RaceScene& scene, const ViewGeometry& g) {
@@ -62,11 +65,11 @@ void PaintView(QPainter& p, const QSize& size, const RaceScene& scene, const Vie
             p.drawLine(x, kBankTop, x, H - kBankBottom);
             p.drawLine(x + 1, kBankTop, x + 1, H - kBankBottom);
             p.setPen(scene.text);
-            DrawCentredLabel(p, x, H - 15, QStringLiteral(" %1 ").arg(m));
+            DrawCentredLabel(p, x, H - 15, W, QStringLiteral(" %1 ").arg(m));
         }
     }
-    DrawCentredLabel(p, x0, H - 15, QStringLiteral("Start"));
-    DrawCentredLabel(p, xD, H - 15, QStringLiteral("Finish"));
+    DrawCentredLabel(p, x0, H - 15, W, QStringLiteral("Start"));
+    DrawCentredLabel(p, xD, H - 15, W, QStringLiteral("Finish"));
     // Boats, one lane each.
     const int n = static_cast<int>(scene.boats.size());
     if (n == 0) {
@@ -104,7 +107,8 @@ void PaintView(QPainter& p, const QSize& size, const RaceScene& scene, const Vie
         }
         const QString caption = QString::fromStdString(boat.caption);
         const int cw = fm.horizontalAdvance(caption);
-        const QRect captionBox(xb - L - cw - 4, y - fm.height() / 2, cw, fm.height());
+        // Ending 4 pixels before the stern; a boat near the start keeps its name in view.
+        const QRect captionBox(std::max(2, xb - L - cw - 4), y - fm.height() / 2, cw, fm.height());
         p.fillRect(captionBox, QColor(0, 0, 255));
         p.setPen(scene.text);
         p.drawText(captionBox, Qt::AlignLeft | Qt::AlignVCenter, caption);

@@ -102,8 +102,9 @@ void TfrmRace::BuildControls() {
         l->addWidget(panel == pnlCourse ? pbxCourse : pbxZoom);
     }
 
+    // The clock under the buttons: the side panel is too narrow for both on one line.
     auto* buttons = new QHBoxLayout();
-    buttons->setContentsMargins(4, 4, 4, 4);
+    buttons->setContentsMargins(4, 4, 4, 0);
     btbStart = new QToolButton(pnlTraining2);
     btbStart->setIconSize(QSize(16, 16));
     btbReset = new QToolButton(pnlTraining2);
@@ -112,15 +113,20 @@ void TfrmRace::BuildControls() {
     lblTime = new QLabel(QStringLiteral("-"), pnlTraining2);
     buttons->addWidget(btbStart);
     buttons->addWidget(btbReset);
-    buttons->addWidget(lblTime, 1);
+    buttons->addStretch(1);
     static_cast<QVBoxLayout*>(pnlTraining2->layout())->addLayout(buttons);
+    auto* clock = new QHBoxLayout();
+    clock->setContentsMargins(4, 0, 4, 0);
+    clock->addWidget(lblTime, 1);
+    static_cast<QVBoxLayout*>(pnlTraining2->layout())->addLayout(clock);
     connect(btbStart, &QToolButton::clicked, this, [this] { btbStartClick(); });
     connect(btbReset, &QToolButton::clicked, this, [this] { btbResetClick(); });
 
-    // Two halves: the distance and the split, then the two views' check boxes.
+    // A caption column and an edit column (the side panel is too narrow for four columns
+    // of readable width), then the two views' check boxes side by side.
     auto* grid = new QGridLayout();
     grid->setContentsMargins(4, 4, 4, 4);
-    for (int c = 0; c < 4; ++c) grid->setColumnStretch(c, 1);
+    grid->setColumnStretch(1, 1);
     lblDistance = new QLabel(QStringLiteral("&Distance"), pnlTraining4);
     edtDistance = new QLineEdit(pnlTraining4);
     edtDistance->setEnabled(false);
@@ -139,10 +145,12 @@ void TfrmRace::BuildControls() {
     cbxZoom->setChecked(true);
     grid->addWidget(lblDistance, 0, 0);
     grid->addWidget(edtDistance, 0, 1);
-    grid->addWidget(lblSplit, 0, 2);
-    grid->addWidget(udnSplit, 0, 3);
-    grid->addWidget(cbxCourse, 1, 0, 1, 2);
-    grid->addWidget(cbxZoom, 1, 2, 1, 2);
+    grid->addWidget(lblSplit, 1, 0);
+    grid->addWidget(udnSplit, 1, 1);
+    auto* views = new QHBoxLayout();
+    views->addWidget(cbxCourse);
+    views->addWidget(cbxZoom);
+    grid->addLayout(views, 2, 0, 1, 2);
     static_cast<QVBoxLayout*>(pnlTraining4->layout())->addLayout(grid);
     connect(udnSplit, &QSpinBox::valueChanged, this, [this] { edtSplitChange(); });
     connect(cbxCourse, &QCheckBox::clicked, this, [this] { cbxCourseClick(); });
@@ -410,9 +418,13 @@ void TfrmRace::UpdateInfo() {
 void TfrmRace::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     TfrmChart::UpdateAppearance(font, fontColor, formColor, listColor);
     for (QWidget* edit : {static_cast<QWidget*>(edtDistance), static_cast<QWidget*>(udnSplit)}) {
+        // The disabled look stays the style's: the distance is never edited, the split not
+        // during a race, and neither may look as if it could be.
         QPalette pal = edit->palette();
-        pal.setColor(QPalette::Base, PaintColor(listColor));
-        pal.setColor(QPalette::Text, PaintColor(fontColor));
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+            pal.setColor(group, QPalette::Base, PaintColor(listColor));
+            pal.setColor(group, QPalette::Text, PaintColor(fontColor));
+        }
         edit->setPalette(pal);
         edit->setFont(font);
     }
