@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 
 #include "ui/chartrenderer.h"
 #include "ui/untColors.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr int kBankTop = 10;     // the upper bank's height
 constexpr int kBankBottom = 30;  // the lower bank's height, which holds the labels
+constexpr int kMinSplitGap = 4;  // pixels between two split lines drawn
 
 // One view's geometry: where a distance lies across, and the boat's size.
 struct ViewGeometry {
@@ -26,16 +28,24 @@ struct ViewGeometry {
 };
 
 // Centred on x; a label whose place is in view is kept inside it, so that "Start" and
-// "Finish" are read whole.
-void DrawCentredLabel(QPainter& p, int x, int y, int width, const QString& text) {
-    const QFontMetrics fm(p.font());
-    const int w = fm.horizontalAdvance(text);
+// "Finish" are read whole. Left out when it would run into the label drawn before it
+// (afterRight, updated); returns whether it was drawn.
+bool DrawCentredLabel(QPainter& p, RaceTextCache& texts, int x, int y, int width, const QString& text,
+                      int* afterRight = nullptr) {
+    const QStaticText& t = texts.Text(text, p.font());
+    const int w = static_cast<int>(t.size().width());
     const int left = x < 0 || x > width ? x - w / 2 : std::max(0, std::min(x - w / 2, width - w - 1));
-    p.setBackgroundMode(Qt::TransparentMode);
-    p.drawText(QRect(left, y - fm.height() / 2, w + 1, fm.height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+    if (afterRight != nullptr) {
+        if (left <= *afterRight) return false;
+        *afterRight = left + w;
+    }
+    p.drawStaticText(QPoint(left, y - static_cast<int>(t.size().height()) / 2), t);
+    return true;
 }
 
 void PaintView(QPainter& p, const QSize& size, const RaceScene& scene, const ViewGeometry& g) {
+    RaceTextCache ownTexts;
+    RaceTextCache& texts = scene.texts != nullptr ? *scene.texts : ownTexts;
     const int W = size.width();
     const int H = size.height();
     const int D = scene.distance;
@@ -59,17 +69,28 @@ void PaintView(QPainter& p, const QSize& size, const RaceScene& scene, const Vie
     // Split lines and their distances.
     p.setPen(scene.text);
     if (S > 0) {
-        for (int m = S; m < D; m += S) {
-            const int x = g.x(m);
-            p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+        // A long race with short splits has more lines than the view has room for: a line
+        // within a few pixels of the last one, and a label running into the last one, are
+        // left out, and so is whatever lies outside the view.
+        const QPen dotted(Qt::black, 1, Qt::DotLine);
+        int lastLine = std::numeric_limits<int>::min() / 2;
+        int labelsRight = x0 + static_cast<int>(texts.Text(QStringLiteral("Start"), p.font()).size().width()) / 2;
+        const int finishLeft = xD - static_cast<int>(texts.Text(QStringLiteral("Finish"), p.font()).size().width()) / 2;
+        for (std::int64_t m = S; m < D; m += S) {
+            const int x = g.x(static_cast<int>(m));
+            if (x < 0 || x > W || x - lastLine < kMinSplitGap) continue;
+            lastLine = x;
+            p.setPen(dotted);
             p.drawLine(x, kBankTop, x, H - kBankBottom);
             p.drawLine(x + 1, kBankTop, x + 1, H - kBankBottom);
             p.setPen(scene.text);
-            DrawCentredLabel(p, x, H - 15, W, QStringLiteral(" %1 ").arg(m));
+            const QString label = QStringLiteral(" %1 ").arg(m);
+            if (x + static_cast<int>(texts.Text(label, p.font()).size().width()) / 2 < finishLeft)
+                DrawCentredLabel(p, texts, x, H - 15, W, label, &labelsRight);
         }
     }
-    DrawCentredLabel(p, x0, H - 15, W, QStringLiteral("Start"));
-    DrawCentredLabel(p, xD, H - 15, W, QStringLiteral("Finish"));
+    DrawCentredLabel(p, texts, x0, H - 15, W, QStringLiteral("Start"));
+    DrawCentredLabel(p, texts, xD, H - 15, W, QStringLiteral("Finish"));
     // Boats, one lane each.
     const int n = static_cast<int>(scene.boats.size());
     if (n == 0) {
@@ -77,7 +98,6 @@ void PaintView(QPainter& p, const QSize& size, const RaceScene& scene, const Vie
         return;
     }
     const int h = (H - 40) / n;
-    const QFontMetrics fm(p.font());
     for (int k = 1; k <= n; ++k) {
         const RaceBoatView& boat = scene.boats[static_cast<std::size_t>(k - 1)];
         const int y = static_cast<int>(kBankTop + k * h - h / 2.0);
@@ -95,28 +115,45 @@ void PaintView(QPainter& p, const QSize& size, const RaceScene& scene, const Vie
         p.setBrush(colour);
         p.drawEllipse(QRect(QPoint(xb - L, y - e), QPoint(xb - 1, y + e - 1)));
         if (boat.split > 0) {
-            const QString text = QString::fromStdString(FormatSplitTime(boat.split));
-            const int tw = fm.horizontalAdvance(text);
+            const QStaticText& t = texts.Text(QString::fromStdString(FormatSplitTime(boat.split)), p.font());
+            const int tw = static_cast<int>(t.size().width());
+            const int th = static_cast<int>(t.size().height());
             const int left = xb - L / 2 - tw / 2;
             const int top = g.zoom ? y - e : y + L / 7 + 2;
-            const QRect box(left, top, tw, fm.height());
             p.setPen(QPen(Qt::yellow, 1));
-            p.drawRect(box.adjusted(-5, -5, 4, 4));
+            p.drawRect(QRect(left, top, tw, th).adjusted(-5, -5, 4, 4));
             p.setPen(scene.text);
-            p.drawText(box, Qt::AlignLeft | Qt::AlignVCenter, text);
+            p.drawStaticText(QPoint(left, top), t);
         }
-        const QString caption = QString::fromStdString(boat.caption);
-        const int cw = fm.horizontalAdvance(caption);
+        const QStaticText& t = texts.Text(QString::fromStdString(boat.caption), p.font());
+        const int cw = static_cast<int>(t.size().width());
+        const int ch = static_cast<int>(t.size().height());
         // Ending 4 pixels before the stern; a boat near the start keeps its name in view.
-        const QRect captionBox(std::max(2, xb - L - cw - 4), y - fm.height() / 2, cw, fm.height());
+        const QRect captionBox(std::max(2, xb - L - cw - 4), y - ch / 2, cw, ch);
         p.fillRect(captionBox, QColor(0, 0, 255));
         p.setPen(scene.text);
-        p.drawText(captionBox, Qt::AlignLeft | Qt::AlignVCenter, caption);
+        p.drawStaticText(captionBox.topLeft(), t);
     }
     p.restore();
 }
 
 }  // namespace
+
+const QStaticText& RaceTextCache::Text(const QString& text, const QFont& font) {
+    if (font != font_ || texts_.size() > 256) {
+        texts_.clear();
+        font_ = font;
+    }
+    auto it = texts_.find(text);
+    if (it == texts_.end()) {
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.setPerformanceHint(QStaticText::AggressiveCaching);
+        laidOut.prepare(QTransform(), font);
+        it = texts_.insert(text, laidOut);
+    }
+    return *it;
+}
 
 int CourseX(int distance, int width, int raceDistance) {
     const int start = width / 6;

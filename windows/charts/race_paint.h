@@ -4,7 +4,9 @@
 // middle). Both paint boxes call these; tests and the benchmark draw into images.
 #include <QColor>
 #include <QFont>
+#include <QHash>
 #include <QSize>
+#include <QStaticText>
 #include <string>
 #include <vector>
 
@@ -21,12 +23,24 @@ struct RaceBoatView {
     double split = 0;   // race seconds at the split line just passed; 0 none
 };
 
+// The views' texts laid out once and kept between paints: laying text out is most of
+// what a frame costs. Bounded: split times come and go.
+class RaceTextCache {
+public:
+    const QStaticText& Text(const QString& text, const QFont& font);
+
+private:
+    QFont font_;
+    QHash<QString, QStaticText> texts_;
+};
+
 struct RaceScene {
     int distance = 0;  // metres of the race
     int split = 0;     // metres between split lines
     std::vector<RaceBoatView> boats;  // the active sessions, lane 1 first
     QFont font;
     QColor text = Qt::black;
+    RaceTextCache* texts = nullptr;  // nullptr: laid out for this paint only
 };
 
 // The green of the banks.

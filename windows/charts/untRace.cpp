@@ -61,7 +61,12 @@ RacePaintBox::RacePaintBox(TfrmRace* window, bool zoom, QWidget* parent)
 
 void RacePaintBox::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    const RaceScene scene = window_->Scene();
+    PaintTo(painter);
+}
+
+void RacePaintBox::PaintTo(QPainter& painter) {
+    RaceScene scene = window_->Scene();
+    scene.texts = &texts_;
     if (zoom_)
         PaintRaceZoom(painter, size(), scene);
     else

@@ -13,6 +13,7 @@
 #include "windows/charts/untChart.h"
 
 class QCheckBox;
+class QPainter;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -29,6 +30,8 @@ class RacePaintBox : public QWidget {
     Q_OBJECT
 public:
     RacePaintBox(TfrmRace* window, bool zoom, QWidget* parent);
+    // What a paint event draws, onto any painter of the box's size.
+    void PaintTo(QPainter& painter);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,6 +39,7 @@ protected:
 private:
     TfrmRace* window_;
     bool zoom_;
+    RaceTextCache texts_;
 };
 
 class TfrmRace : public TfrmChart, private RaceSessions {

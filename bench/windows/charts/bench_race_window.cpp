@@ -1,8 +1,9 @@
 // One frame of a race in the race window: eight lanes, each a 10,000-stroke session. A frame
 // is what a tick of the race timer does: the boats' due steps, the data grid refilled, and
 // both views (course and zoom) painted, here into images through the paint boxes' own paint
-// events. Reported against painting two bare widgets of the same sizes into images, timed
-// in the same iterations.
+// events. Reported against painting two bare widgets of the same sizes (their background)
+// into images, timed in the same iterations. The race is 100 km long: the course view has
+// room for only some of its 400 split lines.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -74,15 +75,20 @@ void BM_RaceWindowOneFrame(benchmark::State& state) {
     const QSize zoomSize = window.pbxZoom->size();
     QImage course(courseSize, QImage::Format_ARGB32_Premultiplied);
     QImage zoom(zoomSize, QImage::Format_ARGB32_Premultiplied);
+    // Bare widgets that paint their background, as every widget of the window does.
     QWidget bareCourse, bareZoom;
     bareCourse.resize(courseSize);
     bareZoom.resize(zoomSize);
+    bareCourse.setAutoFillBackground(true);
+    bareZoom.setAutoFillBackground(true);
     QImage bareCourseImage(courseSize, QImage::Format_ARGB32_Premultiplied);
     QImage bareZoomImage(zoomSize, QImage::Format_ARGB32_Premultiplied);
     // 2.5 s a stroke: every frame one stroke further for every lane.
     const std::int64_t lastMs = static_cast<std::int64_t>(kStrokes) * 2500 - 10'000;
     double windowSeconds = 0;
     double bareSeconds = 0;
+    double stepSeconds = 0;  // the steps and the grid, without the painting
+    double courseSeconds = 0;
     long long runs = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -98,7 +104,11 @@ void BM_RaceWindowOneFrame(benchmark::State& state) {
 
         const auto start = std::chrono::steady_clock::now();
         window.TimerRaceTimer();
+        const auto stepped = std::chrono::steady_clock::now();
+        stepSeconds += Seconds(stepped - start);
         Render(*window.pbxCourse, course);
+        const auto coursePainted = std::chrono::steady_clock::now();
+        courseSeconds += Seconds(coursePainted - stepped);
         Render(*window.pbxZoom, zoom);
         windowSeconds += Seconds(std::chrono::steady_clock::now() - start);
 
@@ -109,6 +119,8 @@ void BM_RaceWindowOneFrame(benchmark::State& state) {
         ++runs;
     }
     state.counters["window_ms"] = windowSeconds / static_cast<double>(runs) * 1e3;
+    state.counters["step_ms"] = stepSeconds / static_cast<double>(runs) * 1e3;
+    state.counters["course_ms"] = courseSeconds / static_cast<double>(runs) * 1e3;
     state.counters["bare_ms"] = bareSeconds / static_cast<double>(runs) * 1e3;
     state.counters["window_per_bare"] = windowSeconds / bareSeconds;
 }

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QListWidget>
 #include <QSpinBox>
 #include <QTimer>
@@ -358,6 +359,31 @@ TEST_F(RaceWindow, TheZoomViewFollowsTheFieldWithLongerBoats) {
     int black = 0;
     for (int y = 12; y < H - 32; ++y) black += IsBlack(image.pixel(xs, y)) ? 1 : 0;
     EXPECT_GT(black, 0);
+}
+
+TEST(RacePaint, ALongRaceWithShortSplitsLeavesOutTheLinesItHasNoRoomFor) {
+    RaceScene scene;
+    scene.distance = 100'000;
+    scene.split = 50;
+    scene.font = QApplication::font();
+    scene.boats.push_back({"Anna", clRed, 0, 0});
+    QImage image(700, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PaintRaceCourse(painter, image.size(), scene);
+    }
+    const int x0 = CourseX(0, 700, scene.distance);
+    const int xD = CourseX(scene.distance, 700, scene.distance);
+    int dotted = 0;
+    for (int x = x0 + 2; x < xD - 2; ++x) {
+        bool black = false;
+        for (int y = 12; y < 200 - 32 && !black; ++y) black = IsBlack(image.pixel(x, y));
+        dotted += black ? 1 : 0;
+    }
+    // 1,999 split lines would blacken every column; two of every four at most are drawn.
+    EXPECT_GT(dotted, 0);
+    EXPECT_LE(dotted, (xD - x0) / 2 + 2);
 }
 
 }  // namespace
