@@ -19,6 +19,7 @@
 #include "ui/chartrenderer.h"
 #include "windows/charts/untChartOptions.h"
 #include "core/untCompute.h"
+#include "windows/charts/untRace.h"
 #include "windows/charts/untSession.h"
 #include "windows/charts/untStrokeData.h"
 #include "windows/charts/untSummary.h"
@@ -173,6 +174,53 @@ TEST_F(MainCharts, SlashTOpensTheSessionWindow) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->cmbTraining->count(), 1);
     EXPECT_EQ(window->SelectedIndex(), 0);
+}
+
+TEST_F(MainCharts, AnalyseRaceOpensTheRaceWindowAndAClosingTrainingTakesItsLaneAlong) {
+    main_->UpdateActions();
+    EXPECT_FALSE(main_->AnalyseRace->isEnabled());
+    TfrmTraining* first = main_->NewTraining("");
+    TfrmTraining* second = main_->NewTraining("");
+    for (TfrmTraining* training : {first, second}) {
+        TTraining& t = training->TrainingRecord();
+        t.Header.Active = 1;
+        SetStrokeCount(t, 100);
+        for (int i = 1; i <= 100; ++i) {
+            t.Strokes[static_cast<std::size_t>(i)].Time = 2.0f * static_cast<float>(i);
+            t.Strokes[static_cast<std::size_t>(i)].Distance = 10.0f * static_cast<float>(i);
+        }
+        t.Workout.Distance = 1000;
+        t.Workout.Time = 200;
+    }
+    const int firstId = first->TrainingRecord().DocumentKey;
+    const int secondId = second->TrainingRecord().DocumentKey;
+    main_->UpdateActions();
+    ASSERT_TRUE(main_->AnalyseRace->isEnabled());
+    main_->AnalyseRace->trigger();
+    auto* race = qobject_cast<TfrmRace*>(main_->RaceWindow.data());
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(main_->ActiveMDIChild(), race);
+    EXPECT_EQ(race->clbTrainings->count(), 2);
+
+    // "/A" brings the same window to the front.
+    main_->ActivateMDIChild(first);
+    main_->ProcessParameter(QStringLiteral("/A"), QString());
+    EXPECT_EQ(main_->RaceWindow.data(), race);
+    EXPECT_EQ(main_->ActiveMDIChild(), race);
+
+    race->btbStartClick();
+    ASSERT_EQ(race->State(), RaceState::Running);
+    ASSERT_NE(race->Engine().Lane(firstId), nullptr);
+    Close(first);
+    EXPECT_EQ(race->Engine().Lane(firstId), nullptr);
+    ASSERT_NE(race->Engine().Lane(secondId), nullptr);
+    EXPECT_TRUE(race->Engine().Lane(secondId)->enabled);
+    EXPECT_EQ(race->State(), RaceState::Running);
+    EXPECT_EQ(race->clbTrainings->count(), 1);
+    // The last training goes, and the window with it.
+    Close(second);
+    EXPECT_TRUE(main_->RaceWindow.isNull());
+    EXPECT_FALSE(main_->AnalyseRace->isEnabled());
 }
 
 }  // namespace pelm
