@@ -470,7 +470,7 @@ void TfrmMain::UpdateActions() {
     AnalyseSummary->setEnabled(TrainingCount() > 0);
     AnalyseStrokeData->setEnabled(TrainingCount() > 0);
     AnalyseSession->setEnabled(TrainingCount() > 0);
-    for (QAction* action : {FileBrowse, FileCalendar, ViewSynchronise, AnalyseIntervals, AnalyseForceCurves,
+    for (QAction* action : {FileBrowse, FileCalendar, AnalyseIntervals, AnalyseForceCurves,
                             AnalyseRace}) {
         action->setEnabled(false);
     }
