@@ -29,6 +29,14 @@ constexpr const char* kSection = "Row";
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
+// The read-only edit beside a scroll bar shows its whole text from the start: the panel
+// is never narrower than the text in the current language.
+void SetScrollEditText(QLineEdit* edit, const std::string& text) {
+    edit->setText(Q(text));
+    edit->setCursorPosition(0);
+    edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->text()) + 16);
+}
+
 // A value of a key in its range, else the default (logged: a hand-edited file).
 int ReadRanged(const IniFile& ini, const char* key, int fallback, int min, int max) {
     const int value = ini.readInteger(kSection, key, fallback);
@@ -174,8 +182,8 @@ void RowTextPage::ApplyLanguage(int language) {
     gbxUpdateParams->setTitle(Q(PickLanguageText(c.UpdateParams, language_)));
     gbxDisplayParams->setTitle(Q(PickLanguageText(c.DisplayParams, language_)));
     if (QAbstractButton* radio = languageGroup->button(language_)) radio->setChecked(true);
-    edtScaleParams->setText(Q(ScaleText(Scale(), language_)));
-    edtUpdateParams->setText(Q(UpdateText(UpdateInterval(), language_)));
+    SetScrollEditText(edtScaleParams, ScaleText(Scale(), language_));
+    SetScrollEditText(edtUpdateParams, UpdateText(UpdateInterval(), language_));
     for (std::size_t i = 0; i < cbxCheckParams.size(); ++i)
         cbxCheckParams[i]->setText(Q(StrokeParameters[static_cast<std::size_t>(visible_[i])].ShortName));
     BuildTextPage();
@@ -187,13 +195,13 @@ int RowTextPage::Scale() const { return sbrScaleParams->value(); }
 int RowTextPage::UpdateInterval() const { return sbrUpdateParams->value(); }
 
 void RowTextPage::sbrScaleParamsChange(bool fromBar) {
-    edtScaleParams->setText(Q(ScaleText(Scale(), language_)));
+    SetScrollEditText(edtScaleParams, ScaleText(Scale(), language_));
     if (fromBar) edtScaleParams->setFocus();
     BuildTextPage();
 }
 
 void RowTextPage::sbrUpdateParamsChange(bool fromBar) {
-    edtUpdateParams->setText(Q(UpdateText(UpdateInterval(), language_)));
+    SetScrollEditText(edtUpdateParams, UpdateText(UpdateInterval(), language_));
     if (fromBar) edtUpdateParams->setFocus();
     // QTimer::setInterval keeps a running timer running and a stopped one stopped.
     tmrParams.setInterval(UpdateInterval() * 1000);
@@ -315,6 +323,9 @@ bool RowTextPage::eventFilter(QObject* watched, QEvent* event) {
         // A line the user clicks on takes the highlight; the timer goes on from there.
         const auto it = std::find(DisplayEdits.begin(), DisplayEdits.end(), watched);
         if (it != DisplayEdits.end()) Highlight(static_cast<int>(it - DisplayEdits.begin()));
+    } else if (event->type() == QEvent::FontChange && (watched == edtScaleParams || watched == edtUpdateParams)) {
+        auto* edit = static_cast<QLineEdit*>(watched);
+        SetScrollEditText(edit, edit->text().toStdString());
     } else if (event->type() == QEvent::KeyPress && (watched == edtScaleParams || watched == edtUpdateParams)) {
         QScrollBar* bar = watched == edtScaleParams ? sbrScaleParams : sbrUpdateParams;
         auto* edit = static_cast<QLineEdit*>(watched);
