@@ -471,7 +471,7 @@ void TfrmMain::UpdateActions() {
     AnalyseStrokeData->setEnabled(TrainingCount() > 0);
     AnalyseSession->setEnabled(TrainingCount() > 0);
     AnalyseRace->setEnabled(TrainingCount() > 0);
-    for (QAction* action : {FileBrowse, FileCalendar, ViewSynchronise, AnalyseIntervals, AnalyseForceCurves}) {
+    for (QAction* action : {FileBrowse, FileCalendar, AnalyseIntervals, AnalyseForceCurves}) {
         action->setEnabled(false);
     }
     ViewRow->setEnabled(CanRow() && !RowWindowCreating);

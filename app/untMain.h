@@ -220,6 +220,8 @@ public:
     // ---- Options ----
     // The Options dialog, modal; on OK the options are taken and applied.
     void ViewOptionsExecute();
+    // The server's side of the synchronised start: the modal dialog over the sync folder.
+    void ViewSynchroniseExecute();
     // The dialog's options (all but TouchScreen and LastDir), then the shortcuts and the
     // appearance of every window follow them.
     void TakeOptions(const TProgramSettings& values);

@@ -34,6 +34,7 @@ class QStackedWidget;
 
 namespace pelm {
 
+class RowTextPage;
 class TValueArea;
 class TfrmRow;
 
@@ -128,6 +129,9 @@ public:
     // workout edit): the session starts again from zero, the device staying connected.
     void RestartSession();
     void UpdateButtonCaption();
+    // The row window's language (0 English, 1 Dutch; any other value English): its
+    // messages, its Text page and the parameter names of the program-wide catalogues.
+    void SetLanguage(int index);
     // The connect button takes the focus, so that the space bar or Enter acts on it.
     void FocusDefaultControl();
     // The window became the current one: a message left on the screen goes, the values
@@ -145,6 +149,7 @@ public:
     QStackedWidget* pgcRow = nullptr;
     QPlainTextEdit* memLog = nullptr;
     QWidget* tshAction = nullptr;
+    RowTextPage* tshText = nullptr;
     TValueArea* BottomValues = nullptr;
     TValueArea* RightValues = nullptr;
 
@@ -225,6 +230,7 @@ private:
     std::unique_ptr<RowConnectFlow> flow_;
     QTimer tmrUpdateAreas_;
     FormPlacement storedBounds_{-1, -1, -1, -1};  // [Row] Left, Top, Width, Height
+    int languageApplied_ = -1;  // none yet: the first layout load applies one
     bool closing_ = false;
     bool closeAllowed_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
