@@ -8,6 +8,7 @@
 #include "ui/untMDIChild.h"
 #include "windows/charts/untChart.h"
 #include "windows/charts/untChartOptions.h"
+#include "windows/charts/untForceCurves.h"
 #include "windows/charts/untSession.h"
 #include "windows/charts/untStrokeData.h"
 #include "windows/charts/untSummary.h"
@@ -70,6 +71,16 @@ bool TfrmMain::ShowSession(const std::string& iniFile) {
         ShowChartWindow(SessionWindow, [this] { return new TfrmSession(this, *this); }, iniFile);
     if (created) {
         if (TfrmChart* window = OpenChartWindow(SessionWindow))
+            window->SetPlayInterval(60000 / std::max(1, static_cast<int>(Settings.PlaySpeed)));
+    }
+    return created;
+}
+
+bool TfrmMain::ShowForceCurves(const std::string& iniFile) {
+    const bool created =
+        ShowChartWindow(ForceCurvesWindow, [this] { return new TfrmForceCurves(this, *this); }, iniFile);
+    if (created) {
+        if (TfrmChart* window = OpenChartWindow(ForceCurvesWindow))
             window->SetPlayInterval(60000 / std::max(1, static_cast<int>(Settings.PlaySpeed)));
     }
     return created;
