@@ -3,6 +3,7 @@
 // Session windows follow every drive through the main window, and go back to an empty training
 // when the session is reset.
 #include <QApplication>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>

@@ -41,6 +41,7 @@ constexpr int kPanelEditWidth = 56;
 constexpr int kBrowseCurvesHeight = 90;
 constexpr int kBrowseAverageHeight = 28;
 constexpr int kBrowseIntervalsHeight = 52;
+constexpr int kCaptionWidth = 210;
 
 void SetHint(QWidget* widget, const char* hint) {
     const QString text = QString::fromUtf8(hint);
@@ -180,8 +181,8 @@ TfrmForceCurves::~TfrmForceCurves() = default;
 
 void TfrmForceCurves::BuildPanel() {
     const CurveNormalisation defaults;
-    auto* frame = qobject_cast<QFrame*>(LoweredPanel(pnlTraining3, "pnlNormalise"));
-    pnlTraining3->layout()->addWidget(frame);
+    QWidget* frame = LoweredPanel(pnlTraining3, "pnlNormalise");
+    pnlNormalise_ = frame;
     cbxForce = new QCheckBox(QStringLiteral("Fixed force"), frame);
     SetHint(cbxForce, "Enable / disable fixed peakforce");
     udnForce = new QSpinBox(frame);
@@ -275,7 +276,7 @@ void TfrmForceCurves::BuildGrid() {
     params_ = VisibleStrokeParams();
     DataModel()->updateGrid([this](TextGrid& grid) {
         grid.SetSize(static_cast<int>(params_.size()) + 1, std::max(grid.RowCount(), 2));
-        grid.colWidths[0] = 120;
+        grid.colWidths[0] = kCaptionWidth;
         for (std::size_t c = 0; c < params_.size(); ++c)
             grid.SetCell(static_cast<int>(c) + 1, 0, GetStrokeParamCaption(params_[c]));
     });
@@ -306,6 +307,7 @@ bool TfrmForceCurves::eventFilter(QObject* watched, QEvent* event) {
 void TfrmForceCurves::pnlTraining3Resize() {
     const PanelLayout l = LayoutPanel(pnlTraining3->width(), kPanelEditWidth);
     pnlTraining3->setFixedHeight(l.height);
+    pnlNormalise_->setGeometry(0, 0, pnlTraining3->width(), l.height);
     Place(cbxForce, l.forceCheck);
     Place(udnForce, l.forceEdit);
     Place(cbxLength, l.lengthCheck);
@@ -535,6 +537,8 @@ void TfrmForceCurves::FillCurveGrid() {
     DataModel()->updateGrid([&rows](TextGrid& grid) {
         const int columns = grid.ColCount();
         grid.SetSize(columns, std::max<int>(2, static_cast<int>(rows.size()) + 1));
+        // Room for a caption with its browsing state and for the averages' titles.
+        grid.colWidths[0] = kCaptionWidth;
         if (rows.empty())
             for (int c = 0; c < columns; ++c) grid.SetCell(c, 1, {});
         for (std::size_t r = 0; r < rows.size(); ++r)

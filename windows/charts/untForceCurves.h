@@ -130,6 +130,7 @@ private:
     template <typename Step>
     void Browse(Step step, Qt::KeyboardModifiers modifiers);
 
+    QWidget* pnlNormalise_ = nullptr;  // the lowered frame of the normalisation panel
     std::vector<int> params_;  // the grid's stroke parameters, display order
     // The modifiers of the last mouse or key event on a browsing control: its command
     // runs from the signal the event gives.
