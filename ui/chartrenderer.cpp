@@ -248,7 +248,8 @@ protected:
         const int rows = std::max(1, area.height() + 2);
         std::vector<std::uint64_t> seen((static_cast<std::size_t>(rows) * static_cast<std::size_t>(rows) + 63) / 64);
         QVector<QLine> batch;
-        batch.reserve(static_cast<qsizetype>(std::min<std::size_t>(lines * (n - 1), 1u << 20)));
+        // Most segments of a session's curves coincide: room for some, grown as needed.
+        batch.reserve(static_cast<qsizetype>(std::min<std::size_t>(lines * (n - 1), 1u << 14)));
         for (std::size_t k = 0; k + 1 < n; ++k) {
             std::fill(seen.begin(), seen.end(), 0);
             for (std::size_t line = 0; line < lines; ++line) {
@@ -282,8 +283,10 @@ protected:
 private:
     // A pixel coordinate kept far inside int, for values far outside the plot.
     static int Pixel(double v) {
-        if (!std::isfinite(v)) return -1000000;
-        return static_cast<int>(std::lround(std::clamp(v, -1e6, 1e6)));
+        if (!(v > -1e6)) return -1000000;  // NaN too
+        if (v > 1e6) return 1000000;
+        // Halves away from zero, as lround, without its library call per value.
+        return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
     }
 
     std::vector<double> xs_;
@@ -477,7 +480,12 @@ void QtChartRenderer::ApplyAxis(QCPAxis* axis, const ChartAxis& model) {
 }
 
 void QtChartRenderer::ApplyRanges() {
-    const Extents data = DataExtents(model_);
+    // The data's limits only where an axis fits itself to them: a chart of every stroke's
+    // force curve holds close to a million values on two manual axes.
+    const bool allManual = !(model_.bottom.automaticMinimum || model_.bottom.automaticMaximum ||
+                          model_.left.automaticMinimum || model_.left.automaticMaximum ||
+                          model_.right.automaticMinimum || model_.right.automaticMaximum);
+    const Extents data = allManual ? Extents{} : DataExtents(model_);
     plot_->xAxis->setRange(RangeFor(model_.bottom, data.bottom));
     plot_->yAxis->setRange(RangeFor(model_.left, data.left));
     plot_->yAxis2->setRange(RangeFor(model_.right, data.right));
