@@ -310,7 +310,7 @@ TEST_F(ChartSeriesTest, AllCurvesAreOneSeriesHoldingWhatTheSingleSeriesHold) {
         EXPECT_EQ(s.penWidth, single.series[0].penWidth);
         EXPECT_TRUE(s.points.empty());
         ASSERT_EQ(s.lineY.size(), 3u * CurveSampleCount);
-        EXPECT_EQ(s.lineX, Xs(single.series[0]));
+        EXPECT_EQ(s.lineX, test::Xs(single.series[0]));
         for (std::size_t line = 0; line < 3; ++line)
             for (std::size_t k = 0; k < CurveSampleCount; ++k)
                 ASSERT_EQ(s.lineY[line * CurveSampleCount + k],
