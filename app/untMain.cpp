@@ -471,7 +471,8 @@ void TfrmMain::UpdateActions() {
     AnalyseStrokeData->setEnabled(TrainingCount() > 0);
     AnalyseSession->setEnabled(TrainingCount() > 0);
     AnalyseRace->setEnabled(TrainingCount() > 0);
-    for (QAction* action : {FileBrowse, FileCalendar, AnalyseIntervals, AnalyseForceCurves}) {
+    AnalyseForceCurves->setEnabled(TrainingCount() > 0);
+    for (QAction* action : {FileBrowse, FileCalendar, AnalyseIntervals}) {
         action->setEnabled(false);
     }
     ViewRow->setEnabled(CanRow() && !RowWindowCreating);

@@ -100,6 +100,7 @@ public:
     bool ShowStrokeData(const std::string& iniFile);
     bool ShowSession(const std::string& iniFile);
     bool ShowRace(const std::string& iniFile);
+    bool ShowForceCurves(const std::string& iniFile);
 
     // ---- The row window ----
     // Shows the row window, creating it (with a new training to record into) when there

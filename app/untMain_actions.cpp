@@ -53,6 +53,7 @@ void TfrmMain::ConnectMainActions() {
     connect(AnalyseStrokeData, &QAction::triggered, this, [this] { ShowStrokeData(GetIniFileName(0)); });
     connect(AnalyseSession, &QAction::triggered, this, [this] { ShowSession(GetIniFileName(0)); });
     connect(AnalyseRace, &QAction::triggered, this, [this] { ShowRace(GetIniFileName(0)); });
+    connect(AnalyseForceCurves, &QAction::triggered, this, [this] { ShowForceCurves(GetIniFileName(0)); });
 }
 
 void TfrmMain::ChartExecute(bool toFile) {

@@ -80,4 +80,14 @@ bool TfrmMain::ShowRace(const std::string& iniFile) {
     return ShowChartWindow(RaceWindow, [this] { return new TfrmRace(this, *this); }, iniFile);
 }
 
+bool TfrmMain::ShowForceCurves(const std::string& iniFile) {
+    const bool created =
+        ShowChartWindow(ForceCurvesWindow, [this] { return new TfrmForceCurves(this, *this); }, iniFile);
+    if (created) {
+        if (TfrmChart* window = OpenChartWindow(ForceCurvesWindow))
+            window->SetPlayInterval(60000 / std::max(1, static_cast<int>(Settings.PlaySpeed)));
+    }
+    return created;
+}
+
 }  // namespace pelm

@@ -208,6 +208,10 @@ void TfrmMain::OpenDesktop(const std::string& fileName) {
             ShowRace(fileName);
             continue;
         }
+        if (upper == "FORCECURVES") {
+            ShowForceCurves(fileName);
+            continue;
+        }
         if (window != std::end(DesktopWindowNames)) {
             // The other windows are not part of the program yet.
             unavailable << QString::fromUtf8(window->data(), static_cast<qsizetype>(window->size()));

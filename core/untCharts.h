@@ -406,6 +406,11 @@ void AddTrainingPoints(ChartModel& chart, const TTraining& training, std::string
 // peak to targetForce N.
 void AddForceCurveSeries(ChartModel& chart, const TTraining& training, bool scaleForce, int targetForce,
                          bool scaleLength, int targetLength, bool showAll);
+// The same curves as showAll adds, every stroke's curve 1..Last in the inverse colour,
+// as one Polylines series (nothing for an inactive training or one without strokes): a
+// long session has thousands of strokes.
+void AddAllForceCurves(ChartModel& chart, const TTraining& training, bool scaleForce, int targetForce,
+                       bool scaleLength, int targetLength);
 
 struct TextGrid;
 

@@ -20,6 +20,7 @@
 #include "windows/charts/untChartOptions.h"
 #include "core/untCompute.h"
 #include "windows/charts/untRace.h"
+#include "windows/charts/untForceCurves.h"
 #include "windows/charts/untSession.h"
 #include "windows/charts/untStrokeData.h"
 #include "windows/charts/untSummary.h"
@@ -221,6 +222,68 @@ TEST_F(MainCharts, AnalyseRaceOpensTheRaceWindowAndAClosingTrainingTakesItsLaneA
     Close(second);
     EXPECT_TRUE(main_->RaceWindow.isNull());
     EXPECT_FALSE(main_->AnalyseRace->isEnabled());
+}
+
+TEST_F(MainCharts, AnalyseForceCurvesAndSlashFOpenOneWindowWithTheMainWindowsAverages) {
+    main_->UpdateActions();
+    EXPECT_FALSE(main_->AnalyseForceCurves->isEnabled());
+    TfrmTraining* training = main_->NewTraining("");
+    TTraining& t = training->TrainingRecord();
+    t.Header.Active = 1;
+    t.Header.Title.set("Monday");
+    SetStrokeCount(t, 3);
+    for (std::size_t i = 1; i <= 3; ++i) t.Curves[i].HasData = 1;
+    t.Header.CurrentStroke = 1;
+    main_->AverageTraining[3].Header.Active = 1;  // id -1, as an earlier window left it
+    main_->UpdateActions();
+    ASSERT_TRUE(main_->AnalyseForceCurves->isEnabled());
+    main_->AnalyseForceCurves->trigger();
+    auto* window = qobject_cast<TfrmForceCurves*>(main_->ForceCurvesWindow.data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(main_->ActiveMDIChild(), window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Force Curves"));
+    // The training, then the main window's four averages, started afresh.
+    ASSERT_EQ(window->clbTrainings->count(), 5);
+    EXPECT_EQ(main_->AverageTraining[3].Header.Title.str(), "*Avg. 1 active curves");
+    EXPECT_EQ(main_->AverageTraining[3].Header.Active, 0);
+    EXPECT_EQ(main_->TrainingRef(1), &main_->AverageTraining[3]);
+    EXPECT_EQ(window->tmrPlay->interval(), 60000 / main_->Settings.PlaySpeed);
+    EXPECT_TRUE(main_->FileSaveAs->isEnabled());
+
+    // "/F" brings the same window to the front.
+    main_->ActivateMDIChild(training);
+    main_->ProcessParameter(QStringLiteral("/F"), QString());
+    EXPECT_EQ(main_->ForceCurvesWindow.data(), window);
+    EXPECT_EQ(main_->ActiveMDIChild(), window);
+
+    // A change announced through the main window reaches it; its own browsing reaches
+    // the training through the registry.
+    window->SetSelectedIndex(0);
+    t.Header.CurrentStroke = 3;
+    main_->TrainingsChanged(nullptr);
+    EXPECT_EQ(window->metCurve->text(), QStringLiteral("3"));
+    window->btbFirstClick();
+    EXPECT_EQ(+t.Header.CurrentStroke, 1);
+    EXPECT_EQ(window->metCurve->text(), QStringLiteral("1"));
+    // Checking average 1 stores it in the main window's record and draws it.
+    window->clbTrainings->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(main_->AverageTraining[3].Header.Active, 1);
+    EXPECT_EQ(window->ChartData().series.size(), 2u);
+
+    // Closing the last training window closes it, though four items remain.
+    Close(training);
+    EXPECT_TRUE(main_->ForceCurvesWindow.isNull());
+    EXPECT_FALSE(main_->AnalyseForceCurves->isEnabled());
+}
+
+TEST_F(MainCharts, SlashFOpensTheForceCurvesWindow) {
+    TfrmTraining* training = main_->NewTraining("");
+    training->TrainingRecord().Header.Active = 1;
+    main_->ProcessParameter(QStringLiteral("/F"), QString());
+    auto* window = qobject_cast<TfrmForceCurves*>(main_->ForceCurvesWindow.data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->clbTrainings->count(), 5);
+    EXPECT_EQ(window->SelectedIndex(), 0);
 }
 
 }  // namespace pelm

@@ -17,6 +17,7 @@
 #include "new_row_answer.h"
 #include "support/test_support.h"
 #include "windows/charts/untRace.h"
+#include "windows/charts/untForceCurves.h"
 #include "windows/charts/untSession.h"
 #include "windows/charts/untStrokeData.h"
 #include "windows/charts/untSummary.h"
@@ -148,7 +149,6 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
         "Bad parameter : \"/B\", the browse window is not available in this version",
         "Bad parameter : \"/b:..\", the browse window is not available in this version",
         "Bad parameter : \"/C\", the calendar window is not available in this version",
-        "Bad parameter : \"/F\", the force curves window is not available in this version",
         "Bad parameter : \"/I\", the intervals window is not available in this version",
         "Bad parameter : \"/X\", use \"-h\" for help",
         "File \"/X+\" not found.",
@@ -165,6 +165,8 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
     EXPECT_NE(qobject_cast<TfrmSession*>(main_->SessionWindow.data()), nullptr);
     // "/A" opened the race window.
     EXPECT_NE(qobject_cast<TfrmRace*>(main_->RaceWindow.data()), nullptr);
+    // "/F" opened the force curves window.
+    EXPECT_NE(qobject_cast<TfrmForceCurves*>(main_->ForceCurvesWindow.data()), nullptr);
     // The new training, the row window's training, then the two files, named as they are on disk.
     const std::vector<std::string> opened = OpenedFiles();
     ASSERT_EQ(opened.size(), 4u);

@@ -20,6 +20,7 @@
 #include "ui/untFileDialog.h"
 #include "ui/untMDIChild.h"
 #include "ui/untWindowInterfaces.h"
+#include "windows/charts/untForceCurves.h"
 #include "windows/charts/untSummary.h"
 #include "windows/training/untTraining.h"
 
@@ -197,6 +198,20 @@ TEST_F(DesktopFiles, KeywordsIgnoreCaseUnsavedAndMissingTrainingsAreSkippedQuiet
     EXPECT_NE(messages.errors[0].find(": Calendar."), std::string::npos);
     EXPECT_FALSE(main_->isMaximized());
     EXPECT_EQ(main_->geometry().width(), 500);
+}
+
+TEST_F(DesktopFiles, AForceCurvesKeywordOpensTheForceCurvesWindow) {
+    Training("D/Row.vtg");
+    const std::string desktop = folder.file("D/curves.ved");
+    test::PutText(desktop, "[Windows]\r\n0=Row.vtg\r\n1=FORCECURVES\r\n");
+    main_->OpenAnyFile(desktop);
+    EXPECT_TRUE(messages.errors.empty());
+    auto* window = qobject_cast<TfrmForceCurves*>(main_->ForceCurvesWindow.data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->clbTrainings->count(), 5);
+    main_->SaveDesktop(folder.file("D/again.ved"));
+    const IniFile saved(folder.file("D/again.ved"));
+    EXPECT_EQ(saved.readString("Windows", "0", ""), "ForceCurves");
 }
 
 TEST_F(DesktopFiles, AMissingDesktopIsReportedAndLeavesTheRecentList) {
