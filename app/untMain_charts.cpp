@@ -8,6 +8,7 @@
 #include "ui/untMDIChild.h"
 #include "windows/charts/untChart.h"
 #include "windows/charts/untChartOptions.h"
+#include "windows/charts/untForceCurves.h"
 #include "windows/charts/untRace.h"
 #include "windows/charts/untSession.h"
 #include "windows/charts/untStrokeData.h"

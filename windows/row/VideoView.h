@@ -11,6 +11,7 @@
 
 #include "core/untTypes.h"
 #include "ui/untDialog.h"
+#include "ui/untPanelBar.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -24,8 +25,6 @@ class QToolButton;
 namespace pelm {
 
 enum class TVideoSize { vsOriginal, vsScaled, vsMaximised };
-
-enum class TPanelBevel { None, Lowered, Raised };
 
 // Where the video panel goes in a view of the given outer size: the picture at its own
 // size centred, scaled keeping its aspect ratio inside the inset, or over the whole inset
