@@ -470,8 +470,8 @@ void TfrmMain::UpdateActions() {
     AnalyseSummary->setEnabled(TrainingCount() > 0);
     AnalyseStrokeData->setEnabled(TrainingCount() > 0);
     AnalyseSession->setEnabled(TrainingCount() > 0);
-    for (QAction* action : {FileBrowse, FileCalendar, ViewSynchronise, AnalyseIntervals, AnalyseForceCurves,
-                            AnalyseRace}) {
+    AnalyseIntervals->setEnabled(TrainingCount() > 0);
+    for (QAction* action : {FileBrowse, FileCalendar, ViewSynchronise, AnalyseForceCurves, AnalyseRace}) {
         action->setEnabled(false);
     }
     ViewRow->setEnabled(CanRow() && !RowWindowCreating);

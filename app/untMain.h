@@ -99,6 +99,7 @@ public:
     bool ShowSummary(const std::string& iniFile);
     bool ShowStrokeData(const std::string& iniFile);
     bool ShowSession(const std::string& iniFile);
+    bool ShowIntervals(const std::string& iniFile);
 
     // ---- The row window ----
     // Shows the row window, creating it (with a new training to record into) when there

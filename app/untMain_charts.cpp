@@ -8,6 +8,7 @@
 #include "ui/untMDIChild.h"
 #include "windows/charts/untChart.h"
 #include "windows/charts/untChartOptions.h"
+#include "windows/charts/untIntervals.h"
 #include "windows/charts/untSession.h"
 #include "windows/charts/untStrokeData.h"
 #include "windows/charts/untSummary.h"
@@ -73,6 +74,10 @@ bool TfrmMain::ShowSession(const std::string& iniFile) {
             window->SetPlayInterval(60000 / std::max(1, static_cast<int>(Settings.PlaySpeed)));
     }
     return created;
+}
+
+bool TfrmMain::ShowIntervals(const std::string& iniFile) {
+    return ShowChartWindow(IntervalsWindow, [this] { return new TfrmIntervals(this, this); }, iniFile);
 }
 
 }  // namespace pelm

@@ -199,6 +199,7 @@ TEST_F(MainActions, EachWindowEnablesItsOwnActions) {
         EXPECT_EQ(main_->AnalyseSummary->isEnabled(), c.analyse);
         EXPECT_EQ(main_->AnalyseStrokeData->isEnabled(), c.analyse);
         EXPECT_EQ(main_->AnalyseSession->isEnabled(), c.analyse);
+        EXPECT_EQ(main_->AnalyseIntervals->isEnabled(), c.analyse);
         EXPECT_TRUE(main_->FileExit->isEnabled());
         EXPECT_TRUE(main_->FileNew->isEnabled());
         EXPECT_TRUE(main_->FileOpen->isEnabled());
@@ -206,7 +207,7 @@ TEST_F(MainActions, EachWindowEnablesItsOwnActions) {
         // actions are hidden and do nothing.
         EXPECT_TRUE(main_->ViewRow->isEnabled());
         for (QAction* action : {main_->FileBrowse, main_->FileCalendar, main_->ViewSynchronise,
-                                main_->AnalyseIntervals, main_->AnalyseForceCurves, main_->AnalyseRace}) {
+                                main_->AnalyseForceCurves, main_->AnalyseRace}) {
             EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
         }
         for (QAction* action : {main_->FileStart, main_->FileDatabase, main_->ViewClients, main_->ViewUsers,

@@ -1,9 +1,11 @@
 // The main window's desktop files (written byte for byte, read back into the same
 // windows), the recent-files list and its menu items, and the Layout submenu.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "ui/untFileDialog.h"
 #include "ui/untMDIChild.h"
 #include "ui/untWindowInterfaces.h"
+#include "windows/charts/untIntervals.h"
 #include "windows/charts/untSummary.h"
 #include "windows/training/untTraining.h"
 
@@ -197,6 +200,22 @@ TEST_F(DesktopFiles, KeywordsIgnoreCaseUnsavedAndMissingTrainingsAreSkippedQuiet
     EXPECT_NE(messages.errors[0].find(": Calendar."), std::string::npos);
     EXPECT_FALSE(main_->isMaximized());
     EXPECT_EQ(main_->geometry().width(), 500);
+}
+
+TEST_F(DesktopFiles, AnIntervalsEntryOpensTheIntervalsWindowWithTheDesktopsOwnSettings) {
+    const std::string mixed = Training("D/MiXed.vtg");
+    const std::string desktop = folder.file("D/bars.ved");
+    test::PutText(desktop,
+                  "[Intervals]\r\nRotation=300\r\n3D=0\r\n\r\n[Windows]\r\n0=iNtErVaLs\r\n1=MiXed.vtg\r\n");
+    main_->OpenAnyFile(desktop);
+    auto* intervals = qobject_cast<TfrmIntervals*>(main_->IntervalsWindow.data());
+    ASSERT_NE(intervals, nullptr);
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+    EXPECT_EQ(intervals->sbrRotation->value(), 300);
+    EXPECT_FALSE(intervals->cbx3D->isChecked());
+    EXPECT_EQ(intervals->clbTrainings->count(), 1);
+    main_->SaveDesktop(desktop);
+    EXPECT_EQ(IniFile(desktop).readString("Windows", "0", ""), "Intervals");
 }
 
 TEST_F(DesktopFiles, AMissingDesktopIsReportedAndLeavesTheRecentList) {
