@@ -26,9 +26,6 @@ namespace pelm {
 
 namespace {
 
-constexpr int kLabelWidth = 80;
-constexpr int kValueWidth = 30;
-
 // A training's legend text as a bar label: one line per legend item.
 std::string BarLabel(const TTraining& training, std::uint8_t legend) {
     std::string label = DescribeHeader(training.Header, legend, true);
@@ -93,11 +90,13 @@ void TfrmIntervals::SetupChart() {
 }
 
 void TfrmIntervals::BuildIntervalControls() {
+    // Captions left of their controls; the two radio buttons and the two check boxes
+    // stand where the narrow trainings area has room for their captions.
     auto* choices = new QWidget(pnlTraining3);
     auto* grid = new QGridLayout(choices);
     grid->setContentsMargins(0, 2, 0, 2);
-    grid->setHorizontalSpacing(0);
-    grid->setColumnMinimumWidth(0, kLabelWidth);
+    grid->setHorizontalSpacing(5);
+    grid->setVerticalSpacing(2);
     grid->setColumnStretch(1, 1);
     lblValues = new QLabel(QStringLiteral("Data"), choices);
     cmbValues = new QComboBox(choices);
@@ -107,28 +106,22 @@ void TfrmIntervals::BuildIntervalControls() {
     cmbValues->setMaxVisibleItems(std::max(1, cmbValues->count()));
     SelectParam(kDefaultValues);
     lblGroupBy = new QLabel(QStringLiteral("Group by"), choices);
-    auto* radios = new QWidget(choices);
-    auto* radioRow = new QHBoxLayout(radios);
-    radioRow->setContentsMargins(0, 0, 0, 0);
-    radioRow->setSpacing(5);
-    rbtInterval = new QRadioButton(QStringLiteral("Interval"), radios);
+    rbtInterval = new QRadioButton(QStringLiteral("Interval"), choices);
     rbtInterval->setChecked(true);
-    rbtTraining = new QRadioButton(QStringLiteral("Training"), radios);
-    radioRow->addWidget(rbtInterval, 1);
-    radioRow->addWidget(rbtTraining, 1);
+    rbtTraining = new QRadioButton(QStringLiteral("Training"), choices);
     grid->addWidget(lblValues, 0, 0);
     grid->addWidget(cmbValues, 0, 1);
     grid->addWidget(lblGroupBy, 1, 0);
-    grid->addWidget(radios, 1, 1);
+    grid->addWidget(rbtInterval, 1, 1);
+    grid->addWidget(rbtTraining, 2, 1);
     pnlTraining3->layout()->addWidget(choices);
 
     auto* view = new QWidget(pnlTraining4);
     auto* bars = new QGridLayout(view);
     bars->setContentsMargins(0, 2, 0, 2);
     bars->setHorizontalSpacing(5);
-    bars->setColumnMinimumWidth(0, kLabelWidth - 5);
+    bars->setVerticalSpacing(2);
     bars->setColumnStretch(1, 1);
-    bars->setColumnMinimumWidth(2, kValueWidth - 5);
     sbrZoom = NewScrollBar(view, 10, 150, "Zoom factor when viewed in 3D");
     sbrRotation = NewScrollBar(view, 260, 370, "Rotation when viewed in 3D");
     sbrElevation = NewScrollBar(view, 260, 370, "Elevation when viewed in 3D");
@@ -139,6 +132,8 @@ void TfrmIntervals::BuildIntervalControls() {
         bars->addWidget(new QLabel(QString::fromUtf8(rows[r].first), view), r, 0);
         bars->addWidget(rows[r].second, r, 1);
         *values[r] = new QLabel(view);
+        // Wide enough for the widest position, so the bars keep their length.
+        (*values[r])->setMinimumWidth((*values[r])->fontMetrics().horizontalAdvance(QStringLiteral("370")));
         bars->addWidget(*values[r], r, 2);
     }
     auto* checks = new QWidget(view);
@@ -152,7 +147,7 @@ void TfrmIntervals::BuildIntervalControls() {
     cbx3D->setChecked(true);
     checkRow->addWidget(cbxMarks, 1);
     checkRow->addWidget(cbx3D, 1);
-    bars->addWidget(checks, 3, 1, 1, 2);
+    bars->addWidget(checks, 3, 0, 1, 3);
     pnlTraining4->layout()->addWidget(view);
     // The chart's look as made, until the settings or the first showing say otherwise.
     sbrZoom->setValue(kInitialZoom);
