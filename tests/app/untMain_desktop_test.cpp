@@ -214,8 +214,9 @@ TEST_F(DesktopFiles, AnIntervalsEntryOpensTheIntervalsWindowWithTheDesktopsOwnSe
     EXPECT_EQ(intervals->sbrRotation->value(), 300);
     EXPECT_FALSE(intervals->cbx3D->isChecked());
     EXPECT_EQ(intervals->clbTrainings->count(), 1);
+    // Saved again under its keyword, behind the training opened after it.
     main_->SaveDesktop(desktop);
-    EXPECT_EQ(IniFile(desktop).readString("Windows", "0", ""), "Intervals");
+    EXPECT_EQ(IniFile(desktop).readString("Windows", "1", ""), "Intervals");
 }
 
 TEST_F(DesktopFiles, AMissingDesktopIsReportedAndLeavesTheRecentList) {

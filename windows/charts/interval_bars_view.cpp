@@ -120,21 +120,29 @@ void PaintAxes(QPainter& painter, const IntervalBarsGeometry& g, const ChartMode
     const QFontMetrics fm(font);
     painter.setFont(font);
     painter.setPen(text);
+    // A label that would cover the one drawn before it is left out, as when the axis is
+    // seen nearly end-on.
+    QRectF last;
     for (double v : g.Ticks()) {
         const QPointF p = At(g.Project({0, g.ValueHeight(v), 0}));
         painter.drawLine(p, p - QPointF(kGap / 2.0, 0));
         const QString label = ValueLabel(model.left, v);
         const int w = fm.horizontalAdvance(label);
-        painter.drawText(QRectF(p.x() - kGap - w, p.y() - fm.height() / 2.0, w, fm.height()),
-                         Qt::AlignRight | Qt::AlignVCenter, label);
+        const QRectF box(p.x() - kGap - w, p.y() - fm.height() / 2.0, w, fm.height());
+        if (!last.isNull() && box.intersects(last)) continue;
+        painter.drawText(box, Qt::AlignRight | Qt::AlignVCenter, label);
+        last = box;
     }
     const std::vector<const ChartSeries*> bars = BarSeries(model);
+    last = QRectF();
     for (int k = 0; k < g.Categories(); ++k) {
         const QPointF p = At(g.Project({g.CategoryCentre(k + 1), 0, 0}));
         const QString label = CategoryLabel(bars, k);
-        const QRect box = fm.boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignHCenter | Qt::AlignTop, label);
-        painter.drawText(QRectF(p.x() - box.width() / 2.0, p.y() + kGap / 2.0, box.width(), box.height()),
-                         Qt::AlignHCenter | Qt::AlignTop, label);
+        const QRect size = fm.boundingRect(QRect(0, 0, 1000, 1000), Qt::AlignHCenter | Qt::AlignTop, label);
+        const QRectF box(p.x() - size.width() / 2.0, p.y() + kGap / 2.0, size.width(), size.height());
+        if (!last.isNull() && box.intersects(last)) continue;
+        painter.drawText(box, Qt::AlignHCenter | Qt::AlignTop, label);
+        last = box;
     }
     for (int s = 0; s < g.Rows(); ++s) {
         const QPointF p = At(g.Project({g.BoxWidth(), 0, (g.RowFront(s) + g.RowBack(s)) / 2.0}));
