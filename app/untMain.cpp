@@ -472,7 +472,8 @@ void TfrmMain::UpdateActions() {
     AnalyseSession->setEnabled(TrainingCount() > 0);
     AnalyseRace->setEnabled(TrainingCount() > 0);
     AnalyseForceCurves->setEnabled(TrainingCount() > 0);
-    for (QAction* action : {FileBrowse, FileCalendar, AnalyseIntervals}) {
+    AnalyseIntervals->setEnabled(TrainingCount() > 0);
+    for (QAction* action : {FileBrowse, FileCalendar}) {
         action->setEnabled(false);
     }
     ViewRow->setEnabled(CanRow() && !RowWindowCreating);

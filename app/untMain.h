@@ -101,6 +101,7 @@ public:
     bool ShowSession(const std::string& iniFile);
     bool ShowRace(const std::string& iniFile);
     bool ShowForceCurves(const std::string& iniFile);
+    bool ShowIntervals(const std::string& iniFile);
 
     // ---- The row window ----
     // Shows the row window, creating it (with a new training to record into) when there

@@ -54,6 +54,7 @@ void TfrmMain::ConnectMainActions() {
     connect(AnalyseSession, &QAction::triggered, this, [this] { ShowSession(GetIniFileName(0)); });
     connect(AnalyseRace, &QAction::triggered, this, [this] { ShowRace(GetIniFileName(0)); });
     connect(AnalyseForceCurves, &QAction::triggered, this, [this] { ShowForceCurves(GetIniFileName(0)); });
+    connect(AnalyseIntervals, &QAction::triggered, this, [this] { ShowIntervals(GetIniFileName(0)); });
 }
 
 void TfrmMain::ChartExecute(bool toFile) {

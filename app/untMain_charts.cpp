@@ -10,6 +10,7 @@
 #include "windows/charts/untChartOptions.h"
 #include "windows/charts/untForceCurves.h"
 #include "windows/charts/untRace.h"
+#include "windows/charts/untIntervals.h"
 #include "windows/charts/untSession.h"
 #include "windows/charts/untStrokeData.h"
 #include "windows/charts/untSummary.h"
@@ -89,6 +90,10 @@ bool TfrmMain::ShowForceCurves(const std::string& iniFile) {
             window->SetPlayInterval(60000 / std::max(1, static_cast<int>(Settings.PlaySpeed)));
     }
     return created;
+}
+
+bool TfrmMain::ShowIntervals(const std::string& iniFile) {
+    return ShowChartWindow(IntervalsWindow, [this] { return new TfrmIntervals(this, this); }, iniFile);
 }
 
 }  // namespace pelm

@@ -201,6 +201,9 @@ void TfrmMain::ProcessParameter(const QString& item, const QString& folder) {
         case TCommandAction::ForceCurves:
             ShowForceCurves(GetIniFileName(0));
             break;
+        case TCommandAction::Intervals:
+            ShowIntervals(GetIniFileName(0));
+            break;
         default:
             // The splash text names the window: it is not part of the program yet.
             Host().showError(QStringLiteral("Bad parameter : \"%1\", the %2 is not available in this version")

@@ -212,6 +212,10 @@ void TfrmMain::OpenDesktop(const std::string& fileName) {
             ShowForceCurves(fileName);
             continue;
         }
+        if (upper == "INTERVALS") {
+            ShowIntervals(fileName);
+            continue;
+        }
         if (window != std::end(DesktopWindowNames)) {
             // The other windows are not part of the program yet.
             unavailable << QString::fromUtf8(window->data(), static_cast<qsizetype>(window->size()));

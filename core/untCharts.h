@@ -79,10 +79,11 @@ void BuildSplitParameters();
 // All four, as the program builds them at its start.
 void BuildAllParameters();
 
-// The stroke and training parameters a list offers, in display order, hidden ones left
+// The stroke, training and interval parameters a list offers, in display order, hidden ones left
 // out; the catalogue is built first when it is not yet.
 std::vector<int> VisibleStrokeParams();
 std::vector<int> VisibleTrainingParams();
+std::vector<int> VisibleIntervalParams();
 
 // The stroke parameter that measures a workout limit kind (0 strokes: stroke number,
 // 1 energy: energy sum, 2 distance, 3 time, 4 intervals: interval number); -1 for others.

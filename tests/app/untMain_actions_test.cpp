@@ -206,6 +206,7 @@ TEST_F(MainActions, EachWindowEnablesItsOwnActions) {
         EXPECT_EQ(main_->AnalyseSession->isEnabled(), c.analyse);
         EXPECT_EQ(main_->AnalyseRace->isEnabled(), c.analyse);
         EXPECT_EQ(main_->AnalyseForceCurves->isEnabled(), c.analyse);
+        EXPECT_EQ(main_->AnalyseIntervals->isEnabled(), c.analyse);
         EXPECT_TRUE(main_->FileExit->isEnabled());
         EXPECT_TRUE(main_->FileNew->isEnabled());
         EXPECT_TRUE(main_->FileOpen->isEnabled());
@@ -213,7 +214,7 @@ TEST_F(MainActions, EachWindowEnablesItsOwnActions) {
         // actions are hidden and do nothing.
         EXPECT_TRUE(main_->ViewRow->isEnabled());
         EXPECT_TRUE(main_->ViewSynchronise->isEnabled());
-        for (QAction* action : {main_->FileBrowse, main_->FileCalendar, main_->AnalyseIntervals}) {
+        for (QAction* action : {main_->FileBrowse, main_->FileCalendar}) {
             EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
         }
         for (QAction* action : {main_->FileStart, main_->FileDatabase, main_->ViewClients, main_->ViewUsers,

@@ -18,6 +18,7 @@
 #include "support/test_support.h"
 #include "ui/chartrenderer.h"
 #include "windows/charts/untChartOptions.h"
+#include "windows/charts/untIntervals.h"
 #include "core/untCompute.h"
 #include "windows/charts/untRace.h"
 #include "windows/charts/untForceCurves.h"
@@ -284,6 +285,55 @@ TEST_F(MainCharts, SlashFOpensTheForceCurvesWindow) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->clbTrainings->count(), 5);
     EXPECT_EQ(window->SelectedIndex(), 0);
+}
+
+TEST_F(MainCharts, AnalyseIntervalsAndSlashIOpenOneIntervalsWindowThatFollowsTheTrainings) {
+    main_->UpdateActions();
+    EXPECT_FALSE(main_->AnalyseIntervals->isEnabled());
+    // Two intervals of 200 and 300 W.
+    auto withIntervals = [](TTraining& t, std::initializer_list<int> powers) {
+        t.Header.Active = 1;
+        t.Intervals.clear();
+        for (int power : powers) {
+            TVtgInterval interval{};
+            interval.AveragePower = static_cast<std::uint16_t>(power);
+            t.Intervals.push_back(interval);
+        }
+    };
+    TfrmTraining* first = main_->NewTraining("");
+    withIntervals(first->TrainingRecord(), {200, 300});
+    main_->UpdateActions();
+    ASSERT_TRUE(main_->AnalyseIntervals->isEnabled());
+    main_->AnalyseIntervals->trigger();
+    auto* window = qobject_cast<TfrmIntervals*>(main_->IntervalsWindow.data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(main_->ActiveMDIChild(), window);
+    ASSERT_EQ(window->ChartData().series.size(), 1u);
+    EXPECT_EQ(window->ChartData().series[0].points.size(), 2u);
+
+    // "/I" brings the same window to the front.
+    main_->ActivateMDIChild(first);
+    main_->ProcessParameter(QStringLiteral("/I"), QString());
+    EXPECT_EQ(main_->IntervalsWindow.data(), window);
+    EXPECT_EQ(main_->ActiveMDIChild(), window);
+
+    // A change of a training announced through the main window redraws the bars.
+    withIntervals(first->TrainingRecord(), {200, 300, 250});
+    main_->TrainingsChanged(nullptr);
+    EXPECT_EQ(window->ChartData().series.at(0).points.size(), 3u);
+    EXPECT_EQ(window->ChartData().series.at(0).points.at(2).y, 250.0);
+    // A new training is listed and gets its row of bars.
+    TfrmTraining* second = main_->NewTraining("");
+    withIntervals(second->TrainingRecord(), {100, 100});
+    main_->TrainingListChanged(false);
+    EXPECT_EQ(window->clbTrainings->count(), 2);
+    EXPECT_EQ(window->ChartData().series.size(), 2u);
+
+    Close(second);
+    EXPECT_EQ(window->ChartData().series.size(), 1u);
+    Close(first);
+    EXPECT_TRUE(main_->IntervalsWindow.isNull());
+    EXPECT_FALSE(main_->AnalyseIntervals->isEnabled());
 }
 
 }  // namespace pelm

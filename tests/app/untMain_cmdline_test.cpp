@@ -18,6 +18,7 @@
 #include "support/test_support.h"
 #include "windows/charts/untRace.h"
 #include "windows/charts/untForceCurves.h"
+#include "windows/charts/untIntervals.h"
 #include "windows/charts/untSession.h"
 #include "windows/charts/untStrokeData.h"
 #include "windows/charts/untSummary.h"
@@ -149,7 +150,6 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
         "Bad parameter : \"/B\", the browse window is not available in this version",
         "Bad parameter : \"/b:..\", the browse window is not available in this version",
         "Bad parameter : \"/C\", the calendar window is not available in this version",
-        "Bad parameter : \"/I\", the intervals window is not available in this version",
         "Bad parameter : \"/X\", use \"-h\" for help",
         "File \"/X+\" not found.",
     };
@@ -161,6 +161,8 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
     EXPECT_NE(qobject_cast<TfrmSummary*>(main_->SummaryWindow.data()), nullptr);
     // "/D" opened the stroke data window.
     EXPECT_NE(qobject_cast<TfrmStrokeData*>(main_->StrokeDataWindow.data()), nullptr);
+    // "/I" opened the intervals window.
+    EXPECT_NE(qobject_cast<TfrmIntervals*>(main_->IntervalsWindow.data()), nullptr);
     // "/T" opened the session window.
     EXPECT_NE(qobject_cast<TfrmSession*>(main_->SessionWindow.data()), nullptr);
     // "/A" opened the race window.
