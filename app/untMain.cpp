@@ -24,6 +24,7 @@
 #include "ui/untPanelBar.h"
 #include "ui/untSelectColumns.h"
 #include "windows/charts/untChartOptions.h"
+#include "windows/files/untSelectTraining.h"
 #include "windows/row/untNewRow.h"
 #include "windows/row/untRow.h"
 #include "windows/training/untResults.h"
@@ -320,6 +321,7 @@ void TfrmMain::ApplyAppearance() {
     newRowAppearance_.Update(NewRowDialog, appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
     // The shared results dialog (it keeps its own background colour).
     UpdateResultsAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
+    UpdateSelectTrainingAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
     update();
 }
 
@@ -470,8 +472,8 @@ void TfrmMain::UpdateActions() {
     AnalyseSummary->setEnabled(TrainingCount() > 0);
     AnalyseStrokeData->setEnabled(TrainingCount() > 0);
     AnalyseSession->setEnabled(TrainingCount() > 0);
-    for (QAction* action : {FileBrowse, FileCalendar, ViewSynchronise, AnalyseIntervals, AnalyseForceCurves,
-                            AnalyseRace}) {
+    FileCalendar->setEnabled(true);
+    for (QAction* action : {FileBrowse, ViewSynchronise, AnalyseIntervals, AnalyseForceCurves, AnalyseRace}) {
         action->setEnabled(false);
     }
     ViewRow->setEnabled(CanRow() && !RowWindowCreating);

@@ -147,7 +147,6 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
         "Bad parameter : \"/A\", the race window is not available in this version",
         "Bad parameter : \"/B\", the browse window is not available in this version",
         "Bad parameter : \"/b:..\", the browse window is not available in this version",
-        "Bad parameter : \"/C\", the calendar window is not available in this version",
         "Bad parameter : \"/F\", the force curves window is not available in this version",
         "Bad parameter : \"/I\", the intervals window is not available in this version",
         "Bad parameter : \"/X\", use \"-h\" for help",
@@ -161,6 +160,8 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
     EXPECT_NE(qobject_cast<TfrmSummary*>(main_->SummaryWindow.data()), nullptr);
     // "/D" opened the stroke data window.
     EXPECT_NE(qobject_cast<TfrmStrokeData*>(main_->StrokeDataWindow.data()), nullptr);
+    // "/C" opened the calendar.
+    EXPECT_NE(main_->CalendarWindow.data(), nullptr);
     // "/T" opened the session window.
     EXPECT_NE(qobject_cast<TfrmSession*>(main_->SessionWindow.data()), nullptr);
     // The new training, the row window's training, then the two files, named as they are on disk.
