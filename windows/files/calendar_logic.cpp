@@ -5,6 +5,7 @@
 
 #include "core/qdUtils.h"
 #include "core/untFiles.h"
+#include "platform/cp1252.h"
 
 namespace pelm {
 
@@ -41,15 +42,41 @@ std::string MonthName(const FormatSettings& settings, int month) {
 
 }  // namespace
 
+TVtgHeader CalendarEntry::Header() const {
+    TVtgHeader h{};
+    h.FileName.setBytes(std::string_view(path).substr(0, 255));
+    h.Date = date;
+    h.Title.setBytes(title);
+    h.Name.setBytes(name);
+    h.Description.setBytes(description);
+    h.Type.setBytes(type);
+    h.Event.setBytes(event);
+    h.Note.setBytes(note);
+    return h;
+}
+
+CalendarEntry MakeCalendarEntry(const TVtgHeader& header, const std::string& path) {
+    CalendarEntry e;
+    e.path = path;
+    e.date = header.Date;
+    e.title = header.Title.bytes();
+    e.name = header.Name.bytes();
+    e.description = header.Description.bytes();
+    e.type = header.Type.bytes();
+    e.event = header.Event.bytes();
+    e.note = header.Note.bytes();
+    return e;
+}
+
 bool ReadCalendarEntry(const std::string& path, CalendarEntry& entry) {
+    TVtgHeader header{};
     std::uint32_t version = 0;
-    entry.path = path;
-    if (!ReadFileHeader(path, entry.header, version, false)) {
-        entry.header = TVtgHeader{};
-        return false;
-    }
-    entry.header.FileName.set(path);
-    return true;
+    const bool ok = ReadFileHeader(path, header, version, false);
+    // path may be the entry's own (a re-read in place).
+    CalendarEntry read = ok ? MakeCalendarEntry(header, path) : CalendarEntry{};
+    if (!ok) read.path = path;
+    entry = std::move(read);
+    return ok;
 }
 
 std::string DayMonthFormat(const FormatSettings& settings) {
@@ -166,10 +193,10 @@ std::vector<int> CalendarModel::ItemsOfDay(TDateTime date) const {
     const double day = DayOf(date);
     std::vector<int> items;
     for (std::size_t i = 0; i < Found.size(); ++i) {
-        if (DayOf(Found[i].header.Date) == day) items.push_back(static_cast<int>(i));
+        if (DayOf(Found[i].date) == day) items.push_back(static_cast<int>(i));
     }
     std::stable_sort(items.begin(), items.end(), [this](int a, int b) {
-        return Found[static_cast<std::size_t>(a)].header.Date < Found[static_cast<std::size_t>(b)].header.Date;
+        return Found[static_cast<std::size_t>(a)].date < Found[static_cast<std::size_t>(b)].date;
     });
     return items;
 }
@@ -179,17 +206,17 @@ std::string CalendarModel::DayText(TDateTime date) const {
     std::string text;
     for (int index : ItemsOfDay(date)) {
         if (!text.empty()) text += "\r\n";
-        text += DescribeHeader(Found[static_cast<std::size_t>(index)].header, parts, false, settings_);
+        text += DescribeHeader(Found[static_cast<std::size_t>(index)].Header(), parts, false, settings_);
     }
     return Trimmed(text);
 }
 
 std::string CalendarModel::SessionLine(int index) const {
     if (index < 0 || static_cast<std::size_t>(index) >= Found.size()) return {};
-    const TVtgHeader& h = Found[static_cast<std::size_t>(index)].header;
-    std::string line = FormatDateTime(settings_.LongTimeFormat, h.Date, settings_) + " ";
-    for (const auto* field : {&h.Title, &h.Name, &h.Description, &h.Type, &h.Event, &h.Note}) {
-        line += field->str();
+    const CalendarEntry& e = Found[static_cast<std::size_t>(index)];
+    std::string line = FormatDateTime(settings_.LongTimeFormat, e.date, settings_) + " ";
+    for (const std::string* field : {&e.title, &e.name, &e.description, &e.type, &e.event, &e.note}) {
+        line += Cp1252ToUtf8(*field);
         line += "; ";
     }
     return Trimmed(line);
@@ -231,7 +258,7 @@ std::vector<int> CalendarModel::VisibleEntries() const {
     const TDateTime last = first + 7.0 * Weeks;
     std::vector<int> items;
     for (std::size_t i = 0; i < Found.size(); ++i) {
-        const TDateTime date = Found[i].header.Date;
+        const TDateTime date = Found[i].date;
         if (date >= first && date <= last) items.push_back(static_cast<int>(i));
     }
     return items;

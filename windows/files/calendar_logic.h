@@ -16,15 +16,28 @@
 
 namespace pelm {
 
-// One session file found by the search. path holds the file's own bytes (the name may
-// not be UTF-8); the header's file-name field holds the same path as far as it fits.
+// One session file found by the search: what the calendar shows of its header. path holds
+// the file's own bytes (the name may not be UTF-8); the texts are the header's own bytes
+// (Windows-1252). Kept this small, rather than as whole headers, because a data folder
+// may hold many thousands of sessions.
 struct CalendarEntry {
-    TVtgHeader header{};
     std::string path;
+    TDateTime date = 0;  // of the recording; 0 for a file that could not be read
+    std::string title;
+    std::string name;
+    std::string description;
+    std::string type;
+    std::string event;
+    std::string note;
+
+    // A header holding these fields, the path as its file name.
+    TVtgHeader Header() const;
 };
 
+CalendarEntry MakeCalendarEntry(const TVtgHeader& header, const std::string& path);
+
 // The header of path, read as the calendar reads it (no messages); false when it cannot
-// be read, and then the entry's header is zeroed.
+// be read, and then the entry is empty but for its path.
 bool ReadCalendarEntry(const std::string& path, CalendarEntry& entry);
 
 // Bit 0 of the legend: the date is shown in the cells and not in the week column.

@@ -14,10 +14,11 @@
 
 namespace pelm {
 
-// The search itself, on the calling thread. Stops early (with what it found so far) once
-// cancel is set; found counts the sessions as they come.
+// The search itself, from the calling thread: the folder walk, then the header reads on
+// up to readers threads (0: as many as the machine has cores, at most 4). Stops early
+// (with what it found so far) once cancel is set; found counts the sessions as they come.
 std::vector<CalendarEntry> SearchCalendarFolder(const std::string& folder, const std::atomic<bool>& cancel,
-                                                std::atomic<int>* found = nullptr);
+                                                std::atomic<int>* found = nullptr, unsigned readers = 0);
 
 class CalendarSearch {
 public:

@@ -152,11 +152,26 @@ void TfrmCalendar::pnlTopResize() {
 void TfrmCalendar::pnlBottomResize() {
     const int w = pnlBottom->width();
     btbSearch->move(w - btbSearch->width() - 4, 4);
-    const int searchRight = btbSearch->x() - 8;
-    const int searchWidth = std::max(0, searchRight - w / 2);
-    lblSearch->setGeometry(searchRight - searchWidth, 4, searchWidth, 25);
-    lblDate->setGeometry(8, 4, std::max(0, lblSearch->x() - 16), 25);
+    // The day label takes what its text needs, at most half; the search text the rest.
+    // A text that does not fit is cut in its middle and shown whole as the tip.
+    const int room = std::max(0, btbSearch->x() - 8 - 8);
+    const QFontMetrics metrics(pnlBottom->font());
+    const int dateWidth = std::min(metrics.horizontalAdvance(dateText_) + 4, room / 2);
+    const int searchLeft = 8 + dateWidth + 16;
+    const int searchWidth = std::max(0, btbSearch->x() - 8 - searchLeft);
+    lblDate->setGeometry(8, 4, dateWidth, 25);
+    lblDate->setText(metrics.elidedText(dateText_, Qt::ElideRight, dateWidth));
+    lblDate->setToolTip(dateText_);
+    lblSearch->setGeometry(searchLeft, 4, searchWidth, 25);
+    lblSearch->setText(metrics.elidedText(searchText_, Qt::ElideMiddle, searchWidth));
+    lblSearch->setToolTip(searchText_);
     lbxTrainings->setGeometry(4, 31, std::max(0, w - 8), std::max(0, pnlBottom->height() - 35));
+}
+
+void TfrmCalendar::SetLabels(const QString& date, const QString& search) {
+    if (!date.isNull()) dateText_ = date;
+    if (!search.isNull()) searchText_ = search;
+    pnlBottomResize();
 }
 
 // ---- Settings and appearance -------------------------------------------------------------
@@ -233,8 +248,8 @@ void TfrmCalendar::UpdateCalendar() {
     }
     sgdDays->update();
     sgdDaysClick();
-    lblSearch->setText(Q(model_.FoundLabel(host_.CalendarPath())));
-    if (searching_) lblSearch->setText(QStringLiteral("%1 file(s) ...").arg(search_.Count()));
+    SetLabels({}, searching_ ? QStringLiteral("%1 file(s) ...").arg(search_.Count())
+                             : Q(model_.FoundLabel(host_.CalendarPath())));
 }
 
 void TfrmCalendar::sgdDaysClick() {
@@ -242,7 +257,7 @@ void TfrmCalendar::sgdDaysClick() {
     lbxTrainings->clear();
     for (const std::string& line : model_.DayList(day)) lbxTrainings->addItem(Q(line));
     lbxTrainings->setCurrentRow(0);
-    lblDate->setText(Q(model_.DayLabel(day)));
+    SetLabels(Q(model_.DayLabel(day)), {});
 }
 
 // ---- Navigation ------------------------------------------------------------------------
@@ -280,7 +295,7 @@ void TfrmCalendar::SearchFiles() {
     tmrSearch->stop();
     searching_ = true;
     btbSearch->setEnabled(false);
-    lblSearch->setText(QStringLiteral("Searching ..."));
+    SetLabels({}, QStringLiteral("Searching ..."));
     search_.Start(host_.CalendarPath());
     searchPoll_->start();
 }
@@ -290,7 +305,7 @@ void TfrmCalendar::PollSearch() {
         FinishSearch();
         return;
     }
-    lblSearch->setText(QStringLiteral("%1 file(s) ...").arg(search_.Count()));
+    SetLabels({}, QStringLiteral("%1 file(s) ...").arg(search_.Count()));
 }
 
 void TfrmCalendar::FinishSearch() {

@@ -144,6 +144,8 @@ private:
     void BuildMenu();
     void pnlTopResize();
     void pnlBottomResize();
+    // The texts of lblDate and lblSearch (a null text keeps the one there was).
+    void SetLabels(const QString& date, const QString& search);
     void PollSearch();
     void FinishSearch();
     void OpenSession(int index);
@@ -157,6 +159,8 @@ private:
     bool searching_ = false;
     FormPlacement bounds_{-1, -1, -1, -1};
     Question question_;
+    QString dateText_;
+    QString searchText_ = QStringLiteral("Searching ...");
 };
 
 }  // namespace pelm

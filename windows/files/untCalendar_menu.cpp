@@ -179,9 +179,7 @@ void TfrmCalendar::PasteDayClick() {
     if (!SaveTrainingDialog(fileName, host_.LastDir(), training, FileDialogSaveFn(this)) || fileName.empty()) return;
     CalendarEntry entry;
     if (!ReadCalendarEntry(fileName, entry)) {
-        entry.header = training.Header;
-        entry.path = fileName;
-        entry.header.FileName.set(fileName);
+        entry = MakeCalendarEntry(training.Header, fileName);
     }
     model_.Append(std::move(entry));
     model_.ShownDate = std::floor(PopupDay);

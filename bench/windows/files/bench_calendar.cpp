@@ -5,6 +5,8 @@
 //
 // The counter "ratio" is the search's time over the bare scan's; with
 // --benchmark_repetitions=3 the library reports the median too. The goal: at most 1.5x.
+// Argument 0 runs the search as the window does (header reads on up to 4 threads);
+// argument 1 reads on one thread, for comparison with the single-threaded bare scan.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -93,7 +95,8 @@ void BM_CalendarSearch(benchmark::State& state) {
             if (!BareScan(name)) state.SkipWithError("bare read failed");
         }
         const auto t1 = Clock::now();
-        const std::vector<pelm::CalendarEntry> found = pelm::SearchCalendarFolder(root, cancel);
+        const std::vector<pelm::CalendarEntry> found =
+            pelm::SearchCalendarFolder(root, cancel, nullptr, static_cast<unsigned>(state.range(0)));
         const auto t2 = Clock::now();
         if (found.size() != folder.files.size()) state.SkipWithError("the search missed files");
         benchmark::DoNotOptimize(found.data());
@@ -107,4 +110,4 @@ void BM_CalendarSearch(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_CalendarSearch)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CalendarSearch)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond);

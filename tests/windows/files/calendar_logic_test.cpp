@@ -22,14 +22,13 @@ FormatSettings Settings() {
 TDateTime At(int y, int m, int d, int hour = 0, int minute = 0) { return EncodeDate(y, m, d) + EncodeTime(hour, minute, 0, 0); }
 
 CalendarEntry Session(TDateTime date, const std::string& title, const std::string& path = "/data/x.vtg") {
-    CalendarEntry e;
-    e.header.Date = date;
-    e.header.Title.set(title);
-    e.header.Name.set("Ann");
-    e.header.Description.set("Steady");
-    e.header.Type.set("Row");
-    e.path = path;
-    return e;
+    TVtgHeader h{};
+    h.Date = date;
+    h.Title.set(title);
+    h.Name.set("Ann");
+    h.Description.set("Steady");
+    h.Type.set("Row");
+    return MakeCalendarEntry(h, path);
 }
 
 TEST(CalendarGrid, TheFirstDateIsTheMondayBeforeTheMonthMovedByWholeWeeksForMoreOrFewerWeeks) {

@@ -57,7 +57,7 @@ TEST_F(CalendarSearchTree, FindsTheSessionsOnlyThroughLoopsPipesDevicesAndDamage
     EXPECT_EQ(count.load(), 3);
     for (const CalendarEntry& e : found) {
         EXPECT_TRUE(fs::exists(e.path)) << e.path;  // the name's own bytes
-        EXPECT_NE(static_cast<double>(e.header.Date), 0.0);
+        EXPECT_NE(e.date, 0.0);
     }
 }
 
@@ -82,6 +82,27 @@ TEST_F(CalendarSearchTree, ARunningSearchEndsWithItsResultOrIsCancelledWithout) 
 
     std::atomic<bool> cancelled{true};
     EXPECT_TRUE(SearchCalendarFolder(folder.path().string(), cancelled).empty());
+}
+
+TEST(CalendarSearch, SeveralReadersGiveTheOneReadersResultInTheWalksOrder) {
+    test::TempFolder folder;
+    for (const char* sub : {"2024", "2025", "2025/old"}) fs::create_directories(folder.path() / sub);
+    WriteSession(folder.file("2025/a.vtg"), At(2025, 1, 2), "first");
+    for (int i = 0; i < 300; ++i) {
+        const std::string sub = i % 3 == 0 ? "2024" : i % 3 == 1 ? "2025" : "2025/old";
+        fs::copy_file(folder.file("2025/a.vtg"), folder.file(sub + "/s" + std::to_string(1000 + i) + ".vtg"));
+    }
+    std::atomic<bool> cancel{false};
+    std::atomic<int> count{0};
+    const std::vector<std::string> one = Paths(SearchCalendarFolder(folder.path().string(), cancel, nullptr, 1));
+    const std::vector<std::string> four = Paths(SearchCalendarFolder(folder.path().string(), cancel, &count, 4));
+    ASSERT_EQ(one.size(), 301u);
+    EXPECT_EQ(four, one);
+    EXPECT_EQ(count.load(), 301);
+    // Name order, a folder's files before its subfolders' when their names come first.
+    EXPECT_EQ(one.front(), folder.file("2024/s1000.vtg"));
+    EXPECT_EQ(one[100], folder.file("2025/a.vtg"));
+    EXPECT_EQ(one.back(), folder.file("2025/s1298.vtg"));
 }
 
 TEST(CalendarSearch, AFolderThatIsNotThereFindsNothing) {

@@ -137,7 +137,7 @@ TEST_F(CalendarWindowTest, TheSearchStartsBySelfAfterASecondAndFillsTheDaysInTim
     EXPECT_FALSE(window->Searching());
     ASSERT_TRUE(test::PumpUntil([this] { return window->Model().Found.size() == 4 && !window->Searching(); }));
     EXPECT_TRUE(window->btbSearch->isEnabled());
-    EXPECT_EQ(window->lblSearch->text(),
+    EXPECT_EQ(window->lblSearch->toolTip(),
               QStringLiteral("4 file(s) in \"%1\" and below").arg(QString::fromStdString(host.path)));
     ShowDay(At(2025, 9, 17));
     EXPECT_EQ(window->lblMonth->text(), QStringLiteral("September 2025"));
@@ -145,7 +145,7 @@ TEST_F(CalendarWindowTest, TheSearchStartsBySelfAfterASecondAndFillsTheDaysInTim
     EXPECT_EQ(window->btbNextMonth->text(), QStringLiteral("October"));
     EXPECT_EQ(ListLines(), (QStringList{"07:00:00 Morning; Ann; ; ; ; ;", "12:30:00 Noon; Ann; ; ; ; ;",
                                         "18:00:00 Evening; Ann; ; ; ; ;"}));
-    EXPECT_EQ(window->lblDate->text(), QStringLiteral("3 training session(s) for Wednesday 17 September 2025"));
+    EXPECT_EQ(window->lblDate->toolTip(), QStringLiteral("3 training session(s) for Wednesday 17 September 2025"));
     const auto [col, row] = CellOf(At(2025, 9, 17));
     EXPECT_EQ(window->sgdDays->Col, col);
     EXPECT_EQ(window->sgdDays->Row, row);
@@ -162,7 +162,7 @@ TEST_F(CalendarWindowTest, ADayWithoutSessionsSaysNoneAndMonthButtonsMoveTheShow
     Open();
     Select(At(2025, 9, 19));
     EXPECT_EQ(ListLines(), QStringList{"... none ..."});
-    EXPECT_EQ(window->lblDate->text(), QStringLiteral("0 training session(s) for Friday 19 September 2025"));
+    EXPECT_EQ(window->lblDate->toolTip(), QStringLiteral("0 training session(s) for Friday 19 September 2025"));
     ShowDay(At(2025, 1, 31));
     window->btbNextMonth->click();
     EXPECT_EQ(window->Model().ShownDate, At(2025, 2, 28));
@@ -267,7 +267,7 @@ TEST_F(CalendarWindowTest, TheDayMenuCopiesPastesAndDeletesFilesInThePartsOrder)
     EXPECT_FALSE(fs::exists(folder.file("d.vtg")));
     EXPECT_EQ(window->Model().Found.size(), 4u);
     EXPECT_TRUE(window->Model().DayText(At(2025, 9, 10)).empty());
-    EXPECT_EQ(window->lblSearch->text(),
+    EXPECT_EQ(window->lblSearch->toolTip(),
               QStringLiteral("4 file(s) in \"%1\" and below").arg(QString::fromStdString(host.path)));
 }
 
