@@ -41,6 +41,8 @@ bool TfrmMain::ShowCalendar(const std::string& iniFile) {
     AddMDIChild(window);
     window->LoadSettings(iniFile, static_cast<TWindowSizeMode>(Settings.WindowSize));
     window->UpdateAppearance(AppearanceFont(), Settings.TextColor, AppearanceFormColor(), Settings.WindowColor);
+    // The keys move through the days and Enter opens one, from the start.
+    window->sgdDays->setFocus();
     UpdateActions();
     return true;
 }

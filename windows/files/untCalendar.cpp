@@ -104,6 +104,7 @@ void TfrmCalendar::BuildControls() {
     sgdDays->setObjectName(QStringLiteral("sgdDays"));
     days->addWidget(sgdDays);
     sgdDays->installEventFilter(this);
+    setFocusProxy(sgdDays);  // the window's keys go to the grid first
 
     pnlBottom = new QWidget(splitter);
     pnlBottom->setObjectName(QStringLiteral("pnlBottom"));
