@@ -196,6 +196,16 @@ TEST(CalendarTexts, ADaysSessionsGoByTimeEqualTimesKeepTheSearchOrder) {
     EXPECT_EQ(model.FoundLabel("/home/ann/rows"), "6 file(s) in \"/home/ann/rows\" and below");
 }
 
+TEST(CalendarTexts, TextsOutsideAsciiComeBackAsTheHeaderHeldThem) {
+    const std::string title = "Ruder\xc3\xbc" "bung \xe2\x82\xac" "5";  // a u umlaut and the euro sign
+    CalendarModel model(Settings());
+    model.Append(Session(At(2025, 9, 17, 9, 0), title, "/data/caf\xe9.vtg"));
+    EXPECT_EQ(model.SessionLine(0), "09:00:00 " + title + "; Ann; Steady; Row; ; ;");
+    EXPECT_EQ(model.DayText(At(2025, 9, 17)), title + "; Steady; Row");
+    EXPECT_EQ(model.Found[0].Header().Title.str(), title);
+    EXPECT_EQ(model.Found[0].path, "/data/caf\xe9.vtg");
+}
+
 TEST(CalendarTexts, AZeroedEntryBelongsToNoShownDay) {
     CalendarModel model(Settings());
     model.ShownDate = At(2025, 9, 17);
