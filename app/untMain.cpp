@@ -24,6 +24,7 @@
 #include "ui/untPanelBar.h"
 #include "ui/untSelectColumns.h"
 #include "windows/charts/untChartOptions.h"
+#include "windows/files/untSelectTraining.h"
 #include "windows/row/untNewRow.h"
 #include "windows/row/untRow.h"
 #include "windows/training/untResults.h"
@@ -320,6 +321,7 @@ void TfrmMain::ApplyAppearance() {
     newRowAppearance_.Update(NewRowDialog, appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
     // The shared results dialog (it keeps its own background colour).
     UpdateResultsAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
+    UpdateSelectTrainingAppearance(appearanceFont, Settings.TextColor, formColor, Settings.WindowColor);
     update();
 }
 
@@ -473,7 +475,8 @@ void TfrmMain::UpdateActions() {
     AnalyseRace->setEnabled(TrainingCount() > 0);
     AnalyseForceCurves->setEnabled(TrainingCount() > 0);
     AnalyseIntervals->setEnabled(TrainingCount() > 0);
-    for (QAction* action : {FileBrowse, FileCalendar}) {
+    FileCalendar->setEnabled(true);
+    for (QAction* action : {FileBrowse}) {
         action->setEnabled(false);
     }
     ViewRow->setEnabled(CanRow() && !RowWindowCreating);

@@ -26,6 +26,7 @@
 #include "ui/untMDIMain.h"
 #include "ui/untWindowInterfaces.h"
 #include "windows/charts/chart_host.h"
+#include "windows/files/calendar_host.h"
 #include "windows/row/row_create.h"
 #include "windows/training/training_host.h"
 
@@ -44,7 +45,7 @@ struct RowWindowSeams;
 // True while the row window is being created, so that a nested request does nothing.
 extern bool RowWindowCreating;
 
-class TfrmMain : public TMDIMain, public ITrainingHost, public IChartHost {
+class TfrmMain : public TMDIMain, public ITrainingHost, public IChartHost, public ICalendarHost {
     Q_OBJECT
 public:
     static constexpr int kFirstTrainingId = 101;
@@ -102,6 +103,16 @@ public:
     bool ShowRace(const std::string& iniFile);
     bool ShowForceCurves(const std::string& iniFile);
     bool ShowIntervals(const std::string& iniFile);
+    bool ShowCalendar(const std::string& iniFile);
+
+    // ---- What the calendar asks (ICalendarHost) ----
+    std::string CalendarPath() const override;
+    int CalendarWeeks() const override { return Settings.CalendarWeeks; }
+    std::uint8_t CalendarLegend() const override { return Settings.CalendarLegend; }
+    TColor DialogColor() const override { return GetDialogColor(); }
+    bool OpenTrainingFile(const std::string& fileName) override;
+    // A new training (NewTraining) recorded on day, shown on its general page.
+    void NewTrainingOn(TDateTime day) override;
 
     // ---- The row window ----
     // Shows the row window, creating it (with a new training to record into) when there

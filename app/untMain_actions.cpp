@@ -55,6 +55,7 @@ void TfrmMain::ConnectMainActions() {
     connect(AnalyseRace, &QAction::triggered, this, [this] { ShowRace(GetIniFileName(0)); });
     connect(AnalyseForceCurves, &QAction::triggered, this, [this] { ShowForceCurves(GetIniFileName(0)); });
     connect(AnalyseIntervals, &QAction::triggered, this, [this] { ShowIntervals(GetIniFileName(0)); });
+    connect(FileCalendar, &QAction::triggered, this, [this] { ShowCalendar(GetIniFileName(0)); });
 }
 
 void TfrmMain::ChartExecute(bool toFile) {

@@ -216,6 +216,10 @@ void TfrmMain::OpenDesktop(const std::string& fileName) {
             ShowIntervals(fileName);
             continue;
         }
+        if (upper == "CALENDAR") {
+            ShowCalendar(fileName);
+            continue;
+        }
         if (window != std::end(DesktopWindowNames)) {
             // The other windows are not part of the program yet.
             unavailable << QString::fromUtf8(window->data(), static_cast<qsizetype>(window->size()));

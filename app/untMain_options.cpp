@@ -5,6 +5,7 @@
 #include "app/untCommandLine.h"
 #include "app/untMain.h"
 #include "app/untOptions.h"
+#include "windows/files/untCalendar.h"
 
 namespace pelm {
 
@@ -24,6 +25,7 @@ void TfrmMain::TakeOptions(const TProgramSettings& values) {
     Settings.LastDir = own.LastDir;
     ApplyShortcuts();
     ApplyAppearance();
+    if (auto* calendar = qobject_cast<TfrmCalendar*>(CalendarWindow.data())) calendar->UpdateCalendar();
 }
 
 }  // namespace pelm

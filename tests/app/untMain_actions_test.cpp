@@ -214,7 +214,8 @@ TEST_F(MainActions, EachWindowEnablesItsOwnActions) {
         // actions are hidden and do nothing.
         EXPECT_TRUE(main_->ViewRow->isEnabled());
         EXPECT_TRUE(main_->ViewSynchronise->isEnabled());
-        for (QAction* action : {main_->FileBrowse, main_->FileCalendar}) {
+        EXPECT_TRUE(main_->FileCalendar->isEnabled());
+        for (QAction* action : {main_->FileBrowse}) {
             EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
         }
         for (QAction* action : {main_->FileStart, main_->FileDatabase, main_->ViewClients, main_->ViewUsers,

@@ -149,7 +149,6 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
         "Bad parameter : \"-q\", use \"-h\" for help",
         "Bad parameter : \"/B\", the browse window is not available in this version",
         "Bad parameter : \"/b:..\", the browse window is not available in this version",
-        "Bad parameter : \"/C\", the calendar window is not available in this version",
         "Bad parameter : \"/X\", use \"-h\" for help",
         "File \"/X+\" not found.",
     };
@@ -163,6 +162,8 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
     EXPECT_NE(qobject_cast<TfrmStrokeData*>(main_->StrokeDataWindow.data()), nullptr);
     // "/I" opened the intervals window.
     EXPECT_NE(qobject_cast<TfrmIntervals*>(main_->IntervalsWindow.data()), nullptr);
+    // "/C" opened the calendar.
+    EXPECT_NE(main_->CalendarWindow.data(), nullptr);
     // "/T" opened the session window.
     EXPECT_NE(qobject_cast<TfrmSession*>(main_->SessionWindow.data()), nullptr);
     // "/A" opened the race window.

@@ -197,8 +197,8 @@ TEST_F(DesktopFiles, KeywordsIgnoreCaseUnsavedAndMissingTrainingsAreSkippedQuiet
     const auto windows = TrainingWindows();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->TrainingRecord().Header.FileName.str(), mixed);
-    ASSERT_EQ(messages.errors.size(), 1u);
-    EXPECT_NE(messages.errors[0].find(": Calendar."), std::string::npos);
+    EXPECT_TRUE(messages.errors.empty());
+    EXPECT_NE(main_->CalendarWindow.data(), nullptr);
     EXPECT_FALSE(main_->isMaximized());
     EXPECT_EQ(main_->geometry().width(), 500);
 }

@@ -1,0 +1,329 @@
+#include "windows/files/untCalendar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "core/colornames.h"
+#include "core/untFiles.h"
+#include "support/calendar_sessions.h"
+#include "support/qt_wait.h"
+#include "support/test_support.h"
+#include "ui/untFileDialog.h"
+#include "windows/files/untSelectTraining.h"
+
+namespace pelm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::At;
+using test::WriteSession;
+
+class FakeCalendarHost : public ICalendarHost {
+public:
+    std::string path;
+    int weeks = 6;
+    std::uint8_t legend = kCalendarLegendDefault;
+    std::vector<std::string> opened;
+    std::vector<TDateTime> created;
+    std::string CalendarPath() const override { return path; }
+    int CalendarWeeks() const override { return weeks; }
+    std::uint8_t CalendarLegend() const override { return legend; }
+    std::string LastDir() const override { return path; }
+    void SetLastDir(const std::string&) override {}
+    TColor DialogColor() const override { return clBtnFace; }
+    bool OpenTrainingFile(const std::string& fileName) override {
+        opened.push_back(fileName);
+        return true;
+    }
+    void NewTrainingOn(TDateTime day) override { created.push_back(day); }
+};
+
+class SaveAnswer : public IFileDialogs {
+public:
+    QStringList getOpenFileNames(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*,
+                            const QString&) override {
+        return answer;
+    }
+    QString answer;
+};
+
+// The formats the expectations are written in, whatever the machine's locale.
+FormatSettings TestFormats() {
+    FormatSettings s = FormatSettings::Default();
+    s.DateSeparator = "-";
+    s.ShortDateFormat = "dd-MM-yyyy";
+    s.LongDateFormat = "dddd d mmmm yyyy";
+    s.LongTimeFormat = "hh:nn:ss";
+    return s;
+}
+
+class CalendarWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        old_ = CurrentFormatSettings();
+        SetCurrentFormatSettings(TestFormats());
+        host.path = folder.path().string();
+        fs::create_directories(folder.path() / "sub");
+        WriteSession(folder.file("a.vtg"), At(2025, 9, 17, 18, 0), "Evening");
+        WriteSession(folder.file("b.vtg"), At(2025, 9, 17, 7, 0), "Morning");
+        WriteSession(folder.file("sub/c.vtg"), At(2025, 9, 17, 12, 30), "Noon");
+        WriteSession(folder.file("d.vtg"), At(2025, 9, 10, 14, 35), "Lone");
+    }
+    void TearDown() override {
+        window.reset();
+        SetCurrentFormatSettings(old_);
+    }
+    // A window showing September 2025 with the folder searched.
+    TfrmCalendar& Open() {
+        window = std::make_unique<TfrmCalendar>(nullptr, host);
+        window->resize(800, 600);
+        window->SetQuestion([this](const QString& text) {
+            questions << text;
+            return answer;
+        });
+        window->show();
+        ShowDay(At(2025, 9, 17));
+        window->SearchFiles();
+        EXPECT_TRUE(test::PumpUntil([this] { return !window->Searching(); }));
+        return *window;
+    }
+    void ShowDay(TDateTime day) {
+        window->Model().ShownDate = day;
+        window->UpdateCalendar();
+    }
+    // The grid cell of a date in the shown weeks.
+    std::pair<int, int> CellOf(TDateTime day) const {
+        const int offset = static_cast<int>(day - window->Model().FirstDate());
+        return {offset % 7 + 1, offset / 7 + 1};
+    }
+    void Select(TDateTime day) {
+        const auto [col, row] = CellOf(day);
+        window->sgdDays->SetCurrent(col, row);
+    }
+    QStringList ListLines() const {
+        QStringList lines;
+        for (int i = 0; i < window->lbxTrainings->count(); ++i) lines << window->lbxTrainings->item(i)->text();
+        return lines;
+    }
+
+    test::TempFolder folder;
+    FakeCalendarHost host;
+    std::unique_ptr<TfrmCalendar> window;
+    QStringList questions;
+    bool answer = true;
+
+private:
+    FormatSettings old_;
+};
+
+TEST_F(CalendarWindowTest, TheSearchStartsBySelfAfterASecondAndFillsTheDaysInTimeOrder) {
+    window = std::make_unique<TfrmCalendar>(nullptr, host);
+    window->show();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Calendar"));
+    EXPECT_GE(window->minimumWidth(), 500);
+    EXPECT_FALSE(window->Searching());
+    ASSERT_TRUE(test::PumpUntil([this] { return window->Model().Found.size() == 4 && !window->Searching(); }));
+    EXPECT_TRUE(window->btbSearch->isEnabled());
+    EXPECT_EQ(window->lblSearch->toolTip(),
+              QStringLiteral("4 file(s) in \"%1\" and below").arg(QString::fromStdString(host.path)));
+    ShowDay(At(2025, 9, 17));
+    EXPECT_EQ(window->lblMonth->text(), QStringLiteral("September 2025"));
+    EXPECT_EQ(window->btbPrevMonth->text(), QStringLiteral("August"));
+    EXPECT_EQ(window->btbNextMonth->text(), QStringLiteral("October"));
+    EXPECT_EQ(ListLines(), (QStringList{"07:00:00 Morning; Ann; ; ; ; ;", "12:30:00 Noon; Ann; ; ; ; ;",
+                                        "18:00:00 Evening; Ann; ; ; ; ;"}));
+    EXPECT_EQ(window->lblDate->toolTip(), QStringLiteral("3 training session(s) for Wednesday 17 September 2025"));
+    const auto [col, row] = CellOf(At(2025, 9, 17));
+    EXPECT_EQ(window->sgdDays->Col, col);
+    EXPECT_EQ(window->sgdDays->Row, row);
+    // The grid fills the client exactly.
+    int width = 0;
+    for (int w : window->sgdDays->ColWidths) width += w + 1;
+    int height = -1;
+    for (int h : window->sgdDays->RowHeights) height += h + 1;
+    EXPECT_EQ(width, window->sgdDays->width());
+    EXPECT_EQ(height, window->sgdDays->height());
+}
+
+TEST_F(CalendarWindowTest, ADayWithoutSessionsSaysNoneAndMonthButtonsMoveTheShownDate) {
+    Open();
+    Select(At(2025, 9, 19));
+    EXPECT_EQ(ListLines(), QStringList{"... none ..."});
+    EXPECT_EQ(window->lblDate->toolTip(), QStringLiteral("0 training session(s) for Friday 19 September 2025"));
+    ShowDay(At(2025, 1, 31));
+    window->btbNextMonth->click();
+    EXPECT_EQ(window->Model().ShownDate, At(2025, 2, 28));
+    EXPECT_EQ(window->lblMonth->text(), QStringLiteral("February 2025"));
+    window->btbPrevMonth->click();
+    EXPECT_EQ(window->Model().ShownDate, At(2025, 1, 28));
+    window->btnToday->click();
+    EXPECT_EQ(window->Model().ShownDate, Today());
+}
+
+TEST_F(CalendarWindowTest, DoubleClickMovesToTheDayFirstThenCreatesOpensOrLetsChoose) {
+    Open();
+    // Another day only becomes the shown date.
+    Select(At(2025, 9, 19));
+    window->sgdDaysDblClick();
+    EXPECT_EQ(window->Model().ShownDate, At(2025, 9, 19));
+    EXPECT_TRUE(questions.isEmpty());
+    // The second double click on an empty day asks, then creates.
+    answer = false;
+    window->sgdDaysDblClick();
+    answer = true;
+    window->sgdDaysDblClick();
+    EXPECT_EQ(questions, (QStringList{"Create a new training session for 19-09-2025? ",
+                                      "Create a new training session for 19-09-2025? "}));
+    EXPECT_EQ(host.created, std::vector<TDateTime>{At(2025, 9, 19)});
+    // One session opens at once.
+    ShowDay(At(2025, 9, 10));
+    window->sgdDaysDblClick();
+    EXPECT_EQ(host.opened, std::vector<std::string>{folder.file("d.vtg")});
+    // Several: the dialog lists them by time with their paths; the one chosen opens.
+    ShowDay(At(2025, 9, 17));
+    QStringList listed;
+    QTimer::singleShot(0, [&listed] {
+        TfrmSelectTraining& dialog = SelectTrainingDialog();
+        for (int i = 0; i < dialog.lbxTrainings->count(); ++i) listed << dialog.lbxTrainings->item(i)->text();
+        EXPECT_EQ(dialog.lbxTrainings->currentRow(), 0);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Select training"));
+        dialog.lbxTrainings->setCurrentRow(1);
+        dialog.lbxTrainingsDblClick();
+    });
+    window->sgdDaysDblClick();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("07:00:00 Morning; Ann; ; ; ; ; %1").arg(QString::fromStdString(folder.file("b.vtg"))),
+                                   QStringLiteral("12:30:00 Noon; Ann; ; ; ; ; %1").arg(QString::fromStdString(folder.file("sub/c.vtg"))),
+                                   QStringLiteral("18:00:00 Evening; Ann; ; ; ; ; %1").arg(QString::fromStdString(folder.file("a.vtg")))}));
+    ASSERT_EQ(host.opened.size(), 2u);
+    EXPECT_EQ(host.opened[1], folder.file("sub/c.vtg"));
+    // The list's line opens its session.
+    window->lbxTrainings->setCurrentRow(2);
+    window->lbxTrainingsDblClick();
+    EXPECT_EQ(host.opened.back(), folder.file("a.vtg"));
+    // The menu's new session takes the current cell.
+    Select(At(2025, 9, 22));
+    window->CopyDataNew->trigger();
+    EXPECT_EQ(host.created.back(), At(2025, 9, 22));
+}
+
+TEST_F(CalendarWindowTest, TheDayMenuCopiesPastesAndDeletesFilesInThePartsOrder) {
+    Open();
+    const auto [col, row] = CellOf(At(2025, 9, 17));
+    window->pmnCopyDataPopup(col, row);
+    QStringList captions;
+    for (QAction* a : window->pmnCopyData->actions()) captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions, (QStringList{"Copy file \"b.vtg\"", "Copy file \"c.vtg\"", "Copy file \"a.vtg\"", "-",
+                                     "Delete file \"a.vtg\"", "Delete file \"c.vtg\"", "Delete file \"b.vtg\"", "-",
+                                     "&New training session", "-", "Copy &All", "Copy &Data", "Copy &Row"}));
+    // Copy the morning session, paste it on the 24th: the time stays.
+    window->pmnCopyData->actions()[0]->trigger();
+    const auto [col24, row24] = CellOf(At(2025, 9, 24));
+    window->pmnCopyDataPopup(col24, row24);
+    captions.clear();
+    for (QAction* a : window->pmnCopyData->actions()) captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions, (QStringList{"Paste file \"b.vtg\"", "-", "&New training session", "-", "Copy &All",
+                                     "Copy &Data", "Copy &Row"}));
+    SaveAnswer dialogs;
+    dialogs.answer = QString::fromStdString(folder.file("pasted.vtg"));
+    SetFileDialogs(&dialogs);
+    window->pmnCopyData->actions()[0]->trigger();
+    SetFileDialogs(nullptr);
+    TVtgHeader header{};
+    std::uint32_t version = 0;
+    ASSERT_TRUE(ReadFileHeader(folder.file("pasted.vtg"), header, version, false));
+    EXPECT_DOUBLE_EQ(static_cast<double>(header.Date), At(2025, 9, 24, 7, 0));
+    EXPECT_EQ(window->Model().ShownDate, At(2025, 9, 24));
+    EXPECT_EQ(window->Model().Found.size(), 5u);
+    EXPECT_EQ(ListLines(), QStringList{"07:00:00 Morning; Ann; ; ; ; ;"});
+
+    // Deleting the only session of the 10th empties the day; the count drops by one.
+    ShowDay(At(2025, 9, 10));
+    const auto [col10, row10] = CellOf(At(2025, 9, 10));
+    window->pmnCopyDataPopup(col10, row10);
+    captions.clear();
+    for (QAction* a : window->pmnCopyData->actions()) captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
+    EXPECT_EQ(captions, (QStringList{"Copy file \"d.vtg\"", "-", "Paste file \"b.vtg\"", "-", "Delete file \"d.vtg\"",
+                                     "-", "&New training session", "-", "Copy &All", "Copy &Data", "Copy &Row"}));
+    QAction* remove = window->pmnCopyData->actions()[4];
+    answer = false;
+    remove->trigger();
+    EXPECT_TRUE(fs::exists(folder.file("d.vtg")));
+    answer = true;
+    remove->trigger();
+    EXPECT_EQ(questions.back(), QStringLiteral("Delete file \"%1\"? ").arg(QString::fromStdString(folder.file("d.vtg"))));
+    EXPECT_FALSE(fs::exists(folder.file("d.vtg")));
+    EXPECT_EQ(window->Model().Found.size(), 4u);
+    EXPECT_TRUE(window->Model().DayText(At(2025, 9, 10)).empty());
+    EXPECT_EQ(window->lblSearch->toolTip(),
+              QStringLiteral("4 file(s) in \"%1\" and below").arg(QString::fromStdString(host.path)));
+}
+
+TEST_F(CalendarWindowTest, ActivationReadsTheShownWeeksAgainAndDropsFilesThatWent) {
+    Open();
+    WriteSession(folder.file("d.vtg"), At(2025, 9, 10, 14, 35), "Renamed");
+    fs::remove(folder.file("a.vtg"));
+    window->FormActivate();
+    EXPECT_EQ(window->Model().DayText(At(2025, 9, 10)), "Renamed; ;");  // no description, no type
+    ShowDay(At(2025, 9, 17));
+    EXPECT_EQ(ListLines(), (QStringList{"07:00:00 Morning; Ann; ; ; ; ;", "12:30:00 Noon; Ann; ; ; ; ;"}));
+}
+
+TEST_F(CalendarWindowTest, ClosingDuringASearchCancelsItAndCloses) {
+    fs::create_directories(folder.path() / "many");
+    for (int i = 0; i < 400; ++i) fs::copy_file(folder.file("a.vtg"), folder.file("many/" + std::to_string(i) + ".vtg"));
+    Open();
+    window->SearchFiles();
+    EXPECT_TRUE(window->Searching());
+    EXPECT_FALSE(window->btbSearch->isEnabled());
+    // The window deletes itself once closed.
+    QPointer<TfrmCalendar> closing = window.release();
+    EXPECT_TRUE(closing->close());
+    EXPECT_TRUE(closing->Closed);
+    EXPECT_FALSE(closing->Searching());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closing.isNull());
+}
+
+TEST_F(CalendarWindowTest, ACellWhoseTextDoesNotFitShowsTheRedCornerMark) {
+    host.legend = kCalendarLegendDefault | kCalendarLegendDate | DescribeName;
+    for (int i = 0; i < 8; ++i) WriteSession(folder.file("long" + std::to_string(i) + ".vtg"), At(2025, 9, 3, 9, i), "A long title");
+    Open();
+    const QImage image = window->sgdDays->grab().toImage();
+    const auto redAtCorner = [&](TDateTime day) {
+        const auto [col, row] = CellOf(day);
+        const QRect cell = window->sgdDays->CellRect(col, row);
+        // The mark's corner pixel, inside the one-pixel margin.
+        return image.pixelColor(cell.x() + cell.width() - 3, cell.y() + cell.height() - 3) == QColor(Qt::red);
+    };
+    EXPECT_TRUE(window->sgdDays->Overflows(CellOf(At(2025, 9, 3)).first, CellOf(At(2025, 9, 3)).second));
+    EXPECT_TRUE(redAtCorner(At(2025, 9, 3)));
+    EXPECT_FALSE(redAtCorner(At(2025, 9, 4)));
+}
+
+TEST_F(CalendarWindowTest, ANameThatIsNotUtf8IsFoundListedAndOpenedByItsBytes) {
+    const std::string latin1 = folder.file("caf\xe9.vtg");
+    WriteSession(latin1, At(2025, 9, 11, 10, 0), "Latin");
+    Open();
+    ShowDay(At(2025, 9, 11));
+    window->sgdDaysDblClick();
+    EXPECT_EQ(host.opened, std::vector<std::string>{latin1});
+    const auto [col, row] = CellOf(At(2025, 9, 11));
+    window->pmnCopyDataPopup(col, row);
+    EXPECT_EQ(window->pmnCopyData->actions()[0]->text(), QStringLiteral("Copy file \"caf%1.vtg\"").arg(QChar(0xDC00 + 0xE9)));
+}
+
+}  // namespace
+}  // namespace pelm
