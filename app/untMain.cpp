@@ -470,7 +470,8 @@ void TfrmMain::UpdateActions() {
     AnalyseSummary->setEnabled(TrainingCount() > 0);
     AnalyseStrokeData->setEnabled(TrainingCount() > 0);
     AnalyseSession->setEnabled(TrainingCount() > 0);
-    for (QAction* action : {FileBrowse, FileCalendar, ViewSynchronise, AnalyseIntervals, AnalyseForceCurves,
+    FileBrowse->setEnabled(true);
+    for (QAction* action : {FileCalendar, ViewSynchronise, AnalyseIntervals, AnalyseForceCurves,
                             AnalyseRace}) {
         action->setEnabled(false);
     }

@@ -50,6 +50,7 @@ void TfrmMain::ConnectMainActions() {
     connect(AnalyseSummary, &QAction::triggered, this, [this] { ShowSummary(GetIniFileName(0)); });
     connect(AnalyseStrokeData, &QAction::triggered, this, [this] { ShowStrokeData(GetIniFileName(0)); });
     connect(AnalyseSession, &QAction::triggered, this, [this] { ShowSession(GetIniFileName(0)); });
+    connect(FileBrowse, &QAction::triggered, this, [this] { ShowBrowse(GetIniFileName(0)); });
 }
 
 void TfrmMain::ChartExecute(bool toFile) {

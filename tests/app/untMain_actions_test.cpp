@@ -205,7 +205,8 @@ TEST_F(MainActions, EachWindowEnablesItsOwnActions) {
         // Windows and dialogs not there yet are off rather than silent; the hidden
         // actions are hidden and do nothing.
         EXPECT_TRUE(main_->ViewRow->isEnabled());
-        for (QAction* action : {main_->FileBrowse, main_->FileCalendar, main_->ViewSynchronise,
+        EXPECT_TRUE(main_->FileBrowse->isEnabled());
+        for (QAction* action : {main_->FileCalendar, main_->ViewSynchronise,
                                 main_->AnalyseIntervals, main_->AnalyseForceCurves, main_->AnalyseRace}) {
             EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
         }

@@ -17,6 +17,7 @@
 #include "new_row_answer.h"
 #include "support/test_support.h"
 #include "windows/charts/untSession.h"
+#include "windows/files/untBrowse.h"
 #include "windows/charts/untStrokeData.h"
 #include "windows/charts/untSummary.h"
 #include "windows/training/untTraining.h"
@@ -145,8 +146,6 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
     const std::vector<std::string> expected = {
         "Bad parameter : \"-q\", use \"-h\" for help",
         "Bad parameter : \"/A\", the race window is not available in this version",
-        "Bad parameter : \"/B\", the browse window is not available in this version",
-        "Bad parameter : \"/b:..\", the browse window is not available in this version",
         "Bad parameter : \"/C\", the calendar window is not available in this version",
         "Bad parameter : \"/F\", the force curves window is not available in this version",
         "Bad parameter : \"/I\", the intervals window is not available in this version",
@@ -161,6 +160,10 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
     EXPECT_NE(qobject_cast<TfrmSummary*>(main_->SummaryWindow.data()), nullptr);
     // "/D" opened the stroke data window.
     EXPECT_NE(qobject_cast<TfrmStrokeData*>(main_->StrokeDataWindow.data()), nullptr);
+    // "/B" and "/b:.." opened one browse window, in the folder above.
+    auto* browse = qobject_cast<TfrmBrowse*>(main_->BrowseWindow.data());
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(browse->lvwFiles->Directory(), folder.path().parent_path().string() + "/");
     // "/T" opened the session window.
     EXPECT_NE(qobject_cast<TfrmSession*>(main_->SessionWindow.data()), nullptr);
     // The new training, the row window's training, then the two files, named as they are on disk.
