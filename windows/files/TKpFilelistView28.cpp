@@ -226,11 +226,19 @@ void TKpFilelistView28::BuildColumns() {
         for (int c = 0; c < kDriveColumns; ++c) details_->setColumnWidth(c, kDriveWidths[c]);
         return;
     }
+    // The default widths, widened where this font's caption or date would be cut.
+    const QFontMetrics metrics(header->font());
+    const int dateWidth = metrics.horizontalAdvance(QStringLiteral("28/12/2026 12:59 PM")) + 12;
     for (int c = 0; c < flcColumnCount; ++c) {
         const bool hidden = c == flcPath || c == flcKind || c == flcFileTime;
         header->setSectionHidden(c, hidden);
-        if (!hidden && header->sectionSize(c) <= 0) details_->setColumnWidth(c, FileListColumn(c).width);
+        if (hidden || columnsBuilt_) continue;
+        int width = std::max(FileListColumn(c).width,
+                             metrics.horizontalAdvance(QString::fromLatin1(FileListColumn(c).caption)) + 24);
+        if (c == flcModified) width = std::max(width, dateWidth);
+        details_->setColumnWidth(c, width);
     }
+    columnsBuilt_ = true;
 }
 
 std::vector<int> TKpFilelistView28::ColumnWidths() const {
@@ -301,6 +309,7 @@ void TKpFilelistView28::UpdateFileList() {
         SortFileList(rows, sortColumn_, descending_, options_.sizeUnit);
     }
     const bool wasDrives = model_->Drives();
+    if (drives) columnsBuilt_ = false;  // the file columns come back with their defaults
     model_->SetRows(std::move(rows), drives);
     if (wasDrives != drives || drives) BuildColumns();
     popup_->setEnabled(!drives);

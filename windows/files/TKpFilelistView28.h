@@ -164,6 +164,7 @@ private:
     int sortColumn_ = 0;
     bool descending_ = true;
     int viewStyle_ = 3;
+    bool columnsBuilt_ = false;  // the file columns have their widths
 };
 
 }  // namespace pelm

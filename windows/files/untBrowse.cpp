@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -33,7 +34,6 @@
 #include "ui/chartrenderer.h"
 #include "ui/filenames.h"
 #include "ui/untColors.h"
-#include "ui/untIcons.h"
 #include "ui/untMDIMain.h"
 #include "ui/untPlacement.h"
 
@@ -59,6 +59,13 @@ QLabel* ValueLabel(QWidget* parent) {
     label->setMinimumWidth(60);
     return label;
 }
+
+// The information panel asks for its 600 pixels and gives them up only when the window
+// is narrower.
+class InfoPanel : public QWidget {
+public:
+    QSize sizeHint() const override { return {600, QWidget::sizeHint().height()}; }
+};
 
 QString Text(const std::string& text) { return QString::fromStdString(text); }
 QString OrDash(const std::string& text) { return text.empty() ? QStringLiteral("-") : Text(text); }
@@ -122,9 +129,9 @@ void TfrmBrowse::BuildControls() {
     rightLayout->setContentsMargins(4, 4, 4, 4);
     rightLayout->setSpacing(2);
     auto* strip = new QHBoxLayout;
-    auto viewButton = [&](const char* icon, const char* hint, int tag) {
+    auto viewButton = [&](QStyle::StandardPixmap icon, const char* hint, int tag) {
         auto* button = new QToolButton(right);
-        button->setIcon(ActionIcon(QString::fromLatin1(icon)));
+        button->setIcon(style()->standardIcon(icon));
         button->setToolTip(QString::fromLatin1(hint));
         button->setAutoRaise(true);
         button->setCheckable(true);
@@ -133,13 +140,10 @@ void TfrmBrowse::BuildControls() {
         strip->addWidget(button);
         return button;
     };
-    bbtLarge = viewButton("pelm-view-large", "Show large icons", 0);
-    bbtSmall = viewButton("pelm-view-small", "Show small icons", 1);
-    bbtList = viewButton("pelm-view-list", "Show listview", 2);
-    bbtDetails = viewButton("pelm-view-details", "Show filedetails", 3);
-    for (QToolButton* button : {bbtLarge, bbtSmall, bbtList, bbtDetails}) {
-        if (button->icon().isNull()) button->setText(button->toolTip().section(QLatin1Char(' '), 1));
-    }
+    bbtLarge = viewButton(QStyle::SP_FileDialogContentsView, "Show large icons", 0);
+    bbtSmall = viewButton(QStyle::SP_FileIcon, "Show small icons", 1);
+    bbtList = viewButton(QStyle::SP_FileDialogListView, "Show listview", 2);
+    bbtDetails = viewButton(QStyle::SP_FileDialogDetailedView, "Show filedetails", 3);
     fcbFilter = new QComboBox(right);
     fcbFilter->setToolTip(QStringLiteral("Filter files"));
     for (const auto& [caption, mask] : FilterItems()) fcbFilter->addItem(caption, mask);
@@ -180,6 +184,7 @@ void TfrmBrowse::BuildControls() {
     pnlInfo->setParent(pnlFileinfo);
     fileinfo->addWidget(pnlInfo);
     pnlPreview = new QWidget(pnlFileinfo);
+    pnlPreview->setMinimumWidth(90);
     auto* previewLayout = new QVBoxLayout(pnlPreview);
     previewLayout->setContentsMargins(0, 0, 0, 0);
     Chart = new QCustomPlot(pnlPreview);
@@ -237,8 +242,11 @@ void TfrmBrowse::BuildControls() {
 }
 
 QWidget* TfrmBrowse::BuildInfoPanel() {
-    auto* panel = new QWidget;
-    panel->setFixedWidth(600);
+    auto* panel = new InfoPanel;
+    // 600 wide where there is room; a narrower window takes the width from it, not from
+    // the preview's check box.
+    panel->setMaximumWidth(600);
+    panel->setMinimumWidth(300);
     auto* columns = new QHBoxLayout(panel);
     columns->setContentsMargins(0, 0, 4, 0);
     auto group = [&](const char* caption, const char* hint) {

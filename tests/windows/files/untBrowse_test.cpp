@@ -144,6 +144,7 @@ TEST_F(BrowseWindow, FileinfoOffKeepsThePanelHiddenAndThePreviewOff) {
 
 TEST_F(BrowseWindow, ColumnsRoundTripWithTheHiddenColumnsZero) {
     Settings("Columns=200 60 90 120 30 77 88 99 101 102 x 104 \r\n");
+    const int before = window->lvwFiles->ColumnWidths()[10];
     window->LoadSettings(ini, wsmDefault, folder.file("data"));
     const std::vector<int> widths = window->lvwFiles->ColumnWidths();
     ASSERT_EQ(widths.size(), 22u);
@@ -153,13 +154,13 @@ TEST_F(BrowseWindow, ColumnsRoundTripWithTheHiddenColumnsZero) {
     EXPECT_EQ(widths[6], 0);
     EXPECT_EQ(widths[7], 0);
     EXPECT_EQ(widths[8], 101);
-    EXPECT_EQ(widths[10], 100);  // not a number: the width stays
+    EXPECT_EQ(widths[10], before);  // not a number: the width stays
     EXPECT_EQ(widths[11], 104);
     window->SaveSettings(ini);
     IniFile file;
     ASSERT_TRUE(file.load(ini));
     const std::string saved = file.readString("Browse", "Columns", "");
-    EXPECT_EQ(saved.rfind("200 60 90 120 30 0 0 0 101 102 100 104 ", 0), 0u) << saved;
+    EXPECT_EQ(saved.rfind("200 60 90 120 30 0 0 0 101 102 " + std::to_string(before) + " 104 ", 0), 0u) << saved;
     EXPECT_EQ(QString::fromStdString(saved).split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 22);
     EXPECT_EQ(file.readString("Browse", "Directory", ""), folder.file("data") + "/");
     EXPECT_EQ(file.readInteger("Browse", "View", -1), 3);
