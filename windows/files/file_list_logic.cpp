@@ -72,6 +72,16 @@ QString TypeText(const std::string& name, mode_t mode, bool isFolder) {
            QStringLiteral(" File");
 }
 
+// Writable by this user, by the permission bits alone (no look at the file again).
+bool Writable(const struct stat& st) {
+    static const uid_t uid = ::geteuid();
+    static const gid_t gid = ::getegid();
+    if (uid == 0) return true;
+    if (st.st_uid == uid) return (st.st_mode & S_IWUSR) != 0;
+    if (st.st_gid == gid) return (st.st_mode & S_IWGRP) != 0;
+    return (st.st_mode & S_IWOTH) != 0;
+}
+
 // Case-insensitive for the letters A to Z only.
 int CompareTextAscii(const QString& a, const QString& b) {
     const qsizetype n = std::min(a.size(), b.size());
@@ -199,10 +209,11 @@ FileListRow MakeFileListRow(const std::string& folder, const std::string& name, 
             if (dot > 0) caption.truncate(dot);
         }
         t[flcName] = caption;
+        row.upperName = caption.toUpper();
         t[flcSize] = Utf8(FileListSizeText(row.size, row.isFolder, options.sizeUnit));
         t[flcType] = TypeText(name, st.st_mode, row.isFolder);
         QString attr;
-        if (found && ::access(row.path.c_str(), W_OK) != 0) attr += QLatin1Char('R');
+        if (found && !Writable(st)) attr += QLatin1Char('R');
         if (!name.empty() && name[0] == '.') attr += QLatin1Char('H');
         t[flcAttr] = attr;
     }
@@ -226,7 +237,7 @@ FileListRow MakeFileListRow(const std::string& folder, const std::string& name, 
     // Only a regular file is opened: a pipe or a device would block the read.
     if (options.readHeaders && regular && !row.isParent) {
         std::uint32_t version = 0;
-        row.headerRead = ReadFileHeader(row.path, header, version, false);
+        row.headerRead = ReadRegularFileHeader(row.path, header, version, false);
         if (!row.headerRead) header = TVtgHeader{};
     }
     FillHeaderColumns(row, header);
@@ -281,7 +292,8 @@ int CompareFileListRows(const FileListRow& a, const FileListRow& b, int column, 
     int result = 0;
     switch (column) {
         case flcName:
-            result = Sign(a.texts[flcName].toUpper(), b.texts[flcName].toUpper());
+            result = Sign(a.upperName.isEmpty() ? a.texts[flcName].toUpper() : a.upperName,
+                          b.upperName.isEmpty() ? b.texts[flcName].toUpper() : b.upperName);
             break;
         case flcSize:
             result = Sign(SizeColumnValue(a.texts[flcSize], unit), SizeColumnValue(b.texts[flcSize], unit));
@@ -317,9 +329,16 @@ int CompareFileListRows(const FileListRow& a, const FileListRow& b, int column, 
 }
 
 void SortFileList(std::vector<FileListRow>& rows, int column, bool descending, TFileSizeUnit unit) {
-    std::stable_sort(rows.begin(), rows.end(), [&](const FileListRow& a, const FileListRow& b) {
-        return CompareFileListRows(a, b, column, descending, unit) < 0;
+    // The order is found on indexes and the rows moved once: a row is large.
+    std::vector<std::size_t> order(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return CompareFileListRows(rows[a], rows[b], column, descending, unit) < 0;
     });
+    std::vector<FileListRow> sorted;
+    sorted.reserve(rows.size());
+    for (std::size_t i : order) sorted.push_back(std::move(rows[i]));
+    rows = std::move(sorted);
 }
 
 }  // namespace pelm

@@ -66,6 +66,7 @@ struct FileListRow {
     std::array<double, 3> dates{-1.0, -1.0, -1.0};
     std::array<std::int64_t, 2> sizes{0, 0};
     bool headerRead = false;  // a data file whose header was read
+    QString upperName;  // the caption in upper case, for sorting by name (made when empty)
     std::array<QString, flcColumnCount> texts;
 };
 

@@ -84,11 +84,13 @@ void BM_FileListRefillAndSort(benchmark::State& state) {
     view.SetDirectory(folder);
     BareScan(folder);  // both start from a warm cache
     double listSeconds = 0;
+    double refillSeconds = 0;
     double bareSeconds = 0;
     long long runs = 0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         view.RefreshExecute();
+        refillSeconds += Seconds(std::chrono::steady_clock::now() - start);
         view.ColumnClick(pelm::flcRecordingDateTime);
         benchmark::DoNotOptimize(view.Model()->rowCount());
         listSeconds += Seconds(std::chrono::steady_clock::now() - start);
@@ -100,9 +102,32 @@ void BM_FileListRefillAndSort(benchmark::State& state) {
         if (view.Model()->rowCount() != kFiles) state.SkipWithError("not every file listed");
     }
     state.counters["list_ms"] = listSeconds / static_cast<double>(runs) * 1e3;
+    state.counters["refill_ms"] = refillSeconds / static_cast<double>(runs) * 1e3;
     state.counters["bare_ms"] = bareSeconds / static_cast<double>(runs) * 1e3;
     state.counters["list_per_bare"] = listSeconds / bareSeconds;
 }
 BENCHMARK(BM_FileListRefillAndSort)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The listing alone, without the view: what the refill spends beside the model and view.
+void BM_FileListFolderOnly(benchmark::State& state) {
+    const std::string& folder = Folder();
+    pelm::FileListOptions options;
+    options.parentEnabled = false;
+    std::vector<pelm::FileListRow> rows;
+    BareScan(folder);
+    double listSeconds = 0;
+    double bareSeconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        pelm::ListFolder(folder, options, rows);
+        pelm::SortFileList(rows, pelm::flcName, false, pelm::TFileSizeUnit::KB);
+        listSeconds += Seconds(std::chrono::steady_clock::now() - start);
+        const auto bareStart = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(BareScan(folder));
+        bareSeconds += Seconds(std::chrono::steady_clock::now() - bareStart);
+    }
+    state.counters["list_per_bare"] = listSeconds / bareSeconds;
+}
+BENCHMARK(BM_FileListFolderOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
