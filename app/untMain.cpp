@@ -467,8 +467,6 @@ void TfrmMain::UpdateActions() {
     FileSaveDesktop->setEnabled(MDIChildCount() > 0);
     UpdateLayoutActions(active);
     ViewTraining->setEnabled(!RowWindow.isNull());
-    // Windows and dialogs that do not exist yet: their actions stay off rather than do
-    // nothing. The hidden actions never do anything.
     AnalyseSummary->setEnabled(TrainingCount() > 0);
     AnalyseStrokeData->setEnabled(TrainingCount() > 0);
     AnalyseSession->setEnabled(TrainingCount() > 0);
@@ -476,11 +474,10 @@ void TfrmMain::UpdateActions() {
     AnalyseForceCurves->setEnabled(TrainingCount() > 0);
     AnalyseIntervals->setEnabled(TrainingCount() > 0);
     FileCalendar->setEnabled(true);
-    for (QAction* action : {FileBrowse}) {
-        action->setEnabled(false);
-    }
+    FileBrowse->setEnabled(true);
     ViewRow->setEnabled(CanRow() && !RowWindowCreating);
     ViewOptions->setEnabled(CanChangeOptions());
+    // The hidden actions (features of a network version) never do anything.
     for (QAction* action : {FileStart, FileDatabase, ViewClients, ViewUsers, HelpWelcome}) action->setEnabled(false);
 }
 

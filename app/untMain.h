@@ -40,6 +40,7 @@ class TfrmChart;
 class TfrmNewRow;
 class TfrmTraining;
 class IPortEnumerator;
+class IBrowseHost;
 struct RowWindowSeams;
 
 // True while the row window is being created, so that a nested request does nothing.
@@ -113,6 +114,9 @@ public:
     bool OpenTrainingFile(const std::string& fileName) override;
     // A new training (NewTraining) recorded on day, shown on its general page.
     void NewTrainingOn(TDateTime day) override;
+    // Shows the browse window, creating it when there is none; a new one loads its
+    // settings from iniFile and shows folder (bytes) when one is given.
+    bool ShowBrowse(const std::string& iniFile, const std::string& folder = {});
 
     // ---- The row window ----
     // Shows the row window, creating it (with a new training to record into) when there
@@ -359,6 +363,7 @@ private:
     SingleInstance* instance_ = nullptr;
     std::shared_ptr<IPortEnumerator> rowPorts_;
     CoreFileReader coreReader_;
+    std::shared_ptr<IBrowseHost> browseHost_;
     IFileReader* fileReader_ = &coreReader_;
     QPointer<TfrmSplash> splash_;
     int trainingIdCounter_ = 100;

@@ -56,6 +56,7 @@ void TfrmMain::ConnectMainActions() {
     connect(AnalyseForceCurves, &QAction::triggered, this, [this] { ShowForceCurves(GetIniFileName(0)); });
     connect(AnalyseIntervals, &QAction::triggered, this, [this] { ShowIntervals(GetIniFileName(0)); });
     connect(FileCalendar, &QAction::triggered, this, [this] { ShowCalendar(GetIniFileName(0)); });
+    connect(FileBrowse, &QAction::triggered, this, [this] { ShowBrowse(GetIniFileName(0)); });
 }
 
 void TfrmMain::ChartExecute(bool toFile) {

@@ -207,6 +207,9 @@ void TfrmMain::ProcessParameter(const QString& item, const QString& folder) {
         case TCommandAction::Calendar:
             ShowCalendar(GetIniFileName(0));
             break;
+        case TCommandAction::Browse:
+            ShowBrowse(GetIniFileName(0), FileNameToStd(command.argument));
+            break;
         default:
             // The splash text names the window: it is not part of the program yet.
             Host().showError(QStringLiteral("Bad parameter : \"%1\", the %2 is not available in this version")

@@ -220,6 +220,10 @@ void TfrmMain::OpenDesktop(const std::string& fileName) {
             ShowCalendar(fileName);
             continue;
         }
+        if (upper == "BROWSE") {
+            ShowBrowse(fileName);
+            continue;
+        }
         if (window != std::end(DesktopWindowNames)) {
             // The other windows are not part of the program yet.
             unavailable << QString::fromUtf8(window->data(), static_cast<qsizetype>(window->size()));

@@ -358,9 +358,20 @@ bool ReadFileHeader(const std::string& fileName, TVtgHeader& header, std::uint32
         ShowMessage(showErrors, "File \"%s\" not found", fileName);
         return false;
     }
+    if (FindFormat(fileName) != nullptr && !IsReadableKind(fileName, showErrors)) {
+        ShowMessage(showErrors, "Error reading header of file \"%s\"", fileName);
+        return false;
+    }
+    return ReadRegularFileHeader(fileName, header, version, showErrors);
+}
+
+bool ReadRegularFileHeader(const std::string& fileName, TVtgHeader& header, std::uint32_t& version,
+                           bool showErrors) {
+    header = TVtgHeader{};
+    version = 0;
     const FileFormat* format = FindFormat(fileName);
     bool ok = false;
-    if (format != nullptr && IsReadableKind(fileName, showErrors)) {
+    if (format != nullptr) {
         try {
             ok = format->readHeader(fileName, header, version, showErrors);
         } catch (const std::exception&) {

@@ -28,6 +28,12 @@ bool ReadTrainingFile(const std::string& fileName, TTraining& training, bool sho
 bool ReadFileHeader(const std::string& fileName, TVtgHeader& header, std::uint32_t& version,
                     bool showErrors);
 
+// The same for a caller that has just found fileName to be a regular file (a file list
+// stat'ing its entries): the file is not looked at again before its reader opens it, and
+// the open itself still refuses what is no regular file, without waiting on a pipe.
+bool ReadRegularFileHeader(const std::string& fileName, TVtgHeader& header, std::uint32_t& version,
+                           bool showErrors);
+
 // True when the extension names a format the program opens: a data file it reads or a
 // desktop file. Exports (text, workbook, logbook) are written only.
 bool IsOpenableFileName(std::string_view fileName);

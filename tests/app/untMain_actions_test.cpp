@@ -210,14 +210,11 @@ TEST_F(MainActions, EachWindowEnablesItsOwnActions) {
         EXPECT_TRUE(main_->FileExit->isEnabled());
         EXPECT_TRUE(main_->FileNew->isEnabled());
         EXPECT_TRUE(main_->FileOpen->isEnabled());
-        // Windows and dialogs not there yet are off rather than silent; the hidden
-        // actions are hidden and do nothing.
+        // The hidden actions are hidden and do nothing.
         EXPECT_TRUE(main_->ViewRow->isEnabled());
         EXPECT_TRUE(main_->ViewSynchronise->isEnabled());
         EXPECT_TRUE(main_->FileCalendar->isEnabled());
-        for (QAction* action : {main_->FileBrowse}) {
-            EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
-        }
+        EXPECT_TRUE(main_->FileBrowse->isEnabled());
         for (QAction* action : {main_->FileStart, main_->FileDatabase, main_->ViewClients, main_->ViewUsers,
                                 main_->HelpWelcome}) {
             EXPECT_FALSE(action->isVisible()) << action->objectName().toStdString();

@@ -20,6 +20,7 @@
 #include "windows/charts/untForceCurves.h"
 #include "windows/charts/untIntervals.h"
 #include "windows/charts/untSession.h"
+#include "windows/files/untBrowse.h"
 #include "windows/charts/untStrokeData.h"
 #include "windows/charts/untSummary.h"
 #include "windows/training/untTraining.h"
@@ -147,8 +148,6 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
     EXPECT_NE(messages.infos[0].find("\n\n" + GetCommandLineHelp()), std::string::npos);
     const std::vector<std::string> expected = {
         "Bad parameter : \"-q\", use \"-h\" for help",
-        "Bad parameter : \"/B\", the browse window is not available in this version",
-        "Bad parameter : \"/b:..\", the browse window is not available in this version",
         "Bad parameter : \"/X\", use \"-h\" for help",
         "File \"/X+\" not found.",
     };
@@ -164,6 +163,10 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
     EXPECT_NE(qobject_cast<TfrmIntervals*>(main_->IntervalsWindow.data()), nullptr);
     // "/C" opened the calendar.
     EXPECT_NE(main_->CalendarWindow.data(), nullptr);
+    // "/B" and "/b:.." opened one browse window, in the folder above.
+    auto* browse = qobject_cast<TfrmBrowse*>(main_->BrowseWindow.data());
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(browse->lvwFiles->Directory(), folder.path().parent_path().string() + "/");
     // "/T" opened the session window.
     EXPECT_NE(qobject_cast<TfrmSession*>(main_->SessionWindow.data()), nullptr);
     // "/A" opened the race window.

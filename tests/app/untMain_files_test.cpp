@@ -105,12 +105,12 @@ TEST_F(OpenFiles, DesktopsMissingFilesAndUnknownExtensionsSaySo) {
     main_->OpenAnyFile(missing);
     main_->OpenAnyFile(unknown);
     EXPECT_TRUE(TrainingWindows().empty());
-    ASSERT_EQ(messages.errors.size(), 3u);
-    // The desktop opens; of its windows only the browse window is named.
-    EXPECT_NE(messages.errors[0].find("not available in this version: Browse."), std::string::npos)
-        << messages.errors[0];
-    EXPECT_EQ(messages.errors[1], "File \"" + missing + "\" not found.");
-    EXPECT_EQ(messages.errors[2], "Extension \".xyz\" not supported.");
+    ASSERT_EQ(messages.errors.size(), 2u);
+    // The desktop opens with every window it lists (the browse window too); its trainings
+    // are not there.
+    EXPECT_NE(main_->BrowseWindow.data(), nullptr);
+    EXPECT_EQ(messages.errors[0], "File \"" + missing + "\" not found.");
+    EXPECT_EQ(messages.errors[1], "Extension \".xyz\" not supported.");
     EXPECT_TRUE(main_->StatusText().isEmpty());
 }
 
@@ -214,9 +214,10 @@ TEST_F(OpenFiles, NewTrainingsAreNumberedAfterTheAnyoneTitlesOpen) {
 
 TEST_F(OpenFiles, ActionsWithoutAWindowAreOffAndNewAndOpenAreOn) {
     main_->UpdateActions();
-    for (QAction* action : {main_->FileBrowse, main_->FileSaveDesktop, main_->FileSave, main_->FileSaveAs}) {
+    for (QAction* action : {main_->FileSaveDesktop, main_->FileSave, main_->FileSaveAs}) {
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     }
+    EXPECT_TRUE(main_->FileBrowse->isEnabled());
     EXPECT_TRUE(main_->ViewRow->isEnabled());
     EXPECT_TRUE(main_->ViewSynchronise->isEnabled());
     EXPECT_TRUE(main_->FileCalendar->isEnabled());

@@ -292,6 +292,29 @@ TEST(IrregularFiles, EveryReaderRefusesThemAtOnce) {
     }
 }
 
+// The file list's entry point skips the look before the read: the readers' own opens
+// must still refuse at once (a desktop file only counts windows and reads nothing).
+TEST(IrregularFiles, TheHeaderReadOfAListedFileNeverWaits) {
+    for (const Irregular kind : IrregularKinds) {
+        for (const char* extension : KnownExtensions) {
+            SCOPED_TRACE(std::string(extension) + " as " + IrregularName(kind));
+            TempFolder folder;
+            const std::string path = folder.file(std::string("x.") + extension);
+            ASSERT_TRUE(MakeIrregular(kind, path));
+            bool header = true;
+            TVtgHeader h{};
+            EXPECT_TRUE(EndsWithoutWaiting(path, [&] {
+                std::uint32_t version = 0;
+                header = ReadRegularFileHeader(path, h, version, false);
+            }));
+            EXPECT_EQ(header, std::string(extension) == "ved");
+            if (!header) {
+                EXPECT_EQ(h.ContentType, 0);
+            }
+        }
+    }
+}
+
 TEST(IrregularFiles, BothEntryPointsRefuseThemAtOnceAndSayWhy) {
     for (const Irregular kind : IrregularKinds) {
         for (const char* extension : KnownExtensions) {

@@ -1,0 +1,355 @@
+// The browse window and its list on the offscreen platform: settings, the information
+// panel and preview, opening files, the list's sorting by column click and its keys.
+#include "windows/files/untBrowse.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMimeData>
+#include <QPushButton>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <filesystem>
+#include <qcustomplot.h>
+
+#include "core/untSave.h"
+#include "platform/inifile.h"
+#include "support/test_support.h"
+#include "ui/chartrenderer.h"
+
+namespace pelm {
+namespace {
+
+void KeyClick(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(widget, &press);
+    QApplication::sendEvent(widget, &release);
+}
+
+namespace fs = std::filesystem;
+
+class FakeBrowseHost : public IBrowseHost {
+public:
+    bool OpenTrainingFile(const std::string& fileName) override {
+        opened.push_back(fileName);
+        return true;
+    }
+    void ReadProgress(double) override { ++progress; }
+    TColor DialogColor() const override { return 0x00C0C0C0; }
+    std::vector<std::string> opened;
+    int progress = 0;
+};
+
+class BrowseWindow : public ::testing::Test {
+protected:
+    BrowseWindow() {
+        ::mkdir(folder.file("data").c_str(), 0700);
+        ::mkdir(folder.file("data/sub").c_str(), 0700);
+        training = Save("data/row.vtg", "Evening row", 6);
+        Save("data/older.vtg", "Older row", 3);
+        test::PutText(folder.file("data/notes.txt"), "text");
+        ini = folder.file("pelm.ini");
+        test::PutText(ini, "");
+        window = std::make_unique<TfrmBrowse>(nullptr, host);
+        window->resize(802, 542);
+        window->show();
+    }
+    std::string Save(const std::string& name, const char* title, int strokes) {
+        TTraining t;
+        InitTraining(t);
+        t.Header.Title.set(title);
+        // Numbered from 1; index 0 is no stroke.
+        t.Strokes.resize(static_cast<std::size_t>(strokes) + 1);
+        t.Curves.resize(t.Strokes.size());
+        for (int i = 1; i <= strokes; ++i) {
+            t.Strokes[static_cast<std::size_t>(i)].StrokeNumber = static_cast<std::uint16_t>(i);
+            TVtgStrokeData& s = t.Strokes[static_cast<std::size_t>(i)];
+            s.Power = static_cast<float>(150 + i);
+            s.StrokeRate = static_cast<float>(24 + i);
+        }
+        const std::string path = folder.file(name);
+        EXPECT_TRUE(SaveTrainingAs(path, t, ContentTraining));
+        return path;
+    }
+    void Settings(const std::string& text) { test::PutText(ini, "[Browse]\r\n" + text); }
+    std::vector<std::string> ListedNames() const {
+        std::vector<std::string> names;
+        for (const FileListRow& row : window->lvwFiles->Model()->Rows()) names.push_back(row.name);
+        return names;
+    }
+
+    test::TempFolder folder;
+    test::RecordingHost messages;
+    FakeBrowseHost host;
+    std::string training;
+    std::string ini;
+    std::unique_ptr<TfrmBrowse> window;
+};
+
+TEST_F(BrowseWindow, TheFolderArgumentWinsAndTheFilterListsItsFiles) {
+    Settings("Directory=" + folder.file("data/sub") + "\r\nFilter=3\r\n");
+    window->LoadSettings(ini, wsmDefault, folder.file("data"));
+    EXPECT_EQ(window->lvwFiles->Directory(), folder.file("data") + "/");
+    EXPECT_EQ(window->fcbFilter->currentText().toStdString(), "Training files (*.vtg)");
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"sub", "older.vtg", "row.vtg"}));
+    EXPECT_EQ(window->windowTitle(), QString::fromStdString("Browse : " + folder.file("data") + "/"));
+    EXPECT_EQ(window->lblFolderinfo->text(), QStringLiteral("3 file(s) found"));
+    EXPECT_EQ(window->lblSelection->text(), QStringLiteral("0 file(s) selected"));
+    EXPECT_FALSE(window->btnOpen->isEnabled());
+    // The tree and the combo follow.
+    ASSERT_NE(window->tvwFolders->currentItem(), nullptr);
+    EXPECT_EQ(window->tvwFolders->currentItem()->text(0), QStringLiteral("data"));
+    EXPECT_EQ(window->cmbPath->currentText().toStdString(), folder.file("data") + "/");
+
+    // The stored folder when none is given; "All files" lists the text file too.
+    Settings("Directory=" + folder.file("data") + "\r\nFilter=10\r\n");
+    TfrmBrowse second(nullptr, host);
+    second.LoadSettings(ini, wsmDefault, "");
+    EXPECT_EQ(second.lvwFiles->Directory(), folder.file("data") + "/");
+    EXPECT_EQ(second.lvwFiles->Model()->rowCount(), 4);
+    // The default filter is the MkIV session files.
+    test::PutText(ini, "");
+    TfrmBrowse third(nullptr, host);
+    third.LoadSettings(ini, wsmDefault, folder.file("data"));
+    EXPECT_EQ(third.fcbFilter->currentIndex(), 6);
+    EXPECT_EQ(third.fcbFilter->currentText().toStdString(), "MkIV Session files (*.mks)");
+    EXPECT_EQ(third.lvwFiles->Mask(), QStringLiteral("*.MKS"));
+}
+
+TEST_F(BrowseWindow, FileinfoOffKeepsThePanelHiddenAndThePreviewOff) {
+    Settings("Fileinfo=0\r\nPreview=1\r\n");
+    window->LoadSettings(ini, wsmDefault, folder.file("data"));
+    EXPECT_TRUE(window->pnlFileinfo->isHidden());
+    EXPECT_FALSE(window->cbxPreview->isChecked());
+    EXPECT_EQ(window->btbFileInfo->toolTip(), QStringLiteral("Show fileinfo"));
+
+    Settings("Fileinfo=1\r\nPreview=1\r\n");
+    window->resize(1100, 542);
+    window->LoadSettings(ini, wsmDefault, folder.file("data"));
+    QApplication::processEvents();
+    EXPECT_FALSE(window->pnlFileinfo->isHidden());
+    EXPECT_TRUE(window->cbxPreview->isChecked());
+    EXPECT_EQ(window->btbFileInfo->toolTip(), QStringLiteral("Hide fileinfo"));
+}
+
+TEST_F(BrowseWindow, ColumnsRoundTripWithTheHiddenColumnsZero) {
+    Settings("Columns=200 60 90 120 30 77 88 99 101 102 x 104 \r\n");
+    const int before = window->lvwFiles->ColumnWidths()[10];
+    window->LoadSettings(ini, wsmDefault, folder.file("data"));
+    const std::vector<int> widths = window->lvwFiles->ColumnWidths();
+    ASSERT_EQ(widths.size(), 22u);
+    EXPECT_EQ(widths[0], 200);
+    EXPECT_EQ(widths[4], 30);
+    EXPECT_EQ(widths[5], 0);
+    EXPECT_EQ(widths[6], 0);
+    EXPECT_EQ(widths[7], 0);
+    EXPECT_EQ(widths[8], 101);
+    EXPECT_EQ(widths[10], before);  // not a number: the width stays
+    EXPECT_EQ(widths[11], 104);
+    window->SaveSettings(ini);
+    IniFile file;
+    ASSERT_TRUE(file.load(ini));
+    const std::string saved = file.readString("Browse", "Columns", "");
+    EXPECT_EQ(saved.rfind("200 60 90 120 30 0 0 0 101 102 " + std::to_string(before) + " 104 ", 0), 0u) << saved;
+    EXPECT_EQ(QString::fromStdString(saved).split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 22);
+    EXPECT_EQ(file.readString("Browse", "Directory", ""), folder.file("data") + "/");
+    EXPECT_EQ(file.readInteger("Browse", "View", -1), 3);
+}
+
+TEST_F(BrowseWindow, SelectingATrainingWithPreviewShowsItsHeaderAndTwoSeries) {
+    Settings("Fileinfo=1\r\nPreview=1\r\nFilter=3\r\n");
+    window->resize(1100, 542);
+    window->LoadSettings(ini, wsmDefault, folder.file("data"));
+    QApplication::processEvents();
+    ASSERT_TRUE(window->cbxPreview->isEnabled());
+    ASSERT_TRUE(window->lvwFiles->SelectPath(training));
+    window->lvwFiles->OnItemChange(training);
+    EXPECT_EQ(window->lblTitle->text(), QStringLiteral("Evening row"));
+    EXPECT_TRUE(window->lblTType->text().endsWith(QStringLiteral(" (VTG)")));
+    EXPECT_EQ(window->lblNote->text(), QStringLiteral("-"));
+    EXPECT_EQ(window->PreviewTraining().Strokes.size(), 7u);
+    EXPECT_GT(host.progress, 0);
+    ASSERT_GT(window->pnlPreview->width(), 150);
+    EXPECT_EQ(window->PreviewRenderer().model().series.size(), 2u);
+    EXPECT_EQ(window->lblSelection->text(), QStringLiteral("1 file(s) selected"));
+    EXPECT_TRUE(window->btnOpen->isEnabled());
+
+    // A text file shows "-" everywhere and no preview.
+    window->UpdateFileInfo(folder.file("data/notes.txt"));
+    for (QLabel* label : {window->lblTFile, window->lblTitle, window->lblTSize, window->lblOType})
+        EXPECT_EQ(label->text(), QStringLiteral("-"));
+    EXPECT_TRUE(window->PreviewRenderer().model().series.empty());
+
+    // Preview off: the header only.
+    window->cbxPreview->click();
+    window->UpdateFileInfo(training);
+    EXPECT_EQ(window->lblTitle->text(), QStringLiteral("Evening row"));
+    EXPECT_LE(window->PreviewTraining().Strokes.size(), 1u);
+    EXPECT_FALSE(window->Chart->isVisible());
+}
+
+TEST_F(BrowseWindow, ANarrowPreviewPanelSwitchesThePreviewOffAndWideningOnlyEnablesIt) {
+    Settings("Fileinfo=1\r\nPreview=1\r\n");
+    window->resize(1100, 542);
+    window->LoadSettings(ini, wsmDefault, folder.file("data"));
+    QApplication::processEvents();
+    ASSERT_TRUE(window->cbxPreview->isChecked());
+    window->resize(860, 542);  // the information panel keeps its width: the preview gets < 100 px
+    QApplication::processEvents();
+    ASSERT_LT(window->pnlPreview->width(), 100);
+    EXPECT_FALSE(window->cbxPreview->isChecked());
+    EXPECT_FALSE(window->cbxPreview->isEnabled());
+    window->resize(1100, 542);
+    QApplication::processEvents();
+    ASSERT_GT(window->pnlPreview->width(), 100);
+    EXPECT_TRUE(window->cbxPreview->isEnabled());
+    EXPECT_FALSE(window->cbxPreview->isChecked());
+}
+
+TEST_F(BrowseWindow, TrainingsOpenInTheMainWindowOtherFilesDoNot) {
+    window->LoadSettings(ini, wsmDefault, folder.file("data"));
+    EXPECT_TRUE(window->OpenSessionFile(training));
+    EXPECT_FALSE(window->OpenSessionFile(folder.file("data/notes.txt")));
+    EXPECT_FALSE(window->OpenSessionFile(folder.file("data/sub")));
+    EXPECT_EQ(host.opened, std::vector<std::string>{training});
+
+    // The Open button opens every selected one, in list order.
+    window->fcbFilter->setCurrentIndex(3);
+    window->lvwFiles->SelectAllExecute();
+    window->btnOpen->click();
+    EXPECT_EQ(host.opened, (std::vector<std::string>{training, folder.file("data/older.vtg"), training}));
+}
+
+TEST_F(BrowseWindow, ColumnClicksSortDescendingFirstAndARefillGoesBackToNames) {
+    window->LoadSettings(ini, wsmDefault, folder.file("data"));
+    window->fcbFilter->setCurrentIndex(3);
+    TKpFilelistView28* list = window->lvwFiles;
+    QHeaderView* header = list->Details()->header();
+    const int title = flcRecordingTitle;
+    const QPointF at(header->sectionViewportPosition(title) + 5, header->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(header->viewport(), &press);
+    QApplication::sendEvent(header->viewport(), &release);
+    EXPECT_EQ(list->SortColumn(), title);
+    EXPECT_TRUE(list->Descending());
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"sub", "older.vtg", "row.vtg"}));
+    EXPECT_EQ(header->sortIndicatorSection(), title);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    list->ColumnClick(title);
+    EXPECT_FALSE(list->Descending());
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"sub", "row.vtg", "older.vtg"}));
+    list->SetDirectory(folder.file("data/sub"));
+    list->SetDirectory(folder.file("data"));
+    EXPECT_EQ(list->SortColumn(), flcName);
+    EXPECT_FALSE(list->Descending());
+    EXPECT_EQ(header->sortIndicatorSection(), flcName);
+}
+
+TEST_F(BrowseWindow, KeysOpenFoldersGoBackCopyPasteAndDelete) {
+    test::TempFolder trash;
+    test::ScopedEnv dataHome("XDG_DATA_HOME", trash.path().string());
+    window->LoadSettings(ini, wsmDefault, folder.file("data"));
+    window->fcbFilter->setCurrentIndex(10);
+    TKpFilelistView28* list = window->lvwFiles;
+    QWidget* view = list->Details();
+    view->setFocus();
+    ASSERT_TRUE(list->SelectPath(folder.file("data/sub")));
+    KeyClick(view, Qt::Key_Return);
+    EXPECT_EQ(list->Directory(), folder.file("data/sub") + "/");
+    KeyClick(view, Qt::Key_Backspace);
+    EXPECT_EQ(list->Directory(), folder.file("data") + "/");
+    EXPECT_EQ(list->SelectedItem, folder.file("data/sub"));  // the folder left is selected
+
+    // Copy, then paste into the sub-folder.
+    ASSERT_TRUE(list->SelectPath(folder.file("data/notes.txt")));
+    KeyClick(view, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->urls().value(0).toLocalFile().toStdString(), folder.file("data/notes.txt"));
+    list->SetDirectory(folder.file("data/sub"));
+    KeyClick(view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(test::FileText(folder.file("data/sub/notes.txt")), "text");
+    EXPECT_TRUE(fs::exists(folder.file("data/notes.txt")));
+    // Pasting again names the conflict and overwrites nothing.
+    test::PutText(folder.file("data/sub/notes.txt"), "changed");
+    list->ClipboardFiles = {folder.file("data/notes.txt")};
+    KeyClick(view, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_NE(messages.errors[0].find("exists already"), std::string::npos);
+    EXPECT_EQ(test::FileText(folder.file("data/sub/notes.txt")), "changed");
+    // Nothing to paste.
+    QApplication::clipboard()->clear();
+    KeyClick(view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(messages.warnings, std::vector<std::string>{"No file(s) selected"});
+
+    // Del: to the trash. Shift+Del: asks first; No keeps the file.
+    ASSERT_TRUE(list->SelectPath(folder.file("data/sub/notes.txt")));
+    KeyClick(view, Qt::Key_Delete);
+    EXPECT_FALSE(fs::exists(folder.file("data/sub/notes.txt")));
+    EXPECT_TRUE(fs::exists(trash.path() / "Trash/files/notes.txt"));
+    list->SetDirectory(folder.file("data"));
+    ASSERT_TRUE(list->SelectPath(folder.file("data/notes.txt")));
+    messages.confirmAnswer = false;
+    KeyClick(view, Qt::Key_Delete, Qt::ShiftModifier);
+    ASSERT_EQ(messages.questions.size(), 1u);
+    EXPECT_EQ(messages.questions[0], "Are you sure you want to permanently delete file\r  \"notes.txt\"?");
+    EXPECT_TRUE(fs::exists(folder.file("data/notes.txt")));
+    ASSERT_TRUE(list->SelectPath(folder.file("data/notes.txt")));
+    messages.confirmAnswer = true;
+    KeyClick(view, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_FALSE(fs::exists(folder.file("data/notes.txt")));
+
+    // Ctrl+N: "New Folder", then "New Folder (2)".
+    KeyClick(view, Qt::Key_Escape);
+    KeyClick(view, Qt::Key_N, Qt::ControlModifier);
+    KeyClick(view, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(fs::is_directory(folder.file("data/New Folder")));
+    EXPECT_TRUE(fs::is_directory(folder.file("data/New Folder (2)")));
+}
+
+TEST_F(BrowseWindow, RenameInPlaceRefusesAnExistingName) {
+    window->LoadSettings(ini, wsmDefault, folder.file("data"));
+    window->fcbFilter->setCurrentIndex(3);
+    TKpFilelistView28* list = window->lvwFiles;
+    const int row = [&] {
+        for (int r = 0; r < list->Model()->rowCount(); ++r)
+            if (list->Model()->Rows()[static_cast<std::size_t>(r)].name == "older.vtg") return r;
+        return -1;
+    }();
+    ASSERT_GE(row, 0);
+    list->Model()->setData(list->Model()->index(row, 0), QStringLiteral("row.vtg"), Qt::EditRole);
+    QApplication::processEvents();
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_NE(messages.errors[0].find("exists already"), std::string::npos);
+    EXPECT_TRUE(fs::exists(folder.file("data/older.vtg")));
+    list->Model()->setData(list->Model()->index(row, 0), QStringLiteral("renamed.vtg"), Qt::EditRole);
+    QApplication::processEvents();
+    EXPECT_TRUE(fs::exists(folder.file("data/renamed.vtg")));
+    EXPECT_EQ(list->SelectedItem, folder.file("data/renamed.vtg"));
+}
+
+TEST_F(BrowseWindow, ANameThatIsNotUtf8IsListedAndOpens) {
+    const std::string odd = folder.file("data/caf\xe9.vtg");
+    fs::copy_file(training, odd);
+    window->LoadSettings(ini, wsmDefault, folder.file("data"));
+    window->fcbFilter->setCurrentIndex(3);
+    ASSERT_TRUE(window->lvwFiles->SelectPath(odd));
+    window->lvwFiles->OpenItem();
+    EXPECT_EQ(host.opened, std::vector<std::string>{odd});
+}
+
+}  // namespace
+}  // namespace pelm

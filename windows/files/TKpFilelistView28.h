@@ -1,0 +1,170 @@
+#pragma once
+// The training-file list view: one folder (or the mounted file systems) in a report list
+// with the file columns and fourteen columns taken from the file headers, sorted by a
+// column click, with the file-manager operations by keys and a context menu.
+//
+// The folder lives in the view (Directory); the process's working folder is never
+// changed. Operations never overwrite: a paste or rename onto an existing name is
+// refused and said so.
+#include <QAbstractTableModel>
+#include <QIcon>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "windows/files/file_list_logic.h"
+
+class QListView;
+class QMenu;
+class QStackedWidget;
+class QTreeView;
+class QItemSelectionModel;
+class QModelIndex;
+
+namespace pelm {
+
+// The rows as a table model: column c shows texts[c]; the captions can be edited
+// (rename).
+class TFileListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    explicit TFileListModel(QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+    void SetRows(std::vector<FileListRow> rows, bool drives);
+    const std::vector<FileListRow>& Rows() const { return rows_; }
+    std::vector<FileListRow>& MutableRows() { return rows_; }
+    bool Drives() const { return drives_; }
+    void Sorted() { emit layoutChanged(); }
+
+    // An in-place edit of a caption ended: (row, new name).
+    std::function<void(int, const QString&)> OnRename;
+
+private:
+    std::vector<FileListRow> rows_;
+    bool drives_ = false;
+    QIcon folderIcon_;
+    QIcon fileIcon_;
+    QIcon driveIcon_;
+};
+
+enum class TKpListViewAction {
+    Copy, Paste, Cut, Open, View, NewFolder, SelectAll, Delete, Back, Rename, Refresh
+};
+
+class TKpFilelistView28 : public QWidget {
+    Q_OBJECT
+public:
+    explicit TKpFilelistView28(QWidget* parent = nullptr);
+    ~TKpFilelistView28() override;
+
+    static constexpr const char* kDrives = "Drives";
+
+    // ---- Properties ----
+    // The folder shown, as bytes with a trailing "/", or "Drives". Writing a folder that
+    // does not exist leaves the previous one.
+    const std::string& Directory() const { return directory_; }
+    void SetDirectory(const std::string& folder);
+    QString Mask() const { return options_.mask; }
+    void SetMask(const QString& mask);
+    void SetShowFolders(bool show);
+    void SetParentDirEnabled(bool enabled);
+    void SetParentDirCaption(const QString& caption);
+    QString ParentDirCaption() const { return options_.parentCaption; }
+    void SetHideFileExt(bool hide);
+    void SetFileSize(TFileSizeUnit unit);
+    bool ReadOnly = false;
+    // The full path (bytes) of the last clicked entry.
+    std::string SelectedItem;
+    int SelectedNumber() const;
+    std::int64_t SelectedSize() const;
+    // Free space of the shown folder's file system in KB (0 for the drive view).
+    std::int64_t DriveFreeSpace() const;
+    // 0 large icons, 1 small icons, 2 list, 3 details.
+    int ViewStyle() const { return viewStyle_; }
+    void SetViewStyle(int style);
+
+    // Fired with the full path when an entry is clicked or reached with Up or Down.
+    std::function<void(const std::string&)> OnItemChange;
+    // A file is about to be opened: (name, folder with "/"); true when handled, otherwise
+    // the desktop opens it.
+    std::function<bool(const std::string&, const std::string&)> OnExecute;
+    // The folder changed (tree, combo and captions follow).
+    std::function<void(const std::string&)> OnDirChange;
+    // Selection or contents changed (counters).
+    std::function<void()> OnSelectionChange;
+
+    // ---- Operations ----
+    void UpdateFileList();
+    void OneLevelUp();
+    void OpenItem();
+    void ColumnClick(int column);
+    int SortColumn() const { return sortColumn_; }
+    bool Descending() const { return descending_; }
+
+    void CopyExecute();
+    void CutExecute();
+    void PasteExecute();
+    void ViewExecute();
+    void DeleteExecute();
+    void DeletePermanentlyExecute();
+    void RenameExecute();
+    void NewFolderExecute();
+    void SelectAllExecute();
+    void RefreshExecute();
+
+    // The selected rows' full paths in list order, without the parent entry.
+    std::vector<std::string> SelectedPaths() const;
+    // Selects the entry with that full path (bytes); false when it is not listed.
+    bool SelectPath(const std::string& path);
+    int CurrentRow() const;
+
+    TFileListModel* Model() const { return model_; }
+    QTreeView* Details() const { return details_; }
+    QListView* Icons() const { return icons_; }
+    QMenu* PopupMenu() const { return popup_; }
+    QWidget* ActiveView() const;
+    QItemSelectionModel* Selection() const;
+    // Every column's width (the hidden ones 0).
+    std::vector<int> ColumnWidths() const;
+    void SetColumnWidth(int column, int width);
+
+    // The clipboard file list and its mode, shared by copy, cut and paste.
+    std::vector<std::string> ClipboardFiles;
+    bool ClipboardMove = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildColumns();
+    void ClickHandling();
+    void ApplySortIndicator();
+    void ResortKeepingSelection();
+    void RefillKeeping(const std::string& selectPath);
+    void ShowErrors(const std::vector<std::string>& errors);
+    void PutOnClipboard(bool move);
+    void RenameRow(int row, const QString& name);
+    bool ActionKey(QKeyEvent* key);
+
+    TFileListModel* model_ = nullptr;
+    QStackedWidget* stack_ = nullptr;
+    QTreeView* details_ = nullptr;
+    QListView* icons_ = nullptr;
+    QMenu* popup_ = nullptr;
+    std::string directory_ = kDrives;
+    FileListOptions options_;
+    int sortColumn_ = 0;
+    bool descending_ = true;
+    int viewStyle_ = 3;
+    bool columnsBuilt_ = false;  // the file columns have their widths
+};
+
+}  // namespace pelm
