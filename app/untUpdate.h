@@ -63,8 +63,12 @@ TUpdateEnvironment CurrentUpdateEnvironment(const std::string& lockFile);
 TInstallFacts GatherInstallFacts(const TUpdateEnvironment& environment, const TUpdateInformation& information,
                                  bool signatureValid);
 
+// The network access of every update transfer: a 30 s time-out without data, redirects
+// followed but never from https to http.
+QNetworkAccessManager* NewUpdateNetwork(QObject* parent);
+
 // One GET whose body goes block by block to a sink; the sink returns false to stop
-// (a size limit). Redirects are followed, never from https to http.
+// (a size limit).
 class TUpdateTransfer : public QObject {
     Q_OBJECT
 public:

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSslSocket>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -59,6 +60,7 @@ protected:
         environment.helperFile = folder.file("upswap");
         environment.lockFile = folder.file("pelm.lock");
         environment.publicKey = signer.PublicKey();
+        host.executeAnswer = true;
     }
 
     struct Offer {
@@ -306,6 +308,9 @@ TEST_F(UpdateTest, ShowsReleaseNotesAsPlainTextCutAtTheLimit) {
     EXPECT_TRUE(dialog->btnRelease->isEnabled());
 }
 
+// The default address is https: without Qt's TLS backend every check would fail.
+TEST(UpdateTls, TheTlsBackendIsThere) { EXPECT_TRUE(QSslSocket::supportsSsl()) << QSslSocket::activeBackend().toStdString(); }
+
 TEST(UpdateSettings, ChecksAtStartOnlyWhenAskedAndDue) {
     struct Case {
         int days;
@@ -355,7 +360,9 @@ protected:
     }
     void Offer(const std::string& version) {
         const QByteArray text = QByteArray::fromStdString("Version=" + version + "\nName=PELM\nInstall=" +
-                                                          server.Url("/pelm").toStdString() + "\nInstallSize=3\n");
+                                                          server.Url("/pelm").toStdString() +
+                                                          "\nInstallSize=3\nInstallSha256=" +
+                                                          test::ReferenceSha256("new") + "\n");
         server.Put("/pelm.txt", text);
         server.Put("/pelm.txt.sig", signer.Sign(text));
     }
@@ -414,7 +421,9 @@ TEST_F(MainUpdateTest, CancelsASlowCheckFromItsProgressBox) {
         auto* box = main_->findChild<QProgressDialog*>(QStringLiteral("dlgUpdateCheck"));
         if (box == nullptr || !box->isVisible() || server.requests.isEmpty()) return;
         sawBox = true;
-        box->cancel();
+        auto* cancel = box->findChild<QPushButton*>();
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
     });
     poll.start(20);
     QElapsedTimer clock;
