@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -433,6 +434,55 @@ TEST_F(MainUpdateTest, CancelsASlowCheckFromItsProgressBox) {
     EXPECT_LT(clock.elapsed(), 20000) << "ended by the cancel, not by the transfer time-out";
     EXPECT_EQ(messages.calls(), 0) << "a cancelled check says nothing";
     EXPECT_TRUE(main_->HelpUpdate->isEnabled());
+}
+
+TEST_F(MainUpdateTest, EndsWithoutTheExitQuestionOnceTheVerifiedUpdateStarted) {
+    Offer(NextVersion());
+    server.Put("/pelm", QByteArray("new"));
+    Point(server.Url("/pelm.txt"));
+    messages.executeAnswer = true;
+    std::vector<QString> asked;
+    main_->SetExitQuestion([&](const QString& text) {
+        asked.push_back(text);
+        return false;
+    });
+    main_->UpdateDialogShow = [&](TfrmUpdate& dialog) {
+        dialog.btnInstall->click();
+        ASSERT_TRUE(test::PumpUntil([&] { return !dialog.Busy(); }));
+    };
+    main_->HelpUpdate->trigger();
+    ASSERT_EQ(messages.executed, std::vector<std::string>{program.file("upswap")});
+    ASSERT_TRUE(test::PumpUntil([&] { return main_->AppClosing; }, 5000));
+    EXPECT_TRUE(asked.empty());
+    EXPECT_EQ(test::FileText(program.file("pelm.$$$")), "new");
+}
+
+TEST_F(MainUpdateTest, ChecksAtStartOnlyWhenTheSettingsAskAndOffersOnlyANewerVersion) {
+    Offer(NextVersion());
+    Point(server.Url("/pelm.txt"));
+    int shown = 0;
+    main_->UpdateDialogShow = [&](TfrmUpdate&) { ++shown; };
+    main_->StartupUpdateCheck();
+    EXPECT_EQ(main_->RunningStartupCheck(), nullptr) << "no check at start unless the settings ask";
+
+    main_->UpdateSettings.CheckDays = 7;
+    main_->StartupUpdateCheck();
+    ASSERT_TRUE(test::PumpUntil([&] { return shown == 1 && main_->RunningStartupCheck() == nullptr; }));
+    EXPECT_EQ(main_->UpdateSettings.LastCheck, QDate::currentDate().toString(Qt::ISODate).toStdString());
+    main_->StartupUpdateCheck();
+    EXPECT_EQ(main_->RunningStartupCheck(), nullptr) << "checked today already";
+
+    // A failed check at start says nothing; a document window keeps the offer back.
+    main_->UpdateSettings.LastCheck.clear();
+    ASSERT_NE(main_->NewTraining(main_->GetSettingsFileName()), nullptr);
+    main_->StartupUpdateCheck();
+    ASSERT_TRUE(test::PumpUntil([&] { return main_->RunningStartupCheck() == nullptr; }));
+    Point(QStringLiteral("http://127.0.0.1:%1/pelm.txt").arg(test::ClosedPort()));
+    main_->UpdateSettings.LastCheck.clear();
+    main_->StartupUpdateCheck();
+    ASSERT_TRUE(test::PumpUntil([&] { return main_->RunningStartupCheck() == nullptr; }));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(messages.calls(), 0);
 }
 
 TEST_F(MainUpdateTest, RefusesWhileADocumentWindowIsOpen) {
