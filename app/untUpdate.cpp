@@ -114,12 +114,19 @@ void TfrmUpdate::BuildControls() {
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return label;
     };
+    // Both groups put their values in one column: the captions take the widest one's room.
+    const int captionWidth = fontMetrics().horizontalAdvance(QStringLiteral("Date (yyyy-mm-dd)")) + 8;
+    const auto addRow = [this, captionWidth](QFormLayout* rows, const QString& caption, QLabel* value) {
+        auto* label = new QLabel(caption, this);
+        label->setMinimumWidth(captionWidth);
+        rows->addRow(label, value);
+    };
     auto* current = new QGroupBox(QStringLiteral("Current version"), this);
     auto* currentRows = new QFormLayout(current);
     lblCurrentName = valueLabel("lblCurrentName");
     lblCurrentVersion = valueLabel("lblCurrentVersion");
-    currentRows->addRow(QStringLiteral("Name"), lblCurrentName);
-    currentRows->addRow(QStringLiteral("Version"), lblCurrentVersion);
+    addRow(currentRows, QStringLiteral("Name"), lblCurrentName);
+    addRow(currentRows, QStringLiteral("Version"), lblCurrentVersion);
     layout->addWidget(current);
 
     auto* latest = new QGroupBox(QStringLiteral("Latest version"), this);
@@ -128,10 +135,10 @@ void TfrmUpdate::BuildControls() {
     lblLatestDescription = valueLabel("lblLatestDescription");
     lblLatestVersion = valueLabel("lblLatestVersion");
     lblLatestDate = valueLabel("lblLatestDate");
-    latestRows->addRow(QStringLiteral("Name"), lblLatestName);
-    latestRows->addRow(QStringLiteral("Description"), lblLatestDescription);
-    latestRows->addRow(QStringLiteral("Version"), lblLatestVersion);
-    latestRows->addRow(QStringLiteral("Date (yyyy-mm-dd)"), lblLatestDate);
+    addRow(latestRows, QStringLiteral("Name"), lblLatestName);
+    addRow(latestRows, QStringLiteral("Description"), lblLatestDescription);
+    addRow(latestRows, QStringLiteral("Version"), lblLatestVersion);
+    addRow(latestRows, QStringLiteral("Date (yyyy-mm-dd)"), lblLatestDate);
     layout->addWidget(latest);
 
     lblMode = new QLabel(this);
@@ -148,6 +155,7 @@ void TfrmUpdate::BuildControls() {
         b->setStatusTip(hint);
         b->setAutoDefault(false);
         b->setEnabled(false);
+        b->setMinimumWidth(std::max(90, b->sizeHint().width() + 8));
         buttons->addWidget(b);
         return b;
     };
