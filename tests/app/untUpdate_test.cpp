@@ -75,21 +75,22 @@ protected:
         QByteArray served;  // what the server sends, else the payload
     };
     // Puts pelm.txt (signed unless said otherwise), the download and release notes up.
-    QByteArray Publish(const Offer& offer) {
+    QByteArray Publish(const Offer& offer) { return Publish(offer, server); }
+    QByteArray Publish(const Offer& offer, test::LoopbackHttp& site) {
         const std::string size = std::to_string(offer.statedSize.value_or(static_cast<std::uint64_t>(offer.payload.size())));
         const std::string sha = offer.statedSha.empty() ? test::ReferenceSha256(offer.payload) : offer.statedSha;
         const QByteArray text = QByteArray::fromStdString(
             "Version=" + offer.version + "\r\nName=PELM\r\nDescription=Rowing <b>faster</b>\r\nDate=2026-12-01\r\n" +
-            "Releasenotes=" + server.Url("/notes.txt").toStdString() + "\r\nReleasenotesSize=20\r\n" +
-            "Homepage=https://www.vandro.nl/\r\nInstall=" + server.Url(QString::fromStdString(offer.installPath)).toStdString() +
+            "Releasenotes=" + site.Url("/notes.txt").toStdString() + "\r\nReleasenotesSize=20\r\n" +
+            "Homepage=https://www.vandro.nl/\r\nInstall=" + site.Url(QString::fromStdString(offer.installPath)).toStdString() +
             "\r\nInstallSize=" + size + "\r\nInstallSha256=" + sha + "\r\n");
-        server.Put("/pelm.txt", text);
+        site.Put("/pelm.txt", text);
         if (offer.sign) {
             QByteArray signature = signer.Sign(text);
             if (offer.tamperSignature) signature[0] = static_cast<char>(signature[0] ^ 1);
-            server.Put("/pelm.txt.sig", signature);
+            site.Put("/pelm.txt.sig", signature);
         }
-        server.Put(QString::fromStdString(offer.installPath), offer.served.isEmpty() ? offer.payload : offer.served);
+        site.Put(QString::fromStdString(offer.installPath), offer.served.isEmpty() ? offer.payload : offer.served);
         return text;
     }
 
@@ -273,6 +274,20 @@ TEST_F(UpdateTest, ReportsNetworkErrorsAsErrors) {
         EXPECT_EQ(checker->Result(), TCheckResult::Failed) << url.toStdString();
         EXPECT_FALSE(checker->ErrorText().isEmpty());
     }
+}
+
+TEST_F(UpdateTest, ChecksOverHttpsAndRefusesAServerItCannotTrust) {
+    test::TestTls tls;
+    ASSERT_TRUE(tls.ok());
+    test::LoopbackHttp https(&tls.server);
+    Publish(Offer{}, https);
+    const auto untrusted = Check(https.Url("/pelm.txt"));
+    EXPECT_EQ(untrusted->Result(), TCheckResult::Failed) << "a self-signed certificate nobody trusts";
+    EXPECT_FALSE(untrusted->ErrorText().isEmpty());
+    tls.Trust();
+    const auto trusted = Check(https.Url("/pelm.txt"));
+    EXPECT_EQ(trusted->Result(), TCheckResult::Newer) << trusted->ErrorText().toStdString();
+    EXPECT_TRUE(trusted->SignatureValid());
 }
 
 TEST_F(UpdateTest, StaysResponsiveWithASilentServerAndCanBeCancelled) {

@@ -2,9 +2,14 @@
 // The update check's peers: a loopback HTTP server in the test's own event loop, and a
 // signing key made by the openssl command for this test run only.
 #include <QByteArray>
+#include <QFile>
 #include <QHostAddress>
 #include <QObject>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
@@ -13,6 +18,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/update_verify.h"
@@ -30,10 +36,19 @@ public:
         bool chunked = false;  // "Transfer-Encoding: chunked", 4 KiB chunks
     };
 
-    LoopbackHttp() {
-        server_.listen(QHostAddress::LocalHost, 0);
-        connect(&server_, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+    // tls: serve https with this configuration (certificate and key), else plain http.
+    explicit LoopbackHttp(const QSslConfiguration* tls = nullptr) {
+        if (tls != nullptr) {
+            auto* secure = new QSslServer(this);
+            secure->setSslConfiguration(*tls);
+            server_ = secure;
+            scheme_ = QStringLiteral("https");
+        } else {
+            server_ = new QTcpServer(this);
+        }
+        server_->listen(QHostAddress::LocalHost, 0);
+        connect(server_, &QTcpServer::pendingConnectionAvailable, this, [this] {
+            while (QTcpSocket* socket = server_->nextPendingConnection()) {
                 socket->setParent(this);
                 connect(socket, &QTcpSocket::readyRead, this, [this, socket] { Serve(socket); });
             }
@@ -42,7 +57,7 @@ public:
     void Put(const QString& path, Route route) { routes_[path] = std::move(route); }
     void Put(const QString& path, const QByteArray& body) { routes_[path] = Route{200, body}; }
     QString Url(const QString& path) const {
-        return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path);
+        return QStringLiteral("%1://127.0.0.1:%2%3").arg(scheme_).arg(server_->serverPort()).arg(path);
     }
     // Paths in the order they were asked for.
     QStringList requests;
@@ -80,7 +95,8 @@ private:
         socket->disconnectFromHost();
     }
 
-    QTcpServer server_;
+    QTcpServer* server_ = nullptr;
+    QString scheme_ = QStringLiteral("http");
     std::map<QString, Route> routes_;
     std::map<QTcpSocket*, QByteArray> pending_;
 };
@@ -93,6 +109,50 @@ inline quint16 ClosedPort() {
     probe.close();
     return port;
 }
+
+// A self-signed certificate for 127.0.0.1 made by the openssl command, the server's
+// configuration with it, and, for its lifetime, trust in it as the clients' default.
+class TestTls {
+public:
+    TestTls() {
+        int status = 0;
+        CommandOutput("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+                      "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                          folder_.file("key.pem") + "' -out '" + folder_.file("cert.pem") + "' 2>&1",
+                      status);
+        const QList<QSslCertificate> certificates =
+            QSslCertificate::fromPath(QString::fromStdString(folder_.file("cert.pem")));
+        QFile keyFile(QString::fromStdString(folder_.file("key.pem")));
+        if (status != 0 || certificates.size() != 1 || !keyFile.open(QIODevice::ReadOnly)) return;
+        const QSslKey key(&keyFile, QSsl::Ec);
+        if (key.isNull()) return;
+        certificate_ = certificates[0];
+        server = QSslConfiguration::defaultConfiguration();
+        server.setLocalCertificate(certificate_);
+        server.setPrivateKey(key);
+        ok_ = true;
+    }
+    ~TestTls() { Distrust(); }
+    bool ok() const { return ok_; }
+    void Trust() {
+        if (saved_) return;
+        saved_ = QSslConfiguration::defaultConfiguration();
+        QSslConfiguration trusting = *saved_;
+        trusting.addCaCertificate(certificate_);
+        QSslConfiguration::setDefaultConfiguration(trusting);
+    }
+    void Distrust() {
+        if (saved_) QSslConfiguration::setDefaultConfiguration(*saved_);
+        saved_.reset();
+    }
+    QSslConfiguration server;
+
+private:
+    TempFolder folder_;
+    QSslCertificate certificate_;
+    std::optional<QSslConfiguration> saved_;
+    bool ok_ = false;
+};
 
 // An Ed25519 key pair made by the openssl command in a folder of its own.
 class TestSigner {
