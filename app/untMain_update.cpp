@@ -28,18 +28,18 @@ void TfrmMain::HelpUpdateExecute() {
     HelpUpdate->setEnabled(false);
     QString error;
     switch (CheckForUpdate(UpdateUrl(), true, &error)) {
-    case TCheckResult::NoUpdate:
-        Host().showInfo("No update available.\nYou're already running the latest version\nof " + GetFileDescription() +
-                        " (" + GetFileVersion() + ").");
-        break;
-    case TCheckResult::Failed:
-        // Never reported as "no update": the user would believe a check that did not happen.
-        Host().showError("The check for a new version failed:\n" + error.toStdString());
-        break;
-    case TCheckResult::Newer:
-    case TCheckResult::Cancelled:
-    case TCheckResult::Running:
-        break;
+        case TCheckResult::NoUpdate:
+            Host().showInfo("No update available.\nYou're already running the latest version\nof " +
+                            GetFileDescription() + " (" + GetFileVersion() + ").");
+            break;
+        case TCheckResult::Failed:
+            // Never reported as "no update": the user would believe a check that did not happen.
+            Host().showError("The check for a new version failed:\n" + error.toStdString());
+            break;
+        case TCheckResult::Newer:
+        case TCheckResult::Cancelled:
+        case TCheckResult::Running:
+            break;
     }
     HelpUpdate->setEnabled(!UpdateUrl().empty());
 }
@@ -82,22 +82,25 @@ void TfrmMain::StartupUpdateCheck() {
     UpdateSettings.LastCheck = today;
     auto* checker = new TUpdateChecker(QString::fromStdString(UpdateUrl()), UpdateEnvironment().publicKey, this);
     startupCheck_ = checker;
-    connect(checker, &TUpdateChecker::Finished, this, [this, checker] {
-        checker->deleteLater();
-        if (checker->Result() == TCheckResult::Failed)
-            std::fprintf(stderr, "Update check failed: %s\n", checker->ErrorText().toLocal8Bit().constData());
-        // Nothing interrupts the user's work: with a document or a dialog open the
-        // offer waits for the next start or for Help > Update.
-        if (checker->Result() != TCheckResult::Newer || AppClosing || MDIChildCount() > 0 ||
-            QApplication::activeModalWidget() != nullptr)
-            return;
-        TfrmUpdate dialog(checker->Information(), checker->SignatureValid(), UpdateEnvironment(), this);
-        connect(&dialog, &TfrmUpdate::QuitRequested, this, &TfrmMain::QuitForUpdate, Qt::QueuedConnection);
-        if (UpdateDialogShow)
-            UpdateDialogShow(dialog);
-        else
-            dialog.exec();
-    }, Qt::QueuedConnection);
+    connect(
+        checker, &TUpdateChecker::Finished, this,
+        [this, checker] {
+            checker->deleteLater();
+            if (checker->Result() == TCheckResult::Failed)
+                std::fprintf(stderr, "Update check failed: %s\n", checker->ErrorText().toLocal8Bit().constData());
+            // Nothing interrupts the user's work: with a document or a dialog open the
+            // offer waits for the next start or for Help > Update.
+            if (checker->Result() != TCheckResult::Newer || AppClosing || MDIChildCount() > 0 ||
+                QApplication::activeModalWidget() != nullptr)
+                return;
+            TfrmUpdate dialog(checker->Information(), checker->SignatureValid(), UpdateEnvironment(), this);
+            connect(&dialog, &TfrmUpdate::QuitRequested, this, &TfrmMain::QuitForUpdate, Qt::QueuedConnection);
+            if (UpdateDialogShow)
+                UpdateDialogShow(dialog);
+            else
+                dialog.exec();
+        },
+        Qt::QueuedConnection);
     checker->Start();
 }
 

@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -24,6 +23,7 @@
 
 #include "core/qdVersion.h"
 #include "core/untHost.h"
+#include "ui/untFileDialog.h"
 
 namespace pelm {
 
@@ -53,8 +53,9 @@ TfrmReleaseNotes::TfrmReleaseNotes(const TUpdateInformation& information, const 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    pnlTop = new QLabel(Q(information.Value("Description") + "   " + information.Value("Version") + "   " +
-                          information.Value("Date")), this);
+    pnlTop = new QLabel(
+        Q(information.Value("Description") + "   " + information.Value("Version") + "   " + information.Value("Date")),
+        this);
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
     pnlTop->setTextFormat(Qt::PlainText);
     pnlTop->setFixedHeight(25);
@@ -92,9 +93,10 @@ TfrmUpdate::TfrmUpdate(const TUpdateInformation& information, bool signatureVali
     lblLatestVersion->setText(Q(information_.Value("Version")));
     lblLatestDate->setText(Q(information_.Value("Date")));
     const bool newer = IsNewerVersion(information_, GetProgramVersion());
-    canRelease_ = newer && !information_.Value("Releasenotes").empty();
+    canRelease_ =
+        newer && !information_.Value("Releasenotes").empty() && !information_.Value("ReleasenotesSize").empty();
     canHomepage_ = newer && !information_.Value("Homepage").empty();
-    canInstall_ = newer && !information_.Value("Install").empty();
+    canInstall_ = newer && !information_.Value("Install").empty() && !information_.Value("InstallSize").empty();
     EnableButtons(true);
     ShowMode();
 }
@@ -159,7 +161,8 @@ void TfrmUpdate::BuildControls() {
         buttons->addWidget(b);
         return b;
     };
-    btnRelease = button("btnRelease", QStringLiteral("&Release notes"), QStringLiteral("View release notes of the latest version"));
+    btnRelease = button("btnRelease", QStringLiteral("&Release notes"),
+                        QStringLiteral("View release notes of the latest version"));
     btnHomepage = button("btnHomepage", QStringLiteral("&Homepage"), QStringLiteral("Visit the website"));
     btnInstall = button("btnInstall", QStringLiteral("&Install"), QStringLiteral("Install the latest version"));
     buttons->addStretch(1);
@@ -184,23 +187,25 @@ void TfrmUpdate::BuildControls() {
 
 void TfrmUpdate::ShowMode() {
     switch (decision_.mode) {
-    case TInstallMode::SelfUpdate:
-        btnInstall->setText(QStringLiteral("&Install"));
-        btnInstall->setToolTip(QStringLiteral("Install the latest version"));
-        lblMode->setText(QStringLiteral("The download is checked against the signed update information before "
-                                        "the program replaces itself and restarts."));
-        break;
-    case TInstallMode::Installer:
-        btnInstall->setText(QStringLiteral("&Install"));
-        btnInstall->setToolTip(QStringLiteral("Install the latest version"));
-        lblMode->setText(QStringLiteral("The download is checked against the signed update information before "
-                                        "it is started."));
-        break;
-    case TInstallMode::Download:
-        btnInstall->setText(QStringLiteral("&Download"));
-        btnInstall->setToolTip(QStringLiteral("Download latest version"));
-        lblMode->setText(Q(decision_.reason));
-        break;
+        case TInstallMode::SelfUpdate:
+            btnInstall->setText(QStringLiteral("&Install"));
+            btnInstall->setToolTip(QStringLiteral("Install the latest version"));
+            lblMode->setText(
+                QStringLiteral("The download is checked against the signed update information before "
+                               "the program replaces itself and restarts."));
+            break;
+        case TInstallMode::Installer:
+            btnInstall->setText(QStringLiteral("&Install"));
+            btnInstall->setToolTip(QStringLiteral("Install the latest version"));
+            lblMode->setText(
+                QStringLiteral("The download is checked against the signed update information before "
+                               "it is started."));
+            break;
+        case TInstallMode::Download:
+            btnInstall->setText(QStringLiteral("&Download"));
+            btnInstall->setToolTip(QStringLiteral("Download latest version"));
+            lblMode->setText(Q(decision_.reason));
+            break;
     }
     btnInstall->setStatusTip(btnInstall->toolTip());
 }
@@ -235,11 +240,10 @@ void TfrmUpdate::btnReleaseClick() {
     const auto size = information_.ReleaseNotesSize();
     // Without a usable size the bar only shows that something is going on.
     Progress->setRange(0, size ? static_cast<int>(std::min<std::uint64_t>(*size, kUpdateTextLimit)) : 0);
-    transfer_ = new TUpdateTransfer(*network_, Q(url), [this](const QByteArray& block) {
-        return AppendLimited(buffer_, std::string_view(block.constData(), static_cast<std::size_t>(block.size())));
-    }, this);
+    transfer_ = new TUpdateTransfer(*network_, Q(url), TextSink(buffer_), this);
     connect(transfer_, &TUpdateTransfer::Progress, this, [this](qint64 received) {
-        if (Progress->maximum() > 0) Progress->setValue(static_cast<int>(std::min<qint64>(received, Progress->maximum())));
+        if (Progress->maximum() > 0)
+            Progress->setValue(static_cast<int>(std::min<qint64>(received, Progress->maximum())));
     });
     connect(transfer_, &TUpdateTransfer::Done, this, &TfrmUpdate::ReleaseNotesEnd);
 }
@@ -279,7 +283,8 @@ void TfrmUpdate::btnInstallClick() {
         return;
     }
     const auto size = information_.InstallSize();
-    const QString folder = QFileInfo(QFile::decodeName(QByteArray::fromStdString(environment_.programFile))).absolutePath();
+    const QString folder =
+        QFileInfo(QFile::decodeName(QByteArray::fromStdString(environment_.programFile))).absolutePath();
     hash_.Finish();  // starts over
     written_ = 0;
     tooLarge_ = false;
@@ -289,13 +294,16 @@ void TfrmUpdate::btnInstallClick() {
         std::string suggested = DownloadFileName(url);
         if (suggested.empty()) suggested = "pelm-update";
         const QString proposal = QDir::home().filePath(QFile::decodeName(QByteArray::fromStdString(suggested)));
-        const QString name = AskSaveName ? AskSaveName(proposal)
-                                         : QFileDialog::getSaveFileName(this, QStringLiteral("Save new version"), proposal);
+        const QString name = AskSaveName
+                                 ? AskSaveName(proposal)
+                                 : FileDialogs().getSaveFileName(this, QStringLiteral("Save new version"), proposal,
+                                                                 QStringLiteral("All files (*)"), nullptr, {});
         if (name.isEmpty()) return;
         target_ = name;
         saveFile_ = new QSaveFile(target_, this);
         if (!saveFile_->open(QIODevice::WriteOnly)) {
-            Host().showError("Cannot create \"" + target_.toStdString() + "\": " + saveFile_->errorString().toStdString());
+            Host().showError("Cannot create \"" + target_.toStdString() +
+                             "\": " + saveFile_->errorString().toStdString());
             DropInstallTarget();
             return;
         }
@@ -310,9 +318,11 @@ void TfrmUpdate::btnInstallClick() {
     EnableButtons(false);
     Progress->setRange(0, size ? static_cast<int>(*size) : 0);
     Progress->setValue(0);
-    transfer_ = new TUpdateTransfer(*network_, Q(url), [this](const QByteArray& block) { return WriteBlock(block); }, this);
+    transfer_ = new TUpdateTransfer(
+        *network_, Q(url), [this](const QByteArray& block) { return WriteBlock(block); }, this);
     connect(transfer_, &TUpdateTransfer::Progress, this, [this](qint64 received) {
-        if (Progress->maximum() > 0) Progress->setValue(static_cast<int>(std::min<qint64>(received, Progress->maximum())));
+        if (Progress->maximum() > 0)
+            Progress->setValue(static_cast<int>(std::min<qint64>(received, Progress->maximum())));
     });
     connect(transfer_, &TUpdateTransfer::Done, this, &TfrmUpdate::DownloadEnd);
 }
@@ -415,7 +425,12 @@ void TfrmUpdate::SavedEnd() {
     const auto digest = hash_.Finish();
     const auto size = information_.InstallSize();
     const auto sha = information_.InstallSha256();
-    const bool verified = signatureValid_ && environment_.publicKey && size && sha && written_ == *size && digest == *sha;
+    const bool verified =
+        signatureValid_ && environment_.publicKey && size && sha && written_ == *size && digest == *sha;
+    // Never executable, also where it replaces a file that was (QSaveFile keeps the old
+    // file's permissions): what was not verified is not made ready to run either.
+    saveFile_->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                              QFileDevice::ReadOther);
     const bool committed = saveFile_->commit();
     const QString error = saveFile_->errorString();
     delete saveFile_;
@@ -461,14 +476,15 @@ void TfrmUpdate::InstallEnd() {
         if (!environment_.lockFile.empty()) parameters += " " + QuoteParameter(environment_.lockFile);
         started = Host().executeFile(environment_.helperFile, "open", parameters, folder, 7);
     } else {
-        Host().showInfo(product + " will now quit and start Setup automatically in a moment. Please click [OK] and wait.");
+        Host().showInfo(product +
+                        " will now quit and start Setup automatically in a moment. Please click [OK] and wait.");
         started = Host().executeFile(QFile::encodeName(target_).toStdString(), "open", "", folder, 1);
     }
     if (!started) {
         btnInstall->setEnabled(true);
-        Host().showError("Cannot start \"" +
-                         (decision_.mode == TInstallMode::SelfUpdate ? environment_.helperFile : target_.toStdString()) +
-                         "\".");
+        Host().showError(
+            "Cannot start \"" +
+            (decision_.mode == TInstallMode::SelfUpdate ? environment_.helperFile : target_.toStdString()) + "\".");
         return;
     }
     emit QuitRequested();

@@ -100,6 +100,9 @@ private:
     bool cancelled_ = false;
 };
 
+// A sink that collects text up to limit bytes and stops the transfer there.
+TUpdateTransfer::Sink TextSink(std::string& buffer, std::size_t limit = kUpdateTextLimit);
+
 enum class TCheckResult { Running, NoUpdate, Newer, Failed, Cancelled };
 
 class TUpdateChecker : public QObject {

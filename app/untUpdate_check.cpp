@@ -73,8 +73,8 @@ TUpdateEnvironment CurrentUpdateEnvironment(const std::string& lockFile) {
     const QString program = QCoreApplication::applicationFilePath();
     environment.programFile = QFile::encodeName(program).toStdString();
     const QDir folder = QFileInfo(program).absoluteDir();
-    for (const QString& candidate : {folder.filePath(QStringLiteral("upswap")),
-                                     folder.filePath(QStringLiteral("../libexec/pelm/upswap"))}) {
+    for (const QString& candidate :
+         {folder.filePath(QStringLiteral("upswap")), folder.filePath(QStringLiteral("../libexec/pelm/upswap"))}) {
         const QFileInfo info(candidate);
         if (info.isFile() && info.isExecutable()) {
             environment.helperFile = QFile::encodeName(info.absoluteFilePath()).toStdString();
@@ -112,8 +112,7 @@ TInstallFacts GatherInstallFacts(const TUpdateEnvironment& environment, const TU
 TUpdateTransfer::TUpdateTransfer(QNetworkAccessManager& network, const QString& url, Sink sink, QObject* parent)
     : QObject(parent), sink_(std::move(sink)) {
     QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::UserAgentHeader,
-                      Q(GetProductName() + "/" + GetFileVersion()));
+    request.setHeader(QNetworkRequest::UserAgentHeader, Q(GetProductName() + "/" + GetFileVersion()));
     reply_ = network.get(request);
     connect(reply_, &QNetworkReply::readyRead, this, &TUpdateTransfer::ReadBlock);
     connect(reply_, &QNetworkReply::finished, this, &TUpdateTransfer::Finish);
@@ -161,6 +160,13 @@ void TUpdateTransfer::Finish() {
     emit Done();
 }
 
+TUpdateTransfer::Sink TextSink(std::string& buffer, std::size_t limit) {
+    return [&buffer, limit](const QByteArray& block) {
+        return AppendLimited(buffer, std::string_view(block.constData(), static_cast<std::size_t>(block.size())),
+                             limit);
+    };
+}
+
 // ---- The check ---------------------------------------------------------------------------
 
 TUpdateChecker::TUpdateChecker(QString url, std::optional<TUpdatePublicKey> key, QObject* parent)
@@ -175,9 +181,7 @@ void TUpdateChecker::Start() {
         return;
     }
     text_.clear();
-    transfer_ = new TUpdateTransfer(*network_, url_, [this](const QByteArray& block) {
-        return AppendLimited(text_, std::string_view(block.constData(), static_cast<std::size_t>(block.size())));
-    }, this);
+    transfer_ = new TUpdateTransfer(*network_, url_, TextSink(text_), this);
     connect(transfer_, &TUpdateTransfer::Done, this, &TUpdateChecker::InformationArrived);
 }
 
@@ -199,10 +203,8 @@ void TUpdateChecker::InformationArrived() {
     if (!IsNewerVersion(information_, GetProgramVersion())) return End(TCheckResult::NoUpdate);
     if (!key_) return End(TCheckResult::Newer);
     signature_.clear();
-    transfer_ = new TUpdateTransfer(*network_, url_ + QStringLiteral(".sig"), [this](const QByteArray& block) {
-        return AppendLimited(signature_, std::string_view(block.constData(), static_cast<std::size_t>(block.size())),
-                             kUpdateSignatureLimit);
-    }, this);
+    transfer_ = new TUpdateTransfer(*network_, url_ + QStringLiteral(".sig"),
+                                    TextSink(signature_, kUpdateSignatureLimit), this);
     connect(transfer_, &TUpdateTransfer::Done, this, &TUpdateChecker::SignatureArrived);
 }
 

@@ -18,9 +18,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
-bool EqualNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && StartsWithNoCase(a, b);
-}
+bool EqualNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
 
 bool EndsWithNoCase(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() && EqualNoCase(text.substr(text.size() - suffix.size()), suffix);
@@ -42,8 +40,7 @@ int HexDigit(char c) {
 
 // The address with "https://" in front when it has no scheme; empty for another scheme.
 std::string WithScheme(std::string_view address) {
-    if (StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://"))
-        return std::string(address);
+    if (StartsWithNoCase(address, "http://") || StartsWithNoCase(address, "https://")) return std::string(address);
     if (address.find("://") != std::string_view::npos) return {};
     // "host:port" or "mailto:x" without "//" is still a scheme-less host only when the
     // part before ":" could be a host name with a port.
@@ -226,7 +223,7 @@ std::string SwapFileName(std::string_view programFile) {
 }
 
 bool IsSystemFolder(std::string_view folder) {
-    static constexpr std::string_view kSystemFolders[] = {"/usr", "/bin", "/sbin", "/lib", "/lib32", "/lib64",
+    static constexpr std::string_view kSystemFolders[] = {"/usr",    "/bin", "/sbin", "/lib", "/lib32",   "/lib64",
                                                           "/libx32", "/opt", "/snap", "/etc", "/var/lib", "/nix"};
     std::string_view path = folder;
     while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);

@@ -103,14 +103,14 @@ enum class TInstallMode {
 };
 
 struct TInstallFacts {
-    bool signatureValid = false;  // the information file's signature verified
-    bool sizeValid = false;       // InstallSize usable
-    bool sha256Valid = false;     // InstallSha256 usable
-    bool helperAvailable = false; // the swap helper exists and is executable
-    bool systemFolder = false;    // the program lies in a folder of the system
-    bool folderWritable = false;  // the program's folder is the user's own and writable
-    std::string fileName;         // DownloadFileName of the Install address
-    std::string programName;      // the program file's name, without folder
+    bool signatureValid = false;   // the information file's signature verified
+    bool sizeValid = false;        // InstallSize usable
+    bool sha256Valid = false;      // InstallSha256 usable
+    bool helperAvailable = false;  // the swap helper exists and is executable
+    bool systemFolder = false;     // the program lies in a folder of the system
+    bool folderWritable = false;   // the program's folder is the user's own and writable
+    std::string fileName;          // DownloadFileName of the Install address
+    std::string programName;       // the program file's name, without folder
 };
 
 struct TInstallDecision {

@@ -16,8 +16,8 @@ inline constexpr int kSwapMinWaitMs = 3100;    // more than 3 whole seconds
 inline constexpr int kSwapLockWaitMs = 30000;  // the lock wait's cap
 
 struct TSwapSeams {
-    std::function<void(const std::string& text)> report;  // an error box
-    std::function<bool(const std::string& program)> start; // starts P without parameters
+    std::function<void(const std::string& text)> report;    // an error box
+    std::function<bool(const std::string& program)> start;  // starts P without parameters
     int minWaitMs = kSwapMinWaitMs;
     int lockWaitMs = kSwapLockWaitMs;
 };

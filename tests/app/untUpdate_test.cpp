@@ -77,13 +77,15 @@ protected:
     // Puts pelm.txt (signed unless said otherwise), the download and release notes up.
     QByteArray Publish(const Offer& offer) { return Publish(offer, server); }
     QByteArray Publish(const Offer& offer, test::LoopbackHttp& site) {
-        const std::string size = std::to_string(offer.statedSize.value_or(static_cast<std::uint64_t>(offer.payload.size())));
+        const std::string size =
+            std::to_string(offer.statedSize.value_or(static_cast<std::uint64_t>(offer.payload.size())));
         const std::string sha = offer.statedSha.empty() ? test::ReferenceSha256(offer.payload) : offer.statedSha;
         const QByteArray text = QByteArray::fromStdString(
             "Version=" + offer.version + "\r\nName=PELM\r\nDescription=Rowing <b>faster</b>\r\nDate=2026-12-01\r\n" +
             "Releasenotes=" + site.Url("/notes.txt").toStdString() + "\r\nReleasenotesSize=20\r\n" +
-            "Homepage=https://www.vandro.nl/\r\nInstall=" + site.Url(QString::fromStdString(offer.installPath)).toStdString() +
-            "\r\nInstallSize=" + size + "\r\nInstallSha256=" + sha + "\r\n");
+            "Homepage=https://www.vandro.nl/\r\nInstall=" +
+            site.Url(QString::fromStdString(offer.installPath)).toStdString() + "\r\nInstallSize=" + size +
+            "\r\nInstallSha256=" + sha + "\r\n");
         site.Put("/pelm.txt", text);
         if (offer.sign) {
             QByteArray signature = signer.Sign(text);
@@ -203,6 +205,9 @@ TEST_F(UpdateTest, OnlySavesWhatIsNotSignedByOurKey) {
         EXPECT_EQ(dialog->Mode(), TInstallMode::Download);
         EXPECT_EQ(dialog->btnInstall->text(), "&Download");
         EXPECT_NE(dialog->lblMode->text().indexOf("not signed"), -1);
+        // Saved over an executable file, it still ends up not executable.
+        test::PutText(saved.file("saved-download"), "old");
+        std::filesystem::permissions(saved.file("saved-download"), std::filesystem::perms(0755));
         Install(*dialog);
         EXPECT_TRUE(host.executed.empty());
         EXPECT_FALSE(std::filesystem::exists(folder.file("pelm.$$$")));
@@ -268,8 +273,8 @@ TEST_F(UpdateTest, DoesNotReplaceAProgramInAFolderOfTheSystem) {
 }
 
 TEST_F(UpdateTest, ReportsNetworkErrorsAsErrors) {
-    for (const QString& url : {QStringLiteral("http://127.0.0.1:%1/pelm.txt").arg(test::ClosedPort()),
-                               server.Url("/missing.txt")}) {
+    for (const QString& url :
+         {QStringLiteral("http://127.0.0.1:%1/pelm.txt").arg(test::ClosedPort()), server.Url("/missing.txt")}) {
         const auto checker = Check(url);
         EXPECT_EQ(checker->Result(), TCheckResult::Failed) << url.toStdString();
         EXPECT_FALSE(checker->ErrorText().isEmpty());
@@ -325,7 +330,9 @@ TEST_F(UpdateTest, ShowsReleaseNotesAsPlainTextCutAtTheLimit) {
 }
 
 // The default address is https: without Qt's TLS backend every check would fail.
-TEST(UpdateTls, TheTlsBackendIsThere) { EXPECT_TRUE(QSslSocket::supportsSsl()) << QSslSocket::activeBackend().toStdString(); }
+TEST(UpdateTls, TheTlsBackendIsThere) {
+    EXPECT_TRUE(QSslSocket::supportsSsl()) << QSslSocket::activeBackend().toStdString();
+}
 
 TEST(UpdateSettings, ChecksAtStartOnlyWhenAskedAndDue) {
     struct Case {
@@ -333,9 +340,9 @@ TEST(UpdateSettings, ChecksAtStartOnlyWhenAskedAndDue) {
         const char* last;
         bool due;
     };
-    const Case cases[] = {{0, "", false},           {0, "2020-01-01", false},   {7, "", true},
-                          {7, "2026-12-08", true},  {7, "2026-12-09", false},   {1, "2026-12-14", true},
-                          {1, "2026-12-15", false}, {7, "2027-01-01", true},    {7, "garbage", true}};
+    const Case cases[] = {{0, "", false},           {0, "2020-01-01", false}, {7, "", true},
+                          {7, "2026-12-08", true},  {7, "2026-12-09", false}, {1, "2026-12-14", true},
+                          {1, "2026-12-15", false}, {7, "2027-01-01", true},  {7, "garbage", true}};
     for (const Case& c : cases) {
         TUpdateSettings settings;
         settings.CheckDays = c.days;
@@ -375,10 +382,9 @@ protected:
         main_->SetUpdateEnvironment(environment);
     }
     void Offer(const std::string& version) {
-        const QByteArray text = QByteArray::fromStdString("Version=" + version + "\nName=PELM\nInstall=" +
-                                                          server.Url("/pelm").toStdString() +
-                                                          "\nInstallSize=3\nInstallSha256=" +
-                                                          test::ReferenceSha256("new") + "\n");
+        const QByteArray text = QByteArray::fromStdString(
+            "Version=" + version + "\nName=PELM\nInstall=" + server.Url("/pelm").toStdString() +
+            "\nInstallSize=3\nInstallSha256=" + test::ReferenceSha256("new") + "\n");
         server.Put("/pelm.txt", text);
         server.Put("/pelm.txt.sig", signer.Sign(text));
     }

@@ -16,12 +16,12 @@ TEST(UpdateLogic, BuildsTheAddressOfTheInformationFile) {
         const char* expected;
     };
     const Case cases[] = {
-        {"www.vandro.nl", "https://www.vandro.nl/pelm.txt"},       // no scheme: https, then "/"
+        {"www.vandro.nl", "https://www.vandro.nl/pelm.txt"},  // no scheme: https, then "/"
         {"www.vandro.nl/", "https://www.vandro.nl/pelm.txt"},
         {"http://www.vandro.nl/", "http://www.vandro.nl/pelm.txt"},  // explicit http as written
         {"http://www.vandro.nl", "http://www.vandro.nl/pelm.txt"},
         {"https://www.vandro.nl/files", "https://www.vandro.nl/files/pelm.txt"},
-        {"HTTPS://Example.org/", "HTTPS://Example.org/pelm.txt"},   // never "https://HTTPS://"
+        {"HTTPS://Example.org/", "HTTPS://Example.org/pelm.txt"},  // never "https://HTTPS://"
         {"Http://example.org", "Http://example.org/pelm.txt"},
         {"  example.org  ", "https://example.org/pelm.txt"},
         {"example.org:8080/x", "https://example.org:8080/x/pelm.txt"},
@@ -54,9 +54,9 @@ TEST(UpdateLogic, OpensOnlyWebAddresses) {
         bool web;
     };
     const Case cases[] = {
-        {"https://example.org/", true},  {"http://example.org/a b", false}, {"HTTP://x.org", true},
-        {"file:///etc/passwd", false},   {"javascript:alert(1)", false},    {"https://", false},
-        {"https:///path", false},        {"mailto:a@b.c", false},           {"", false},
+        {"https://example.org/", true}, {"http://example.org/a b", false}, {"HTTP://x.org", true},
+        {"file:///etc/passwd", false},  {"javascript:alert(1)", false},    {"https://", false},
+        {"https:///path", false},       {"mailto:a@b.c", false},           {"", false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsWebAddress(c.url), c.web) << c.url;
 }
@@ -65,8 +65,8 @@ TEST(UpdateLogic, ReadsKeysInAnyLetterCaseAndAnyLineBreak) {
     for (const char* br : {"\r\n", "\n", "\r", "\n\r"}) {
         const std::string b = br;
         const TUpdateInformation info("version=1.2.3.4" + b + "NAME = PELM " + b + "Description=Rowing" + b +
-                                      "no equals sign" + b + "Install=https://x.org/pelm" + b +
-                                      "InstallSize=1234" + b + "Unknown=ignored" + b + "version=9.9.9.9");
+                                      "no equals sign" + b + "Install=https://x.org/pelm" + b + "InstallSize=1234" + b +
+                                      "Unknown=ignored" + b + "version=9.9.9.9");
         EXPECT_EQ(info.Value("Version"), "1.2.3.4") << "first line of a key counts";
         EXPECT_EQ(info.Version(), VersionStrToInt("1.2.3.4"));
         EXPECT_EQ(info.Value("name"), "PELM");
@@ -83,9 +83,9 @@ TEST(UpdateLogic, TreatsBadSizesAndChecksumsAsUnknown) {
         const char* text;
         bool valid;
     };
-    const Case sizes[] = {{"1", true},      {"536870912", true},  {"536870913", false}, {"0", false},
-                          {"", false},      {"-5", false},        {"12ab", false},      {"1e6", false},
-                          {" 12", false},   {"99999999999999999999", false}};
+    const Case sizes[] = {
+        {"1", true},   {"536870912", true}, {"536870913", false}, {"0", false},   {"", false},
+        {"-5", false}, {"12ab", false},     {"1e6", false},       {" 12", false}, {"99999999999999999999", false}};
     for (const Case& c : sizes) EXPECT_EQ(ParseByteCount(c.text).has_value(), c.valid) << c.text;
     const std::string hex(64, 'a');
     EXPECT_TRUE(ParseSha256(hex));
@@ -182,9 +182,9 @@ TEST(UpdateLogic, KnowsTheSystemsFolders) {
         const char* folder;
         bool system;
     };
-    const Case cases[] = {{"/usr/bin", true},         {"/usr/local/bin", true}, {"/usr", true},
-                          {"/opt/pelm", true},        {"/bin", true},           {"/", true},
-                          {"relative/bin", true},     {"/home/me/pelm", false}, {"/usrx/pelm", false},
+    const Case cases[] = {{"/usr/bin", true},          {"/usr/local/bin", true}, {"/usr", true},
+                          {"/opt/pelm", true},         {"/bin", true},           {"/", true},
+                          {"relative/bin", true},      {"/home/me/pelm", false}, {"/usrx/pelm", false},
                           {"/home/me/usr/bin", false}, {"/tmp/pelm-test", false}};
     for (const Case& c : cases) EXPECT_EQ(IsSystemFolder(c.folder), c.system) << c.folder;
 }

@@ -116,10 +116,11 @@ class TestTls {
 public:
     TestTls() {
         int status = 0;
-        CommandOutput("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
-                      "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
-                          folder_.file("key.pem") + "' -out '" + folder_.file("cert.pem") + "' 2>&1",
-                      status);
+        CommandOutput(
+            "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 1 "
+            "-subj /CN=127.0.0.1 -addext subjectAltName=IP:127.0.0.1 -keyout '" +
+                folder_.file("key.pem") + "' -out '" + folder_.file("cert.pem") + "' 2>&1",
+            status);
         const QList<QSslCertificate> certificates =
             QSslCertificate::fromPath(QString::fromStdString(folder_.file("cert.pem")));
         QFile keyFile(QString::fromStdString(folder_.file("key.pem")));

@@ -11,7 +11,9 @@
 namespace pelm {
 namespace {
 
-std::string Bytes(const QByteArray& data) { return std::string(data.constData(), static_cast<std::size_t>(data.size())); }
+std::string Bytes(const QByteArray& data) {
+    return std::string(data.constData(), static_cast<std::size_t>(data.size()));
+}
 
 TEST(UpdateVerify, AcceptsOnlyTheSignersExactText) {
     test::TestSigner signer;

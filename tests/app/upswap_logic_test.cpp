@@ -104,7 +104,8 @@ TEST(Upswap, KeepsTheProgramWhenTheRenameFails) {
     Recorder recorder;
     EXPECT_EQ(RunSwap({program}, recorder.Seams()), 1);
     ASSERT_EQ(recorder.reports.size(), 1u);
-    EXPECT_EQ(recorder.reports[0].rfind("Error renaming \"" + folder.file("pelm.$$$") + "\" to \"" + program + "\"", 0), 0u);
+    EXPECT_EQ(recorder.reports[0].rfind("Error renaming \"" + folder.file("pelm.$$$") + "\" to \"" + program + "\"", 0),
+              0u);
     EXPECT_EQ(test::FileText(program + "/inside"), "keep");
     EXPECT_EQ(test::FileText(folder.file("pelm.$$$")), "new");
     EXPECT_TRUE(recorder.started.empty());
