@@ -28,18 +28,18 @@ void TfrmMain::HelpUpdateExecute() {
     HelpUpdate->setEnabled(false);
     QString error;
     switch (CheckForUpdate(UpdateUrl(), true, &error)) {
-        case TCheckResult::NoUpdate:
-            Host().showInfo("No update available.\nYou're already running the latest version\nof " +
-                            GetFileDescription() + " (" + GetFileVersion() + ").");
-            break;
-        case TCheckResult::Failed:
-            // Never reported as "no update": the user would believe a check that did not happen.
-            Host().showError("The check for a new version failed:\n" + error.toStdString());
-            break;
-        case TCheckResult::Newer:
-        case TCheckResult::Cancelled:
-        case TCheckResult::Running:
-            break;
+    case TCheckResult::NoUpdate:
+        Host().showInfo("No update available.\nYou're already running the latest version\nof " + GetFileDescription() +
+                        " (" + GetFileVersion() + ").");
+        break;
+    case TCheckResult::Failed:
+        // Never reported as "no update": the user would believe a check that did not happen.
+        Host().showError("The check for a new version failed:\n" + error.toStdString());
+        break;
+    case TCheckResult::Newer:
+    case TCheckResult::Cancelled:
+    case TCheckResult::Running:
+        break;
     }
     HelpUpdate->setEnabled(!UpdateUrl().empty());
 }

@@ -187,25 +187,25 @@ void TfrmUpdate::BuildControls() {
 
 void TfrmUpdate::ShowMode() {
     switch (decision_.mode) {
-        case TInstallMode::SelfUpdate:
-            btnInstall->setText(QStringLiteral("&Install"));
-            btnInstall->setToolTip(QStringLiteral("Install the latest version"));
-            lblMode->setText(
-                QStringLiteral("The download is checked against the signed update information before "
-                               "the program replaces itself and restarts."));
-            break;
-        case TInstallMode::Installer:
-            btnInstall->setText(QStringLiteral("&Install"));
-            btnInstall->setToolTip(QStringLiteral("Install the latest version"));
-            lblMode->setText(
-                QStringLiteral("The download is checked against the signed update information before "
-                               "it is started."));
-            break;
-        case TInstallMode::Download:
-            btnInstall->setText(QStringLiteral("&Download"));
-            btnInstall->setToolTip(QStringLiteral("Download latest version"));
-            lblMode->setText(Q(decision_.reason));
-            break;
+    case TInstallMode::SelfUpdate:
+        btnInstall->setText(QStringLiteral("&Install"));
+        btnInstall->setToolTip(QStringLiteral("Install the latest version"));
+        lblMode->setText(
+            QStringLiteral("The download is checked against the signed update information before "
+                           "the program replaces itself and restarts."));
+        break;
+    case TInstallMode::Installer:
+        btnInstall->setText(QStringLiteral("&Install"));
+        btnInstall->setToolTip(QStringLiteral("Install the latest version"));
+        lblMode->setText(
+            QStringLiteral("The download is checked against the signed update information before "
+                           "it is started."));
+        break;
+    case TInstallMode::Download:
+        btnInstall->setText(QStringLiteral("&Download"));
+        btnInstall->setToolTip(QStringLiteral("Download latest version"));
+        lblMode->setText(Q(decision_.reason));
+        break;
     }
     btnInstall->setStatusTip(btnInstall->toolTip());
 }
