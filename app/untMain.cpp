@@ -241,6 +241,7 @@ void TfrmMain::FormCreate() {
     LoadSettings();
     ++Statistics.TimesStarted;
     BuildRecentMenu();
+    SetUpdateUrl(UpdateAddressFromSetting(UpdateSettings.Address, GetProductName()));
     trainingIdCounter_ = 100;
     firstShow_ = true;
     MenuSetup();
@@ -261,6 +262,7 @@ void TfrmMain::LoadSettings() {
     ReadProgramSettings(ini, Settings);
     RecentFiles = ReadRecentFiles(ini);
     ReadStatistics(ini, Statistics);
+    UpdateSettings = ReadUpdateSettings(ini);
     LoadParameterCatalogues(ini);
     // The base has already set full screen from the view settings; a window state set
     // here would replace it, so the position goes first and full screen comes back after.
@@ -287,6 +289,7 @@ void TfrmMain::SaveSettings() {
     const TDateTime now = Now();
     const double running = Statistics.RunningTime + (StartTime > 0 && now > StartTime ? now - StartTime : 0.0);
     WriteStatistics(ini, Statistics, running);
+    WriteUpdateSettings(ini, UpdateSettings);
     SetFormPlacement(ini, "Position", MainPlacement());
     WriteParameterAxes(ini);
     ini.tidy();
@@ -521,6 +524,7 @@ void TfrmMain::FormShow() {
     if (instance_ != nullptr) {
         instance_->SetHandler([this](const THandOver& handOver) { ProcessInstanceCommandLine(handOver); });
     }
+    StartupUpdateCheck();
 }
 
 void TfrmMain::ProcessInstanceCommandLine(const THandOver& handOver) {

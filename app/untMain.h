@@ -14,12 +14,14 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/untInstance.h"
 #include "app/untMainSettings.h"
 #include "app/untScreenSaver.h"
 #include "app/untSplash.h"
+#include "app/untUpdate.h"
 #include "core/untTypes.h"
 #include "platform/datetime.h"
 #include "ui/untDialog.h"
@@ -249,6 +251,24 @@ public:
     std::string RowLayoutFileName;
     int UserLevel = 1;
 
+    // ---- Update check ----
+    TUpdateSettings UpdateSettings;
+    // Where the program lies, its helper, its lock and the key it trusts; the running
+    // program's unless set (tests put a program of their own in a folder of their own).
+    void SetUpdateEnvironment(TUpdateEnvironment environment) { updateEnvironment_ = std::move(environment); }
+    TUpdateEnvironment UpdateEnvironment() const;
+    // Checks url; with interactive a cancellable progress box shows while the check runs.
+    // A newer version opens the update dialog (through UpdateDialogShow when set, else
+    // modally). error receives the reason of a failed check.
+    TCheckResult CheckForUpdate(const std::string& url, bool interactive, QString* error = nullptr);
+    std::function<void(TfrmUpdate& dialog)> UpdateDialogShow;
+    // The check at start when the "Update" settings ask for one: in the background, and
+    // only a newer version is shown (when no document window is open by then).
+    void StartupUpdateCheck();
+    TUpdateChecker* RunningStartupCheck() const { return startupCheck_; }
+    // The update dialog started the new version: the program ends without the exit question.
+    void QuitForUpdate();
+
     // The About box with the user's appearance and this run's statistics; the caller
     // shows and frees it (HelpAboutExecute shows it modally).
     TfrmAbout* CreateAboutBox();
@@ -319,6 +339,7 @@ public:
 
 protected:
     void HelpAboutExecute() override;
+    void HelpUpdateExecute() override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -376,6 +397,9 @@ private:
     ScreenSaverInhibit screenSaver_;
     QStringList commandLineItems_;
     QString commandLineFolder_;
+    std::optional<TUpdateEnvironment> updateEnvironment_;
+    QPointer<TUpdateChecker> startupCheck_;
+    bool updateQuit_ = false;
 };
 
 // The application's main window, or nullptr while there is none.

@@ -144,7 +144,7 @@ bool TfrmMain::AskExit(const QString& text) {
 bool TfrmMain::FormCloseQuery() {
     // Every question is asked before any window closes: a Cancel or a No anywhere leaves
     // every window as it was.
-    if (Settings.ConfirmExit && !AskExit(ExitQuestionText())) return false;
+    if (Settings.ConfirmExit && !updateQuit_ && !AskExit(ExitQuestionText())) return false;
     AppClosing = true;
     std::vector<QPointer<TMDIChild>> asked;
     const auto giveUp = [&] {

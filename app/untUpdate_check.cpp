@@ -1,0 +1,229 @@
+// The update check's settings, the program's place, one transfer and the check itself.
+#include "app/untUpdate.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <algorithm>
+
+#include "core/qdVersion.h"
+#include "platform/inifile.h"
+
+namespace pelm {
+
+namespace {
+
+constexpr int kTransferTimeoutMs = 30000;
+constexpr const char* kSection = "Update";
+
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+bool OwnedWritableFolder(const QString& folder) {
+    struct stat st {};
+    const QByteArray path = QFile::encodeName(folder);
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           ::access(path.constData(), W_OK) == 0;
+}
+
+}  // namespace
+
+QNetworkAccessManager* NewUpdateNetwork(QObject* parent) {
+    auto* network = new QNetworkAccessManager(parent);
+    network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    network->setTransferTimeout(kTransferTimeoutMs);
+    return network;
+}
+
+// ---- Settings ---------------------------------------------------------------------
+
+TUpdateSettings ReadUpdateSettings(const IniFile& ini) {
+    TUpdateSettings settings;
+    settings.Address = ini.readString(kSection, "Address", GetVersionInfoValue("Website"));
+    settings.CheckDays = std::max(0, ini.readInteger(kSection, "CheckDays", 0));
+    settings.LastCheck = ini.readString(kSection, "LastCheck", "");
+    return settings;
+}
+
+void WriteUpdateSettings(IniFile& ini, const TUpdateSettings& settings) {
+    ini.writeString(kSection, "Address", settings.Address);
+    ini.writeInteger(kSection, "CheckDays", settings.CheckDays);
+    ini.writeString(kSection, "LastCheck", settings.LastCheck);
+}
+
+bool StartupCheckDue(const TUpdateSettings& settings, const std::string& today) {
+    if (settings.CheckDays <= 0) return false;
+    const QDate now = QDate::fromString(Q(today), Qt::ISODate);
+    const QDate last = QDate::fromString(Q(settings.LastCheck), Qt::ISODate);
+    if (!now.isValid() || !last.isValid() || last > now) return true;
+    return last.daysTo(now) >= settings.CheckDays;
+}
+
+// ---- Where the program lies ----------------------------------------------------------
+
+TUpdateEnvironment CurrentUpdateEnvironment(const std::string& lockFile) {
+    TUpdateEnvironment environment;
+    const QString program = QCoreApplication::applicationFilePath();
+    environment.programFile = QFile::encodeName(program).toStdString();
+    const QDir folder = QFileInfo(program).absoluteDir();
+    for (const QString& candidate :
+         {folder.filePath(QStringLiteral("upswap")), folder.filePath(QStringLiteral("../libexec/pelm/upswap"))}) {
+        const QFileInfo info(candidate);
+        if (info.isFile() && info.isExecutable()) {
+            environment.helperFile = QFile::encodeName(info.absoluteFilePath()).toStdString();
+            break;
+        }
+    }
+    environment.lockFile = lockFile;
+    environment.publicKey = BuiltInUpdateKey();
+    return environment;
+}
+
+TInstallFacts GatherInstallFacts(const TUpdateEnvironment& environment, const TUpdateInformation& information,
+                                 bool signatureValid) {
+    TInstallFacts facts;
+    const QFileInfo program(QFile::decodeName(QByteArray::fromStdString(environment.programFile)));
+    const QString folder = program.absolutePath();
+    const QString canonical = QFileInfo(folder).canonicalFilePath();
+    facts.signatureValid = signatureValid && environment.publicKey.has_value();
+    facts.sizeValid = information.InstallSize().has_value();
+    facts.sha256Valid = information.InstallSha256().has_value();
+    const QFileInfo helper(QFile::decodeName(QByteArray::fromStdString(environment.helperFile)));
+    facts.helperAvailable = !environment.helperFile.empty() && helper.isFile() && helper.isExecutable();
+    facts.systemFolder = IsSystemFolder(QFile::encodeName(folder).toStdString()) ||
+                         (!canonical.isEmpty() && IsSystemFolder(QFile::encodeName(canonical).toStdString()));
+    struct stat st {};
+    const bool programOwned = ::stat(environment.programFile.c_str(), &st) == 0 && st.st_uid == ::geteuid();
+    facts.folderWritable = programOwned && OwnedWritableFolder(folder);
+    facts.fileName = DownloadFileName(information.Value("Install"));
+    facts.programName = QFile::encodeName(program.fileName()).toStdString();
+    return facts;
+}
+
+// ---- One transfer -----------------------------------------------------------------------
+
+TUpdateTransfer::TUpdateTransfer(QNetworkAccessManager& network, const QString& url, Sink sink, QObject* parent)
+    : QObject(parent), sink_(std::move(sink)) {
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::UserAgentHeader, Q(GetProductName() + "/" + GetFileVersion()));
+    reply_ = network.get(request);
+    connect(reply_, &QNetworkReply::readyRead, this, &TUpdateTransfer::ReadBlock);
+    connect(reply_, &QNetworkReply::finished, this, &TUpdateTransfer::Finish);
+}
+
+TUpdateTransfer::~TUpdateTransfer() {
+    if (reply_) {
+        reply_->disconnect(this);
+        reply_->abort();
+        reply_->deleteLater();
+    }
+}
+
+void TUpdateTransfer::Abort() {
+    if (finished_ || !reply_) return;
+    cancelled_ = true;
+    reply_->abort();
+}
+
+void TUpdateTransfer::ReadBlock() {
+    while (reply_ && !stopped_ && !cancelled_ && reply_->bytesAvailable() > 0) {
+        const QByteArray block = reply_->read(64 * 1024);
+        received_ += block.size();
+        if (!sink_(block)) {
+            stopped_ = true;
+            reply_->abort();
+            return;
+        }
+        emit Progress(received_);
+    }
+}
+
+void TUpdateTransfer::Finish() {
+    if (finished_ || !reply_) return;
+    if (!stopped_ && !cancelled_) ReadBlock();
+    if (finished_) return;
+    if (!stopped_ && !cancelled_ && reply_->error() != QNetworkReply::NoError) {
+        error_ = reply_->errorString();
+        if (error_.isEmpty()) error_ = QStringLiteral("Network error %1").arg(static_cast<int>(reply_->error()));
+    }
+    finished_ = true;
+    reply_->disconnect(this);
+    reply_->deleteLater();
+    reply_ = nullptr;
+    emit Done();
+}
+
+TUpdateTransfer::Sink TextSink(std::string& buffer, std::size_t limit) {
+    return [&buffer, limit](const QByteArray& block) {
+        return AppendLimited(buffer, std::string_view(block.constData(), static_cast<std::size_t>(block.size())),
+                             limit);
+    };
+}
+
+// ---- The check ---------------------------------------------------------------------------
+
+TUpdateChecker::TUpdateChecker(QString url, std::optional<TUpdatePublicKey> key, QObject* parent)
+    : QObject(parent), url_(std::move(url)), key_(key), network_(NewUpdateNetwork(this)) {}
+
+TUpdateChecker::~TUpdateChecker() { delete transfer_; }
+
+void TUpdateChecker::Start() {
+    if (!IsWebAddress(url_.toStdString())) {
+        error_ = QStringLiteral("The update address \"%1\" is not an http or https address.").arg(url_);
+        End(TCheckResult::Failed);
+        return;
+    }
+    text_.clear();
+    transfer_ = new TUpdateTransfer(*network_, url_, TextSink(text_), this);
+    connect(transfer_, &TUpdateTransfer::Done, this, &TUpdateChecker::InformationArrived);
+}
+
+void TUpdateChecker::Cancel() {
+    if (result_ != TCheckResult::Running) return;
+    if (transfer_ != nullptr) transfer_->Abort();  // its Done ends the check
+    if (result_ == TCheckResult::Running) End(TCheckResult::Cancelled);
+}
+
+void TUpdateChecker::InformationArrived() {
+    TUpdateTransfer* transfer = std::exchange(transfer_, nullptr);
+    transfer->deleteLater();
+    if (transfer->Cancelled()) return End(TCheckResult::Cancelled);
+    if (!transfer->ErrorText().isEmpty()) {
+        error_ = transfer->ErrorText();
+        return End(TCheckResult::Failed);
+    }
+    information_ = TUpdateInformation(text_);
+    if (!IsNewerVersion(information_, GetProgramVersion())) return End(TCheckResult::NoUpdate);
+    if (!key_) return End(TCheckResult::Newer);
+    signature_.clear();
+    transfer_ = new TUpdateTransfer(*network_, url_ + QStringLiteral(".sig"),
+                                    TextSink(signature_, kUpdateSignatureLimit), this);
+    connect(transfer_, &TUpdateTransfer::Done, this, &TUpdateChecker::SignatureArrived);
+}
+
+void TUpdateChecker::SignatureArrived() {
+    TUpdateTransfer* transfer = std::exchange(transfer_, nullptr);
+    transfer->deleteLater();
+    if (transfer->Cancelled()) return End(TCheckResult::Cancelled);
+    // A missing or unreadable signature is no error: the update is then only saved.
+    if (transfer->ErrorText().isEmpty() && !transfer->StoppedBySink()) {
+        const auto signature = ParseSignature(signature_);
+        signatureValid_ = signature && VerifyEd25519(*key_, text_, *signature);
+    }
+    End(TCheckResult::Newer);
+}
+
+void TUpdateChecker::End(TCheckResult result) {
+    if (result_ != TCheckResult::Running) return;
+    result_ = result;
+    emit Finished();
+}
+
+}  // namespace pelm
