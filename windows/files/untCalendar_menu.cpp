@@ -7,10 +7,12 @@
 
 #include "core/qdUtils.h"
 #include "core/untFiles.h"
+#include "core/untHost.h"
 #include "core/untSave.h"
 #include "platform/format.h"
 #include "ui/filenames.h"
 #include "ui/untFileDialog.h"
+#include "windows/files/file_operations.h"
 #include "windows/files/untCalendar.h"
 #include "windows/files/untSelectTraining.h"
 
@@ -190,8 +192,13 @@ void TfrmCalendar::DeleteFileClick(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= model_.Found.size()) return;
     const std::string path = model_.Found[static_cast<std::size_t>(index)].path;
     if (!Ask(QStringLiteral("Delete file \"%1\"? %2").arg(FileNameToQString(path), QString()))) return;
-    std::error_code ec;
-    if (!std::filesystem::remove(path, ec) || ec) return;  // a failed delete changes nothing
+    // To the desktop's trash, so that a wrong click loses no training; a refusal is said
+    // and changes nothing.
+    const FileOperationResult result = MoveToTrash({path});
+    if (!result.ok()) {
+        Host().showError(result.errors.front());
+        return;
+    }
     model_.Remove(index);
     UpdateCalendar();
 }

@@ -262,9 +262,13 @@ TEST_F(CalendarWindowTest, TheDayMenuCopiesPastesAndDeletesFilesInThePartsOrder)
     remove->trigger();
     EXPECT_TRUE(fs::exists(folder.file("d.vtg")));
     answer = true;
+    // The file goes to the desktop's trash, not away for good.
+    fs::create_directory(folder.file("share"));
+    const test::ScopedEnv trashHome("XDG_DATA_HOME", folder.file("share"));
     remove->trigger();
     EXPECT_EQ(questions.back(), QStringLiteral("Delete file \"%1\"? ").arg(QString::fromStdString(folder.file("d.vtg"))));
     EXPECT_FALSE(fs::exists(folder.file("d.vtg")));
+    EXPECT_TRUE(fs::exists(folder.file("share/Trash/files/d.vtg")));
     EXPECT_EQ(window->Model().Found.size(), 4u);
     EXPECT_TRUE(window->Model().DayText(At(2025, 9, 10)).empty());
     EXPECT_EQ(window->lblSearch->toolTip(),
