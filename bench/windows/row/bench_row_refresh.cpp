@@ -1,21 +1,27 @@
 // One stroke's refresh of the live row window late in a long session: the stroke stored
 // into the training window's 5,000-stroke record with its averages, every value shown
-// (the value areas repainted, charts off), the status bar and the training window's
-// stroke table refreshed. The plain operation is a synchronous repaint of a bare window
-// of the row window's size, timed in the same run: the counter "ratio" is the routine's
-// mean over the plain operation's median. Goal: a refresh under 2 ms.
+// (the value areas repainted), the status bar and the training window's stroke table
+// refreshed. RowStrokeRefresh has the charts off; goal under 2 ms. RowStrokeAllCharts
+// shows both charts and both value areas and runs the whole stroke: the drive's 80
+// force points on the force chart, its end (the force chart rebuilt with the reference
+// curves, the force-curve table), the stroke, the stroke-data chart extended, and every
+// queued chart redraw; goal under 5 ms. The plain operation is a synchronous repaint of
+// a bare window of the row window's size, timed in the same run: the counter "ratio" is
+// the routine's mean over the plain operation's median.
 #include <QApplication>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "core/untCharts.h"
 #include "core/untCompute.h"
 #include "core/untTypes.h"
+#include "ui/chartrenderer.h"
 #include "windows/row/untRow.h"
 #include "windows/training/training_host.h"
 #include "windows/training/untTraining.h"
@@ -96,6 +102,9 @@ void RowStrokeRefresh(benchmark::State& state) {
     RowWindowSeams seams;
     seams.PluginPath = "/nonexistent/plugin.so";
     auto row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
+    row->LayoutState().LeftChart = false;
+    row->LayoutState().RightChart = false;
+    row->ApplyLayout(nullptr);
     row->show();
     QApplication::processEvents();
     const double plain = BareRepaintSeconds(row->size());
@@ -118,6 +127,62 @@ void RowStrokeRefresh(benchmark::State& state) {
     row.reset();
     training.reset();
 }
+void RowStrokeAllCharts(benchmark::State& state) {
+    App();
+    BuildStrokeParameters();
+    BuildTrainingParameters();
+    StandaloneTrainingHost host;
+    auto training = std::make_unique<TfrmTraining>(nullptr, &host);
+    TTraining& record = training->TrainingRecord();
+    InitTraining(record);
+    record.DocumentKey = 1;
+    record.Ini.LimitKind = 0;
+    record.Ini.LimitStrokes = 0;
+    SetStrokeCount(record, kSessionStrokes);
+    for (int n = 1; n <= kSessionStrokes; ++n) record.Strokes[static_cast<std::size_t>(n)] = Stroke(n);
+    training->UpdateTraining();
+
+    RowWindowSeams seams;
+    seams.PluginPath = "/nonexistent/plugin.so";
+    auto row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
+    row->resize(1024, 700);
+    RowLayout& layout = row->LayoutState();
+    layout.LeftChart = layout.RightChart = layout.RightValues = layout.BottomValues = true;
+    layout.RightIndex = -2;
+    layout.LeftIndex = 0;
+    row->ApplyLayout(nullptr);
+    row->show();
+    row->Logic().OnStrokeData(Stroke(kSessionStrokes));
+    QApplication::processEvents();
+    const double plain = BareRepaintSeconds(row->size());
+
+    const TVtgStrokeData next = Stroke(kSessionStrokes + 1);
+    double routine = 0.0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        RowLogic& logic = row->Logic();
+        logic.OnStartingStroke();
+        for (int p = 1; p <= RowLogic::PointCount; ++p)
+            logic.OnForceData(p, 2.0 * p, 400.0 * std::sin(3.14159 * p / RowLogic::PointCount));
+        logic.OnStartingRecover();
+        logic.OnStrokeData(next);
+        QApplication::processEvents();
+        row->repaint();
+        const double seconds = Seconds(t0, Clock::now());
+        routine += seconds;
+        state.SetIterationTime(seconds);
+    }
+    benchmark::DoNotOptimize(record.Strokes[0].Power);
+    const double mean = routine / static_cast<double>(state.iterations());
+    state.counters["plain_ms"] = benchmark::Counter(1e3 * plain);
+    state.counters["ratio"] = benchmark::Counter(plain > 0.0 ? mean / plain : 0.0);
+    state.counters["right_points"] =
+        benchmark::Counter(row->RightRenderer() ? static_cast<double>(row->RightRenderer()->model().series.at(0).points.size()) : 0);
+    row.reset();
+    training.reset();
+}
+BENCHMARK(RowStrokeAllCharts)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300)->Repetitions(3)->ReportAggregatesOnly();
+
 BENCHMARK(RowStrokeRefresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300)->Repetitions(5)->ReportAggregatesOnly();
 
 }  // namespace
