@@ -409,6 +409,8 @@ void TfrmRow::UpdateRightChart() {
         chtRight->setMinimumSize(kChartMinimum, kChartMinimum);
         chtRight->setContextMenuPolicy(Qt::NoContextMenu);
         rightRenderer_ = new QtChartRenderer(chtRight, chtRight);
+        // Redrawn after every stroke with the whole session: thick pens as plain polylines.
+        chtRight->setPlottingHint(QCP::phFastPolylines, true);
         if (look_.set) rightRenderer_->SetAxisFont(look_.font, PaintColor(look_.fontColor));
         chtRight->setGeometry(pnlRight->rect());
         chtRight->show();

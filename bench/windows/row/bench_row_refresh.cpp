@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <memory>
@@ -158,6 +159,9 @@ void RowStrokeAllCharts(benchmark::State& state) {
 
     const TVtgStrokeData next = Stroke(kSessionStrokes + 1);
     double routine = 0.0;
+    // Where the time goes: the drive (force points and its end), the stroke, the queued
+    // chart redraws, the window's repaint.
+    std::array<double, 4> parts{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
         RowLogic& logic = row->Logic();
@@ -165,10 +169,18 @@ void RowStrokeAllCharts(benchmark::State& state) {
         for (int p = 1; p <= RowLogic::PointCount; ++p)
             logic.OnForceData(p, 2.0 * p, 400.0 * std::sin(3.14159 * p / RowLogic::PointCount));
         logic.OnStartingRecover();
+        const auto t1 = Clock::now();
         logic.OnStrokeData(next);
+        const auto t2 = Clock::now();
         QApplication::processEvents();
+        const auto t3 = Clock::now();
         row->repaint();
-        const double seconds = Seconds(t0, Clock::now());
+        const auto t4 = Clock::now();
+        parts[0] += Seconds(t0, t1);
+        parts[1] += Seconds(t1, t2);
+        parts[2] += Seconds(t2, t3);
+        parts[3] += Seconds(t3, t4);
+        const double seconds = Seconds(t0, t4);
         routine += seconds;
         state.SetIterationTime(seconds);
     }
@@ -176,6 +188,11 @@ void RowStrokeAllCharts(benchmark::State& state) {
     const double mean = routine / static_cast<double>(state.iterations());
     state.counters["plain_ms"] = benchmark::Counter(1e3 * plain);
     state.counters["ratio"] = benchmark::Counter(plain > 0.0 ? mean / plain : 0.0);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["drive_ms"] = benchmark::Counter(1e3 * parts[0] / n);
+    state.counters["stroke_ms"] = benchmark::Counter(1e3 * parts[1] / n);
+    state.counters["redraw_ms"] = benchmark::Counter(1e3 * parts[2] / n);
+    state.counters["repaint_ms"] = benchmark::Counter(1e3 * parts[3] / n);
     state.counters["right_points"] =
         benchmark::Counter(row->RightRenderer() ? static_cast<double>(row->RightRenderer()->model().series.at(0).points.size()) : 0);
     row.reset();
