@@ -340,6 +340,7 @@ void TfrmRow::UpdateLeftChart() {
         chtLeft->setMinimumSize(kChartMinimum, kChartMinimum);
         chtLeft->setContextMenuPolicy(Qt::NoContextMenu);
         leftRenderer_ = new QtChartRenderer(chtLeft, chtLeft);
+        chtLeft->setPlottingHint(QCP::phFastPolylines, true);  // redrawn at every force point
         if (look_.set) leftRenderer_->SetAxisFont(look_.font, PaintColor(look_.fontColor));
         leftModel_ = ChartModel{};
         leftModel_.bottom.SetManual(0, 176, 10);
