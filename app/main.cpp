@@ -34,7 +34,12 @@ int main(int argc, char** argv) {
     const QString product = QString::fromStdString(GetProductName());
     QApplication::setApplicationName(product);
     QApplication::setApplicationVersion(QString::fromStdString(GetFileVersion()));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/pelm/pelm.png")));
+    // The sizes a desktop shows, each drawn for its size; the window manager is handed
+    // every size of the icon, and a 256-pixel one alone would cost a quarter megabyte
+    // in every start.
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128}) icon.addFile(QStringLiteral(":/pelm/pelm-%1.png").arg(size));
+    QApplication::setWindowIcon(icon);
     InstallQtHost();
 
     // The settings file moves to the user data folder before anyone reads it.

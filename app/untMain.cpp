@@ -470,8 +470,10 @@ void TfrmMain::UpdateActions() {
     AnalyseSummary->setEnabled(TrainingCount() > 0);
     AnalyseStrokeData->setEnabled(TrainingCount() > 0);
     AnalyseSession->setEnabled(TrainingCount() > 0);
-    for (QAction* action : {FileBrowse, FileCalendar, ViewSynchronise, AnalyseIntervals, AnalyseForceCurves,
-                            AnalyseRace}) {
+    AnalyseRace->setEnabled(TrainingCount() > 0);
+    AnalyseForceCurves->setEnabled(TrainingCount() > 0);
+    AnalyseIntervals->setEnabled(TrainingCount() > 0);
+    for (QAction* action : {FileBrowse, FileCalendar}) {
         action->setEnabled(false);
     }
     ViewRow->setEnabled(CanRow() && !RowWindowCreating);

@@ -99,6 +99,9 @@ public:
     bool ShowSummary(const std::string& iniFile);
     bool ShowStrokeData(const std::string& iniFile);
     bool ShowSession(const std::string& iniFile);
+    bool ShowRace(const std::string& iniFile);
+    bool ShowForceCurves(const std::string& iniFile);
+    bool ShowIntervals(const std::string& iniFile);
 
     // ---- The row window ----
     // Shows the row window, creating it (with a new training to record into) when there
@@ -219,6 +222,8 @@ public:
     // ---- Options ----
     // The Options dialog, modal; on OK the options are taken and applied.
     void ViewOptionsExecute();
+    // The server's side of the synchronised start: the modal dialog over the sync folder.
+    void ViewSynchroniseExecute();
     // The dialog's options (all but TouchScreen and LastDir), then the shortcuts and the
     // appearance of every window follow them.
     void TakeOptions(const TProgramSettings& values);

@@ -16,6 +16,7 @@
 #include "core/untHost.h"
 #include "ui/MBar.h"
 #include "ui/untMDIChild.h"
+#include "windows/row/untSynchronise.h"
 
 namespace pelm {
 
@@ -47,9 +48,13 @@ void TfrmMain::ConnectMainActions() {
     connect(EditCopyChart, &QAction::triggered, this, [this] { ChartExecute(false); });
     connect(ViewTraining, &QAction::triggered, this, [this] { ViewTrainingExecute(); });
     connect(ViewOptions, &QAction::triggered, this, [this] { ViewOptionsExecute(); });
+    connect(ViewSynchronise, &QAction::triggered, this, [this] { ViewSynchroniseExecute(); });
     connect(AnalyseSummary, &QAction::triggered, this, [this] { ShowSummary(GetIniFileName(0)); });
     connect(AnalyseStrokeData, &QAction::triggered, this, [this] { ShowStrokeData(GetIniFileName(0)); });
     connect(AnalyseSession, &QAction::triggered, this, [this] { ShowSession(GetIniFileName(0)); });
+    connect(AnalyseRace, &QAction::triggered, this, [this] { ShowRace(GetIniFileName(0)); });
+    connect(AnalyseForceCurves, &QAction::triggered, this, [this] { ShowForceCurves(GetIniFileName(0)); });
+    connect(AnalyseIntervals, &QAction::triggered, this, [this] { ShowIntervals(GetIniFileName(0)); });
 }
 
 void TfrmMain::ChartExecute(bool toFile) {
@@ -65,6 +70,12 @@ void TfrmMain::ViewTrainingExecute() {
     const bool minimised = sub != nullptr && sub->isMinimized();
     ActivateMDIChild(training);
     if (minimised) FillClientArea(training);
+}
+
+void TfrmMain::ViewSynchroniseExecute() {
+    TfrmSynchronise dialog(SyncFolderOrDefault(Settings.SyncPath, GetUserDataFolder()), this);
+    dialog.UpdateAppearance(font(), Settings.TextColor, AppearanceFormColor(), Settings.WindowColor);
+    dialog.exec();
 }
 
 // ---- Help documents ------------------------------------------------------------------

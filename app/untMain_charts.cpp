@@ -8,6 +8,9 @@
 #include "ui/untMDIChild.h"
 #include "windows/charts/untChart.h"
 #include "windows/charts/untChartOptions.h"
+#include "windows/charts/untForceCurves.h"
+#include "windows/charts/untRace.h"
+#include "windows/charts/untIntervals.h"
 #include "windows/charts/untSession.h"
 #include "windows/charts/untStrokeData.h"
 #include "windows/charts/untSummary.h"
@@ -73,6 +76,24 @@ bool TfrmMain::ShowSession(const std::string& iniFile) {
             window->SetPlayInterval(60000 / std::max(1, static_cast<int>(Settings.PlaySpeed)));
     }
     return created;
+}
+
+bool TfrmMain::ShowRace(const std::string& iniFile) {
+    return ShowChartWindow(RaceWindow, [this] { return new TfrmRace(this, *this); }, iniFile);
+}
+
+bool TfrmMain::ShowForceCurves(const std::string& iniFile) {
+    const bool created =
+        ShowChartWindow(ForceCurvesWindow, [this] { return new TfrmForceCurves(this, *this); }, iniFile);
+    if (created) {
+        if (TfrmChart* window = OpenChartWindow(ForceCurvesWindow))
+            window->SetPlayInterval(60000 / std::max(1, static_cast<int>(Settings.PlaySpeed)));
+    }
+    return created;
+}
+
+bool TfrmMain::ShowIntervals(const std::string& iniFile) {
+    return ShowChartWindow(IntervalsWindow, [this] { return new TfrmIntervals(this, this); }, iniFile);
 }
 
 }  // namespace pelm

@@ -195,8 +195,17 @@ void TfrmMain::ProcessParameter(const QString& item, const QString& folder) {
         case TCommandAction::Session:
             ShowSession(GetIniFileName(0));
             break;
+        case TCommandAction::Race:
+            ShowRace(GetIniFileName(0));
+            break;
+        case TCommandAction::ForceCurves:
+            ShowForceCurves(GetIniFileName(0));
+            break;
+        case TCommandAction::Intervals:
+            ShowIntervals(GetIniFileName(0));
+            break;
         default:
-            // "Create race window" names the window: it is not part of the program yet.
+            // The splash text names the window: it is not part of the program yet.
             Host().showError(QStringLiteral("Bad parameter : \"%1\", the %2 is not available in this version")
                                  .arg(item, command.splash.mid(7))
                                  .toStdString());

@@ -204,6 +204,18 @@ void TfrmMain::OpenDesktop(const std::string& fileName) {
             ShowSession(fileName);
             continue;
         }
+        if (upper == "RACE") {
+            ShowRace(fileName);
+            continue;
+        }
+        if (upper == "FORCECURVES") {
+            ShowForceCurves(fileName);
+            continue;
+        }
+        if (upper == "INTERVALS") {
+            ShowIntervals(fileName);
+            continue;
+        }
         if (window != std::end(DesktopWindowNames)) {
             // The other windows are not part of the program yet.
             unavailable << QString::fromUtf8(window->data(), static_cast<qsizetype>(window->size()));

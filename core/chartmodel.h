@@ -44,7 +44,9 @@ struct ChartAxis {
     bool operator==(const ChartAxis&) const = default;
 };
 
-enum class ChartSeriesKind : std::uint8_t { Line, Point, Bar };
+// Polylines: many lines of one look (every stroke's force curve behind the shown one),
+// kept compactly and drawn in one pass; see ChartSeries::lineX.
+enum class ChartSeriesKind : std::uint8_t { Line, Point, Bar, Polylines };
 
 // Line pen styles by their stored numbers 0..4.
 enum class ChartPenStyle : std::uint8_t { Solid, Dash, Dot, DashDot, DashDotDot };
@@ -88,6 +90,11 @@ struct ChartSeries {
     bool xDateTime = false;                 // x values are date-times
     bool yDateTime = false;                 // y values are date-times
     std::vector<ChartPoint> points;         // each drawn in its own colour
+    // Polylines only: every line has one value per x of lineX; lineY holds the lines one
+    // after another (lineY.size() is a multiple of lineX.size()). A series of thousands of
+    // lines stays one series of plain numbers.
+    std::vector<double> lineX;
+    std::vector<float> lineY;
 
     bool operator==(const ChartSeries&) const = default;
 };

@@ -367,6 +367,11 @@ std::vector<int> VisibleTrainingParams() {
     return VisibleParams(TrainingParameterOrder, TrainingParameters);
 }
 
+std::vector<int> VisibleIntervalParams() {
+    if (IntervalParameterOrder.empty()) BuildIntervalParameters();
+    return VisibleParams(IntervalParameterOrder, IntervalParameters);
+}
+
 int LimitParameter(int limitKind) {
     static constexpr int params[] = {0, 11, 7, 5, 23};
     if (limitKind < 0 || limitKind > 4) return -1;

@@ -79,10 +79,11 @@ void BuildSplitParameters();
 // All four, as the program builds them at its start.
 void BuildAllParameters();
 
-// The stroke and training parameters a list offers, in display order, hidden ones left
+// The stroke, training and interval parameters a list offers, in display order, hidden ones left
 // out; the catalogue is built first when it is not yet.
 std::vector<int> VisibleStrokeParams();
 std::vector<int> VisibleTrainingParams();
+std::vector<int> VisibleIntervalParams();
 
 // The stroke parameter that measures a workout limit kind (0 strokes: stroke number,
 // 1 energy: energy sum, 2 distance, 3 time, 4 intervals: interval number); -1 for others.
@@ -406,6 +407,11 @@ void AddTrainingPoints(ChartModel& chart, const TTraining& training, std::string
 // peak to targetForce N.
 void AddForceCurveSeries(ChartModel& chart, const TTraining& training, bool scaleForce, int targetForce,
                          bool scaleLength, int targetLength, bool showAll);
+// The same curves as showAll adds, every stroke's curve 1..Last in the inverse colour,
+// as one Polylines series (nothing for an inactive training or one without strokes): a
+// long session has thousands of strokes.
+void AddAllForceCurves(ChartModel& chart, const TTraining& training, bool scaleForce, int targetForce,
+                       bool scaleLength, int targetLength);
 
 struct TextGrid;
 

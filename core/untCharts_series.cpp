@@ -169,6 +169,39 @@ void AddCurveSeries(ChartModel& chart, const TTraining& t, const TVtgForceCurve&
 
 }  // namespace
 
+void AddAllForceCurves(ChartModel& chart, const TTraining& training, bool scaleForce, int targetForce,
+                       bool scaleLength, int targetLength) {
+    const TVtgHeader& h = training.Header;
+    if (h.Active == 0) return;
+    const int last = static_cast<int>(std::min(training.Strokes.size(), training.Curves.size())) - 1;
+    if (last < 1 || h.CurrentStroke <= 0) return;
+    const double spacing = GetCurveSampleSpacing(training.Ini);
+    ChartSeries& s = chart.AddSeries(ChartSeriesKind::Polylines);
+    s.color = InvertColor(h.Color);
+    s.penStyle = PenStyleFromByte(h.PenStyle);
+    s.penWidth = h.PenWidth;
+    s.showInLegend = false;
+    s.lineX.resize(CurveSampleCount);
+    for (int k = 1; k <= CurveSampleCount; ++k) s.lineX[static_cast<std::size_t>(k - 1)] = k * spacing;
+    s.lineY.resize(static_cast<std::size_t>(last) * CurveSampleCount);
+    std::array<std::uint16_t, CurveSampleCount> source{};
+    std::array<float, CurveSampleCount> samples{};
+    for (int i = 1; i <= last; ++i) {
+        const TVtgStrokeData& stroke = training.Strokes[static_cast<std::size_t>(i)];
+        const TVtgForceCurve& curve = training.Curves[static_cast<std::size_t>(i)];
+        // The factors and the sums as the single curves take them, so both draw alike.
+        const float factor =
+            scaleLength ? SafeDivide(stroke.StrokeLength, static_cast<float>(targetLength)) : 1.0f;
+        std::memcpy(source.data(), curve.Samples, sizeof curve.Samples);  // packed member
+        ResampleCurve(source, samples, factor);
+        const float forceFactor =
+            scaleForce ? SafeDivide(static_cast<float>(targetForce), stroke.PeakForce) : 1.0f;
+        float* out = s.lineY.data() + static_cast<std::size_t>(i - 1) * CurveSampleCount;
+        for (std::size_t k = 0; k < CurveSampleCount; ++k)
+            out[k] = static_cast<float>(static_cast<double>(samples[k]) * forceFactor);
+    }
+}
+
 void AddForceCurveSeries(ChartModel& chart, const TTraining& training, bool scaleForce, int targetForce,
                          bool scaleLength, int targetLength, bool showAll) {
     const TVtgHeader& h = training.Header;

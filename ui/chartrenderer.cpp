@@ -96,6 +96,13 @@ Extents DataExtents(const ChartModel& model) {
         const double offset = bar ? BarOffset(s, sideIndex, sideCount, slot) : 0.0;
         const double half = bar ? BarWidth(s, slot, sideCount) / 2.0 : 0.0;
         if (bar && s.barsSideBySide) ++sideIndex;
+        if (s.kind == ChartSeriesKind::Polylines) {
+            Extent& lineValue = s.verticalAxis == ChartVerticalAxis::Left ? e.left : e.right;
+            if (s.lineY.empty()) continue;
+            for (double x : s.lineX) e.bottom.Add(x);
+            for (float y : s.lineY) lineValue.Add(y);
+            continue;
+        }
         if (s.role == ChartSeriesRole::Marker || s.points.empty()) continue;
         Extent& value = s.verticalAxis == ChartVerticalAxis::Left ? e.left : e.right;
         if (bar) value.Add(0.0);
@@ -192,6 +199,100 @@ protected:
     }
 };
 
+// Many lines of one pen in one plottable (a Polylines series): thousands of force
+// curves would otherwise be thousands of graphs. Drawn as one batch of pixel segments;
+// segments that land on the same pixels (curves of one session lie close together) are
+// drawn once.
+class PolylinePlottable : public QCPAbstractPlottable {
+public:
+    PolylinePlottable(QCPAxis* keyAxis, QCPAxis* valueAxis, const ChartSeries& series)
+        : QCPAbstractPlottable(keyAxis, valueAxis), xs_(series.lineX), ys_(series.lineY) {
+        setSelectable(QCP::stNone);
+    }
+
+    double selectTest(const QPointF&, bool, QVariant*) const override { return -1; }
+
+    QCPRange getKeyRange(bool& found, QCP::SignDomain) const override {
+        Extent e;
+        for (double x : xs_) e.Add(x);
+        found = e.Valid();
+        return found ? QCPRange(e.lo, e.hi) : QCPRange();
+    }
+
+    QCPRange getValueRange(bool& found, QCP::SignDomain, const QCPRange&) const override {
+        Extent e;
+        for (float y : ys_) e.Add(y);
+        found = e.Valid();
+        return found ? QCPRange(e.lo, e.hi) : QCPRange();
+    }
+
+protected:
+    void draw(QCPPainter* painter) override {
+        QCPAxis* keyAxis = mKeyAxis.data();
+        QCPAxis* valueAxis = mValueAxis.data();
+        const std::size_t n = xs_.size();
+        if (keyAxis == nullptr || valueAxis == nullptr || n < 2 || keyAxis->orientation() != Qt::Horizontal) return;
+        const std::size_t lines = ys_.size() / n;
+        std::vector<int> px(n);
+        for (std::size_t k = 0; k < n; ++k) px[k] = Pixel(keyAxis->coordToPixel(xs_[k]));
+        const bool linear = valueAxis->scaleType() == QCPAxis::stLinear;
+        const double origin = valueAxis->coordToPixel(0.0);
+        const double scale = valueAxis->coordToPixel(1.0) - origin;
+        auto toPixel = [&](float v) {
+            return Pixel(linear ? origin + scale * static_cast<double>(v) : valueAxis->coordToPixel(v));
+        };
+        // Segments inside the plot's rows are marked in a bitmap of (start row, end row)
+        // per sample step; those beyond are drawn as they come.
+        const QRect area = clipRect();
+        const int top = area.top() - 1;
+        const int rows = std::max(1, area.height() + 2);
+        std::vector<std::uint64_t> seen((static_cast<std::size_t>(rows) * static_cast<std::size_t>(rows) + 63) / 64);
+        QVector<QLine> batch;
+        // Most segments of a session's curves coincide: room for some, grown as needed.
+        batch.reserve(static_cast<qsizetype>(std::min<std::size_t>(lines * (n - 1), 1u << 14)));
+        for (std::size_t k = 0; k + 1 < n; ++k) {
+            std::fill(seen.begin(), seen.end(), 0);
+            for (std::size_t line = 0; line < lines; ++line) {
+                const float* y = ys_.data() + line * n + k;
+                const int y0 = toPixel(y[0]);
+                const int y1 = toPixel(y[1]);
+                const int r0 = y0 - top;
+                const int r1 = y1 - top;
+                if (r0 >= 0 && r0 < rows && r1 >= 0 && r1 < rows) {
+                    const std::size_t bit = static_cast<std::size_t>(r0) * static_cast<std::size_t>(rows) +
+                                            static_cast<std::size_t>(r1);
+                    std::uint64_t& word = seen[bit / 64];
+                    const std::uint64_t mask = std::uint64_t{1} << (bit % 64);
+                    if ((word & mask) != 0) continue;
+                    word |= mask;
+                }
+                batch.push_back(QLine(px[k], y0, px[k + 1], y1));
+            }
+        }
+        applyDefaultAntialiasingHint(painter);
+        painter->setPen(mPen);
+        painter->setBrush(Qt::NoBrush);
+        painter->drawLines(batch);
+    }
+
+    void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override {
+        painter->setPen(mPen);
+        painter->drawLine(QLineF(rect.left(), rect.center().y(), rect.right(), rect.center().y()));
+    }
+
+private:
+    // A pixel coordinate kept far inside int, for values far outside the plot.
+    static int Pixel(double v) {
+        if (!(v > -1e6)) return -1000000;  // NaN too
+        if (v > 1e6) return 1000000;
+        // Halves away from zero, as lround, without its library call per value.
+        return static_cast<int>(v < 0 ? v - 0.5 : v + 0.5);
+    }
+
+    std::vector<double> xs_;
+    std::vector<float> ys_;
+};
+
 }  // namespace
 
 Qt::PenStyle QtPenStyle(ChartPenStyle style) {
@@ -281,7 +382,8 @@ bool QtChartRenderer::CanRefreshInPlace(const std::vector<ChartSeries>& drawn, c
         const ChartSeries& s = next.series[k];
         // Marks and bars are drawn as they come; only lines and points are refilled. The
         // markers are made again after the graphs, so none may come before a graph.
-        if (!SameLook(s, drawn[k]) || IsBar(s) || s.marksVisible) return false;
+        if (!SameLook(s, drawn[k]) || IsBar(s) || s.marksVisible || s.kind == ChartSeriesKind::Polylines)
+            return false;
         if (s.role == ChartSeriesRole::Marker) {
             markerSeen = true;
             continue;
@@ -378,7 +480,12 @@ void QtChartRenderer::ApplyAxis(QCPAxis* axis, const ChartAxis& model) {
 }
 
 void QtChartRenderer::ApplyRanges() {
-    const Extents data = DataExtents(model_);
+    // The data's limits only where an axis fits itself to them: a chart of every stroke's
+    // force curve holds close to a million values on two manual axes.
+    const bool allManual = !(model_.bottom.automaticMinimum || model_.bottom.automaticMaximum ||
+                          model_.left.automaticMinimum || model_.left.automaticMaximum ||
+                          model_.right.automaticMinimum || model_.right.automaticMaximum);
+    const Extents data = allManual ? Extents{} : DataExtents(model_);
     plot_->xAxis->setRange(RangeFor(model_.bottom, data.bottom));
     plot_->yAxis->setRange(RangeFor(model_.left, data.left));
     plot_->yAxis2->setRange(RangeFor(model_.right, data.right));
@@ -412,6 +519,11 @@ void QtChartRenderer::AddSeries(const ChartSeries& series, int sideIndex, int si
                                 std::vector<std::pair<TColor, QCPGraph*>>& graphs) {
     if (series.role == ChartSeriesRole::Marker) {
         AddMarker(series);
+        return;
+    }
+    if (series.kind == ChartSeriesKind::Polylines) {
+        auto* lines = new PolylinePlottable(plot_->xAxis, AxisOf(series.verticalAxis), series);
+        lines->setPen(QPen(PaintColor(series.color), std::max(0, series.penWidth), QtPenStyle(series.penStyle)));
         return;
     }
     if (IsBar(series))

@@ -99,7 +99,11 @@ void TFormDialog::UpdateAppearance(const QFont& font, TColor, TColor formColor, 
         QPalette palette = button->palette();
         const QPalette desktop = QApplication::palette(button);
         const bool lightFace = desktop.color(QPalette::Button).lightness() >= 128;
-        palette.setColor(QPalette::ButtonText, lightFace ? QColor(Qt::black) : desktop.color(QPalette::ButtonText));
+        // A disabled button keeps the desktop's greyed text, so it does not look usable.
+        const QColor text = lightFace ? QColor(Qt::black) : desktop.color(QPalette::ButtonText);
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            palette.setColor(group, QPalette::ButtonText, text);
+        palette.setColor(QPalette::Disabled, QPalette::ButtonText, desktop.color(QPalette::Disabled, QPalette::ButtonText));
         button->setPalette(palette);
     }
     update();

@@ -4,14 +4,17 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +29,8 @@
 #include "ui/untMDIChild.h"
 #include "ui/untPanelBar.h"
 #include "ui/untWindowInterfaces.h"
+#include "windows/row/row_sync.h"
+#include "windows/row/untSynchronise.h"
 
 // What QTest uses to deliver a key press to the shortcut map (exported by QtGui).
 Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
@@ -199,14 +204,17 @@ TEST_F(MainActions, EachWindowEnablesItsOwnActions) {
         EXPECT_EQ(main_->AnalyseSummary->isEnabled(), c.analyse);
         EXPECT_EQ(main_->AnalyseStrokeData->isEnabled(), c.analyse);
         EXPECT_EQ(main_->AnalyseSession->isEnabled(), c.analyse);
+        EXPECT_EQ(main_->AnalyseRace->isEnabled(), c.analyse);
+        EXPECT_EQ(main_->AnalyseForceCurves->isEnabled(), c.analyse);
+        EXPECT_EQ(main_->AnalyseIntervals->isEnabled(), c.analyse);
         EXPECT_TRUE(main_->FileExit->isEnabled());
         EXPECT_TRUE(main_->FileNew->isEnabled());
         EXPECT_TRUE(main_->FileOpen->isEnabled());
         // Windows and dialogs not there yet are off rather than silent; the hidden
         // actions are hidden and do nothing.
         EXPECT_TRUE(main_->ViewRow->isEnabled());
-        for (QAction* action : {main_->FileBrowse, main_->FileCalendar, main_->ViewSynchronise,
-                                main_->AnalyseIntervals, main_->AnalyseForceCurves, main_->AnalyseRace}) {
+        EXPECT_TRUE(main_->ViewSynchronise->isEnabled());
+        for (QAction* action : {main_->FileBrowse, main_->FileCalendar}) {
             EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
         }
         for (QAction* action : {main_->FileStart, main_->FileDatabase, main_->ViewClients, main_->ViewUsers,
@@ -229,6 +237,36 @@ TEST_F(MainActions, SaveAndSaveAsReachTheTrainingTheRowWindowRecordsIntoAndTheCu
     main_->EditCopyChart->trigger();
     EXPECT_EQ(log_, (Log{"101.SaveAs(/data/a.vtg)", "101.SaveAs()", "ExportStroke", "CopyChart(file)",
                          "CopyChart(clipboard)"}));
+}
+
+TEST_F(MainActions, SynchronisedConnectOpensTheServerDialogOverTheSyncFolderAndStartsTheWaitingClients) {
+    test::TempFolder folder;
+    main_->Settings.SyncPath = folder.path().string() + "/";
+    { std::ofstream left(folder.file("old run.go")); }  // a marker of an earlier run
+    SyncClient client;
+    std::vector<std::string> listed, leftOnShow;
+    QString caption, ok;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmSynchronise*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        caption = dialog->windowTitle();
+        ok = dialog->btbOk->text();
+        leftOnShow = folder.names();
+        EXPECT_FALSE(dialog->btbOk->isEnabled());
+        EXPECT_EQ(client.Begin(folder.path().string(), "Team A Rower 1"), SyncClient::BeginResult::Started);
+        dialog->tmrSearchTimer();
+        for (int i = 0; i < dialog->lbxClients->count(); ++i)
+            listed.push_back(dialog->lbxClients->item(i)->text().toStdString());
+        EXPECT_TRUE(dialog->btbOk->isEnabled());
+        dialog->btbOk->click();
+    });
+    main_->ViewSynchronise->trigger();
+    EXPECT_EQ(caption, QStringLiteral("Synchronised connect"));
+    EXPECT_EQ(ok, QStringLiteral("C&onnect"));
+    EXPECT_TRUE(leftOnShow.empty());
+    EXPECT_EQ(listed, std::vector<std::string>{"Team A Rower 1"});
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"Team A Rower 1.go"});
+    EXPECT_EQ(client.Check(), SyncClient::Status::Go);
 }
 
 TEST_F(MainActions, CloseClosesTheFrontWindow) {

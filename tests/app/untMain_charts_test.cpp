@@ -18,7 +18,10 @@
 #include "support/test_support.h"
 #include "ui/chartrenderer.h"
 #include "windows/charts/untChartOptions.h"
+#include "windows/charts/untIntervals.h"
 #include "core/untCompute.h"
+#include "windows/charts/untRace.h"
+#include "windows/charts/untForceCurves.h"
 #include "windows/charts/untSession.h"
 #include "windows/charts/untStrokeData.h"
 #include "windows/charts/untSummary.h"
@@ -173,6 +176,164 @@ TEST_F(MainCharts, SlashTOpensTheSessionWindow) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->cmbTraining->count(), 1);
     EXPECT_EQ(window->SelectedIndex(), 0);
+}
+
+TEST_F(MainCharts, AnalyseRaceOpensTheRaceWindowAndAClosingTrainingTakesItsLaneAlong) {
+    main_->UpdateActions();
+    EXPECT_FALSE(main_->AnalyseRace->isEnabled());
+    TfrmTraining* first = main_->NewTraining("");
+    TfrmTraining* second = main_->NewTraining("");
+    for (TfrmTraining* training : {first, second}) {
+        TTraining& t = training->TrainingRecord();
+        t.Header.Active = 1;
+        SetStrokeCount(t, 100);
+        for (int i = 1; i <= 100; ++i) {
+            t.Strokes[static_cast<std::size_t>(i)].Time = 2.0f * static_cast<float>(i);
+            t.Strokes[static_cast<std::size_t>(i)].Distance = 10.0f * static_cast<float>(i);
+        }
+        t.Workout.Distance = 1000;
+        t.Workout.Time = 200;
+    }
+    const int firstId = first->TrainingRecord().DocumentKey;
+    const int secondId = second->TrainingRecord().DocumentKey;
+    main_->UpdateActions();
+    ASSERT_TRUE(main_->AnalyseRace->isEnabled());
+    main_->AnalyseRace->trigger();
+    auto* race = qobject_cast<TfrmRace*>(main_->RaceWindow.data());
+    ASSERT_NE(race, nullptr);
+    EXPECT_EQ(main_->ActiveMDIChild(), race);
+    EXPECT_EQ(race->clbTrainings->count(), 2);
+
+    // "/A" brings the same window to the front.
+    main_->ActivateMDIChild(first);
+    main_->ProcessParameter(QStringLiteral("/A"), QString());
+    EXPECT_EQ(main_->RaceWindow.data(), race);
+    EXPECT_EQ(main_->ActiveMDIChild(), race);
+
+    race->btbStartClick();
+    ASSERT_EQ(race->State(), RaceState::Running);
+    ASSERT_NE(race->Engine().Lane(firstId), nullptr);
+    Close(first);
+    EXPECT_EQ(race->Engine().Lane(firstId), nullptr);
+    ASSERT_NE(race->Engine().Lane(secondId), nullptr);
+    EXPECT_TRUE(race->Engine().Lane(secondId)->enabled);
+    EXPECT_EQ(race->State(), RaceState::Running);
+    EXPECT_EQ(race->clbTrainings->count(), 1);
+    // The last training goes, and the window with it.
+    Close(second);
+    EXPECT_TRUE(main_->RaceWindow.isNull());
+    EXPECT_FALSE(main_->AnalyseRace->isEnabled());
+}
+
+TEST_F(MainCharts, AnalyseForceCurvesAndSlashFOpenOneWindowWithTheMainWindowsAverages) {
+    main_->UpdateActions();
+    EXPECT_FALSE(main_->AnalyseForceCurves->isEnabled());
+    TfrmTraining* training = main_->NewTraining("");
+    TTraining& t = training->TrainingRecord();
+    t.Header.Active = 1;
+    t.Header.Title.set("Monday");
+    SetStrokeCount(t, 3);
+    for (std::size_t i = 1; i <= 3; ++i) t.Curves[i].HasData = 1;
+    t.Header.CurrentStroke = 1;
+    main_->AverageTraining[3].Header.Active = 1;  // id -1, as an earlier window left it
+    main_->UpdateActions();
+    ASSERT_TRUE(main_->AnalyseForceCurves->isEnabled());
+    main_->AnalyseForceCurves->trigger();
+    auto* window = qobject_cast<TfrmForceCurves*>(main_->ForceCurvesWindow.data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(main_->ActiveMDIChild(), window);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Force Curves"));
+    // The training, then the main window's four averages, started afresh.
+    ASSERT_EQ(window->clbTrainings->count(), 5);
+    EXPECT_EQ(main_->AverageTraining[3].Header.Title.str(), "*Avg. 1 active curves");
+    EXPECT_EQ(main_->AverageTraining[3].Header.Active, 0);
+    EXPECT_EQ(main_->TrainingRef(1), &main_->AverageTraining[3]);
+    EXPECT_EQ(window->tmrPlay->interval(), 60000 / main_->Settings.PlaySpeed);
+    EXPECT_TRUE(main_->FileSaveAs->isEnabled());
+
+    // "/F" brings the same window to the front.
+    main_->ActivateMDIChild(training);
+    main_->ProcessParameter(QStringLiteral("/F"), QString());
+    EXPECT_EQ(main_->ForceCurvesWindow.data(), window);
+    EXPECT_EQ(main_->ActiveMDIChild(), window);
+
+    // A change announced through the main window reaches it; its own browsing reaches
+    // the training through the registry.
+    window->SetSelectedIndex(0);
+    t.Header.CurrentStroke = 3;
+    main_->TrainingsChanged(nullptr);
+    EXPECT_EQ(window->metCurve->text(), QStringLiteral("3"));
+    window->btbFirstClick();
+    EXPECT_EQ(+t.Header.CurrentStroke, 1);
+    EXPECT_EQ(window->metCurve->text(), QStringLiteral("1"));
+    // Checking average 1 stores it in the main window's record and draws it.
+    window->clbTrainings->item(1)->setCheckState(Qt::Checked);
+    EXPECT_EQ(main_->AverageTraining[3].Header.Active, 1);
+    EXPECT_EQ(window->ChartData().series.size(), 2u);
+
+    // Closing the last training window closes it, though four items remain.
+    Close(training);
+    EXPECT_TRUE(main_->ForceCurvesWindow.isNull());
+    EXPECT_FALSE(main_->AnalyseForceCurves->isEnabled());
+}
+
+TEST_F(MainCharts, SlashFOpensTheForceCurvesWindow) {
+    TfrmTraining* training = main_->NewTraining("");
+    training->TrainingRecord().Header.Active = 1;
+    main_->ProcessParameter(QStringLiteral("/F"), QString());
+    auto* window = qobject_cast<TfrmForceCurves*>(main_->ForceCurvesWindow.data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->clbTrainings->count(), 5);
+    EXPECT_EQ(window->SelectedIndex(), 0);
+}
+
+TEST_F(MainCharts, AnalyseIntervalsAndSlashIOpenOneIntervalsWindowThatFollowsTheTrainings) {
+    main_->UpdateActions();
+    EXPECT_FALSE(main_->AnalyseIntervals->isEnabled());
+    // Two intervals of 200 and 300 W.
+    auto withIntervals = [](TTraining& t, std::initializer_list<int> powers) {
+        t.Header.Active = 1;
+        t.Intervals.clear();
+        for (int power : powers) {
+            TVtgInterval interval{};
+            interval.AveragePower = static_cast<std::uint16_t>(power);
+            t.Intervals.push_back(interval);
+        }
+    };
+    TfrmTraining* first = main_->NewTraining("");
+    withIntervals(first->TrainingRecord(), {200, 300});
+    main_->UpdateActions();
+    ASSERT_TRUE(main_->AnalyseIntervals->isEnabled());
+    main_->AnalyseIntervals->trigger();
+    auto* window = qobject_cast<TfrmIntervals*>(main_->IntervalsWindow.data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(main_->ActiveMDIChild(), window);
+    ASSERT_EQ(window->ChartData().series.size(), 1u);
+    EXPECT_EQ(window->ChartData().series[0].points.size(), 2u);
+
+    // "/I" brings the same window to the front.
+    main_->ActivateMDIChild(first);
+    main_->ProcessParameter(QStringLiteral("/I"), QString());
+    EXPECT_EQ(main_->IntervalsWindow.data(), window);
+    EXPECT_EQ(main_->ActiveMDIChild(), window);
+
+    // A change of a training announced through the main window redraws the bars.
+    withIntervals(first->TrainingRecord(), {200, 300, 250});
+    main_->TrainingsChanged(nullptr);
+    EXPECT_EQ(window->ChartData().series.at(0).points.size(), 3u);
+    EXPECT_EQ(window->ChartData().series.at(0).points.at(2).y, 250.0);
+    // A new training is listed and gets its row of bars.
+    TfrmTraining* second = main_->NewTraining("");
+    withIntervals(second->TrainingRecord(), {100, 100});
+    main_->TrainingListChanged(false);
+    EXPECT_EQ(window->clbTrainings->count(), 2);
+    EXPECT_EQ(window->ChartData().series.size(), 2u);
+
+    Close(second);
+    EXPECT_EQ(window->ChartData().series.size(), 1u);
+    Close(first);
+    EXPECT_TRUE(main_->IntervalsWindow.isNull());
+    EXPECT_FALSE(main_->AnalyseIntervals->isEnabled());
 }
 
 }  // namespace pelm

@@ -16,6 +16,9 @@
 #include "main_window_fixture.h"
 #include "new_row_answer.h"
 #include "support/test_support.h"
+#include "windows/charts/untRace.h"
+#include "windows/charts/untForceCurves.h"
+#include "windows/charts/untIntervals.h"
 #include "windows/charts/untSession.h"
 #include "windows/charts/untStrokeData.h"
 #include "windows/charts/untSummary.h"
@@ -144,12 +147,9 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
     EXPECT_NE(messages.infos[0].find("\n\n" + GetCommandLineHelp()), std::string::npos);
     const std::vector<std::string> expected = {
         "Bad parameter : \"-q\", use \"-h\" for help",
-        "Bad parameter : \"/A\", the race window is not available in this version",
         "Bad parameter : \"/B\", the browse window is not available in this version",
         "Bad parameter : \"/b:..\", the browse window is not available in this version",
         "Bad parameter : \"/C\", the calendar window is not available in this version",
-        "Bad parameter : \"/F\", the force curves window is not available in this version",
-        "Bad parameter : \"/I\", the intervals window is not available in this version",
         "Bad parameter : \"/X\", use \"-h\" for help",
         "File \"/X+\" not found.",
     };
@@ -161,8 +161,14 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
     EXPECT_NE(qobject_cast<TfrmSummary*>(main_->SummaryWindow.data()), nullptr);
     // "/D" opened the stroke data window.
     EXPECT_NE(qobject_cast<TfrmStrokeData*>(main_->StrokeDataWindow.data()), nullptr);
+    // "/I" opened the intervals window.
+    EXPECT_NE(qobject_cast<TfrmIntervals*>(main_->IntervalsWindow.data()), nullptr);
     // "/T" opened the session window.
     EXPECT_NE(qobject_cast<TfrmSession*>(main_->SessionWindow.data()), nullptr);
+    // "/A" opened the race window.
+    EXPECT_NE(qobject_cast<TfrmRace*>(main_->RaceWindow.data()), nullptr);
+    // "/F" opened the force curves window.
+    EXPECT_NE(qobject_cast<TfrmForceCurves*>(main_->ForceCurvesWindow.data()), nullptr);
     // The new training, the row window's training, then the two files, named as they are on disk.
     const std::vector<std::string> opened = OpenedFiles();
     ASSERT_EQ(opened.size(), 4u);

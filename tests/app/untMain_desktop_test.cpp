@@ -1,9 +1,11 @@
 // The main window's desktop files (written byte for byte, read back into the same
 // windows), the recent-files list and its menu items, and the Layout submenu.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QScrollBar>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +22,8 @@
 #include "ui/untFileDialog.h"
 #include "ui/untMDIChild.h"
 #include "ui/untWindowInterfaces.h"
+#include "windows/charts/untForceCurves.h"
+#include "windows/charts/untIntervals.h"
 #include "windows/charts/untSummary.h"
 #include "windows/training/untTraining.h"
 
@@ -197,6 +201,37 @@ TEST_F(DesktopFiles, KeywordsIgnoreCaseUnsavedAndMissingTrainingsAreSkippedQuiet
     EXPECT_NE(messages.errors[0].find(": Calendar."), std::string::npos);
     EXPECT_FALSE(main_->isMaximized());
     EXPECT_EQ(main_->geometry().width(), 500);
+}
+
+TEST_F(DesktopFiles, AForceCurvesKeywordOpensTheForceCurvesWindow) {
+    Training("D/Row.vtg");
+    const std::string desktop = folder.file("D/curves.ved");
+    test::PutText(desktop, "[Windows]\r\n0=Row.vtg\r\n1=FORCECURVES\r\n");
+    main_->OpenAnyFile(desktop);
+    EXPECT_TRUE(messages.errors.empty());
+    auto* window = qobject_cast<TfrmForceCurves*>(main_->ForceCurvesWindow.data());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->clbTrainings->count(), 5);
+    main_->SaveDesktop(folder.file("D/again.ved"));
+    const IniFile saved(folder.file("D/again.ved"));
+    EXPECT_EQ(saved.readString("Windows", "0", ""), "ForceCurves");
+}
+
+TEST_F(DesktopFiles, AnIntervalsEntryOpensTheIntervalsWindowWithTheDesktopsOwnSettings) {
+    const std::string mixed = Training("D/MiXed.vtg");
+    const std::string desktop = folder.file("D/bars.ved");
+    test::PutText(desktop,
+                  "[Intervals]\r\nRotation=300\r\n3D=0\r\n\r\n[Windows]\r\n0=iNtErVaLs\r\n1=MiXed.vtg\r\n");
+    main_->OpenAnyFile(desktop);
+    auto* intervals = qobject_cast<TfrmIntervals*>(main_->IntervalsWindow.data());
+    ASSERT_NE(intervals, nullptr);
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+    EXPECT_EQ(intervals->sbrRotation->value(), 300);
+    EXPECT_FALSE(intervals->cbx3D->isChecked());
+    EXPECT_EQ(intervals->clbTrainings->count(), 1);
+    // Saved again under its keyword, behind the training opened after it.
+    main_->SaveDesktop(desktop);
+    EXPECT_EQ(IniFile(desktop).readString("Windows", "1", ""), "Intervals");
 }
 
 TEST_F(DesktopFiles, AMissingDesktopIsReportedAndLeavesTheRecentList) {

@@ -214,11 +214,12 @@ TEST_F(OpenFiles, NewTrainingsAreNumberedAfterTheAnyoneTitlesOpen) {
 
 TEST_F(OpenFiles, ActionsWithoutAWindowAreOffAndNewAndOpenAreOn) {
     main_->UpdateActions();
-    for (QAction* action : {main_->FileBrowse, main_->FileCalendar, main_->ViewSynchronise, main_->FileSaveDesktop,
+    for (QAction* action : {main_->FileBrowse, main_->FileCalendar, main_->FileSaveDesktop,
                             main_->FileSave, main_->FileSaveAs}) {
         EXPECT_FALSE(action->isEnabled()) << action->objectName().toStdString();
     }
     EXPECT_TRUE(main_->ViewRow->isEnabled());
+    EXPECT_TRUE(main_->ViewSynchronise->isEnabled());
     EXPECT_TRUE(main_->FileNew->isEnabled());
     EXPECT_TRUE(main_->FileOpen->isEnabled());
     EXPECT_TRUE(main_->ViewOptions->isEnabled());

@@ -3,6 +3,7 @@
 // Session windows follow every drive through the main window, and go back to an empty training
 // when the session is reset.
 #include <QApplication>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@
 #include "ui/chartrenderer.h"
 #include "ui/gridmodel.h"
 #include "ui/untMessage.h"
+#include "windows/charts/untForceCurves.h"
 #include "windows/charts/untSession.h"
 #include "windows/charts/untStrokeData.h"
 #include "windows/charts/untSummary.h"
@@ -85,6 +87,7 @@ protected:
     TfrmStrokeData* strokeData = nullptr;
     TfrmSummary* summary = nullptr;
     TfrmSession* session = nullptr;
+    TfrmForceCurves* curves = nullptr;
 };
 
 TEST_F(LiveSession, OpenAnalysisWindowsFollowTheRowedTrainingAndItsReset) {
@@ -102,6 +105,9 @@ TEST_F(LiveSession, OpenAnalysisWindowsFollowTheRowedTrainingAndItsReset) {
     ASSERT_NE(strokeData, nullptr);
     ASSERT_NE(summary, nullptr);
     ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(main_->ShowForceCurves(GetIniFileName(0)));
+    curves = qobject_cast<TfrmForceCurves*>(main_->ForceCurvesWindow.data());
+    ASSERT_NE(curves, nullptr);
     ASSERT_EQ(main_->TrainingCount(), 1);
     EXPECT_EQ(PowerPoints(), 0u);
     TTraining empty;
@@ -122,6 +128,8 @@ TEST_F(LiveSession, OpenAnalysisWindowsFollowTheRowedTrainingAndItsReset) {
     EXPECT_EQ(SummaryStrokes(), FormatTrainingParam(*row->Training(), 4));
     EXPECT_NE(SummaryStrokes(), noStrokes);
     ASSERT_TRUE(PumpUntil([&] { return SessionPoints() >= early + 3; }));
+    // The force curves window's curve scroll bar runs to the last stroke rowed.
+    ASSERT_TRUE(PumpUntil([&] { return curves->sbrCurves->maximum() >= static_cast<int>(early) + 3; }));
 
     // Paused (and not disconnected), then the session starts again from zero.
     messages.confirmAnswer = false;
@@ -131,6 +139,7 @@ TEST_F(LiveSession, OpenAnalysisWindowsFollowTheRowedTrainingAndItsReset) {
     EXPECT_EQ(PowerPoints(), 0u);
     EXPECT_EQ(SummaryStrokes(), noStrokes);
     EXPECT_EQ(SessionPoints(), 0u);
+    EXPECT_LE(curves->sbrCurves->maximum(), 1);
 }
 
 }  // namespace

@@ -285,6 +285,46 @@ TEST_F(ChartSeriesTest, ForceCurveScalesLengthAndPeakForce) {
     EXPECT_NE(Ys(chart.series[1]), Ys(chart.series[0]));
 }
 
+TEST_F(ChartSeriesTest, AllCurvesAreOneSeriesHoldingWhatTheSingleSeriesHold) {
+    const TTraining t = CurveTraining(0x102030);
+    // Plain, at a fixed force and length, and both: the values of the one series are the
+    // single series' values, line after line, in Singles.
+    const struct {
+        bool force;
+        int targetForce;
+        bool length;
+        int targetLength;
+    } cases[] = {{false, 0, false, 0}, {true, 300, false, 0}, {false, 0, true, 200}, {true, 550, true, 150}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.targetForce + 1000 * c.targetLength);
+        ChartModel single;
+        AddForceCurveSeries(single, t, c.force, c.targetForce, c.length, c.targetLength, true);
+        ASSERT_EQ(single.series.size(), 4u);  // strokes 1..3, then the current one
+        ChartModel all;
+        AddAllForceCurves(all, t, c.force, c.targetForce, c.length, c.targetLength);
+        ASSERT_EQ(all.series.size(), 1u);
+        const ChartSeries& s = all.series[0];
+        EXPECT_EQ(s.kind, ChartSeriesKind::Polylines);
+        EXPECT_EQ(s.color, single.series[0].color);
+        EXPECT_EQ(s.penStyle, single.series[0].penStyle);
+        EXPECT_EQ(s.penWidth, single.series[0].penWidth);
+        EXPECT_TRUE(s.points.empty());
+        ASSERT_EQ(s.lineY.size(), 3u * CurveSampleCount);
+        EXPECT_EQ(s.lineX, test::Xs(single.series[0]));
+        for (std::size_t line = 0; line < 3; ++line)
+            for (std::size_t k = 0; k < CurveSampleCount; ++k)
+                ASSERT_EQ(s.lineY[line * CurveSampleCount + k],
+                          static_cast<float>(single.series[line].points[k].y))
+                    << line << " " << k;
+    }
+    // Nothing for an inactive training.
+    TTraining off = t;
+    off.Header.Active = 0;
+    ChartModel none;
+    AddAllForceCurves(none, off, false, 0, false, 0);
+    EXPECT_TRUE(none.series.empty());
+}
+
 TEST_F(ChartSeriesTest, ForceCurveNeedsAnActiveTrainingWithACurrentStroke) {
     struct Case {
         const char* name;

@@ -2,6 +2,7 @@
 // A small training registry standing in for the main window under the chart windows'
 // tests: the trainings are held here, and what the window asks of the main window is
 // recorded for the tests to look at.
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,8 +17,12 @@ namespace pelm::test {
 class FakeRegistry : public IChartHost {
 public:
     int TrainingCount() const override { return static_cast<int>(trainings.size()); }
+    // After the trainings, the four average pseudo-trainings (ids -1 .. -4), as the main
+    // window keeps them.
     TTraining* TrainingRef(int index) override {
-        return index >= 0 && index < TrainingCount() ? &trainings[static_cast<std::size_t>(index)] : nullptr;
+        if (index >= 0 && index < TrainingCount()) return &trainings[static_cast<std::size_t>(index)];
+        const int slot = index - TrainingCount();
+        return slot >= 0 && slot < 4 ? &averages[static_cast<std::size_t>(slot)] : nullptr;
     }
     int MDIIndexOfTraining(int index) const override { return index < TrainingCount() ? index : -1; }
     void TrainingsChanged(TMDIChild*) override { ++changes; }
@@ -48,6 +53,7 @@ public:
     }
 
     std::vector<TTraining> trainings;
+    std::array<TTraining, 4> averages{};
     int changes = 0;
     int optionDialogs = 0;
     bool optionsAnswer = false;

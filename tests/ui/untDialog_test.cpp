@@ -46,6 +46,11 @@ TEST(FormDialog, UpdateAppearanceTakesTheFontAndTheDialogColour) {
     EXPECT_EQ(dialog.btbOk->font().pointSize(), 14);
     EXPECT_EQ(dialog.btbOk->palette().color(QPalette::ButtonText), QColor(Qt::black));
     EXPECT_EQ(dialog.DesignColor, clBtnFace);
+    // A disabled button keeps the desktop's greyed text rather than looking usable.
+    const QColor greyed = QApplication::palette(dialog.btbOk).color(QPalette::Disabled, QPalette::ButtonText);
+    ASSERT_NE(greyed, QColor(Qt::black));
+    EXPECT_EQ(dialog.btbOk->palette().color(QPalette::Disabled, QPalette::ButtonText), greyed);
+    EXPECT_EQ(dialog.btbOk->palette().color(QPalette::Inactive, QPalette::ButtonText), QColor(Qt::black));
 }
 
 // A shared dialog made at its first use looks as if it had been there when the main window

@@ -406,8 +406,12 @@ void RowConnectFlow::StartByMode() {
     if (startMode_ != StartSynchronised) return StartCountdown(StartModeCountdown(startMode_));
 
     const unsigned attempt = attempt_;
-    if (!sync_.Begin(syncPath_, SyncMarkerBaseName(training_.Header))) {
-        Host().showError(Fill(RowMessage(RowText::SyncPathNotFound, Language), syncPath_));
+    const SyncClient::BeginResult begun = sync_.Begin(syncPath_, SyncMarkerBaseName(training_.Header));
+    if (begun != SyncClient::BeginResult::Started) {
+        // A marker that cannot be made says why, not that the server came too late.
+        Host().showError(begun == SyncClient::BeginResult::FolderMissing
+                             ? Fill(RowMessage(RowText::SyncPathNotFound, Language), syncPath_)
+                             : sync_.Error());
         if (attempt == attempt_) AbortAttempt();
         return;
     }

@@ -30,6 +30,8 @@
 #include "ui/untMessage.h"
 #include "ui/untPlacement.h"
 #include "windows/row/row_ruler.h"
+#include "windows/row/row_textpage.h"
+#include "windows/row/row_texts.h"
 #include "windows/row/untConnect.h"
 #include "windows/training/untResults.h"
 #include "windows/training/untTraining.h"
@@ -57,7 +59,7 @@ RowConnectSettings ReadRowConnectSettings(const std::string& iniFile) {
     s.ConnectType = ini.readInteger("Options", "ConnectType", s.ConnectType);
     s.AutoConnect = ini.readBool("Options", "AutoConnect", s.AutoConnect);
     s.AutoSave = ini.readBool("Options", "AutoSave", s.AutoSave);
-    s.SyncPath = ini.readString("Options", "SyncPath", GetUserDataFolder());
+    s.SyncPath = SyncFolderOrDefault(ini.readString("Options", "SyncPath", ""), GetUserDataFolder());
     RowTuning& t = s.Tuning;
     t.Inertia = ini.readInteger("Row", "Inertia", t.Inertia);
     t.StrokeTrigger = ini.readInteger("Row", "StrokeTrigger", t.StrokeTrigger);
@@ -211,6 +213,11 @@ void TfrmRow::BuildWidgets() {
     tshAction->setObjectName(QStringLiteral("tshAction"));
     pgcRow->addWidget(memLog);
     pgcRow->addWidget(tshAction);
+    tshText = new RowTextPage(pgcRow, [this] {
+        return RowTextPage::Source{Training(), logic_.LastStroke(), WarmingUpShown()};
+    });
+    tshText->LanguageChosen = [this](int index) { SetLanguage(index); };
+    pgcRow->addWidget(tshText);
     pgcRow->setCurrentWidget(tshAction);
     layout->addWidget(pgcRow, 1);
     StatusBar = new RowStatusBar(this);
@@ -360,6 +367,23 @@ void TfrmRow::FormActivate() {
 void TfrmRow::UpdateButtonCaption() {
     const TTraining* t = Training();
     btnConnect->setText(Q(ConnectButtonCaption(t ? t->State : 0, WarmingUpShown(), flow_ ? flow_->Language : 0)));
+}
+
+void TfrmRow::SetLanguage(int index) {
+    const std::uint8_t language = LanguageIndex(index);
+    languageApplied_ = language;
+    flow_->Language = language;
+    ApplyCatalogueLanguage(language);
+    // The value display took its captions from the catalogue.
+    for (const TValueItem& item : std::vector<TValueItem>(values_.Items())) {
+        if (item.ID < 0 || item.ID >= StrokeParameterCount) continue;
+        TValueItem renamed = item;
+        renamed.Name = StrokeParameters[static_cast<std::size_t>(item.ID)].ShortName;
+        values_.SetItem(item.ID, renamed);
+    }
+    UpdateButtonCaption();
+    tshText->ApplyLanguage(language);
+    values_.UpdateAreas();
 }
 
 void TfrmRow::SessionChanged() {

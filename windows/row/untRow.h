@@ -45,6 +45,7 @@ namespace pelm {
 class IChartHost;
 class QtChartRenderer;
 class StrokeChartUpdater;
+class RowTextPage;
 class TValueArea;
 class TfrmRow;
 class RowRawGrid;
@@ -150,6 +151,9 @@ public:
     // workout edit): the session starts again from zero, the device staying connected.
     void RestartSession();
     void UpdateButtonCaption();
+    // The row window's language (0 English, 1 Dutch; any other value English): its
+    // messages, its Text page and the parameter names of the program-wide catalogues.
+    void SetLanguage(int index);
     // The connect button takes the focus, so that the space bar or Enter acts on it.
     void FocusDefaultControl();
     // The window became the current one: a message left on the screen goes, the values
@@ -167,6 +171,7 @@ public:
     QStackedWidget* pgcRow = nullptr;
     QPlainTextEdit* memLog = nullptr;
     QWidget* tshAction = nullptr;
+    RowTextPage* tshText = nullptr;
     TValueArea* BottomValues = nullptr;  // exist while their area is shown
     TValueArea* RightValues = nullptr;
 
@@ -298,6 +303,7 @@ private:
     std::function<InterfaceEnv(std::uint8_t type)> flowMakeEnv_;  // the flow's and the dialog's
     std::unique_ptr<RowConnectFlow> flow_;
     QTimer tmrUpdateAreas_;
+    int languageApplied_ = -1;  // none yet: the first layout load applies one
     bool closing_ = false;
     bool closeAllowed_ = false;
     RowLayout layout_;

@@ -8,6 +8,7 @@
 #include "core/untHost.h"
 #include "devices/untInterfaceDV.h"
 #include "ui/untMessage.h"
+#include "windows/row/row_textpage.h"
 #include "windows/row/untRow.h"
 #include "windows/row/untRow_pages.h"
 #include "windows/training/untTraining.h"
@@ -43,19 +44,25 @@ void TfrmRow::InterfaceOpening(TInterface& sender) {
 void TfrmRow::InterfaceOpened(TInterface& /*sender*/) {
     btnConnect->setEnabled(true);
     logic_.OnOpened();
+    tshText->UpdateTextPage();
 }
 
 void TfrmRow::InterfacePaused(TInterface& /*sender*/) {
     btnConnect->setEnabled(true);
     logic_.OnPaused();
+    tshText->StopTimer();
 }
 
 void TfrmRow::InterfaceContinued(TInterface& /*sender*/) {
     btnConnect->setEnabled(true);
     logic_.OnContinued();
+    tshText->StartTimer();
 }
 
-void TfrmRow::InterfaceClosing(TInterface& /*sender*/) { logic_.OnClosing(); }
+void TfrmRow::InterfaceClosing(TInterface& /*sender*/) {
+    logic_.OnClosing();
+    tshText->StopTimer();
+}
 
 void TfrmRow::InterfaceClosed(TInterface& /*sender*/) {
     btnConnect->setEnabled(true);
@@ -92,7 +99,10 @@ void TfrmRow::DVInterfaceForceData(TInterface& /*sender*/, int puls, double leng
 
 void TfrmRow::DVInterfaceStartingRecover(TInterface& /*sender*/) { logic_.OnStartingRecover(); }
 
-void TfrmRow::InterfaceStrokeData(TInterface& /*sender*/, const TVtgStrokeData& stroke) { logic_.OnStrokeData(stroke); }
+void TfrmRow::InterfaceStrokeData(TInterface& /*sender*/, const TVtgStrokeData& stroke) {
+    logic_.OnStrokeData(stroke);
+    tshText->StartTimer();  // the Text page steps from the first stroke on
+}
 
 void TfrmRow::InterfaceForceCurve(TInterface& /*sender*/, const TVtgForceCurve& curve) { logic_.OnForceCurve(curve); }
 

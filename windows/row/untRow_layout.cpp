@@ -23,6 +23,8 @@
 #include "ui/untMDIMain.h"
 #include "ui/untPlacement.h"
 #include "windows/charts/chart_host.h"
+#include "windows/row/row_textpage.h"
+#include "windows/row/row_texts.h"
 #include "windows/row/untRow.h"
 #include "windows/values/ValueArea.h"
 
@@ -177,7 +179,7 @@ void TfrmRow::BuildPopups() {
             layout_.RightIndex = tag;
             UpdateRightChart();
         });
-        if (tag == -3) a->setStatusTip(QStringLiteral("Video capture is not built into this program"));
+        if (tag == -3) a->setStatusTip(QStringLiteral("The camera view is not shown in the row window yet"));
     }
     const std::vector<int> params = VisibleStrokeParams();
     const auto axisMenu = [this, &params](const char* caption, int RowLayout::*field, bool withEmpty) {
@@ -395,8 +397,8 @@ void TfrmRow::UpdateRightChart() {
         lblVideo = nullptr;
     }
     if (side == -3 && lblVideo == nullptr) {
-        // No capture library is built in: the side says so rather than stay blank.
-        lblVideo = new QLabel(QStringLiteral("Video capture is not built into this program."), pnlRight);
+        // The camera view has no place here yet: the side says so rather than stay blank.
+        lblVideo = new QLabel(QStringLiteral("The camera view is not shown in the row window yet."), pnlRight);
         lblVideo->setObjectName(QStringLiteral("lblVideo"));
         lblVideo->setAlignment(Qt::AlignCenter);
         lblVideo->setWordWrap(true);
@@ -489,6 +491,9 @@ void TfrmRow::LoadLayout(const std::string& layoutFile, TWindowSizeMode placemen
         default: break;
     }
     ApplyLayout(nullptr);
+    // The Text page reads its own keys (with their defaults first) and the language.
+    const int language = tshText->LoadSettings(ini);
+    if (language != languageApplied_) SetLanguage(language);
     values_.LoadOptions(ini);
     values_.LoadColors(ini);
     for (TValueArea* area : {BottomValues, RightValues})
@@ -498,6 +503,11 @@ void TfrmRow::LoadLayout(const std::string& layoutFile, TWindowSizeMode placemen
 void TfrmRow::SaveLayout(const std::string& layoutFile) {
     QMdiSubWindow* sub = TMDIMain::SubWindowOf(this);
     layout_.Placement = GetFormPlacement(sub != nullptr ? static_cast<QWidget*>(sub) : this);
+    // The Text page's keys are what the page shows.
+    layout_.CheckParams = FlagsToText(tshText->Flags());
+    layout_.ScaleParams = tshText->Scale();
+    layout_.UpdateParams = tshText->UpdateInterval();
+    layout_.LanguageParams = tshText->Language();
     const std::string name = ValueSettingsFileName(layoutFile);
     if (name.empty()) return;
     if (IsFileWritable(name)) {

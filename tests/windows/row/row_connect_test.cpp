@@ -3,7 +3,9 @@
 // after free), pause and continue, the port names, the set-up table and a demo session.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
@@ -119,6 +121,35 @@ TEST_F(RowConnectTest, AFailedSynchronisedStartSaysWhyAndLeavesNoDevice) {
         EXPECT_EQ(flow->CurrentInterface(), nullptr);
         EXPECT_TRUE(buttonEnabled);
     }
+}
+
+TEST_F(RowConnectTest, ALeftOverGoMarkerDoesNotStartTheClientWithoutAServer) {
+    settings.ConnectType = StartSynchronised;
+    { std::ofstream left(Marker(".go")); }
+    std::filesystem::last_write_time(Marker(".go"),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(1));
+    Make();
+    ConnectUntilData();
+    EXPECT_EQ(flow->State(), RowFlowState::WaitingForServer);
+    EXPECT_FALSE(std::filesystem::exists(Marker(".go")));
+    EXPECT_TRUE(std::filesystem::exists(Marker(".wt")));
+    Run(5000);
+    EXPECT_EQ(flow->State(), RowFlowState::WaitingForServer);
+}
+
+TEST_F(RowConnectTest, ASecondClientOfTheSameNameWaitsBesideTheFirstAndBothStart) {
+    settings.ConnectType = StartSynchronised;
+    SyncClient first;
+    ASSERT_EQ(first.Begin(folder.path().string(), "Team A Rower 1"), SyncClient::BeginResult::Started);
+    Make();
+    ConnectUntilData();
+    EXPECT_EQ(flow->State(), RowFlowState::WaitingForServer);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{"Team A Rower 1 (2).wt", "Team A Rower 1.wt"}));
+    EXPECT_EQ(SyncServer(folder.path().string()).ConnectAll(), 2);
+    Run(100);
+    EXPECT_EQ(flow->State(), RowFlowState::CountingDown);
+    EXPECT_EQ(first.Check(), SyncClient::Status::Go);
+    EXPECT_TRUE(folder.names().empty());
 }
 
 // ---- Esc and close in every wait ----

@@ -73,7 +73,6 @@ TEST_F(RowLayoutWindow, ALayoutWrittenReadAndAppliedIsWrittenAgainAlike) {
     l.RightX = 5;
     l.RightY = 3;
     l.RightZ = -1;
-    l.ScaleParams = 3;
     row->ApplyLayout(nullptr);
     Pump();
     row->SaveLayout(File("a.vrl"));
@@ -118,7 +117,7 @@ TEST_F(RowLayoutWindow, ALayoutFileOfOnlyVideoChangesTheRightSideAndResetsTheTun
     EXPECT_EQ(row->chtRight, nullptr);
     ASSERT_NE(row->lblVideo, nullptr);
     EXPECT_TRUE(row->lblVideo->isVisible());
-    EXPECT_TRUE(row->lblVideo->text().contains(QStringLiteral("not built")));
+    EXPECT_TRUE(row->lblVideo->text().contains(QStringLiteral("not shown")));
 }
 
 TEST_F(RowLayoutWindow, AHostileLayoutFileIsRefusedValueByValueAndSaysSo) {

@@ -1,0 +1,390 @@
+// The race window over the tests' small registry, on a clock the tests move by hand: its
+// controls in each state, the clock and the data grid as the boats step, the split and
+// distance rules, the views' layout, its settings, and pixels of the painted lanes.
+#include "windows/charts/untRace.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QListWidget>
+#include <QSpinBox>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
+#include <memory>
+#include <qcustomplot.h>
+
+#include "core/untCharts.h"
+#include "core/untCompute.h"
+#include "platform/inifile.h"
+#include "support/chart_fake_host.h"
+#include "support/test_support.h"
+#include "ui/gridmodel.h"
+
+namespace pelm {
+namespace {
+
+using test::FakeRegistry;
+
+class FakeClock : public RaceClock {
+public:
+    std::int64_t NowMs() const override { return now; }
+    std::int64_t now = 5'000'000;
+};
+
+// A 500 m session: a stroke of 10 m every `seconds` seconds, power 200 + the stroke number.
+TTraining FiveHundred(const char* title, int id, float seconds, TColor color) {
+    TTraining t;
+    EmptyTraining(t);
+    t.Header.Title.set(title);
+    t.Header.Active = 1;
+    t.Header.Color = color;
+    t.Header.PenWidth = 1;
+    t.DocumentKey = id;
+    SetStrokeCount(t, 50);
+    for (int i = 1; i <= 50; ++i) {
+        TVtgStrokeData& s = t.Strokes[static_cast<std::size_t>(i)];
+        s.StrokeNumber = static_cast<std::uint16_t>(i);
+        s.Time = seconds * static_cast<float>(i);
+        s.Distance = 10.0f * static_cast<float>(i);
+        s.Power = 200.0f + static_cast<float>(i);
+    }
+    t.Workout.Distance = 500;
+    t.Workout.Time = seconds * 50;
+    return t;
+}
+
+class RaceWindow : public testing::Test, protected test::ScratchSettings {
+protected:
+    void SetUp() override {
+        BuildAllParameters();
+        registry.trainings = {FiveHundred("Anna", 11, 2.0f, clRed), FiveHundred("Bert", 12, 2.5f, clLime)};
+    }
+    TfrmRace& Open(const std::string& ini = "") {
+        window_ = std::make_unique<TfrmRace>(nullptr, registry, &clock);
+        window_->resize(900, 640);
+        window_->LoadSettings(ini, TWindowSizeMode{});
+        window_->UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
+        window_->FillTrainings(true);
+        window_->show();
+        QApplication::processEvents();
+        return *window_;
+    }
+    // The race time moves on and the race timer ticks.
+    void At(std::int64_t raceMs) {
+        clock.now = started_ + raceMs;
+        window_->TimerRaceTimer();
+    }
+    void Start() {
+        started_ = clock.now;
+        window_->btbStartClick();
+    }
+    QImage Course() {
+        QApplication::processEvents();
+        return window_->pbxCourse->grab().toImage();
+    }
+    std::string Cell(int col, int row) const { return window_->DataGrid().Cell(col, row); }
+
+    FakeRegistry registry;
+    FakeClock clock;
+    std::int64_t started_ = 0;
+    std::unique_ptr<TfrmRace> window_;
+};
+
+void ExpectControls(const TfrmRace& w, const std::string& tip, const std::string& status, bool reset, bool split,
+                    bool clock) {
+    EXPECT_EQ(w.btbStart->toolTip().toStdString(), tip);
+    EXPECT_EQ(w.btbStart->statusTip().toStdString(), status);
+    EXPECT_EQ(w.btbReset->isEnabled(), reset);
+    EXPECT_EQ(w.udnSplit->isEnabled(), split);
+    EXPECT_EQ(w.tmrClock->isActive(), clock);
+    EXPECT_FALSE(w.edtDistance->isEnabled());
+}
+
+TEST_F(RaceWindow, ItsControlsCarryTheirCaptionsAndTheDefaults) {
+    TfrmRace& w = Open();
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Race"));
+    EXPECT_EQ(w.IniSection, "Race");
+    EXPECT_FALSE(w.Chart->isVisible());
+    EXPECT_EQ(w.lblTime->text(), QStringLiteral("-"));
+    EXPECT_EQ(w.lblDistance->text(), QStringLiteral("&Distance"));
+    EXPECT_EQ(w.lblSplit->text(), QStringLiteral("&Split"));
+    EXPECT_EQ(w.cbxCourse->text(), QStringLiteral("&Course"));
+    EXPECT_EQ(w.cbxZoom->text(), QStringLiteral("&Zoom"));
+    EXPECT_EQ(w.udnSplit->minimum(), 50);
+    EXPECT_EQ(w.udnSplit->maximum(), 10000);
+    EXPECT_EQ(w.udnSplit->singleStep(), 50);
+    EXPECT_EQ(w.edtDistance->text(), QStringLiteral("2000"));
+    EXPECT_EQ(w.udnSplit->value(), 250);
+    EXPECT_TRUE(w.cbxCourse->isChecked());
+    EXPECT_TRUE(w.cbxZoom->isChecked());
+    EXPECT_EQ(w.tmrClock->interval(), 100);
+    // The grid: one column per visible stroke parameter after the captions.
+    const std::vector<int> params = VisibleStrokeParams();
+    ASSERT_EQ(w.DataGrid().ColCount(), static_cast<int>(params.size()) + 1);
+    EXPECT_EQ(Cell(1, 0), GetStrokeParamCaption(params[0]));
+    ExpectControls(w, "Start", "Start the race", false, true, false);
+}
+
+TEST_F(RaceWindow, StartPauseResumeAndResetWalkTheStatesWithTheClock) {
+    TfrmRace& w = Open();
+    Start();
+    EXPECT_EQ(w.State(), RaceState::Running);
+    // The largest summary distance is the race distance.
+    EXPECT_EQ(w.edtDistance->text(), QStringLiteral("500"));
+    ExpectControls(w, "Pause", "Pause the race", false, false, true);
+    EXPECT_TRUE(w.TimerRace->isActive());
+    At(2000);
+    At(2100);
+    w.tmrClockTimer();
+    EXPECT_EQ(w.lblTime->text(), QStringLiteral("Time : 0:00:02.1"));
+    w.UpdateInfo();
+    EXPECT_EQ(w.lblInfo->text(), QStringLiteral("Time : 0:00:02.1"));
+    // Anna reached stroke 1, Bert is still at the start: his row stays empty.
+    EXPECT_EQ(w.CurrentDistance(0), 10);
+    EXPECT_EQ(w.CurrentDistance(1), 0);
+    // Column 1 holds the first visible stroke parameter.
+    const int power = 1;
+    const int param = VisibleStrokeParams().front();
+    EXPECT_EQ(Cell(0, 1), "Anna");
+    EXPECT_EQ(Cell(power, 1), FormatStrokeParam(registry.trainings[0].Strokes[1], param, registry.trainings[0].Ini));
+    EXPECT_NE(Cell(power, 1), "");
+    EXPECT_EQ(Cell(0, 2), "Bert");
+    EXPECT_EQ(Cell(power, 2), "");
+
+    clock.now = started_ + 3000;
+    w.btbStartClick();
+    EXPECT_EQ(w.State(), RaceState::Paused);
+    ExpectControls(w, "Start", "Start the race", true, false, false);
+    EXPECT_FALSE(w.TimerRace->isActive());
+    // Ten seconds of pause: the clock goes on from where it stopped.
+    clock.now += 10'000;
+    started_ += 10'000;
+    w.btbStartClick();
+    w.tmrClockTimer();
+    EXPECT_EQ(w.lblTime->text(), QStringLiteral("Time : 0:00:03.0"));
+    ExpectControls(w, "Pause", "Pause the race", false, false, true);
+
+    // Every boat home: paused, and only Reset leads back.
+    At(200'000);
+    EXPECT_EQ(w.State(), RaceState::Paused);
+    EXPECT_EQ(w.CurrentDistance(0), 500);
+    EXPECT_EQ(w.CurrentDistance(1), 500);
+    EXPECT_EQ(w.Engine().FinishOrder(), (std::vector<int>{11, 12}));
+    ExpectControls(w, "Start", "Start the race", true, false, false);
+    w.btbResetClick();
+    EXPECT_EQ(w.State(), RaceState::Ready);
+    EXPECT_EQ(w.CurrentDistance(0), 0);
+    EXPECT_EQ(Cell(power, 1), "");
+    ExpectControls(w, "Start", "Start the race", false, true, false);
+}
+
+TEST_F(RaceWindow, TheSplitIsLoweredToTheRaceDistanceAndNeverBelowFifty) {
+    struct Case {
+        float summary;  // the sessions' distance; 0 none
+        int split;
+        const char* distance;
+        int shown;
+    };
+    const Case cases[] = {
+        {300, 500, "300", 300},
+        {300, 250, "300", 250},
+        {30, 100, "30", 50},
+        // No summary distance: the saved distance stays.
+        {0, 250, "2000", 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.summary);
+        for (TTraining& t : registry.trainings) t.Workout.Distance = c.summary;
+        TfrmRace& w = Open();
+        w.udnSplit->setValue(c.split);
+        // A check mark changing in the ready state takes the distance anew.
+        w.clbTrainings->item(0)->setCheckState(Qt::Unchecked);
+        w.clbTrainings->item(0)->setCheckState(Qt::Checked);
+        EXPECT_EQ(w.edtDistance->text().toStdString(), c.distance);
+        EXPECT_EQ(w.udnSplit->value(), c.shown);
+    }
+}
+
+TEST_F(RaceWindow, OneViewIsAlwaysShownAndTheCourseTakesAThirdOfBoth) {
+    TfrmRace& w = Open();
+    const int chartHeight = w.pnlChart->height();
+    EXPECT_EQ(w.pnlCourse->height(), (chartHeight - 8) / 3);
+    EXPECT_EQ(w.pnlSplit->height(), 8);
+    EXPECT_TRUE(w.pnlZoom->isVisible());
+    w.cbxCourse->click();
+    EXPECT_FALSE(w.cbxCourse->isChecked());
+    EXPECT_FALSE(w.pnlCourse->isVisible());
+    EXPECT_FALSE(w.pnlSplit->isVisible());
+    EXPECT_EQ(w.pnlZoom->height(), chartHeight - 20);
+    w.cbxZoom->click();
+    EXPECT_TRUE(w.cbxCourse->isChecked());
+    EXPECT_FALSE(w.cbxZoom->isChecked());
+    EXPECT_TRUE(w.pnlCourse->isVisible());
+    EXPECT_FALSE(w.pnlZoom->isVisible());
+    EXPECT_EQ(w.pnlCourse->height(), chartHeight - 20);
+}
+
+TEST_F(RaceWindow, SettingsAreReadAndWrittenUnderRace) {
+    TfrmRace& w = Open(Write("[Race]\nDistance=1000\nSplit=100\nCourse=0\nZoom=1\n"));
+    EXPECT_EQ(w.edtDistance->text(), QStringLiteral("1000"));
+    EXPECT_EQ(w.udnSplit->value(), 100);
+    EXPECT_FALSE(w.cbxCourse->isChecked());
+    EXPECT_TRUE(w.cbxZoom->isChecked());
+    w.udnSplit->setValue(150);
+    const std::string ini = Write("[Race]\nDistance=1000\n");
+    w.SaveSettings(ini);
+    IniFile file;
+    ASSERT_TRUE(file.load(ini));
+    EXPECT_EQ(file.readInteger("Race", "Distance", 0), 1000);
+    EXPECT_EQ(file.readInteger("Race", "Split", 0), 150);
+    EXPECT_FALSE(file.readBool("Race", "Course", true));
+    EXPECT_TRUE(file.readBool("Race", "Zoom", false));
+}
+
+TEST_F(RaceWindow, AClosedTrainingTakesItsLaneAlongAndTheOthersKeepTheirs) {
+    TfrmRace& w = Open();
+    Start();
+    At(4000);
+    const int anna = w.Engine().Lane(11)->index;
+    const int bert = w.Engine().Lane(12)->index;
+    // The registry renumbers: Bert comes first, then Anna closes.
+    std::swap(registry.trainings[0], registry.trainings[1]);
+    w.FillTrainings(false);
+    EXPECT_EQ(w.Engine().Lane(11)->index, anna);
+    EXPECT_EQ(w.Engine().Lane(12)->index, bert);
+    EXPECT_EQ(w.CurrentDistance(1), 10 * (anna));
+    registry.trainings.pop_back();
+    w.TrainingRemoved();
+    EXPECT_EQ(w.Engine().Lane(11), nullptr);
+    EXPECT_EQ(w.Engine().Lane(12)->index, bert);
+    EXPECT_EQ(w.State(), RaceState::Running);
+    EXPECT_EQ(w.DataGrid().RowCount(), 2);
+    EXPECT_EQ(Cell(0, 1), "Bert");
+    // The last running boat's training closes: the race pauses where it is.
+    registry.trainings.clear();
+    registry.Add("Carl", false);
+    registry.trainings[0].DocumentKey = 13;
+    w.TrainingRemoved();
+    EXPECT_EQ(w.State(), RaceState::Paused);
+    EXPECT_TRUE(w.btbReset->isEnabled());
+    EXPECT_FALSE(w.TimerRace->isActive());
+}
+
+// ---- Pixels of the lanes ------------------------------------------------------------------
+
+bool IsBlue(QRgb c) { return qRed(c) == 0 && qGreen(c) == 0 && qBlue(c) == 255; }
+bool IsBlack(QRgb c) { return qRed(c) == 0 && qGreen(c) == 0 && qBlue(c) == 0; }
+
+TEST_F(RaceWindow, TheCourseShowsBanksBoatsInTheirColoursAndDottedSplitLines) {
+    TfrmRace& w = Open();
+    Start();
+    At(20'000);  // Anna at 100 m, Bert at 80 m
+    w.btbStartClick();
+    const QImage image = Course();
+    const int W = image.width();
+    const int H = image.height();
+    const int D = 500;
+    ASSERT_EQ(w.edtDistance->text().toInt(), D);
+    const int S = 250;
+    // The banks.
+    EXPECT_EQ(image.pixel(W / 2, 5), qRgb(0, 128, 0));
+    EXPECT_EQ(image.pixel(2, H - 3), qRgb(0, 128, 0));
+    // The boats: ellipses ending at their distance, in the middle of their lane.
+    const int L = W / 8;
+    const int h = (H - 40) / 2;
+    struct Boat {
+        int lane;
+        int metres;
+        QRgb colour;
+    };
+    for (const Boat& b : {Boat{1, 100, qRgb(255, 0, 0)}, Boat{2, 80, qRgb(0, 255, 0)}}) {
+        const int xb = W / 6 + b.metres * (W - W / 6 - 10) / D;
+        const int y = static_cast<int>(10 + b.lane * h - h / 2.0);
+        EXPECT_EQ(image.pixel(xb - L / 2, y), b.colour) << "lane " << b.lane;
+        // The water just ahead of the bow.
+        EXPECT_TRUE(IsBlue(image.pixel(xb + 3, y))) << "lane " << b.lane;
+    }
+    // The split line at 250 m: two dotted columns, black and water by turns.
+    const int xs = W / 6 + S * (W - W / 6 - 10) / D;
+    for (int x : {xs, xs + 1}) {
+        int black = 0, water = 0;
+        for (int y = 12; y < H - 32; ++y) {
+            if (y == 10 + h || y == 11 + h) continue;  // the lane separator
+            const QRgb c = image.pixel(x, y);
+            black += IsBlack(c) ? 1 : 0;
+            water += IsBlue(c) ? 1 : 0;
+        }
+        EXPECT_GT(black, (H - 44) / 4) << x;
+        EXPECT_GT(water, (H - 44) / 4) << x;
+    }
+    // Outside the split lines the water is plain.
+    EXPECT_TRUE(IsBlue(image.pixel(xs + 20, 15)));
+}
+
+TEST_F(RaceWindow, TheZoomViewFollowsTheFieldWithLongerBoats) {
+    TfrmRace& w = Open();
+    w.udnSplit->setValue(100);
+    Start();
+    // Anna at 110 m, Bert at 90 m, neither just past a split line: the view is centred
+    // on 100 m.
+    At(22'500);
+    w.btbStartClick();
+    QApplication::processEvents();
+    const QImage image = w.pbxZoom->grab().toImage();
+    const int W = image.width();
+    const int H = image.height();
+    const int V = 125;  // a split and a quarter
+    const int c = 100;
+    const int Lz = std::max(30, W * 10 / V);
+    const int h = (H - 40) / 2;
+    struct Boat {
+        int lane;
+        int metres;
+        QRgb colour;
+    };
+    for (const Boat& b : {Boat{1, 110, qRgb(255, 0, 0)}, Boat{2, 90, qRgb(0, 255, 0)}}) {
+        const int xb = W * (b.metres + V / 2 - c) / V;
+        const int y = static_cast<int>(10 + b.lane * h - h / 2.0);
+        EXPECT_EQ(image.pixel(xb - Lz / 2, y), b.colour) << "lane " << b.lane;
+    }
+    // The split line at 100 m is in view.
+    const int xs = W * (100 + V / 2 - c) / V;
+    int black = 0;
+    for (int y = 12; y < H - 32; ++y) black += IsBlack(image.pixel(xs, y)) ? 1 : 0;
+    EXPECT_GT(black, 0);
+}
+
+TEST(RacePaint, ALongRaceWithShortSplitsLeavesOutTheLinesItHasNoRoomFor) {
+    RaceScene scene;
+    scene.distance = 100'000;
+    scene.split = 50;
+    scene.font = QApplication::font();
+    scene.boats.push_back({"Anna", clRed, 0, 0});
+    QImage image(700, 200, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        PaintRaceCourse(painter, image.size(), scene);
+    }
+    const int x0 = CourseX(0, 700, scene.distance);
+    const int xD = CourseX(scene.distance, 700, scene.distance);
+    int dotted = 0;
+    for (int x = x0 + 2; x < xD - 2; ++x) {
+        bool black = false;
+        for (int y = 12; y < 200 - 32 && !black; ++y) black = IsBlack(image.pixel(x, y));
+        dotted += black ? 1 : 0;
+    }
+    // 1,999 split lines would blacken every column; two of every four at most are drawn.
+    EXPECT_GT(dotted, 0);
+    EXPECT_LE(dotted, (xD - x0) / 2 + 2);
+}
+
+}  // namespace
+}  // namespace pelm

@@ -1,0 +1,793 @@
+#include "windows/charts/untForceCurves.h"
+
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QFrame>
+#include <QMouseEvent>
+#include <QIntValidator>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <optional>
+#include <qcustomplot.h>
+
+#include "core/untCharts.h"
+#include "core/untFiles.h"
+#include "core/untHost.h"
+#include "core/untSave.h"
+#include "platform/inifile.h"
+#include "ui/chartrenderer.h"
+#include "ui/gridmodel.h"
+#include "ui/untColors.h"
+#include "ui/untFileDialog.h"
+#include "ui/untIcons.h"
+#include "windows/charts/chart_host.h"
+#include "windows/charts/session_logic.h"
+
+namespace pelm {
+
+namespace {
+
+constexpr int kCurveEditWidth = 36;
+constexpr int kPanelEditWidth = 56;
+constexpr int kBrowseCurvesHeight = 90;
+constexpr int kBrowseAverageHeight = 28;
+constexpr int kBrowseIntervalsHeight = 52;
+constexpr int kCaptionWidth = 210;
+
+void SetHint(QWidget* widget, const char* hint) {
+    const QString text = QString::fromUtf8(hint);
+    const qsizetype bar = text.indexOf(QLatin1Char('|'));
+    widget->setToolTip(bar < 0 ? text : text.left(bar));
+    widget->setStatusTip(bar < 0 ? text : text.mid(bar + 1));
+}
+
+QToolButton* GlyphButton(QWidget* parent, const char* icon, const char* hint) {
+    auto* button = new QToolButton(parent);
+    button->setIcon(ActionIcon(QString::fromUtf8(icon)));
+    SetHint(button, hint);
+    return button;
+}
+
+QWidget* LoweredPanel(QWidget* parent, const char* name) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(QString::fromUtf8(name));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    return panel;
+}
+
+QString EntryText(const QSpinBox& box) {
+    const QLineEdit* edit = box.findChild<QLineEdit*>();
+    return edit != nullptr ? edit->text() : box.text();
+}
+
+void Place(QWidget* widget, const Box& b) { widget->setGeometry(b.x, b.y, b.w, b.h); }
+
+void StyleEdit(QWidget* edit, TColor listColor, TColor fontColor) {
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Base, PaintColor(listColor));
+    pal.setColor(QPalette::Text, PaintColor(fontColor));
+    edit->setPalette(pal);
+}
+
+bool Shift(Qt::KeyboardModifiers modifiers) { return modifiers.testFlag(Qt::ShiftModifier); }
+
+// The list's items: the trainings as every chart window draws them, then the averages
+// from their records, without the inverted-colour cross.
+class ForceCurvesListDelegate : public ChartTrainingDelegate {
+public:
+    ForceCurvesListDelegate(TfrmForceCurves* window, QObject* parent)
+        : ChartTrainingDelegate(window, parent), window_(window) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (!window_->IsAverageItem(index.row())) {
+            ChartTrainingDelegate::paint(painter, option, index);
+            return;
+        }
+        const TTraining* t = window_->RecordAt(index.row());
+        if (t == nullptr) return;
+        const QRect r = option.rect;
+        const bool selected = (option.state & QStyle::State_Selected) != 0;
+        const QPalette& pal = window_->clbTrainings->palette();
+        painter->save();
+        painter->fillRect(r, selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
+        QStyleOptionButton check;
+        check.rect = QRect(r.left() + 2, r.top() + (r.height() - 13) / 2, 13, 13);
+        check.state = QStyle::State_Enabled |
+                      (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
+        window_->clbTrainings->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter,
+                                                      window_->clbTrainings);
+        painter->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
+        painter->setClipRect(r.adjusted(0, 0, -34, 0));
+        painter->drawText(QRect(r.left() + 18, r.top() + 2, r.width(), r.height()), Qt::AlignLeft | Qt::AlignTop,
+                          QString::fromStdString(t->Header.Title.str()));
+        painter->setClipping(false);
+        const int right = r.left() + r.width();
+        const int bottom = r.top() + r.height();
+        painter->fillRect(QRect(QPoint(right - 25, r.top() + 2), QPoint(right - 8, bottom - 3)),
+                          window_->Renderer()->Background());
+        const int penWidth = t->Header.PenWidth;  // packed field
+        painter->setPen(QPen(PaintColor(t->Header.Color), std::max(0, penWidth),
+                             QtPenStyle(PenStyleFromByte(t->Header.PenStyle))));
+        const int y = r.top() + r.height() / 2;
+        painter->drawLine(right - 28, y, right - 4, y);
+        painter->restore();
+    }
+
+private:
+    TfrmForceCurves* window_;
+};
+
+// The grid's cells with the pen sample in column 0: the active trainings' rows, then the
+// active averages' rows.
+class ForceCurvesGridDelegate : public StringGridDelegate {
+public:
+    ForceCurvesGridDelegate(TfrmForceCurves* window, QObject* parent) : StringGridDelegate(parent), window_(window) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        StringGridDelegate::paint(painter, option, index);
+        if (index.column() != 0 || index.row() < 1) return;
+        const int count = window_->Host()->TrainingCount();
+        int n = 0;
+        for (int i = 0; i < count + kAverageCount; ++i) {
+            const TTraining* t = window_->RecordAt(i);
+            if (t == nullptr || t->Header.Active == 0 || ++n != index.row()) continue;
+            window_->DrawPenSample(*painter, option.rect, t->Header.Color, t->Header.PenWidth, t->Header.PenStyle);
+            return;
+        }
+    }
+
+private:
+    TfrmForceCurves* window_;
+};
+
+}  // namespace
+
+TfrmForceCurves::TfrmForceCurves(TMDIMain* owner, IChartHost& host, QWidget* parent)
+    : TfrmChart(owner, &host, parent) {
+    setWindowTitle(QStringLiteral("Force Curves"));
+    IniSection = "ForceCurves";
+    Square = true;
+    Chart->setToolTip(QStringLiteral("Force curves chart"));
+    pnlTrainings->setMinimumWidth(230);
+    TrainingsWidth = 230;
+    clbTrainings->setItemDelegate(new ForceCurvesListDelegate(this, clbTrainings));
+    sgdData->setItemDelegate(new ForceCurvesGridDelegate(this, sgdData));
+    BuildPanel();
+    BuildBrowseControls();
+    BuildGrid();
+    cbxSquare = new QCheckBox(QStringLiteral("Square"), Chart);
+    cbxSquare->setChecked(Square);
+    cbxSquare->setAutoFillBackground(true);
+    connect(cbxSquare, &QCheckBox::toggled, this, [this] { cbxSquareClick(); });
+    Chart->installEventFilter(this);
+    tmrPlay = new QTimer(this);
+    tmrPlay->setInterval(100);
+    connect(tmrPlay, &QTimer::timeout, this, [this] { tmrPlayTimer(); });
+    pnlTraining3->installEventFilter(this);
+    pnlTraining4->installEventFilter(this);
+    InitAverages();
+    ShowPlayLook();
+    PlaceSquareBox();
+}
+
+TfrmForceCurves::~TfrmForceCurves() = default;
+
+void TfrmForceCurves::BuildPanel() {
+    const CurveNormalisation defaults;
+    QWidget* frame = LoweredPanel(pnlTraining3, "pnlNormalise");
+    pnlNormalise_ = frame;
+    cbxForce = new QCheckBox(QStringLiteral("Fixed force"), frame);
+    SetHint(cbxForce, "Enable / disable fixed peakforce");
+    udnForce = new QSpinBox(frame);
+    udnForce->setRange(0, CurveNormalisation::kForceMax);
+    udnForce->setSingleStep(CurveNormalisation::kForceStep);
+    udnForce->setValue(defaults.force);
+    SetHint(udnForce, "Change fixed peakforce");
+    cbxLength = new QCheckBox(QStringLiteral("Fixed length"), frame);
+    SetHint(cbxLength, "Enable / disable fixed strokelength");
+    udnLength = new QSpinBox(frame);
+    udnLength->setRange(0, CurveNormalisation::kLengthMax);
+    udnLength->setSingleStep(CurveNormalisation::kLengthStep);
+    udnLength->setValue(defaults.length);
+    SetHint(udnLength, "Change fixed strokelength");
+    for (QSpinBox* box : {udnForce, udnLength}) {
+        box->setEnabled(false);
+        box->setKeyboardTracking(false);
+        box->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+        connect(box, &QSpinBox::valueChanged, this, [this] { PanelChanged(); });
+        connect(box, &QAbstractSpinBox::editingFinished, this, [this, box] { PanelEntered(box); });
+    }
+    connect(cbxForce, &QCheckBox::toggled, this, [this](bool on) {
+        udnForce->setEnabled(on);
+        PanelChanged();
+    });
+    connect(cbxLength, &QCheckBox::toggled, this, [this](bool on) {
+        udnLength->setEnabled(on);
+        PanelChanged();
+    });
+}
+
+void TfrmForceCurves::BuildBrowseControls() {
+    pnlBrowseCurves = LoweredPanel(pnlTraining4, "pnlBrowseCurves");
+    rbtBrowseCurves = new QRadioButton(QStringLiteral("Browse curves"), pnlBrowseCurves);
+    cbxShowAll = new QCheckBox(QStringLiteral("All"), pnlBrowseCurves);
+    SetHint(cbxShowAll, "All|Show all curves of current training");
+    btbFirst = GlyphButton(pnlBrowseCurves, "pelm-vcr-first", "First|Show first curve of current training");
+    btbPrevious = GlyphButton(pnlBrowseCurves, "pelm-vcr-previous", "Previous|Show previous curve of current training");
+    metCurve = new QLineEdit(pnlBrowseCurves);
+    metCurve->setValidator(new QIntValidator(0, 999, metCurve));
+    metCurve->setMaxLength(3);
+    metCurve->setAlignment(Qt::AlignRight);
+    SetHint(metCurve, "Curve|Change curve number of current training");
+    btbNext = GlyphButton(pnlBrowseCurves, "pelm-vcr-next", "Next|Show next curve of current training");
+    btbLast = GlyphButton(pnlBrowseCurves, "pelm-vcr-last", "Last|Show last curve of current training");
+    btbDelete = GlyphButton(pnlBrowseCurves, "pelm-vcr-delete", "Delete|Delete curve of current training");
+    sbrCurves = new QScrollBar(Qt::Horizontal, pnlBrowseCurves);
+    sbrCurves->setRange(1, 1);
+    sbrCurves->setPageStep(1);
+    SetHint(sbrCurves, "Browse|Browse through curves of current training");
+    btbPlay = GlyphButton(pnlBrowseCurves, "pelm-vcr-play", "Play|Play animation");
+
+    pnlBrowseAverage = LoweredPanel(pnlTraining4, "pnlBrowseAverage");
+    rbtBrowseAverage = new QRadioButton(QStringLiteral("Session average"), pnlBrowseAverage);
+    pnlBrowseIntervals = LoweredPanel(pnlTraining4, "pnlBrowseIntervals");
+    rbtBrowseIntervals = new QRadioButton(QStringLiteral("Browse intervals"), pnlBrowseIntervals);
+    sbrIntervals = new QScrollBar(Qt::Horizontal, pnlBrowseIntervals);
+    sbrIntervals->setRange(1, 1);
+    sbrIntervals->setPageStep(1);
+    SetHint(sbrIntervals, "Browse|Browse through curves of current training");
+    // The three radio buttons act as one group across their panels; the commands and the
+    // refresh check them.
+    for (QRadioButton* button : {rbtBrowseCurves, rbtBrowseAverage, rbtBrowseIntervals}) button->setAutoExclusive(false);
+
+    // Shift is read from the event that runs a command.
+    for (QWidget* w : std::initializer_list<QWidget*>{btbFirst, btbPrevious, btbNext, btbLast, btbDelete, metCurve,
+                                                      sbrCurves, sbrIntervals, rbtBrowseCurves, rbtBrowseAverage,
+                                                      rbtBrowseIntervals})
+        w->installEventFilter(this);
+
+    connect(btbFirst, &QToolButton::clicked, this, [this] { btbFirstClick(eventModifiers_); });
+    connect(btbPrevious, &QToolButton::clicked, this, [this] { btbPreviousClick(eventModifiers_); });
+    connect(btbNext, &QToolButton::clicked, this, [this] { btbNextClick(eventModifiers_); });
+    connect(btbLast, &QToolButton::clicked, this, [this] { btbLastClick(eventModifiers_); });
+    connect(btbDelete, &QToolButton::clicked, this, [this] { btbDeleteClick(eventModifiers_); });
+    connect(btbPlay, &QToolButton::clicked, this, [this] { btbPlayClick(); });
+    connect(metCurve, &QLineEdit::editingFinished, this, [this] { metCurveExit(eventModifiers_); });
+    connect(sbrCurves, &QScrollBar::valueChanged, this,
+            [this](int position) { sbrCurvesScroll(position, eventModifiers_); });
+    connect(sbrIntervals, &QScrollBar::valueChanged, this,
+            [this](int position) { sbrIntervalsScroll(position, eventModifiers_); });
+    connect(cbxShowAll, &QCheckBox::clicked, this, [this] { cbxShowAllClick(); });
+    int mode = 0;
+    for (QRadioButton* button : {rbtBrowseCurves, rbtBrowseAverage, rbtBrowseIntervals}) {
+        connect(button, &QRadioButton::clicked, this, [this, mode] { SetBrowseMode(mode, eventModifiers_); });
+        ++mode;
+    }
+}
+
+void TfrmForceCurves::BuildGrid() {
+    params_ = VisibleStrokeParams();
+    DataModel()->updateGrid([this](TextGrid& grid) {
+        grid.SetSize(static_cast<int>(params_.size()) + 1, std::max(grid.RowCount(), 2));
+        grid.colWidths[0] = kCaptionWidth;
+        for (std::size_t c = 0; c < params_.size(); ++c)
+            grid.SetCell(static_cast<int>(c) + 1, 0, GetStrokeParamCaption(params_[c]));
+    });
+}
+
+// ---- Layout ---------------------------------------------------------------------------
+
+bool TfrmForceCurves::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+        case QEvent::Resize:
+            if (watched == pnlTraining3) pnlTraining3Resize();
+            if (watched == pnlTraining4) pnlTraining4Resize();
+            if (watched == Chart) PlaceSquareBox();
+            break;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+            eventModifiers_ = static_cast<QInputEvent*>(event)->modifiers();
+            break;
+        default:
+            break;
+    }
+    return TfrmChart::eventFilter(watched, event);
+}
+
+void TfrmForceCurves::pnlTraining3Resize() {
+    const PanelLayout l = LayoutPanel(pnlTraining3->width(), kPanelEditWidth);
+    pnlTraining3->setFixedHeight(l.height);
+    pnlNormalise_->setGeometry(0, 0, pnlTraining3->width(), l.height);
+    Place(cbxForce, l.forceCheck);
+    Place(udnForce, l.forceEdit);
+    Place(cbxLength, l.lengthCheck);
+    Place(udnLength, l.lengthEdit);
+}
+
+void TfrmForceCurves::pnlTraining4Resize() {
+    const int w = pnlTraining4->width();
+    pnlBrowseCurves->setGeometry(0, 0, w, kBrowseCurvesHeight);
+    rbtBrowseCurves->setGeometry(6, 4, std::max(0, w - 70), 22);
+    const int allWidth = cbxShowAll->sizeHint().width();
+    cbxShowAll->setGeometry(w - allWidth - 6, 4, allWidth, 22);
+    const int button = std::max(16, (w - 20 - kCurveEditWidth - 8) / 5);
+    const int row = 30;
+    int x = 20;
+    btbFirst->setGeometry(x, row, button, 25);
+    btbPrevious->setGeometry(x += button, row, button, 25);
+    metCurve->setGeometry(x += button, row, kCurveEditWidth, 25);
+    btbNext->setGeometry(x += kCurveEditWidth, row, button, 25);
+    btbLast->setGeometry(x += button, row, button, 25);
+    btbDelete->setGeometry(w - 6 - button, row, button, 25);
+    sbrCurves->setGeometry(20, row + 30, x + button - 20, 20);
+    btbPlay->setGeometry(w - 6 - button, row + 30, button, 22);
+    pnlBrowseAverage->setGeometry(0, kBrowseCurvesHeight, w, kBrowseAverageHeight);
+    rbtBrowseAverage->setGeometry(6, 3, std::max(0, w - 12), 22);
+    pnlBrowseIntervals->setGeometry(0, kBrowseCurvesHeight + kBrowseAverageHeight, w, kBrowseIntervalsHeight);
+    rbtBrowseIntervals->setGeometry(6, 3, std::max(0, w - 12), 22);
+    sbrIntervals->setGeometry(4, 28, std::max(0, w - 8), 20);
+    pnlTraining4->setFixedHeight(kBrowseCurvesHeight + kBrowseAverageHeight + kBrowseIntervalsHeight);
+}
+
+void TfrmForceCurves::PlaceSquareBox() {
+    const QSize box = cbxSquare->sizeHint();
+    cbxSquare->setGeometry(8, Chart->height() - box.height() - 8, box.width(), box.height());
+    cbxSquare->raise();
+}
+
+void TfrmForceCurves::showEvent(QShowEvent* event) {
+    const int selected = SelectedIndex();
+    TfrmChart::showEvent(event);
+    SetSelectedIndex(selected);
+    pnlTraining3Resize();
+    pnlTraining4Resize();
+    PlaceSquareBox();
+    Refresh();
+}
+
+// ---- The list ---------------------------------------------------------------------------
+
+TTraining* TfrmForceCurves::RecordAt(int index) const { return index >= 0 ? Host()->TrainingRef(index) : nullptr; }
+
+TTraining* TfrmForceCurves::SelectedRecord() const { return RecordAt(SelectedIndex()); }
+
+bool TfrmForceCurves::IsAverageItem(int index) const {
+    const int count = Host()->TrainingCount();
+    return index >= count && index < count + kAverageCount;
+}
+
+void TfrmForceCurves::InitAverages() {
+    const int count = Host()->TrainingCount();
+    for (int id = -kAverageCount; id <= -1; ++id)
+        if (TTraining* average = Host()->TrainingRef(count + AverageSlot(id))) InitAverage(*average, id);
+}
+
+void TfrmForceCurves::FillTrainings(bool selectFirst) {
+    const int selected = SelectedIndex();
+    TfrmChart::FillTrainings(selectFirst);
+    {
+        const QSignalBlocker block(clbTrainings);
+        const int count = Host()->TrainingCount();
+        for (int k = 0; k < kAverageCount; ++k) {
+            const TTraining* average = RecordAt(count + k);
+            auto* item = new QListWidgetItem(QString::fromStdString(AverageTitle(AverageId(k))));
+            item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+            item->setCheckState(average != nullptr && average->Header.Active != 0 ? Qt::Checked : Qt::Unchecked);
+            clbTrainings->addItem(item);
+        }
+    }
+    const int keep = selectFirst ? 0 : selected;
+    SetSelectedIndex(keep >= 0 && keep < clbTrainings->count() ? keep : (clbTrainings->count() > 0 ? 0 : -1));
+    clbTrainingsClick();
+}
+
+void TfrmForceCurves::TrainingRemoved() {
+    TfrmChart::TrainingRemoved();
+    if (clbTrainings->count() <= kAverageCount) {
+        QWidget* frame = TMDIMain::SubWindowOf(this);
+        (frame != nullptr ? frame : static_cast<QWidget*>(this))->close();
+        return;
+    }
+    clbTrainingsClick();
+}
+
+void TfrmForceCurves::clbTrainingsClickCheck() {
+    const int index = SelectedIndex();
+    const unsigned before = refreshes_;
+    TfrmChart::clbTrainingsClickCheck();
+    if (IsAverageItem(index))
+        if (TTraining* average = RecordAt(index))
+            average->Header.Active = clbTrainings->item(index)->checkState() == Qt::Checked ? 1 : 0;
+    if (refreshes_ == before) Refresh();
+}
+
+void TfrmForceCurves::clbTrainingsDblClick() {
+    const unsigned before = refreshes_;
+    TfrmChart::clbTrainingsDblClick();
+    if (refreshes_ == before) Refresh();
+}
+
+// ---- Refresh ----------------------------------------------------------------------------
+
+void TfrmForceCurves::clbTrainingsClick() {
+    TfrmChart::clbTrainingsClick();
+    Refresh();
+}
+
+void TfrmForceCurves::Refresh() {
+    const int count = Host()->TrainingCount();
+    if (clbTrainings->count() != count + kAverageCount) return;
+    ++refreshes_;
+    {
+        const QSignalBlocker block(clbTrainings);
+        for (int i = 0; i < clbTrainings->count(); ++i) {
+            const TTraining* t = RecordAt(i);
+            clbTrainings->item(i)->setCheckState(t != nullptr && t->Header.Active != 0 ? Qt::Checked : Qt::Unchecked);
+        }
+    }
+    const int selected = SelectedIndex();
+    const ForceCurveControls c = ForceCurveControlState(RecordAt(selected), IsAverageItem(selected));
+    rbtBrowseCurves->setEnabled(c.browseCurvesEnabled);
+    rbtBrowseCurves->setChecked(c.browseCurvesChecked);
+    btbFirst->setEnabled(c.canBack);
+    btbPrevious->setEnabled(c.canBack);
+    btbNext->setEnabled(c.canForward);
+    btbLast->setEnabled(c.canForward);
+    btbDelete->setEnabled(c.canDelete);
+    metCurve->setEnabled(c.canBrowse());
+    metCurve->setText(QString::number(c.curveEdit));
+    {
+        const QSignalBlocker block(sbrCurves);
+        if (c.curveMax < sbrCurves->value()) sbrCurves->setRange(0, 0);
+        sbrCurves->setRange(c.curveMin, c.curveMax);
+        sbrCurves->setValue(c.curvePosition);
+    }
+    sbrCurves->setEnabled(c.canBrowse());
+    btbPlay->setEnabled(c.canBrowse());
+    ShowPlayLook();
+    cbxShowAll->setEnabled(c.allEnabled);
+    cbxShowAll->setChecked(c.allChecked);
+    rbtBrowseAverage->setEnabled(c.averageEnabled);
+    rbtBrowseAverage->setChecked(c.averageChecked);
+    rbtBrowseIntervals->setEnabled(c.intervalsEnabled);
+    rbtBrowseIntervals->setChecked(c.intervalsChecked);
+    {
+        const QSignalBlocker block(sbrIntervals);
+        if (c.intervalMax < sbrIntervals->value()) sbrIntervals->setRange(0, 0);
+        sbrIntervals->setRange(c.intervalMin, c.intervalMax);
+        sbrIntervals->setValue(c.intervalPosition);
+    }
+    sbrIntervals->setEnabled(c.intervalsEnabled);
+    clbTrainings->viewport()->update();
+    UpdateAverages();
+    FillCurveGrid();
+}
+
+CurveNormalisation TfrmForceCurves::Normalisation() const {
+    CurveNormalisation n;
+    n.fixedForce = cbxForce->isChecked();
+    n.force = udnForce->value();
+    n.fixedLength = cbxLength->isChecked();
+    n.length = udnLength->value();
+    return n;
+}
+
+void TfrmForceCurves::UpdateAverages() {
+    PrepareChart();
+    ChartModel model;
+    const TColor lines = CurrentAppearance().fontColor;
+    model.bottom.SetManual(0, 176, 10);
+    model.bottom.title = "Strokelength (cm)";
+    model.bottom.lineColor = lines;
+    model.left.SetManual(0, 780, 77);
+    model.left.title = "Force (N)";
+    model.left.lineColor = lines;
+    model.right.visible = false;
+    const CurveNormalisation n = Normalisation();
+    const int count = Host()->TrainingCount();
+    std::vector<const TTraining*> trainings;
+    trainings.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const TTraining* t = RecordAt(i);
+        trainings.push_back(t);
+        if (t == nullptr) continue;
+        // Every stroke's curve behind the shown one, drawn in one pass.
+        if (t->ShowAllCurves != 0) AddAllForceCurves(model, *t, n.fixedForce, n.force, n.fixedLength, n.length);
+        AddForceCurveSeries(model, *t, n.fixedForce, n.force, n.fixedLength, n.length, false);
+    }
+    for (int id = -kAverageCount; id <= -1; ++id) {
+        TTraining* average = RecordAt(count + AverageSlot(id));
+        if (average == nullptr) continue;
+        // Recomputed shown or not, so a checked average is up to date at once.
+        ComputeAverage(*average, id, trainings);
+        AddForceCurveSeries(model, *average, n.fixedForce, n.force, n.fixedLength, n.length, false);
+    }
+    Renderer()->Render(std::move(model));
+}
+
+const ChartModel& TfrmForceCurves::ChartData() const { return Renderer()->model(); }
+
+void TfrmForceCurves::FillCurveGrid() {
+    FillDataRows();
+    const CurveNormalisation n = Normalisation();
+    const int count = Host()->TrainingCount();
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < count; ++i) {
+        const TTraining* t = RecordAt(i);
+        if (t == nullptr || t->Header.Active == 0) continue;
+        std::string caption;
+        GetTrainingCaption(i, caption);
+        rows.push_back(ForceCurveRow(*t, caption, n, params_));
+    }
+    for (int id = -1; id >= -kAverageCount; --id) {
+        const TTraining* average = RecordAt(count + AverageSlot(id));
+        if (average == nullptr || average->Header.Active == 0) continue;
+        rows.push_back(ForceCurveRow(*average, AverageTitle(id), n, params_));
+    }
+    DataModel()->updateGrid([&rows](TextGrid& grid) {
+        const int columns = grid.ColCount();
+        grid.SetSize(columns, std::max<int>(2, static_cast<int>(rows.size()) + 1));
+        // Room for a caption with its browsing state and for the averages' titles.
+        grid.colWidths[0] = kCaptionWidth;
+        if (rows.empty())
+            for (int c = 0; c < columns; ++c) grid.SetCell(c, 1, {});
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < columns && static_cast<std::size_t>(c) < rows[r].size(); ++c)
+                grid.SetCell(c, static_cast<int>(r) + 1, rows[r][static_cast<std::size_t>(c)]);
+    });
+}
+
+// ---- Browsing ---------------------------------------------------------------------------
+
+template <typename Step>
+void TfrmForceCurves::Browse(Step step, Qt::KeyboardModifiers modifiers) {
+    StopPlay();
+    TTraining* selected = SelectedRecord();
+    if (selected == nullptr) return;
+    if (Shift(modifiers)) {
+        // Every training, each within its own strokes; the averages are not browsed.
+        for (int i = 0; i < Host()->TrainingCount(); ++i)
+            if (TTraining* t = RecordAt(i)) step(*t);
+    } else {
+        step(*selected);
+    }
+    Announce();
+}
+
+void TfrmForceCurves::btbFirstClick(Qt::KeyboardModifiers m) {
+    Browse([](TTraining& t) { CurveBrowser::FirstCurve(t); }, m);
+}
+void TfrmForceCurves::btbPreviousClick(Qt::KeyboardModifiers m) {
+    Browse([](TTraining& t) { CurveBrowser::PreviousCurve(t); }, m);
+}
+void TfrmForceCurves::btbNextClick(Qt::KeyboardModifiers m) {
+    Browse([](TTraining& t) { CurveBrowser::NextCurve(t); }, m);
+}
+void TfrmForceCurves::btbLastClick(Qt::KeyboardModifiers m) {
+    Browse([](TTraining& t) { CurveBrowser::LastCurve(t); }, m);
+}
+
+void TfrmForceCurves::metCurveExit(Qt::KeyboardModifiers m) {
+    const std::string text = metCurve->text().toStdString();
+    // Text that is no curve number changes nothing; the refresh writes Current back.
+    Browse([&text](TTraining& t) { CurveBrowser::SetCurve(t, std::string_view(text)); }, m);
+}
+
+void TfrmForceCurves::sbrCurvesScroll(int position, Qt::KeyboardModifiers m) {
+    Browse([position](TTraining& t) { CurveBrowser::SetCurve(t, position); }, m);
+}
+
+void TfrmForceCurves::sbrIntervalsScroll(int position, Qt::KeyboardModifiers m) {
+    // Playback goes on: it steps strokes, not intervals.
+    TTraining* selected = SelectedRecord();
+    if (selected == nullptr) return;
+    if (Shift(m)) {
+        for (int i = 0; i < Host()->TrainingCount(); ++i)
+            if (TTraining* t = RecordAt(i)) SetIntervalIndex(*t, position);
+    } else {
+        SetIntervalIndex(*selected, position);
+    }
+    Announce();
+}
+
+void TfrmForceCurves::btbDeleteClick(Qt::KeyboardModifiers m) {
+    StopPlay();
+    const int index = SelectedIndex();
+    TTraining* t = SelectedRecord();
+    if (t == nullptr || IsAverageItem(index) || !ForceCurveControlState(t, false).canDelete) return;
+    const bool back = t->Header.CurrentStroke > 1;
+    if (!CurveBrowser::DeleteCurve(*t)) return;
+    // The step after the delete moves the other trainings too while Shift is held.
+    if (Shift(m)) {
+        for (int i = 0; i < Host()->TrainingCount(); ++i) {
+            TTraining* other = RecordAt(i);
+            if (other == nullptr || other == t) continue;
+            back ? CurveBrowser::PreviousCurve(*other) : CurveBrowser::NextCurve(*other);
+        }
+    }
+    // The has-data bytes are saved with the training: its window marks it modified and
+    // shows its force-curve table again.
+    if (Host()->MDIIndexOfTraining(index) >= 0) Host()->TrainingModified(index);
+    Announce();
+}
+
+void TfrmForceCurves::SetBrowseMode(int mode, Qt::KeyboardModifiers modifiers) {
+    StopPlay();
+    rbtBrowseCurves->setChecked(mode == 0);
+    rbtBrowseAverage->setChecked(mode == 1);
+    rbtBrowseIntervals->setChecked(mode == 2);
+    TTraining* selected = SelectedRecord();
+    if (selected == nullptr) return;
+    const auto value = static_cast<std::uint8_t>(std::clamp(mode, 0, 2));
+    if (Shift(modifiers)) {
+        for (int i = 0; i < Host()->TrainingCount(); ++i)
+            if (TTraining* t = RecordAt(i)) t->Header.DisplayMode = value;
+    } else {
+        selected->Header.DisplayMode = value;
+    }
+    Announce();
+}
+
+void TfrmForceCurves::cbxShowAllClick() {
+    TTraining* t = SelectedRecord();
+    if (t == nullptr) return;
+    t->ShowAllCurves = cbxShowAll->isChecked() ? 1 : 0;
+    UpdateAverages();
+}
+
+void TfrmForceCurves::cbxSquareClick() {
+    Square = cbxSquare->isChecked();
+    pnlChartResize();
+    PlaceSquareBox();
+}
+
+bool TfrmForceCurves::Playing() const { return tmrPlay->isActive(); }
+
+void TfrmForceCurves::btbPlayClick() {
+    if (tmrPlay->isActive())
+        tmrPlay->stop();
+    else if (SelectedRecord() != nullptr)
+        tmrPlay->start();
+    ShowPlayLook();
+}
+
+void TfrmForceCurves::StopPlay() {
+    if (!tmrPlay->isActive()) return;
+    tmrPlay->stop();
+    ShowPlayLook();
+}
+
+void TfrmForceCurves::ShowPlayLook() {
+    // The hint stays "Play" here; only the glyph tells the state.
+    btbPlay->setIcon(ActionIcon(tmrPlay->isActive() ? QStringLiteral("pelm-vcr-stop") : QStringLiteral("pelm-vcr-play")));
+}
+
+void TfrmForceCurves::tmrPlayTimer() {
+    TTraining* t = SelectedRecord();
+    if (t == nullptr) return;
+    if (!CurveBrowser::PlayStep(*t)) StopPlay();
+    Announce();
+}
+
+void TfrmForceCurves::Announce() {
+    // Every window showing the trainings follows; the main window refreshes this one too.
+    const unsigned before = refreshes_;
+    Host()->TrainingsChanged(this);
+    if (refreshes_ == before) Refresh();
+}
+
+void TfrmForceCurves::SetPlayInterval(int milliseconds) { tmrPlay->setInterval(std::max(1, milliseconds)); }
+
+// ---- Normalisation panel ----------------------------------------------------------------
+
+void TfrmForceCurves::PanelEntered(QSpinBox* box) {
+    const int value = PanelEntry(EntryText(*box).toStdString(), box->value(), box->minimum(), box->maximum());
+    const QSignalBlocker block(box);
+    box->setValue(value);
+    if (QLineEdit* edit = box->findChild<QLineEdit*>()) edit->setText(QString::number(value));
+    PanelChanged();
+}
+
+void TfrmForceCurves::PanelChanged() {
+    UpdateInfo();
+    Refresh();
+}
+
+void TfrmForceCurves::UpdateInfo() {
+    const CurveInfo info = NormalisationInfo(Normalisation(), -pnlTraining1->fontInfo().pixelSize());
+    QString text = QString::fromStdString(info.text);
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    lblInfo->setText(text);
+    pnlTraining1->setFixedHeight(info.height);
+}
+
+// ---- Appearance and settings ----------------------------------------------------------
+
+void TfrmForceCurves::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
+    TfrmChart::UpdateAppearance(font, fontColor, formColor, listColor);
+    for (QWidget* edit : {static_cast<QWidget*>(metCurve), static_cast<QWidget*>(udnForce),
+                          static_cast<QWidget*>(udnLength)})
+        StyleEdit(edit, listColor, fontColor);
+    Refresh();
+    repaint();
+}
+
+std::vector<std::string> TfrmForceCurves::OwnKeys() const {
+    std::vector<std::string> keys = TfrmChart::OwnKeys();
+    for (const char* key : {"FixedForce", "Force", "FixedLength", "Length", "Square"}) keys.emplace_back(key);
+    return keys;
+}
+
+void TfrmForceCurves::LoadSettings(const std::string& iniFile, TWindowSizeMode placement) {
+    TfrmChart::LoadSettings(iniFile, placement);
+    if (IniSection.empty()) return;
+    CurveNormalisation panel;
+    bool square = Square;
+    IniFile ini;
+    if (!iniFile.empty() && ini.load(iniFile)) {
+        panel.Load(ini, IniSection);
+        square = ini.readBool(IniSection, "Square", square);
+    }
+    {
+        const QSignalBlocker a(cbxForce), b(udnForce), c(cbxLength), d(udnLength), e(cbxSquare);
+        cbxForce->setChecked(panel.fixedForce);
+        udnForce->setValue(panel.force);
+        udnForce->setEnabled(panel.fixedForce);
+        cbxLength->setChecked(panel.fixedLength);
+        udnLength->setValue(panel.length);
+        udnLength->setEnabled(panel.fixedLength);
+        cbxSquare->setChecked(square);
+    }
+    Square = square;
+    pnlChartResize();
+    PlaceSquareBox();
+    pnlTraining4Resize();
+    UpdateInfo();
+    Refresh();
+}
+
+void TfrmForceCurves::SaveSettings(const std::string& iniFile) {
+    TfrmChart::SaveSettings(iniFile);
+    if (IniSection.empty() || iniFile.empty() || !IsFileWritable(iniFile)) return;
+    IniFile ini;
+    if (!ini.load(iniFile)) return;
+    Normalisation().Save(ini, IniSection);
+    ini.writeBool(IniSection, "Square", Square);
+    ini.updateFile();
+}
+
+// ---- One-stroke export ------------------------------------------------------------------
+
+void TfrmForceCurves::ExportStroke() {
+    const int index = SelectedIndex();
+    const TTraining* t = SelectedRecord();
+    if (t == nullptr || clbTrainings->item(index)->checkState() != Qt::Checked) {
+        pelm::Host().showInfo(kStrokeExportNoCurve);
+        return;
+    }
+    const TTraining record = BuildStrokeExport(*t, Normalisation());
+    SaveDialogRequest request;
+    request.title = kStrokeExportTitle;
+    request.initialDir = Host()->LastDir();
+    // An average's file name is its given name, "Average[n]".
+    request.proposedName = QFileInfo(QString::fromStdString(GetTrainingFileName(*t))).completeBaseName().toStdString();
+    request.filter = kStrokeExportFilter;
+    request.defaultExtension = "vtr";
+    const std::optional<SaveDialogChoice> choice = FileDialogSaveFn(this)(request);
+    if (!choice) return;
+    const std::string name = choice->fileName;
+    // The writer reports its own failures; the folder of trainings stays as it was.
+    SaveTrainingAs(name, record, kStrokeContentKind);
+}
+
+}  // namespace pelm

@@ -1,0 +1,85 @@
+#include "windows/row/untSynchronise.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include "ui/untColors.h"
+#include "ui/untFormMain.h"
+
+namespace pelm {
+
+TfrmSynchronise::TfrmSynchronise(const std::string& folder, QWidget* parent)
+    : TFormDialog(parent), server_(folder) {
+    setObjectName(QStringLiteral("frmSynchronise"));
+    setWindowTitle(QStringLiteral("Synchronised connect"));
+    setSizeGripEnabled(true);
+    setMinimumSize(300, 300);
+    auto* layout = new QVBoxLayout(ClientArea);
+    layout->setContentsMargins(8, 8, 8, 8);
+    lblSelect = new QLabel(QStringLiteral("Select \"Connect : Synchronised\" on all row clients."), ClientArea);
+    lblSelect->setObjectName(QStringLiteral("lblSelect"));
+    lblSelect->setWordWrap(true);
+    layout->addWidget(lblSelect);
+    lbxClients = new QListWidget(ClientArea);
+    lbxClients->setObjectName(QStringLiteral("lbxClients"));
+    lbxClients->setSortingEnabled(true);
+    SetHint(lbxClients, "List of waiting row clients");
+    layout->addWidget(lbxClients, 1);
+    lblThen = new QLabel(QStringLiteral("Then, click connect below."), ClientArea);
+    lblThen->setObjectName(QStringLiteral("lblThen"));
+    lblThen->setWordWrap(true);
+    layout->addWidget(lblThen);
+
+    btbOk->setText(QStringLiteral("C&onnect"));
+    SetHint(btbOk, "Connect all interfaces");
+    btbOk->setEnabled(false);
+    SetHint(btbCancel, "Cancel synchronised connect");
+
+    tmrSearch.setInterval(1000);
+    connect(&tmrSearch, &QTimer::timeout, this, [this] { tmrSearchTimer(); });
+    resize(320, 340);
+}
+
+void TfrmSynchronise::DeleteMarkerFiles() { server_.DeleteMarkerFiles(); }
+
+void TfrmSynchronise::showEvent(QShowEvent* event) {
+    TFormDialog::showEvent(event);
+    DeleteMarkerFiles();
+    tmrSearch.start();
+}
+
+void TfrmSynchronise::tmrSearchTimer() {
+    tmrSearch.stop();
+    QSet<QString> waiting;
+    for (const std::string& name : server_.WaitingClients()) waiting.insert(QString::fromStdString(name));
+    for (const QString& name : waiting) {
+        if (lbxClients->findItems(name, Qt::MatchExactly).isEmpty()) lbxClients->addItem(name);
+    }
+    for (int i = lbxClients->count() - 1; i >= 0; --i) {
+        if (!waiting.contains(lbxClients->item(i)->text())) delete lbxClients->takeItem(i);
+    }
+    const bool wasEnabled = btbOk->isEnabled();
+    btbOk->setEnabled(lbxClients->count() > 0);
+    if (btbOk->isEnabled() && !wasEnabled) btbOk->setFocus();
+    if (isVisible()) tmrSearch.start();
+}
+
+void TfrmSynchronise::accept() {
+    tmrSearch.stop();
+    server_.ConnectAll();
+    TFormDialog::accept();
+}
+
+void TfrmSynchronise::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
+    TFormDialog::UpdateAppearance(font, fontColor, formColor, listColor);
+    lbxClients->setFont(font);
+    SetWidgetColor(lbxClients, listColor);
+    QPalette p = lbxClients->palette();
+    p.setColor(QPalette::Text, ColorToQColor(fontColor));
+    lbxClients->setPalette(p);
+}
+
+}  // namespace pelm
