@@ -243,6 +243,7 @@ private:
     void ShowArea(TValueArea*& area, bool shown, const char* name, const char* section, const char* items);
     void SyncLayoutActions(QAction* clicked);
     void RenderLeft();
+    void FitRightTicks();
     void RenderDiagnostics();
     bool CanChangeOptions() const;
     RowConnectSeams MakeFlowSeams();

@@ -440,6 +440,14 @@ void TfrmRow::UpdateRightChart() {
         rightUpdater_->Build(model, *t);
     }
     rightRenderer_->Render(std::move(model));
+    FitRightTicks();
+}
+
+void TfrmRow::FitRightTicks() {
+    // A narrow chart beside the force curve: no more bottom labels than fit side by side.
+    if (chtRight == nullptr) return;
+    const int ticks = std::max(2, chtRight->axisRect()->width() / 60);
+    if (chtRight->xAxis->ticker()->tickCount() != ticks) chtRight->xAxis->ticker()->setTickCount(ticks);
 }
 
 void TfrmRow::RefreshRightChart() {
@@ -449,6 +457,7 @@ void TfrmRow::RefreshRightChart() {
         return;
     }
     rightRenderer_->Update([this, t](ChartModel& model) { rightUpdater_->Update(model, *t); });
+    FitRightTicks();
 }
 
 // ---- Load and save ---------------------------------------------------------------------
