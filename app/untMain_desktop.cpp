@@ -361,10 +361,10 @@ void TfrmMain::UpdateLayoutActions(QWidget* active) {
     const bool row = dynamic_cast<IRowWindow*>(active) != nullptr;
     Layout_Menu->setEnabled(chart != nullptr || row);
     for (QAction* action : {LayoutData, LayoutTrainings}) action->setVisible(chart != nullptr);
-    // The row window's areas and layouts come with that window: until then they stay off.
+    // The row window keeps the check marks of its areas itself (its layout loads set them).
     for (QAction* action : {LayoutLeftChart, LayoutRightChart, LayoutRightValues, LayoutBottomValues, LayoutSaveAs}) {
         action->setVisible(row);
-        action->setEnabled(false);
+        action->setEnabled(row);
     }
     LayoutSeparator->setVisible(row);
     // The chart window sets the check marks of its areas.
@@ -388,7 +388,6 @@ void TfrmMain::LayoutMenuExecute() {
         SetHint(item, QStringLiteral("Open layout|Open row window layout \"%1\"").arg(name).toStdString());
         // The path travels with the item: the caption is only what the menu shows.
         item->setData(folder.filePath(name));
-        item->setEnabled(false);
         connect(item, &QAction::triggered, this, [this, item] { LayoutOpenExecute(item); });
         Layout1->addAction(item);
         layoutItems_ << item;
@@ -407,7 +406,7 @@ void TfrmMain::LayoutExecute(QAction* action) {
     if (auto* chart = dynamic_cast<IChartWindow*>(active)) {
         chart->UpdateLayout(action);
     } else if (auto* row = dynamic_cast<IRowWindow*>(active)) {
-        row->ApplyLayout();
+        row->ApplyLayout(action);
     }
 }
 

@@ -47,6 +47,8 @@ RowWindowSeams TfrmMain::RowSeams() {
         UpdateActions();
     };
     seams.CloseProgram = [this](bool shutdown) { CloseAfterRowing(shutdown); };
+    seams.Charts = this;
+    seams.LayoutActions = {LayoutLeftChart, LayoutRightChart, LayoutRightValues, LayoutBottomValues};
     return seams;
 }
 

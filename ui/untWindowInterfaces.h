@@ -78,7 +78,8 @@ public:
     virtual void CloseIfSession(int trainingId) = 0;
     virtual void LoadLayout(const std::string& layoutFile, TWindowSizeMode placement) = 0;
     virtual void SaveLayout(const std::string& layoutFile) = 0;
-    virtual void ApplyLayout() = 0;
+    // The clicked layout action of the main window (already toggled), or nullptr.
+    virtual void ApplyLayout(QAction* action) = 0;
     // The window id of the training it records into.
     virtual int SessionTrainingId() const = 0;
 };

@@ -112,7 +112,7 @@ public:
     void CloseIfSession(int) override {}
     void LoadLayout(const std::string&, TWindowSizeMode) override {}
     void SaveLayout(const std::string&) override {}
-    void ApplyLayout() override {}
+    void ApplyLayout(QAction*) override {}
     void UpdateAppearance(const QFont&, TColor, TColor, TColor) override {}
     int SessionTrainingId() const override { return training_; }
 

@@ -78,7 +78,7 @@ public:
     void CloseIfSession(int) override {}
     void LoadLayout(const std::string& file, TWindowSizeMode) override { loaded.push_back(file); }
     void SaveLayout(const std::string&) override {}
-    void ApplyLayout() override {}
+    void ApplyLayout(QAction*) override {}
     void UpdateAppearance(const QFont&, TColor, TColor, TColor) override {}
     int SessionTrainingId() const override { return 0; }
     std::vector<std::string> loaded;
@@ -388,12 +388,12 @@ TEST_F(DesktopFiles, TheLayoutMenuFollowsTheActiveWindowAndListsLayoutsOnlyForTh
     main_->LayoutMenuExecute();
     EXPECT_FALSE(main_->LayoutData->isVisible());
     EXPECT_TRUE(main_->LayoutSaveAs->isVisible());
-    EXPECT_FALSE(main_->LayoutSaveAs->isEnabled());
+    EXPECT_TRUE(main_->LayoutSaveAs->isEnabled());
     const QList<QAction*> items = main_->LayoutFileItems();
     ASSERT_EQ(items.size(), 2);
     EXPECT_EQ(items[1]->text(), QStringLiteral("R&&D.vrl"));
     EXPECT_EQ(items[1]->statusTip(), QStringLiteral("Open row window layout \"R&D.vrl\""));
-    EXPECT_FALSE(items[1]->isEnabled());
+    EXPECT_TRUE(items[1]->isEnabled());
     // The file opened is the one the item holds, not one rebuilt from its caption.
     main_->LayoutOpenExecute(items[1]);
     EXPECT_EQ(row->loaded, std::vector<std::string>{(data / "R&D.vrl").string()});

@@ -96,7 +96,7 @@ public:
     void CloseIfSession(int id) override { log_.push_back("Row.CloseIfSession(" + std::to_string(id) + ")"); }
     void LoadLayout(const std::string&, TWindowSizeMode) override {}
     void SaveLayout(const std::string&) override {}
-    void ApplyLayout() override {}
+    void ApplyLayout(QAction*) override {}
     void UpdateAppearance(const QFont&, TColor, TColor, TColor) override {}
     int SessionTrainingId() const override { return 0; }
 

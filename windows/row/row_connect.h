@@ -34,6 +34,8 @@ struct RowTuning {
     int Tension = 0;               // 0 leaves the interface's own value
     int ThresHold = 5;
     bool DemoFast = true;
+
+    bool operator==(const RowTuning&) const = default;
 };
 
 // What the flow needs of the settings file and the main window's options.

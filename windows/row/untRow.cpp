@@ -41,9 +41,6 @@ namespace pelm {
 
 namespace {
 
-constexpr const char* kBottomItems = "0.1 0.6 0.7 0.3 1.2 1.12 1.9 1.5";
-constexpr const char* kRightItems = "0.0 1.5 2.7 3.11";
-
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
@@ -241,28 +238,8 @@ void TfrmRow::BuildValueDisplay() {
         if (param.Order < 0) continue;
         values_.AddItem(p, param.ShortName, param.LongName, param.Format);
     }
-    auto* layout = new QHBoxLayout(tshAction);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* left = new QVBoxLayout();
-    left->addStretch(2);
-    BottomValues = new TValueArea(tshAction);
-    BottomValues->setObjectName(QStringLiteral("BottomValues"));
-    BottomValues->SetIniSection("RowBottom");
-    BottomValues->SetDefaultItems(kBottomItems);
-    BottomValues->SetData(&values_);
-    left->addWidget(BottomValues, 1);
-    RightValues = new TValueArea(tshAction);
-    RightValues->setObjectName(QStringLiteral("RightValues"));
-    RightValues->SetIniSection("RowRight");
-    RightValues->SetDefaultItems(kRightItems);
-    RightValues->SetData(&values_);
-    RightValues->setFixedWidth(140);
-    layout->addLayout(left, 1);
-    layout->addWidget(RightValues);
-    for (TValueArea* area : {BottomValues, RightValues}) {
-        area->setToolTip(QStringLiteral("(right-click for options)"));
-        area->LoadItems(IniFile());
-    }
+    BuildActionPage();
+    BuildDiagnosticPages();
 }
 
 RowConnectSeams TfrmRow::MakeFlowSeams() {
@@ -275,8 +252,12 @@ RowConnectSeams TfrmRow::MakeFlowSeams() {
     auto ports = seams_.Ports;
     s.MakeEnv = seams_.MakeEnv ? seams_.MakeEnv : [ports](std::uint8_t) { return MakeQtInterfaceEnv(ports); };
     flowMakeEnv_ = s.MakeEnv;
-    s.ReadSettings = seams_.ReadSettings ? seams_.ReadSettings
-                                         : [] { return ReadRowConnectSettings(GetIniFileName(0)); };
+    // The device tuning is the layout's: the settings file's, or a layout file's over it.
+    s.ReadSettings = seams_.ReadSettings ? seams_.ReadSettings : [this] {
+        RowConnectSettings settings = ReadRowConnectSettings(GetIniFileName(0));
+        settings.Tuning = layout_.Tuning;
+        return settings;
+    };
     s.ConnectDialog = seams_.ConnectDialog;
     if (!s.ConnectDialog) {
         s.ConnectDialog = [this](const ConnectChoice& c) { return RunConnectDialog(this, DialogSeams(c)); };
@@ -409,6 +390,7 @@ void TfrmRow::SessionChanged() {
     TTraining* t = Training();
     if (!t || t->DocumentKey == 0) return;
     setWindowTitle(Q("Row " + t->Header.Title.str()));
+    UpdateLeftChart();
     if (TInterface* iface = flow_->CurrentInterface()) {
         ApplySessionValues(*iface, t->Ini);
     } else {
@@ -436,57 +418,6 @@ void TfrmRow::SessionGone() {
     Post([this, alive] {
         if (!alive.expired()) CloseIfSession(0);
     });
-}
-
-void TfrmRow::LoadLayout(const std::string& layoutFile, TWindowSizeMode placement) {
-    const IniFile ini(ValueSettingsFileName(layoutFile));
-    // The settings file starts from a maximised window; a layout file without the keys
-    // leaves the placement as it was.
-    if (SameTextAscii(layoutFile, GetIniFileName(0))) storedBounds_ = FormPlacement{-1, -1, -1, -1};
-    storedBounds_ = GetFormPlacement(ini, "Row", storedBounds_);
-    QMdiSubWindow* sub = TMDIMain::SubWindowOf(this);
-    QWidget* frame = sub != nullptr ? static_cast<QWidget*>(sub) : this;
-    switch (static_cast<int>(placement)) {
-        case wsmByFile: SetFormPlacement(frame, storedBounds_); break;
-        case wsmMaximized:
-            if (Owner() != nullptr) Owner()->FillClientArea(frame);
-            break;
-        case wsmFull: frame->showMaximized(); break;
-        default: break;
-    }
-    const int language = tshText->LoadSettings(ini);
-    if (language != languageApplied_) SetLanguage(language);
-    values_.LoadOptions(ini);
-    values_.LoadColors(ini);
-    BottomValues->LoadItems(ini);
-    RightValues->LoadItems(ini);
-}
-
-void TfrmRow::SaveLayout(const std::string& layoutFile) {
-    QMdiSubWindow* sub = TMDIMain::SubWindowOf(this);
-    storedBounds_ = GetFormPlacement(sub != nullptr ? static_cast<QWidget*>(sub) : this);
-    const std::string name = ValueSettingsFileName(layoutFile);
-    if (name.empty()) return;
-    if (IsFileWritable(name)) {
-        IniFile ini;
-        if (ini.load(name)) {
-            SetFormPlacement(ini, "Row", storedBounds_);
-            tshText->SaveSettings(ini);
-            ini.updateFile();
-        }
-    }
-    values_.SaveOptions(name);
-    values_.SaveColors(name);
-    BottomValues->SaveItems(name);
-    RightValues->SaveItems(name);
-}
-
-void TfrmRow::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
-    setFont(font);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, ColorToQColor(formColor));
-    setPalette(p);
-    for (TValueArea* area : {BottomValues, RightValues}) area->UpdateAppearance(font, fontColor, formColor, listColor);
 }
 
 // ---- Close ---------------------------------------------------------------------------

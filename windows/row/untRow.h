@@ -17,26 +17,38 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "core/chartmodel.h"
 #include "core/qdSettings.h"
 #include "core/untTypes.h"
 #include "ui/untMDIChild.h"
 #include "ui/untWindowInterfaces.h"
 #include "windows/row/plugin_host.h"
 #include "windows/row/row_connect.h"
+#include "windows/row/row_layout.h"
 #include "windows/row/row_logic.h"
 #include "windows/row/untConnect.h"
 #include "windows/values/ValueArea_data.h"
 
+class QAction;
+class QCustomPlot;
+class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QStackedWidget;
+class QTableView;
 
 namespace pelm {
 
+class IChartHost;
+class QtChartRenderer;
+class StrokeChartUpdater;
 class RowTextPage;
 class TValueArea;
 class TfrmRow;
+class RowRawGrid;
 
 // The owner-drawn status bar: panel 0 holds the connect button, 1 to 5 are painted.
 class RowStatusBar : public QWidget {
@@ -98,6 +110,13 @@ struct RowWindowSeams {
     RowClock Clock;
     // Empty: the user data folder's plugin.so.
     std::string PluginPath;
+    // The main window's registry (the reference curves of the other trainings, the
+    // InverseColor and CanChangeOptions answers); null: this session alone, options
+    // changeable.
+    IChartHost* Charts = nullptr;
+    // The main window's "Left chart", "Right chart", "Right values" and "Bottom values"
+    // actions, whose check marks follow the layout; null where there are none.
+    std::array<QAction*, 4> LayoutActions{};
 };
 
 class TfrmRow : public TMDIChild,
@@ -116,7 +135,10 @@ public:
     void CloseIfSession(int trainingId) override;
     void LoadLayout(const std::string& layoutFile, TWindowSizeMode placement) override;
     void SaveLayout(const std::string& layoutFile) override;
-    void ApplyLayout() override {}
+    // No action: the main window's four layout actions take the window's flags; the
+    // clicked (already toggled) action: the window takes the actions' marks. Then the
+    // page is arranged and both charts built again.
+    void ApplyLayout(QAction* action) override;
     int SessionTrainingId() const override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
 
@@ -150,8 +172,48 @@ public:
     QPlainTextEdit* memLog = nullptr;
     QWidget* tshAction = nullptr;
     RowTextPage* tshText = nullptr;
-    TValueArea* BottomValues = nullptr;
+    TValueArea* BottomValues = nullptr;  // exist while their area is shown
     TValueArea* RightValues = nullptr;
+
+    // ---- Layout (Action page) ----
+    RowLayout& LayoutState() { return layout_; }
+    const RowLayout& LayoutState() const { return layout_; }
+    // The values of the last load the layout file refused, one line each.
+    const std::vector<std::string>& LayoutRefused() const { return layoutRefused_; }
+    // The left chart again: the session's two series and the reference curves.
+    void UpdateLeftChart();
+    // The right side again: the session's stroke-data chart, the video note or nothing.
+    void UpdateRightChart();
+    // The right chart after one more stroke: extended in place when nothing else changed.
+    void RefreshRightChart();
+    // The Action page's parts at the page's current size.
+    void ArrangeActionPage();
+    // A drag of a splitter to the area's new size: beyond the limits it becomes the
+    // nearest limit and the step is refused (false).
+    bool SetRightValuesWidth(int width);
+    bool SetBottomValuesHeight(int height);
+    QWidget* pnlCharts = nullptr;
+    QWidget* pnlLeft = nullptr;
+    QWidget* pnlRight = nullptr;
+    QCustomPlot* chtLeft = nullptr;   // exist while their side shows them
+    QCustomPlot* chtRight = nullptr;
+    QLabel* lblVideo = nullptr;
+    QWidget* splRight = nullptr;  // splitter bars
+    QWidget* splBottom = nullptr;
+    QMenu* popLeft = nullptr;
+    QMenu* popRight = nullptr;
+    QtChartRenderer* LeftRenderer() const { return leftRenderer_; }
+    QtChartRenderer* RightRenderer() const { return rightRenderer_; }
+    // ---- Diagnostic pages ----
+    QWidget* tshData = nullptr;
+    QPushButton* btnSave = nullptr;
+    QTableView* grdData = nullptr;
+    QCustomPlot* chtHeart = nullptr;
+    QCustomPlot* chtWheel = nullptr;
+    RowRawGrid* RawGrid() const { return rawGrid_; }
+    // "Save...": the grid as an Excel workbook; false with a message on failure.
+    bool SaveDataGrid(const std::string& fileName);
+    void btnSaveClick();
 
     // What the connect dialog of this window is built over, starting from choice.
     ConnectDialogSeams DialogSeams(const ConnectChoice& choice) const;
@@ -175,6 +237,15 @@ protected:
 private:
     void BuildWidgets();
     void BuildValueDisplay();
+    void BuildActionPage();
+    void BuildDiagnosticPages();
+    void BuildPopups();
+    void ShowArea(TValueArea*& area, bool shown, const char* name, const char* section, const char* items);
+    void SyncLayoutActions(QAction* clicked);
+    void RenderLeft();
+    void FitRightTicks();
+    void RenderDiagnostics();
+    bool CanChangeOptions() const;
     RowConnectSeams MakeFlowSeams();
     void SessionGone();
     void Post(std::function<void()> work);
@@ -210,6 +281,10 @@ private:
     void RowHideMessage() override;
     void RowTone(unsigned frequencyHz, int durationMs) override;
     void RowDriveEnded() override;
+    void RowRawSample(int index, double wheel, int heartRaw, int heartCorrected) override;
+    void RowDriveStarted() override;
+    void RowForcePoint(int puls, double length, double force, double shownForce) override;
+    void RowCurveReceived() override;
     void RowStrokeShown() override;
     void RowTrainingChanged(TrainingRefresh what) override;
     void RowSessionReset() override;
@@ -229,10 +304,27 @@ private:
     std::function<InterfaceEnv(std::uint8_t type)> flowMakeEnv_;  // the flow's and the dialog's
     std::unique_ptr<RowConnectFlow> flow_;
     QTimer tmrUpdateAreas_;
-    FormPlacement storedBounds_{-1, -1, -1, -1};  // [Row] Left, Top, Width, Height
     int languageApplied_ = -1;  // none yet: the first layout load applies one
     bool closing_ = false;
     bool closeAllowed_ = false;
+    RowLayout layout_;
+    std::vector<std::string> layoutRefused_;
+    struct Look {
+        bool set = false;
+        QFont font;
+        TColor fontColor = 0, formColor = 0, listColor = 0;
+    } look_;
+    QtChartRenderer* leftRenderer_ = nullptr;
+    QtChartRenderer* rightRenderer_ = nullptr;
+    std::unique_ptr<StrokeChartUpdater> rightUpdater_;
+    ChartModel leftModel_;
+    bool leftPending_ = false;
+    RowRawGrid* rawGrid_ = nullptr;
+    QtChartRenderer* heartRenderer_ = nullptr;
+    QtChartRenderer* wheelRenderer_ = nullptr;
+    ChartModel heartModel_;
+    ChartModel wheelModel_;
+    bool diagnosticsPending_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -10,6 +10,7 @@
 #include "ui/untMessage.h"
 #include "windows/row/row_textpage.h"
 #include "windows/row/untRow.h"
+#include "windows/row/untRow_pages.h"
 #include "windows/training/untTraining.h"
 
 namespace pelm {
@@ -133,11 +134,15 @@ void TfrmRow::RowTone(unsigned frequencyHz, int durationMs) { Host().tone(freque
 void TfrmRow::RowDriveEnded() {
     // Once per drive the force-curve table and the analysis windows show the record as
     // it stands; the stroke table follows each stroke.
+    UpdateLeftChart();
     if (auto* training = qobject_cast<TfrmTraining*>(trainingWidget_.data())) training->UpdateForceCurves();
     if (seams_.TrainingListChanged) seams_.TrainingListChanged(false);
 }
 
-void TfrmRow::RowStrokeShown() { StatusBar->update(); }
+void TfrmRow::RowStrokeShown() {
+    RefreshRightChart();
+    StatusBar->update();
+}
 
 void TfrmRow::RowTrainingChanged(TrainingRefresh what) {
     ITrainingWindow* window = TrainingWindow();
@@ -151,6 +156,11 @@ void TfrmRow::RowTrainingChanged(TrainingRefresh what) {
 }
 
 void TfrmRow::RowSessionReset() {
+    rawGrid_->Clear();
+    for (ChartModel* trace : {&heartModel_, &wheelModel_}) trace->series[0].points.clear();
+    RenderDiagnostics();
+    UpdateLeftChart();
+    UpdateRightChart();
     if (seams_.TrainingListChanged) seams_.TrainingListChanged(false);
 }
 

@@ -1,21 +1,28 @@
 // One stroke's refresh of the live row window late in a long session: the stroke stored
 // into the training window's 5,000-stroke record with its averages, every value shown
-// (the value areas repainted, charts off), the status bar and the training window's
-// stroke table refreshed. The plain operation is a synchronous repaint of a bare window
-// of the row window's size, timed in the same run: the counter "ratio" is the routine's
-// mean over the plain operation's median. Goal: a refresh under 2 ms.
+// (the value areas repainted), the status bar and the training window's stroke table
+// refreshed. RowStrokeRefresh has the charts off; goal under 2 ms. RowStrokeAllCharts
+// shows both charts and both value areas and runs the whole stroke: the drive's 80
+// force points on the force chart, its end (the force chart rebuilt with the reference
+// curves, the force-curve table), the stroke, the stroke-data chart extended, and every
+// queued chart redraw; goal under 5 ms. The plain operation is a synchronous repaint of
+// a bare window of the row window's size, timed in the same run: the counter "ratio" is
+// the routine's mean over the plain operation's median.
 #include <QApplication>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <vector>
 
 #include "core/untCharts.h"
 #include "core/untCompute.h"
 #include "core/untTypes.h"
+#include "ui/chartrenderer.h"
 #include "windows/row/untRow.h"
 #include "windows/training/training_host.h"
 #include "windows/training/untTraining.h"
@@ -96,6 +103,9 @@ void RowStrokeRefresh(benchmark::State& state) {
     RowWindowSeams seams;
     seams.PluginPath = "/nonexistent/plugin.so";
     auto row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
+    row->LayoutState().LeftChart = false;
+    row->LayoutState().RightChart = false;
+    row->ApplyLayout(nullptr);
     row->show();
     QApplication::processEvents();
     const double plain = BareRepaintSeconds(row->size());
@@ -118,6 +128,78 @@ void RowStrokeRefresh(benchmark::State& state) {
     row.reset();
     training.reset();
 }
+void RowStrokeAllCharts(benchmark::State& state) {
+    App();
+    BuildStrokeParameters();
+    BuildTrainingParameters();
+    StandaloneTrainingHost host;
+    auto training = std::make_unique<TfrmTraining>(nullptr, &host);
+    TTraining& record = training->TrainingRecord();
+    InitTraining(record);
+    record.DocumentKey = 1;
+    record.Ini.LimitKind = 0;
+    record.Ini.LimitStrokes = 0;
+    SetStrokeCount(record, kSessionStrokes);
+    for (int n = 1; n <= kSessionStrokes; ++n) record.Strokes[static_cast<std::size_t>(n)] = Stroke(n);
+    training->UpdateTraining();
+
+    RowWindowSeams seams;
+    seams.PluginPath = "/nonexistent/plugin.so";
+    auto row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
+    row->resize(1024, 700);
+    RowLayout& layout = row->LayoutState();
+    layout.LeftChart = layout.RightChart = layout.RightValues = layout.BottomValues = true;
+    layout.RightIndex = -2;
+    layout.LeftIndex = 0;
+    row->ApplyLayout(nullptr);
+    row->show();
+    row->Logic().OnStrokeData(Stroke(kSessionStrokes));
+    QApplication::processEvents();
+    const double plain = BareRepaintSeconds(row->size());
+
+    const TVtgStrokeData next = Stroke(kSessionStrokes + 1);
+    double routine = 0.0;
+    // Where the time goes: the drive (force points and its end), the stroke, the queued
+    // chart redraws, the window's repaint.
+    std::array<double, 4> parts{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        RowLogic& logic = row->Logic();
+        logic.OnStartingStroke();
+        for (int p = 1; p <= RowLogic::PointCount; ++p)
+            logic.OnForceData(p, 2.0 * p, 400.0 * std::sin(3.14159 * p / RowLogic::PointCount));
+        logic.OnStartingRecover();
+        const auto t1 = Clock::now();
+        logic.OnStrokeData(next);
+        const auto t2 = Clock::now();
+        QApplication::processEvents();
+        const auto t3 = Clock::now();
+        row->repaint();
+        const auto t4 = Clock::now();
+        parts[0] += Seconds(t0, t1);
+        parts[1] += Seconds(t1, t2);
+        parts[2] += Seconds(t2, t3);
+        parts[3] += Seconds(t3, t4);
+        const double seconds = Seconds(t0, t4);
+        routine += seconds;
+        state.SetIterationTime(seconds);
+    }
+    benchmark::DoNotOptimize(record.Strokes[0].Power);
+    const double mean = routine / static_cast<double>(state.iterations());
+    state.counters["plain_ms"] = benchmark::Counter(1e3 * plain);
+    state.counters["ratio"] = benchmark::Counter(plain > 0.0 ? mean / plain : 0.0);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["drive_ms"] = benchmark::Counter(1e3 * parts[0] / n);
+    state.counters["stroke_ms"] = benchmark::Counter(1e3 * parts[1] / n);
+    state.counters["redraw_ms"] = benchmark::Counter(1e3 * parts[2] / n);
+    state.counters["repaint_ms"] = benchmark::Counter(1e3 * parts[3] / n);
+    state.counters["right_points"] =
+        benchmark::Counter(row->RightRenderer() ? static_cast<double>(row->RightRenderer()->model().series.at(0).points.size()) : 0);
+    row.reset();
+    training.reset();
+}
+BENCHMARK(RowStrokeAllCharts)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300)->Repetitions(3)->ReportAggregatesOnly();
+
 BENCHMARK(RowStrokeRefresh)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300)->Repetitions(5)->ReportAggregatesOnly();
 
 }  // namespace

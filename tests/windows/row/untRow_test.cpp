@@ -61,12 +61,19 @@ TEST_F(RowWindowTest, OpensWithTheConnectButtonAndTheDefaultValueItems) {
     EXPECT_EQ(row->btnConnect->parentWidget(), row->StatusBar);
     // Bottom: power, stroke length, distance, rate / average power, pulse, 500 m time, time.
     EXPECT_EQ(row->BottomValues->Layout().ToText(), "0.1 0.6 0.7 0.3 1.2 1.12 1.9 1.5");
+    // The right area comes when the layout shows it.
+    EXPECT_EQ(row->RightValues, nullptr);
+    row->LayoutState().RightValues = true;
+    row->ApplyLayout(nullptr);
+    ASSERT_NE(row->RightValues, nullptr);
     EXPECT_EQ(row->RightValues->Layout().ToText(), "0.0 1.5 2.7 3.11");
     for (int id : {1, 3, 5, 7, 9, 12}) EXPECT_TRUE(row->Values().HasItem(id)) << id;
 }
 
 TEST_F(RowWindowTest, ValueCellsOpenTheValueOptionsDialogByDoubleClickAndMenu) {
     Make();
+    row->LayoutState().RightValues = true;
+    row->ApplyLayout(nullptr);
     test::AnsweringColorDialog colors(Qt::magenta);
     const std::uint8_t before = row->Values().GetItem(1).Flags;
     const auto ran = test::WhenValueOptionsShow([](TfrmValueOptions& shown) {

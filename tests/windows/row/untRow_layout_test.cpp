@@ -1,0 +1,275 @@
+// The row window's Action page: its layout round trip through a layout file, hostile
+// layout files, the area toggles, the popup menus of the charts, and the charts and
+// diagnostic pages following a demonstration session.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTableView>
+
+#include <qcustomplot.h>
+
+#include <string>
+
+#include "core/untCharts.h"
+#include "platform/inifile.h"
+#include "support/qt_wait.h"
+#include "support/test_support.h"
+#include "ui/chartrenderer.h"
+#include "windows/row/row_window_fixture.h"
+#include "windows/row/untRow.h"
+#include "windows/row/untRow_pages.h"
+#include "windows/values/ValueArea.h"
+
+namespace pelm {
+namespace {
+
+using rowtest::RowWindowTest;
+using test::PumpUntil;
+
+class RowLayoutWindow : public RowWindowTest {
+protected:
+    // The main window's four layout actions, as the row window gets them.
+    void MakeWithActions() {
+        for (QAction*& a : actions) {
+            a = new QAction(&owner);
+            a->setCheckable(true);
+        }
+        RowWindowSeams seams;
+        seams.LayoutActions = actions;
+        Make(std::move(seams));
+        row->resize(900, 700);
+        Pump();
+    }
+    void Pump() { test::Pump(5); }
+    QAction* Action(int k) { return actions[static_cast<std::size_t>(k)]; }
+    // The main window's click: the action toggles, then the row window follows it.
+    void Click(int k) {
+        Action(k)->toggle();
+        row->ApplyLayout(Action(k));
+        Pump();
+    }
+    std::string File(const char* name) { return folder.file(name); }
+    QObject owner;
+    std::array<QAction*, 4> actions{};
+};
+
+TEST_F(RowLayoutWindow, ALayoutWrittenReadAndAppliedIsWrittenAgainAlike) {
+    MakeWithActions();
+    RowLayout& l = row->LayoutState();
+    l.LeftChart = true;
+    l.RightChart = true;
+    l.RightValues = true;
+    l.WidthRightValues = 260;
+    l.BottomValues = true;
+    l.HeightBottomValues = 180;
+    l.LeftReference = false;
+    l.LeftPrevious = false;
+    l.RightIndex = -2;
+    l.RightX = 5;
+    l.RightY = 3;
+    l.RightZ = -1;
+    row->ApplyLayout(nullptr);
+    Pump();
+    row->SaveLayout(File("a.vrl"));
+    const RowLayout chosen = row->LayoutState();  // with the placement it took
+
+    // Everything else, then the file again.
+    row->LayoutState() = RowLayout{};
+    row->LayoutState().LeftChart = false;
+    row->LayoutState().RightIndex = -1;
+    row->ApplyLayout(nullptr);
+    row->LoadLayout(File("a.vrl"), wsmByFile);
+    Pump();
+    EXPECT_TRUE(row->LayoutRefused().empty());
+    EXPECT_EQ(row->LayoutState(), chosen);
+    EXPECT_EQ(row->LayoutState().WidthRightValues, 260);
+    ASSERT_NE(row->RightValues, nullptr);
+    ASSERT_NE(row->chtRight, nullptr);
+    // The applied layout shows: the right area right of the charts, the bottom one below.
+    EXPECT_EQ(row->RightValues->width(), 260 - 3);
+    EXPECT_EQ(row->BottomValues->height(), 180);
+    EXPECT_EQ(row->pnlCharts->width() + 260, row->tshAction->width());
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(Action(k)->isChecked()) << k;
+    row->SaveLayout(File("b.vrl"));
+    EXPECT_EQ(test::FileText(File("b.vrl")), test::FileText(File("a.vrl")));
+    EXPECT_NE(test::FileText(File("a.vrl")).find("[RowRight]"), std::string::npos);
+    EXPECT_NE(test::FileText(File("a.vrl")).find("RightX=5"), std::string::npos);
+}
+
+TEST_F(RowLayoutWindow, ALayoutFileOfOnlyVideoChangesTheRightSideAndResetsTheTuning) {
+    MakeWithActions();
+    row->LayoutState().RightX = 7;
+    row->LayoutState().Tuning.Inertia = 100;
+    row->LayoutState().ScaleParams = 9;
+    row->ApplyLayout(nullptr);
+    test::PutText(File("video.vrl"), "[Row]\r\nRightIndex=-3\r\n");
+    row->LoadLayout(File("video.vrl"), wsmDefault);
+    Pump();
+    EXPECT_EQ(row->LayoutState().RightIndex, -3);
+    EXPECT_EQ(row->LayoutState().RightX, 7);
+    EXPECT_EQ(row->LayoutState().Tuning.Inertia, 8800);
+    EXPECT_EQ(row->LayoutState().ScaleParams, 1);
+    EXPECT_EQ(row->chtRight, nullptr);
+    ASSERT_NE(row->lblVideo, nullptr);
+    EXPECT_TRUE(row->lblVideo->isVisible());
+    EXPECT_TRUE(row->lblVideo->text().contains(QStringLiteral("not shown")));
+}
+
+TEST_F(RowLayoutWindow, AHostileLayoutFileIsRefusedValueByValueAndSaysSo) {
+    MakeWithActions();
+    test::PutText(File("bad.vrl"),
+                  "[Row]\r\nRightX=99\r\nRightY=-7\r\nRightZ=3\r\nLeftIndex=5\r\nRightIndex=-9\r\nInertia=-200000\r\n"
+                  "RightValues=1\r\nWidthRightValues=99999999\r\nLanguageParams=2\r\nCheckParams=" +
+                      std::string(200, '1') + "\r\n");
+    row->LoadLayout(File("bad.vrl"), wsmByFile);
+    Pump();
+    const RowLayout& l = row->LayoutState();
+    EXPECT_EQ(l.RightX, 0);
+    EXPECT_EQ(l.RightY, 1);
+    EXPECT_EQ(l.RightZ, 3);  // the one good value is taken
+    EXPECT_EQ(l.LeftIndex, 0);
+    EXPECT_EQ(l.RightIndex, -2);
+    EXPECT_EQ(l.Tuning.Inertia, 8800);
+    EXPECT_EQ(l.WidthRightValues, 300);
+    EXPECT_EQ(l.LanguageParams, 0);
+    EXPECT_TRUE(l.RightValues);
+    EXPECT_EQ(row->LayoutRefused().size(), 8u);
+    const QString log = row->memLog->toPlainText();
+    for (const char* key : {"RightX", "RightY", "LeftIndex", "RightIndex", "Inertia", "WidthRightValues",
+                            "LanguageParams", "CheckParams"})
+        EXPECT_TRUE(log.contains(QString::fromLatin1(key))) << key;
+    ASSERT_NE(row->chtRight, nullptr);
+    EXPECT_EQ(row->RightRenderer()->model().bottom.title, "X  " + GetStrokeParamLongCaption(0));
+}
+
+TEST_F(RowLayoutWindow, TheMainWindowsAreaActionsShowAndHideTheAreasAndChartsAndFollowALoad) {
+    MakeWithActions();
+    row->LoadLayout(File("none.vrl"), wsmDefault);
+    Pump();
+    // The defaults: both charts and the bottom values.
+    EXPECT_TRUE(Action(0)->isChecked());
+    EXPECT_TRUE(Action(1)->isChecked());
+    EXPECT_FALSE(Action(2)->isChecked());
+    EXPECT_TRUE(Action(3)->isChecked());
+    EXPECT_EQ(row->RightValues, nullptr);
+    ASSERT_NE(row->BottomValues, nullptr);
+    ASSERT_NE(row->chtLeft, nullptr);
+
+    Click(2);
+    ASSERT_NE(row->RightValues, nullptr);
+    EXPECT_TRUE(row->LayoutState().RightValues);
+    EXPECT_TRUE(row->splRight->isVisible());
+    EXPECT_GE(row->RightValues->geometry().left(), row->pnlCharts->geometry().right());
+    Click(0);
+    EXPECT_EQ(row->chtLeft, nullptr);
+    EXPECT_FALSE(row->pnlLeft->isVisible());
+    Click(1);
+    // No chart: the right area fills the upper part, the bottom area stays below it.
+    EXPECT_FALSE(row->pnlCharts->isVisible());
+    EXPECT_EQ(row->RightValues->geometry().left(), 0);
+    Click(2);
+    Click(3);
+    EXPECT_EQ(row->RightValues, nullptr);
+    EXPECT_EQ(row->BottomValues, nullptr);
+
+    // Hiding the right area keeps its older width in the file.
+    row->LayoutState().WidthRightValues = 250;
+    row->SaveLayout(File("hidden.vrl"));
+    const IniFile ini(File("hidden.vrl"));
+    EXPECT_FALSE(ini.valueExists("Row", "WidthRightValues"));
+    test::PutText(File("shown.vrl"), "[Row]\r\nRightValues=1\r\nWidthRightValues=260\r\n");
+    row->LoadLayout(File("shown.vrl"), wsmDefault);
+    row->LayoutState().RightValues = false;
+    row->SaveLayout(File("shown.vrl"));
+    EXPECT_EQ(IniFile(File("shown.vrl")).readInteger("Row", "WidthRightValues", 0), 260);
+}
+
+TEST_F(RowLayoutWindow, SplitterDragsStayInsideTheirLimits) {
+    MakeWithActions();
+    Click(2);
+    const int high = row->width() - 225;
+    EXPECT_TRUE(row->SetRightValuesWidth(200));
+    EXPECT_EQ(row->LayoutState().WidthRightValues, 200);
+    EXPECT_FALSE(row->SetRightValuesWidth(139));
+    EXPECT_EQ(row->LayoutState().WidthRightValues, 140);
+    EXPECT_TRUE(row->SetRightValuesWidth(high));
+    EXPECT_FALSE(row->SetRightValuesWidth(high + 1));
+    EXPECT_EQ(row->LayoutState().WidthRightValues, high);
+    EXPECT_FALSE(row->SetBottomValuesHeight(99));
+    EXPECT_EQ(row->LayoutState().HeightBottomValues, 100);
+    EXPECT_EQ(row->BottomValues->height(), 100);
+}
+
+TEST_F(RowLayoutWindow, ChoosingAnAxisSwitchesTheRightSideFromVideoToTheStrokeChart) {
+    MakeWithActions();
+    for (QAction* a : row->popRight->actions())
+        if (a->text() == QStringLiteral("&Video")) a->trigger();
+    EXPECT_EQ(row->LayoutState().RightIndex, -3);
+    EXPECT_NE(row->lblVideo, nullptr);
+    QMenu* y = nullptr;
+    for (QAction* a : row->popRight->actions())
+        if (a->text() == QStringLiteral("&Y-Axis")) y = a->menu();
+    ASSERT_NE(y, nullptr);
+    ASSERT_GE(y->actions().size(), 3);
+    EXPECT_EQ(y->actions()[0]->text(), QStringLiteral("Empty"));
+    y->actions()[2]->trigger();
+    EXPECT_EQ(row->LayoutState().RightIndex, -2);
+    EXPECT_EQ(row->LayoutState().RightY, y->actions()[2]->data().toInt());
+    EXPECT_EQ(row->lblVideo, nullptr);
+    ASSERT_NE(row->chtRight, nullptr);
+
+    // The left menu: Empty frees the force chart, Previous curve brings it back.
+    for (QAction* a : row->popLeft->actions())
+        if (a->text() == QStringLiteral("&Empty")) a->trigger();
+    EXPECT_EQ(row->LayoutState().LeftIndex, -1);
+    EXPECT_EQ(row->chtLeft, nullptr);
+    for (QAction* a : row->popLeft->actions())
+        if (a->text() == QStringLiteral("&Previous curve")) a->trigger();
+    EXPECT_EQ(row->LayoutState().LeftIndex, 0);
+    EXPECT_NE(row->chtLeft, nullptr);
+}
+
+TEST_F(RowLayoutWindow, TheChartsAndDiagnosticPagesFollowADemonstrationSession) {
+    MakeWithActions();
+    ConnectAndRun();
+    ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= 8; }));
+    ASSERT_NE(row->chtRight, nullptr);
+    const ChartModel& right = row->RightRenderer()->model();
+    ASSERT_FALSE(right.series.empty());
+    // What the live chart shows is what a fresh build of the record gives.
+    ChartModel fresh;
+    fresh.bottom = ChartAxis{};
+    StrokeChartOptions o;
+    o.xParam = 0;
+    o.leftParam = 1;
+    o.rightParam = 12;
+    o.showRight = true;
+    o.live = true;
+    BuildStrokeChart(fresh, Record(), o);
+    EXPECT_EQ(right.series.size(), fresh.series.size());
+    EXPECT_EQ(right.series[0].points, fresh.series[0].points);
+    EXPECT_EQ(right.bottom.title, "X  " + GetStrokeParamLongCaption(0));
+    // The force chart: the drive's curve in the session colour.
+    const ChartModel& left = row->LeftRenderer()->model();
+    ASSERT_GE(left.series.size(), 2u);
+    EXPECT_FALSE(left.series[1].points.empty());
+    const TColor colour = Record().Header.Color;
+    EXPECT_EQ(left.series[1].color, colour);
+    EXPECT_EQ(left.bottom.title, "Strokelength (cm)");
+    // The raw samples fill the Data grid, one row each.
+    EXPECT_GE(row->RawGrid()->rowCount(), row->Logic().RawIndex());
+    EXPECT_GT(row->RawGrid()->rowCount(), 0);
+    EXPECT_EQ(row->RawGrid()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("HeartCorrected"));
+    EXPECT_EQ(row->pgcRow->widget(1), row->tshData);
+    const std::string xls = File("data.xls");
+    ASSERT_TRUE(row->SaveDataGrid(xls));
+    EXPECT_EQ(test::FileBytes(xls).at(0), 0xD0);  // a compound file
+}
+
+}  // namespace
+}  // namespace pelm
