@@ -1,3 +1,5 @@
+// The file layer on POSIX systems; platform/binfile_win32.cpp is the one on Windows.
+#ifndef _WIN32
 #include "platform/binfile.h"
 
 #include <fcntl.h>
@@ -495,3 +497,4 @@ void AtomicFileWriter::abort() { discard(); }
 const FileError& AtomicFileWriter::error() const { return impl_->error; }
 
 }  // namespace pelm
+#endif  // !_WIN32
