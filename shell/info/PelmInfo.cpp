@@ -47,10 +47,12 @@ HRESULT RegisterTypeLibrary(std::wstring modulePath) {
 
 // Removing what is not there is no failure: unregistering twice succeeds.
 HRESULT UnregisterTypeLibrary() {
-    const HRESULT hr =
-        UnRegisterTypeLib(LIBID_PelmInfo, PelmInfoMajorVersion, PelmInfoMinorVersion, PelmInfoLocale, SYS_WIN64);
-    if (hr == TYPE_E_REGISTRYACCESS || hr == TYPE_E_LIBNOTREGISTERED) return S_OK;
-    return hr;
+    BSTR path = nullptr;
+    const HRESULT found =
+        QueryPathOfRegTypeLib(LIBID_PelmInfo, PelmInfoMajorVersion, PelmInfoMinorVersion, PelmInfoLocale, &path);
+    SysFreeString(path);
+    if (FAILED(found)) return S_OK;
+    return UnRegisterTypeLib(LIBID_PelmInfo, PelmInfoMajorVersion, PelmInfoMinorVersion, PelmInfoLocale, SYS_WIN64);
 }
 
 HRESULT Unregister() {

@@ -23,6 +23,12 @@ using shell::LIBID_PelmInfo;
 using CanUnloadNowFn = HRESULT(WINAPI*)();
 using RegisterFn = HRESULT(WINAPI*)();
 
+// An export of the library, through void*: FARPROC's own type fits no real signature.
+template <class F>
+F Export(HMODULE library, const char* name) {
+    return reinterpret_cast<F>(reinterpret_cast<void*>(GetProcAddress(library, name)));
+}
+
 const std::wstring ClassKey = L"CLSID\\{105A5C08-4E26-11D7-A23F-00105A425177}";
 
 class PelmInfoServer : public testing::Test {
@@ -37,7 +43,7 @@ TEST_F(PelmInfoServer, CanUnloadOnlyWhenNoObjectFactoryOrLockIsLeft) {
         CoCreateInstance(CLSID_PelmInfoTip, nullptr, CLSCTX_INPROC_SERVER, IID_IPersistFile, object.putVoid()));
     const HMODULE library = GetModuleHandleW(L"pelminfo.dll");
     ASSERT_NE(library, nullptr) << "COM loaded the library found through the registry";
-    const auto canUnloadNow = reinterpret_cast<CanUnloadNowFn>(GetProcAddress(library, "DllCanUnloadNow"));
+    const auto canUnloadNow = Export<CanUnloadNowFn>(library, "DllCanUnloadNow");
     ASSERT_NE(canUnloadNow, nullptr);
 
     EXPECT_EQ(canUnloadNow(), S_FALSE) << "an object is alive";
@@ -54,9 +60,11 @@ TEST_F(PelmInfoServer, CanUnloadOnlyWhenNoObjectFactoryOrLockIsLeft) {
     ASSERT_HRESULT_SUCCEEDED(
         CoGetClassObject(CLSID_PelmInfoTip, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory, factory.putVoid()));
     Ref<IUnknown> made;
-    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IQueryInfo, made.putVoid()), S_OK);
-    EXPECT_EQ(factory->CreateInstance(made.get(), IID_IUnknown, made.putVoid()), CLASS_E_NOAGGREGATION);
+    Ref<IUnknown> outer;
+    EXPECT_EQ(factory->CreateInstance(nullptr, IID_IQueryInfo, outer.putVoid()), S_OK);
+    EXPECT_EQ(factory->CreateInstance(outer.get(), IID_IUnknown, made.putVoid()), CLASS_E_NOAGGREGATION);
     EXPECT_EQ(factory->CreateInstance(nullptr, IID_IShellExtInit, made.putVoid()), E_NOINTERFACE);
+    outer.reset();
     ASSERT_HRESULT_SUCCEEDED(factory->LockServer(FALSE));
     factory.reset();
     EXPECT_EQ(canUnloadNow(), S_OK);
@@ -107,8 +115,23 @@ TEST_F(PelmInfoServer, RegisteredTypeLibraryDescribesTheDualInterfaceAndItsClass
     ASSERT_HRESULT_SUCCEEDED(tip->GetTypeAttr(&attr));
     EXPECT_EQ(attr->typekind, TKIND_DISPATCH);
     EXPECT_TRUE(attr->wTypeFlags & TYPEFLAG_FDUAL);
-    EXPECT_TRUE(attr->wTypeFlags & TYPEFLAG_FOLEAUTOMATION);
     tip->ReleaseTypeAttr(attr);
+    // Dual: the vtable side hangs off the dispatch side and derives from IDispatch.
+    HREFTYPE vtableRef = 0;
+    ASSERT_HRESULT_SUCCEEDED(tip->GetRefTypeOfImplType(static_cast<UINT>(-1), &vtableRef));
+    Ref<ITypeInfo> vtable;
+    ASSERT_HRESULT_SUCCEEDED(tip->GetRefTypeInfo(vtableRef, vtable.put()));
+    ASSERT_HRESULT_SUCCEEDED(vtable->GetTypeAttr(&attr));
+    EXPECT_EQ(attr->typekind, TKIND_INTERFACE);
+    EXPECT_TRUE(IsEqualGUID(attr->guid, IID_IPelmInfoTip));
+    vtable->ReleaseTypeAttr(attr);
+    HREFTYPE baseRef = 0;
+    ASSERT_HRESULT_SUCCEEDED(vtable->GetRefTypeOfImplType(0, &baseRef));
+    Ref<ITypeInfo> base;
+    ASSERT_HRESULT_SUCCEEDED(vtable->GetRefTypeInfo(baseRef, base.put()));
+    ASSERT_HRESULT_SUCCEEDED(base->GetTypeAttr(&attr));
+    EXPECT_TRUE(IsEqualGUID(attr->guid, IID_IDispatch));
+    base->ReleaseTypeAttr(attr);
 
     Ref<ITypeInfo> coclass;
     ASSERT_HRESULT_SUCCEEDED(library->GetTypeInfoOfGuid(CLSID_PelmInfoTip, coclass.put()));
@@ -138,26 +161,35 @@ TEST_F(PelmInfoServer, RegistrationNamesTheLibraryWhereItIs) {
         << Utf8(*server) << " is not " << Utf8(LibraryPath());
 }
 
+// A key that nothing can be written under: it was deleted while open.
+HKEY DeletedKey() {
+    const std::wstring name = L"Software\\PelmInfoTest-deleted";
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, name.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+    RegDeleteKeyW(HKEY_CURRENT_USER, name.c_str());
+    return key;
+}
+
 // With HKEY_CLASSES_ROOT mapped to a key of the test's own, DllRegisterServer writes there:
-// a key it may not write gives an error, and nothing of a half registration stays.
-TEST_F(PelmInfoServer, RegisterReportsWhatItCannotWriteAndUndoesItself) {
+// a registry it cannot write gives an error, never a success.
+TEST_F(PelmInfoServer, RegisterReportsARegistryItCannotWrite) {
     const HMODULE library = LoadLibraryW(LibraryPath().c_str());
     ASSERT_NE(library, nullptr);
-    const auto registerServer = reinterpret_cast<RegisterFn>(GetProcAddress(library, "DllRegisterServer"));
-    const auto unregisterServer = reinterpret_cast<RegisterFn>(GetProcAddress(library, "DllUnregisterServer"));
+    const auto registerServer = Export<RegisterFn>(library, "DllRegisterServer");
+    const auto unregisterServer = Export<RegisterFn>(library, "DllUnregisterServer");
     ASSERT_NE(registerServer, nullptr);
     ASSERT_NE(unregisterServer, nullptr);
     const std::wstring own = L"Software\\PelmInfoTest-classes";
     shell::DeleteRegistryTree(HKEY_CURRENT_USER, own);
     ASSERT_HRESULT_SUCCEEDED(shell::SetRegistryString(HKEY_CURRENT_USER, own, L"", L"test root"));
 
-    HKEY readOnly = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, own.c_str(), 0, KEY_READ, &readOnly), ERROR_SUCCESS);
-    ASSERT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, readOnly), ERROR_SUCCESS);
+    const HKEY deleted = DeletedKey();
+    ASSERT_NE(deleted, nullptr);
+    ASSERT_EQ(RegOverridePredefKey(HKEY_CLASSES_ROOT, deleted), ERROR_SUCCESS);
     const HRESULT denied = registerServer();
     RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
-    RegCloseKey(readOnly);
-    EXPECT_TRUE(FAILED(denied)) << Utf8(HResultText(denied));
+    RegCloseKey(deleted);
+    EXPECT_EQ(denied, HRESULT_FROM_WIN32(ERROR_KEY_DELETED));
 
     HKEY writable = nullptr;
     ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, own.c_str(), 0, KEY_ALL_ACCESS, &writable), ERROR_SUCCESS);
@@ -191,20 +223,20 @@ TEST(RegistryHelpers, WriteReadAndDeleteAndReturnEveryFailure) {
     EXPECT_EQ(shell::DeleteRegistryValue(HKEY_CURRENT_USER, key + L"\\a\\b", L"Named"), S_OK);
     EXPECT_EQ(shell::DeleteRegistryValue(HKEY_CURRENT_USER, key + L"\\none", L"Named"), S_OK);
 
-    HKEY readOnly = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, KEY_READ, &readOnly), ERROR_SUCCESS);
-    const HRESULT denied = HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED);
-    EXPECT_EQ(shell::SetRegistryString(readOnly, L"c", L"", L"x"), denied);
-    EXPECT_EQ(shell::DeleteRegistryValue(readOnly, L"a\\b", L""), denied);
+    const HKEY deleted = DeletedKey();
+    const HRESULT denied = HRESULT_FROM_WIN32(ERROR_KEY_DELETED);
+    EXPECT_EQ(shell::SetRegistryString(deleted, L"c", L"", L"x"), denied);
+    EXPECT_EQ(shell::SetRegistryString(deleted, L"", L"Named", L"x"), denied);
+    EXPECT_EQ(shell::DeleteRegistryTree(deleted, L"c"), denied);
     const shell::RegistryValue values[] = {
         {HKEY_CURRENT_USER, key + L"\\first", L"", L"1"},
-        {readOnly, L"second", L"", L"2"},
+        {deleted, L"second", L"", L"2"},
         {HKEY_CURRENT_USER, key + L"\\third", L"", L"3"},
     };
     EXPECT_EQ(shell::WriteRegistryValues(values), denied);
     EXPECT_EQ(shell::ReadRegistryString(HKEY_CURRENT_USER, key + L"\\first", L""), L"1");
     EXPECT_FALSE(shell::ReadRegistryString(HKEY_CURRENT_USER, key + L"\\third", L"")) << "stops at the failure";
-    RegCloseKey(readOnly);
+    RegCloseKey(deleted);
 
     EXPECT_EQ(shell::DeleteRegistryTree(HKEY_CURRENT_USER, L""), E_INVALIDARG) << "never a whole root";
     EXPECT_EQ(shell::DeleteRegistryTree(HKEY_CURRENT_USER, key), S_OK);

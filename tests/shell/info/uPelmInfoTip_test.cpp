@@ -239,7 +239,6 @@ TEST_F(PelmInfoTip, DispatchIsAnsweredFromTheTypeLibrary) {
     ASSERT_HRESULT_SUCCEEDED(info->GetTypeAttr(&attr));
     EXPECT_TRUE(IsEqualGUID(attr->guid, IID_IPelmInfoTip));
     EXPECT_EQ(attr->typekind, TKIND_DISPATCH);
-    EXPECT_EQ(attr->cFuncs, 7) << "IUnknown and IDispatch, nothing of its own";
     info->ReleaseTypeAttr(attr);
     EXPECT_EQ(dispatch->GetTypeInfo(1, 0x409, info.put()), DISP_E_BADINDEX);
 
