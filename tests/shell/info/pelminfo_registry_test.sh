@@ -11,12 +11,20 @@ iid='{105A5C06-4E26-11D7-A23F-00105A425177}'
 fails=0
 fail() { printf 'FAIL %s\n' "$*"; fails=$((fails + 1)); }
 
+roots=("CLSID\\$clsid" "PelmInfo.PelmInfoTip" "TypeLib\\$libid" "Interface\\$iid")
+# Each root with everything under it, read once: wine's reg starts in about a second.
+dump=
+read_registry() {
+  dump=$(for root in "${roots[@]}"; do wine reg query "HKCR\\$root" /s 2>/dev/null || true; done | tr -d '\r')
+}
 # value KEY NAME: the string value NAME ("" for the default) of HKCR\KEY, or nothing.
 value() {
-  local args=(/ve) label='(Default)'
-  if [ -n "$2" ]; then args=(/v "$2"); label=$2; fi
-  wine reg query "HKCR\\$1" "${args[@]}" 2>/dev/null | tr -d '\r' |
-    sed -n "s/^ *$label *REG_SZ *//p"  # parentheses are no group in a basic expression
+  # Through the environment: awk -v would read "\1" in "\1.2" as an escape.
+  printf '%s\n' "$dump" | key="HKEY_CLASSES_ROOT\\$1" name="${2:-(Default)}" awk '
+    BEGIN { key = ENVIRON["key"]; name = ENVIRON["name"] }
+    $0 == key { inside = 1; next }
+    /^HKEY_/ { inside = 0 }
+    inside && index($0, "    " name "    REG_SZ    ") == 1 { print substr($0, length(name) + 19) }'
 }
 expect() {  # expect KEY NAME VALUE
   local got
@@ -24,10 +32,11 @@ expect() {  # expect KEY NAME VALUE
   if [ "$got" = "$3" ]; then echo "ok   HKCR\\$1 ${2:-(Default)} = $3"; else fail "HKCR\\$1 ${2:-(Default)}: '$got', expected '$3'"; fi
 }
 absent() {  # absent KEY
-  if wine reg query "HKCR\\$1" >/dev/null 2>&1; then fail "HKCR\\$1 is still there"; else echo "ok   HKCR\\$1 is gone"; fi
+  if printf '%s\n' "$dump" | grep -qxF "HKEY_CLASSES_ROOT\\$1"; then fail "HKCR\\$1 is still there"; else echo "ok   HKCR\\$1 is gone"; fi
 }
 
 wine regsvr32 /s "$dll" || fail "regsvr32 $dll"
+read_registry
 expect "CLSID\\$clsid" "" "PelmInfoTip Object"
 expect "CLSID\\$clsid\\InprocServer32" "" "$dll"
 expect "CLSID\\$clsid\\InprocServer32" ThreadingModel "Apartment"
@@ -43,7 +52,8 @@ expect "Interface\\$iid" "" "IPelmInfoTip"
 wine "$bin/pelminfo_test.exe" --gtest_filter='-PelmInfoUnregistered.*' || fail "test host, registered"
 
 wine regsvr32 /u /s "$dll" || fail "regsvr32 /u $dll"
-for key in "CLSID\\$clsid" "PelmInfo.PelmInfoTip" "TypeLib\\$libid" "Interface\\$iid"; do absent "$key"; done
+read_registry
+for key in "${roots[@]}"; do absent "$key"; done
 wine "$bin/pelminfo_test.exe" --gtest_filter='PelmInfoUnregistered.*' || fail "test host, unregistered"
 wine regsvr32 /u /s "$dll" || fail "regsvr32 /u twice"
 exit $((fails > 0))
