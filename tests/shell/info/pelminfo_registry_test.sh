@@ -54,7 +54,8 @@ expect "TypeLib\\$libid\\1.2" "" "PelmInfo Library"
 expect "TypeLib\\$libid\\1.2\\409\\win64" "" "$dll"
 expect "Interface\\$iid" "" "IPelmInfoTip"
 
-wine "$bin/pelminfo_test.exe" --gtest_filter='-PelmInfoUnregistered.*' || fail "test host, registered"
+wine "$bin/pelminfo_test.exe" --gtest_filter='-PelmInfoUnregistered.*:*.LocaleDates*' || fail "test host, registered"
+LC_ALL=de_DE.UTF-8 wine "$bin/pelminfo_test.exe" --gtest_filter='*.LocaleDates*' || fail "test host, German locale"
 
 wine regsvr32 /u /s "$dll" || fail "regsvr32 /u $dll"
 read_registry
