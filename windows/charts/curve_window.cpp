@@ -147,6 +147,25 @@ void CurveWindow::pnlTraining3Resize() {
 
 // ---- Browsing --------------------------------------------------------------------------
 
+void CurveWindow::ShowBrowseLook(const BrowseLook& look) {
+    btbFirst->setEnabled(look.canBack);
+    btbPrevious->setEnabled(look.canBack);
+    btbNext->setEnabled(look.canForward);
+    btbLast->setEnabled(look.canForward);
+    btbDelete->setEnabled(look.canDelete);
+    metCurve->setEnabled(look.canBrowse);
+    metCurve->setText(QString::number(look.curve));
+    {
+        const QSignalBlocker block(sbrCurves);
+        if (look.last < sbrCurves->value()) sbrCurves->setRange(0, 0);
+        sbrCurves->setRange(look.scrollMin, look.scrollMax);
+        sbrCurves->setValue(look.position);
+    }
+    sbrCurves->setEnabled(look.canBrowse);
+    btbPlay->setEnabled(look.canBrowse);
+    ShowPlayLook();
+}
+
 void CurveWindow::Browse(const std::function<void(TTraining&)>& step, Qt::KeyboardModifiers) {
     StopPlay();
     TTraining* t = BrowsedTraining();

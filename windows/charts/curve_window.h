@@ -83,6 +83,21 @@ protected:
     // creation order, so a window adds its own controls between the two).
     void BuildBrowseButtons(QWidget* panel);
     void BuildBrowseScroll(QWidget* panel);
+    // What the browsing controls show: curve is the number in the box, position the
+    // scroll bar's, last the highest curve there is.
+    struct BrowseLook {
+        bool canBack = false;
+        bool canForward = false;
+        bool canDelete = false;
+        bool canBrowse = false;
+        int curve = 0;
+        int last = 0;
+        int scrollMin = 0;
+        int scrollMax = 0;
+        int position = 0;
+    };
+    // Sets the buttons first .. play, the box and the scroll bar (without its command).
+    void ShowBrowseLook(const BrowseLook& look);
     // The panel's stored values shown without running its commands.
     void ShowNormalisation(const CurveNormalisation& panel);
     void pnlTraining3Resize();

@@ -339,22 +339,8 @@ void TfrmForceCurves::Refresh() {
     const ForceCurveControls c = ForceCurveControlState(RecordAt(selected), IsAverageItem(selected));
     rbtBrowseCurves->setEnabled(c.browseCurvesEnabled);
     rbtBrowseCurves->setChecked(c.browseCurvesChecked);
-    btbFirst->setEnabled(c.canBack);
-    btbPrevious->setEnabled(c.canBack);
-    btbNext->setEnabled(c.canForward);
-    btbLast->setEnabled(c.canForward);
-    btbDelete->setEnabled(c.canDelete);
-    metCurve->setEnabled(c.canBrowse());
-    metCurve->setText(QString::number(c.curveEdit));
-    {
-        const QSignalBlocker block(sbrCurves);
-        if (c.curveMax < sbrCurves->value()) sbrCurves->setRange(0, 0);
-        sbrCurves->setRange(c.curveMin, c.curveMax);
-        sbrCurves->setValue(c.curvePosition);
-    }
-    sbrCurves->setEnabled(c.canBrowse());
-    btbPlay->setEnabled(c.canBrowse());
-    ShowPlayLook();
+    ShowBrowseLook({c.canBack, c.canForward, c.canDelete, c.canBrowse(), c.curveEdit, c.curveMax, c.curveMin,
+                    c.curveMax, c.curvePosition});
     cbxShowAll->setEnabled(c.allEnabled);
     cbxShowAll->setChecked(c.allChecked);
     rbtBrowseAverage->setEnabled(c.averageEnabled);

@@ -281,22 +281,8 @@ void TfrmSession::Refresh() {
     const TTraining* t = SelectedTraining();
     const CurveBrowseState s = BrowseState(t);
     const bool average = t != nullptr && t->Header.DisplayMode == 1;
-    btbFirst->setEnabled(s.canBack);
-    btbPrevious->setEnabled(s.canBack);
-    btbNext->setEnabled(s.canForward);
-    btbLast->setEnabled(s.canForward);
-    btbDelete->setEnabled(s.canDelete);
-    metCurve->setEnabled(s.canBrowse());
-    metCurve->setText(QString::number(s.current));
-    {
-        const QSignalBlocker block(sbrCurves);
-        if (s.last < sbrCurves->value()) sbrCurves->setRange(0, 0);
-        sbrCurves->setRange(s.scrollMin, s.scrollMax);
-        sbrCurves->setValue(s.current);
-    }
-    sbrCurves->setEnabled(s.canBrowse());
-    btbPlay->setEnabled(s.canBrowse());
-    ShowPlayLook();
+    ShowBrowseLook({s.canBack, s.canForward, s.canDelete, s.canBrowse(), s.current, s.last, s.scrollMin, s.scrollMax,
+                    s.current});
     btbAverage->setEnabled(t != nullptr);
     if (!average) {
         btbAverage->setIcon(ActionIcon(QStringLiteral("pelm-vcr-average")));
