@@ -96,7 +96,7 @@ TEST_F(RowLayoutMenu, TheLayoutMenuShowsHidesSavesAndOpensTheRowWindowsLayout) {
     EXPECT_TRUE(video->isEnabled());
     video->trigger();
     EXPECT_EQ(row->LayoutState().RightIndex, -3);
-    EXPECT_NE(row->lblVideo, nullptr);
+    EXPECT_NE(row->vvwVideo, nullptr);
     EXPECT_NE(row->chtLeft, nullptr);
     EXPECT_NE(row->BottomValues, nullptr);
     EXPECT_TRUE(main_->LayoutLeftChart->isChecked());

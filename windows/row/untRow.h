@@ -47,6 +47,7 @@ class QtChartRenderer;
 class StrokeChartUpdater;
 class RowTextPage;
 class TValueArea;
+class TVideoView;
 class TfrmRow;
 class RowRawGrid;
 
@@ -197,7 +198,7 @@ public:
     QWidget* pnlRight = nullptr;
     QCustomPlot* chtLeft = nullptr;   // exist while their side shows them
     QCustomPlot* chtRight = nullptr;
-    QLabel* lblVideo = nullptr;
+    TVideoView* vvwVideo = nullptr;  // the camera picture when the right side shows it
     QWidget* splRight = nullptr;  // splitter bars
     QWidget* splBottom = nullptr;
     QMenu* popLeft = nullptr;

@@ -23,6 +23,7 @@
 #include "ui/untMDIMain.h"
 #include "ui/untPlacement.h"
 #include "windows/charts/chart_host.h"
+#include "windows/row/VideoView.h"
 #include "windows/row/row_textpage.h"
 #include "windows/row/row_texts.h"
 #include "windows/row/untRow.h"
@@ -115,7 +116,7 @@ void TfrmRow::BuildActionPage() {
         chtLeft->setGeometry((pnlLeft->width() - side) / 2, (pnlLeft->height() - side) / 2, side, side);
     }));
     pnlRight->installEventFilter(new ResizeWatcher(pnlRight, [this] {
-        for (QWidget* w : {static_cast<QWidget*>(chtRight), static_cast<QWidget*>(lblVideo)})
+        for (QWidget* w : {static_cast<QWidget*>(chtRight), static_cast<QWidget*>(vvwVideo)})
             if (w != nullptr) w->setGeometry(pnlRight->rect());
     }));
     for (QWidget* panel : {pnlLeft, pnlRight}) panel->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -393,17 +394,19 @@ void TfrmRow::UpdateRightChart() {
         rightRenderer_ = nullptr;
     }
     if (side != -3) {
-        delete lblVideo;
-        lblVideo = nullptr;
+        delete vvwVideo;
+        vvwVideo = nullptr;
     }
-    if (side == -3 && lblVideo == nullptr) {
-        // The camera view has no place here yet: the side says so rather than stay blank.
-        lblVideo = new QLabel(QStringLiteral("The camera view is not shown in the row window yet."), pnlRight);
-        lblVideo->setObjectName(QStringLiteral("lblVideo"));
-        lblVideo->setAlignment(Qt::AlignCenter);
-        lblVideo->setWordWrap(true);
-        lblVideo->setGeometry(pnlRight->rect());
-        lblVideo->show();
+    if (side == -3 && vvwVideo == nullptr) {
+        // The camera picture, inside a border of 20, connected at once.
+        vvwVideo = new TVideoView(pnlRight);
+        vvwVideo->setObjectName(QStringLiteral("vvwVideo"));
+        vvwVideo->SetBorderWidth(20);
+        vvwVideo->setGeometry(pnlRight->rect());
+        vvwVideo->SetCaption(QString());
+        if (look_.set) vvwVideo->UpdateAppearance(look_.font, look_.fontColor, look_.formColor, look_.listColor);
+        vvwVideo->show();
+        vvwVideo->SetShowVideo(true);
     }
     if (side != -2) return;
     if (chtRight == nullptr) {
@@ -544,6 +547,7 @@ void TfrmRow::UpdateAppearance(const QFont& font, TColor fontColor, TColor formC
     memLog->setPalette(log);
     for (TValueArea* area : {BottomValues, RightValues})
         if (area != nullptr) area->UpdateAppearance(font, fontColor, formColor, listColor);
+    if (vvwVideo != nullptr) vvwVideo->UpdateAppearance(font, fontColor, formColor, listColor);
     for (QtChartRenderer* r : {leftRenderer_, rightRenderer_, heartRenderer_, wheelRenderer_})
         if (r != nullptr) r->SetAxisFont(font, PaintColor(fontColor));
     UpdateRightChart();

@@ -20,6 +20,8 @@
 #include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "ui/chartrenderer.h"
+#include "windows/row/VideoCap.h"
+#include "windows/row/VideoView.h"
 #include "windows/row/row_window_fixture.h"
 #include "windows/row/untRow.h"
 #include "windows/row/untRow_pages.h"
@@ -115,9 +117,18 @@ TEST_F(RowLayoutWindow, ALayoutFileOfOnlyVideoChangesTheRightSideAndResetsTheTun
     EXPECT_EQ(row->LayoutState().Tuning.Inertia, 8800);
     EXPECT_EQ(row->LayoutState().ScaleParams, 1);
     EXPECT_EQ(row->chtRight, nullptr);
-    ASSERT_NE(row->lblVideo, nullptr);
-    EXPECT_TRUE(row->lblVideo->isVisible());
-    EXPECT_TRUE(row->lblVideo->text().contains(QStringLiteral("not shown")));
+    // The camera view takes the right side and connects at once; this machine has no camera.
+    ASSERT_NE(row->vvwVideo, nullptr);
+    EXPECT_TRUE(row->vvwVideo->isVisible());
+    EXPECT_EQ(row->vvwVideo->BorderWidth(), 20);
+    EXPECT_EQ(row->vvwVideo->geometry(), row->pnlRight->rect());
+    EXPECT_EQ(row->vvwVideo->Caption(), QStringLiteral("Connecting failed"));
+    // Another choice frees the view and its capture.
+    test::PutText(File("stroke.vrl"), "[Row]\r\nRightIndex=-2\r\n");
+    row->LoadLayout(File("stroke.vrl"), wsmDefault);
+    Pump();
+    EXPECT_EQ(row->vvwVideo, nullptr);
+    EXPECT_FALSE(VideoCaptureActive());
 }
 
 TEST_F(RowLayoutWindow, AHostileLayoutFileIsRefusedValueByValueAndSaysSo) {
@@ -210,7 +221,7 @@ TEST_F(RowLayoutWindow, ChoosingAnAxisSwitchesTheRightSideFromVideoToTheStrokeCh
     for (QAction* a : row->popRight->actions())
         if (a->text() == QStringLiteral("&Video")) a->trigger();
     EXPECT_EQ(row->LayoutState().RightIndex, -3);
-    EXPECT_NE(row->lblVideo, nullptr);
+    EXPECT_NE(row->vvwVideo, nullptr);
     QMenu* y = nullptr;
     for (QAction* a : row->popRight->actions())
         if (a->text() == QStringLiteral("&Y-Axis")) y = a->menu();
@@ -220,7 +231,7 @@ TEST_F(RowLayoutWindow, ChoosingAnAxisSwitchesTheRightSideFromVideoToTheStrokeCh
     y->actions()[2]->trigger();
     EXPECT_EQ(row->LayoutState().RightIndex, -2);
     EXPECT_EQ(row->LayoutState().RightY, y->actions()[2]->data().toInt());
-    EXPECT_EQ(row->lblVideo, nullptr);
+    EXPECT_EQ(row->vvwVideo, nullptr);
     ASSERT_NE(row->chtRight, nullptr);
 
     // The left menu: Empty frees the force chart, Previous curve brings it back.
