@@ -61,6 +61,19 @@ void CurveWindow::StyleEdit(QWidget* edit, TColor listColor, TColor fontColor) {
 
 void CurveWindow::Place(QWidget* widget, const Box& b) { widget->setGeometry(b.x, b.y, b.w, b.h); }
 
+ChartModel CurveWindow::CurveChartModel() const {
+    ChartModel model;
+    const TColor lines = CurrentAppearance().fontColor;
+    model.bottom.SetManual(0, 176, 10);
+    model.bottom.title = "Strokelength (cm)";
+    model.bottom.lineColor = lines;
+    model.left.SetManual(0, 780, 77);
+    model.left.title = "Force (N)";
+    model.left.lineColor = lines;
+    model.right.visible = false;
+    return model;
+}
+
 // ---- Building --------------------------------------------------------------------------
 
 void CurveWindow::BuildPanel(QWidget* frame) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/chartmodel.h"
 #include "windows/charts/curve_browser.h"
 #include "windows/charts/session_logic.h"
 #include "windows/charts/untChart.h"
@@ -76,6 +77,11 @@ protected:
     // The play button's glyph after the timer's state; its hint stays "Play" unless a
     // window says otherwise.
     virtual void ShowPlayLook();
+
+    // An empty force curve chart: stroke length 0 to 176 cm below, force 0 to 780 N on
+    // the left, no right axis, the axes in the window's font colour. Fixed limits keep
+    // curves comparable from stroke to stroke and window to window.
+    ChartModel CurveChartModel() const;
 
     // The panel's boxes in frame (pnlTraining3 or a frame on it), laid out on its resizes.
     void BuildPanel(QWidget* frame);

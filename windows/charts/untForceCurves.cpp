@@ -361,15 +361,7 @@ void TfrmForceCurves::Refresh() {
 
 void TfrmForceCurves::UpdateAverages() {
     PrepareChart();
-    ChartModel model;
-    const TColor lines = CurrentAppearance().fontColor;
-    model.bottom.SetManual(0, 176, 10);
-    model.bottom.title = "Strokelength (cm)";
-    model.bottom.lineColor = lines;
-    model.left.SetManual(0, 780, 77);
-    model.left.title = "Force (N)";
-    model.left.lineColor = lines;
-    model.right.visible = false;
+    ChartModel model = CurveChartModel();
     const CurveNormalisation n = Normalisation();
     const int count = Host()->TrainingCount();
     std::vector<const TTraining*> trainings;

@@ -297,15 +297,7 @@ void TfrmSession::Refresh() {
 
 void TfrmSession::UpdateCurve() {
     PrepareChart();
-    ChartModel model;
-    const TColor lines = CurrentAppearance().fontColor;
-    model.bottom.SetManual(0, 176, 10);
-    model.bottom.title = "Strokelength (cm)";
-    model.bottom.lineColor = lines;
-    model.left.SetManual(0, 780, 77);
-    model.left.title = "Force (N)";
-    model.left.lineColor = lines;
-    model.right.visible = false;
+    ChartModel model = CurveChartModel();
     if (const TTraining* t = SelectedTraining(); t != nullptr && t->Header.Active != 0) {
         const CurveNormalisation n = Normalisation();
         AddForceCurveSeries(model, *t, n.fixedForce, n.force, n.fixedLength, n.length, false);

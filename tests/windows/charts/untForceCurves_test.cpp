@@ -1,8 +1,8 @@
 // The force curves window over the tests' small registry: the trainings and the four
 // averages in its list, browsing with and without Shift (read from the clicks
 // themselves), browse modes, the interval scroll bar, "All" as one series and its pixels
-// on the chart, the grid, the square chart, the one-stroke export of an average, and the
-// close when only the averages are left.
+// on the chart, the fixed axes the session window shares, the grid, the square chart,
+// the one-stroke export of an average, and the close when only the averages are left.
 #include "windows/charts/untForceCurves.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +28,7 @@
 #include "ui/chartrenderer.h"
 #include "ui/gridmodel.h"
 #include "ui/untFileDialog.h"
+#include "windows/charts/untSession.h"
 
 namespace pelm {
 namespace {
@@ -225,6 +226,37 @@ TEST_F(ForceCurvesWindow, TheChartIsSquareUntilSquareIsUnchecked) {
     EXPECT_FALSE(w.Square);
     EXPECT_EQ(w.Chart->size(), w.pnlChart->size());
     EXPECT_EQ(w.cbxSquare->geometry().bottom() + 1, w.Chart->height() - 8);
+}
+
+TEST_F(ForceCurvesWindow, CurveChartHasTheSessionWindowsFixedAxes) {
+    registry.trainings = {Rowed("Monday", 3)};
+    TfrmForceCurves& w = Open();
+    const ChartModel& model = w.ChartData();
+    EXPECT_FALSE(model.bottom.IsAutomatic());
+    EXPECT_DOUBLE_EQ(model.bottom.minimum, 0.0);
+    EXPECT_DOUBLE_EQ(model.bottom.maximum, 176.0);
+    EXPECT_DOUBLE_EQ(model.bottom.increment, 10.0);
+    EXPECT_EQ(model.bottom.title, "Strokelength (cm)");
+    EXPECT_FALSE(model.left.IsAutomatic());
+    EXPECT_DOUBLE_EQ(model.left.minimum, 0.0);
+    EXPECT_DOUBLE_EQ(model.left.maximum, 780.0);
+    EXPECT_DOUBLE_EQ(model.left.increment, 77.0);
+    EXPECT_EQ(model.left.title, "Force (N)");
+    EXPECT_FALSE(model.right.visible);
+    const TColor bottomLine = model.bottom.lineColor;
+    const TColor leftLine = model.left.lineColor;
+    EXPECT_EQ(bottomLine, clWindowText);
+    EXPECT_EQ(leftLine, clWindowText);
+
+    // A curve in one window reads the same in the other.
+    TfrmSession session(nullptr, registry);
+    session.LoadSettings("", TWindowSizeMode{});
+    session.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
+    session.FillTrainings(true);
+    const ChartModel& other = session.CurveChartData();
+    EXPECT_EQ(other.bottom, model.bottom);
+    EXPECT_EQ(other.left, model.left);
+    EXPECT_EQ(other.right, model.right);
 }
 
 TEST_F(ForceCurvesWindow, GridRowsFollowTheShownStrokeAtTheFixedLength) {
