@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,8 +12,11 @@
 #include <QToolButton>
 #include <algorithm>
 
+#include "core/untFiles.h"
+#include "core/untSave.h"
 #include "ui/chartrenderer.h"
 #include "ui/untColors.h"
+#include "ui/untFileDialog.h"
 #include "ui/untIcons.h"
 #include "windows/charts/chart_host.h"
 
@@ -72,6 +76,22 @@ ChartModel CurveWindow::CurveChartModel() const {
     model.left.lineColor = lines;
     model.right.visible = false;
     return model;
+}
+
+std::optional<std::string> CurveWindow::SaveStrokeExport(const TTraining& training) {
+    const TTraining record = BuildStrokeExport(training, Normalisation());
+    SaveDialogRequest request;
+    request.title = kStrokeExportTitle;
+    request.initialDir = Host()->LastDir();
+    // An average's file name is its given name, "Average[n]".
+    request.proposedName =
+        QFileInfo(QString::fromStdString(GetTrainingFileName(training))).completeBaseName().toStdString();
+    request.filter = kStrokeExportFilter;
+    request.defaultExtension = "vtr";
+    // The program's save dialog: it asks before replacing a file and refuses a missing folder.
+    const std::optional<SaveDialogChoice> choice = FileDialogSaveFn(this)(request);
+    if (!choice || !SaveTrainingAs(choice->fileName, record, kStrokeContentKind)) return std::nullopt;
+    return choice->fileName;
 }
 
 // ---- Building --------------------------------------------------------------------------

@@ -1,12 +1,14 @@
 #pragma once
 // What the force curves window and the session window share: browsing a training's
-// force curves (first, previous, a typed number, next, last, the scroll bar, playback)
-// and the normalisation panel above the list with its information line.
+// force curves (first, previous, a typed number, next, last, the scroll bar, playback),
+// the normalisation panel above the list with its information line, the force curve
+// chart's fixed axes and the one-stroke export's file dialog.
 //
 // The browsing state lives in the trainings; a step is announced to the main window,
 // which refreshes every window showing them, this one included.
 #include <QtGlobal>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,6 +84,11 @@ protected:
     // the left, no right axis, the axes in the window's font colour. Fixed limits keep
     // curves comparable from stroke to stroke and window to window.
     ChartModel CurveChartModel() const;
+
+    // Save As of a stroke: asks for a file and writes the training's shown stroke (or
+    // average) there as a one-stroke file; the file's name once written. The writer
+    // reports its own failures.
+    std::optional<std::string> SaveStrokeExport(const TTraining& training);
 
     // The panel's boxes in frame (pnlTraining3 or a frame on it), laid out on its resizes.
     void BuildPanel(QWidget* frame);

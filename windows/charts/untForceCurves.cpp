@@ -1,7 +1,6 @@
 #include "windows/charts/untForceCurves.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QIntValidator>
@@ -22,12 +21,10 @@
 #include "core/untCharts.h"
 #include "core/untFiles.h"
 #include "core/untHost.h"
-#include "core/untSave.h"
 #include "platform/inifile.h"
 #include "ui/chartrenderer.h"
 #include "ui/gridmodel.h"
 #include "ui/untColors.h"
-#include "ui/untFileDialog.h"
 #include "ui/untIcons.h"
 #include "windows/charts/chart_host.h"
 #include "windows/charts/session_logic.h"
@@ -554,19 +551,8 @@ void TfrmForceCurves::ExportStroke() {
         pelm::Host().showInfo(kStrokeExportNoCurve);
         return;
     }
-    const TTraining record = BuildStrokeExport(*t, Normalisation());
-    SaveDialogRequest request;
-    request.title = kStrokeExportTitle;
-    request.initialDir = Host()->LastDir();
-    // An average's file name is its given name, "Average[n]".
-    request.proposedName = QFileInfo(QString::fromStdString(GetTrainingFileName(*t))).completeBaseName().toStdString();
-    request.filter = kStrokeExportFilter;
-    request.defaultExtension = "vtr";
-    const std::optional<SaveDialogChoice> choice = FileDialogSaveFn(this)(request);
-    if (!choice) return;
-    const std::string name = choice->fileName;
-    // The writer reports its own failures; the folder of trainings stays as it was.
-    SaveTrainingAs(name, record, kStrokeContentKind);
+    // The folder of trainings stays as it was.
+    SaveStrokeExport(*t);
 }
 
 }  // namespace pelm

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -23,12 +22,10 @@
 
 #include "core/untCharts.h"
 #include "core/untFiles.h"
-#include "core/untSave.h"
 #include "core/untHost.h"
 #include "platform/inifile.h"
 #include "ui/chartrenderer.h"
 #include "ui/untColors.h"
-#include "ui/untFileDialog.h"
 #include "ui/untIcons.h"
 #include "ui/untMDIMain.h"
 #include "windows/charts/chart_host.h"
@@ -490,20 +487,9 @@ void TfrmSession::ExportStroke() {
         pelm::Host().showInfo(kStrokeExportNoCurve);
         return;
     }
-    const TTraining record = BuildStrokeExport(*t, Normalisation());
-    SaveDialogRequest request;
-    request.title = kStrokeExportTitle;
-    request.initialDir = Host()->LastDir();
-    request.proposedName = QFileInfo(QString::fromStdString(GetTrainingFileName(*t))).completeBaseName().toStdString();
-    request.filter = kStrokeExportFilter;
-    request.defaultExtension = "vtr";
-    // The program's save dialog: it asks before replacing a file and refuses a missing folder.
-    const std::optional<SaveDialogChoice> choice = FileDialogSaveFn(this)(request);
-    if (!choice) return;
-    const std::string name = choice->fileName;
-    // The writer reports its own failures.
-    if (SaveTrainingAs(name, record, kStrokeContentKind))
-        Host()->SetLastDir(std::filesystem::path(name).parent_path().string());
+    // The next file dialog opens in the export's folder.
+    if (const std::optional<std::string> name = SaveStrokeExport(*t))
+        Host()->SetLastDir(std::filesystem::path(*name).parent_path().string());
 }
 
 }  // namespace pelm

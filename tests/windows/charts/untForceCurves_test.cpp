@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <qcustomplot.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "core/untCharts.h"
@@ -319,6 +320,23 @@ TEST_F(ForceCurvesWindow, SaveAsExportsAnAverageUnderItsName) {
     // The averaged curve: both trainings' curve, peaking at 385 N at sample 35.
     EXPECT_NEAR(+back.Curves[1].Samples[35], 385, 15);
     EXPECT_LT(+back.Curves[1].Samples[75], 15);
+}
+
+TEST_F(ForceCurvesWindow, SaveAsLeavesTheFolderOfTrainingsAsItWas) {
+    test::TempFolder folder;
+    test::RecordingHost messages;
+    registry.trainings = {Rowed("Monday", 4)};
+    registry.lastDir = "/start";
+    TfrmForceCurves& w = Open();
+    AnsweringDialogs dialogs;
+    SetFileDialogs(&dialogs);
+    dialogs.answer = QString::fromStdString(folder.file("stroke"));
+    w.ExportStroke();
+    SetFileDialogs(nullptr);
+    ASSERT_EQ(dialogs.dirs.size(), 1);
+    EXPECT_TRUE(dialogs.dirs[0].startsWith(QStringLiteral("/start"))) << dialogs.dirs[0].toStdString();
+    EXPECT_TRUE(std::filesystem::exists(folder.file("stroke.vtr")));
+    EXPECT_EQ(registry.lastDir, "/start");
 }
 
 TEST_F(ForceCurvesWindow, ClosesWhenOnlyTheFourAveragesAreLeft) {
