@@ -85,24 +85,43 @@ double BareRepaintSeconds(QSize size) {
     return times[kTimed / 2];
 }
 
-void RowStrokeRefresh(benchmark::State& state) {
-    App();
-    BuildStrokeParameters();
-    BuildTrainingParameters();
-    StandaloneTrainingHost host;
-    auto training = std::make_unique<TfrmTraining>(nullptr, &host);
-    TTraining& record = training->TrainingRecord();
-    InitTraining(record);
-    record.DocumentKey = 1;
-    record.Ini.LimitKind = 0;
-    record.Ini.LimitStrokes = 0;  // no target: the session never ends here
-    SetStrokeCount(record, kSessionStrokes);
-    for (int n = 1; n <= kSessionStrokes; ++n) record.Strokes[static_cast<std::size_t>(n)] = Stroke(n);
-    training->UpdateTraining();
+// A session's training window over kSessionStrokes strokes, with no target (the session
+// never ends here), and its row window with no plug-in; the row window goes first.
+struct RowSession {
+    RowSession() {
+        App();
+        BuildStrokeParameters();
+        BuildTrainingParameters();
+        training = std::make_unique<TfrmTraining>(nullptr, &host);
+        TTraining& record = training->TrainingRecord();
+        InitTraining(record);
+        record.DocumentKey = 1;
+        record.Ini.LimitKind = 0;
+        record.Ini.LimitStrokes = 0;
+        SetStrokeCount(record, kSessionStrokes);
+        for (int n = 1; n <= kSessionStrokes; ++n) record.Strokes[static_cast<std::size_t>(n)] = Stroke(n);
+        training->UpdateTraining();
+        RowWindowSeams seams;
+        seams.PluginPath = "/nonexistent/plugin.so";
+        row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
+    }
 
-    RowWindowSeams seams;
-    seams.PluginPath = "/nonexistent/plugin.so";
-    auto row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
+    StandaloneTrainingHost host;
+    std::unique_ptr<TfrmTraining> training;
+    std::unique_ptr<TfrmRow> row;
+};
+
+// The plain repaint's milliseconds and the mean iteration's ratio to it.
+void ReportAgainstPlain(benchmark::State& state, double routine, double plain) {
+    const double mean = routine / static_cast<double>(state.iterations());
+    state.counters["plain_ms"] = benchmark::Counter(1e3 * plain);
+    state.counters["ratio"] = benchmark::Counter(plain > 0.0 ? mean / plain : 0.0);
+}
+
+void RowStrokeRefresh(benchmark::State& state) {
+    RowSession session;
+    TTraining& record = session.training->TrainingRecord();
+    TfrmRow* row = session.row.get();
     row->LayoutState().LeftChart = false;
     row->LayoutState().RightChart = false;
     row->ApplyLayout(nullptr);
@@ -122,30 +141,12 @@ void RowStrokeRefresh(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
     benchmark::DoNotOptimize(record.Strokes[0].Power);
-    const double mean = routine / static_cast<double>(state.iterations());
-    state.counters["plain_ms"] = benchmark::Counter(1e3 * plain);
-    state.counters["ratio"] = benchmark::Counter(plain > 0.0 ? mean / plain : 0.0);
-    row.reset();
-    training.reset();
+    ReportAgainstPlain(state, routine, plain);
 }
 void RowStrokeAllCharts(benchmark::State& state) {
-    App();
-    BuildStrokeParameters();
-    BuildTrainingParameters();
-    StandaloneTrainingHost host;
-    auto training = std::make_unique<TfrmTraining>(nullptr, &host);
-    TTraining& record = training->TrainingRecord();
-    InitTraining(record);
-    record.DocumentKey = 1;
-    record.Ini.LimitKind = 0;
-    record.Ini.LimitStrokes = 0;
-    SetStrokeCount(record, kSessionStrokes);
-    for (int n = 1; n <= kSessionStrokes; ++n) record.Strokes[static_cast<std::size_t>(n)] = Stroke(n);
-    training->UpdateTraining();
-
-    RowWindowSeams seams;
-    seams.PluginPath = "/nonexistent/plugin.so";
-    auto row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
+    RowSession session;
+    TTraining& record = session.training->TrainingRecord();
+    TfrmRow* row = session.row.get();
     row->resize(1024, 700);
     RowLayout& layout = row->LayoutState();
     layout.LeftChart = layout.RightChart = layout.RightValues = layout.BottomValues = true;
@@ -185,9 +186,7 @@ void RowStrokeAllCharts(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
     benchmark::DoNotOptimize(record.Strokes[0].Power);
-    const double mean = routine / static_cast<double>(state.iterations());
-    state.counters["plain_ms"] = benchmark::Counter(1e3 * plain);
-    state.counters["ratio"] = benchmark::Counter(plain > 0.0 ? mean / plain : 0.0);
+    ReportAgainstPlain(state, routine, plain);
     const double n = static_cast<double>(state.iterations());
     state.counters["drive_ms"] = benchmark::Counter(1e3 * parts[0] / n);
     state.counters["stroke_ms"] = benchmark::Counter(1e3 * parts[1] / n);
@@ -195,8 +194,6 @@ void RowStrokeAllCharts(benchmark::State& state) {
     state.counters["repaint_ms"] = benchmark::Counter(1e3 * parts[3] / n);
     state.counters["right_points"] =
         benchmark::Counter(row->RightRenderer() ? static_cast<double>(row->RightRenderer()->model().series.at(0).points.size()) : 0);
-    row.reset();
-    training.reset();
 }
 BENCHMARK(RowStrokeAllCharts)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300)->Repetitions(3)->ReportAggregatesOnly();
 
