@@ -1,7 +1,7 @@
 #pragma once
-// What the chart windows' benchmarks share: the offscreen application, the clock, a bare
-// plot drawn into an image as the plain operation, and the window's time reported
-// against it.
+// What the window benchmarks share: the offscreen application, the clock, and for the
+// chart windows a bare plot drawn into an image as the plain operation, with the window's
+// time reported against it.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -13,7 +13,8 @@
 namespace pelm::bench {
 
 // The one application of a benchmark program, on the offscreen platform unless one is
-// chosen. Never destroyed: its input devices would go after the platform at exit.
+// chosen. Never destroyed: its input devices and the windows' statics would otherwise go
+// after the platform at exit.
 inline QApplication& OffscreenApp(const char* name) {
     static int argc = 1;
     static std::string program = name;

@@ -23,6 +23,7 @@
 #include "core/untCompute.h"
 #include "core/untTypes.h"
 #include "ui/chartrenderer.h"
+#include "window_fixture.h"
 #include "windows/row/untRow.h"
 #include "windows/training/training_host.h"
 #include "windows/training/untTraining.h"
@@ -33,15 +34,7 @@ using namespace pelm;
 
 constexpr int kSessionStrokes = 5000;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: the value display's and row window's statics outlive main.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return pelm::bench::OffscreenApp("bench"); }
 
 TVtgStrokeData Stroke(int n) {
     TVtgStrokeData s{};
