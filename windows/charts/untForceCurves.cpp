@@ -722,6 +722,10 @@ void TfrmForceCurves::UpdateAppearance(const QFont& font, TColor fontColor, TCol
     repaint();
 }
 
+void TfrmForceCurves::ParameterNamesChanged() {
+    BuildGrid();
+}
+
 std::vector<std::string> TfrmForceCurves::OwnKeys() const {
     std::vector<std::string> keys = TfrmChart::OwnKeys();
     for (const char* key : {"FixedForce", "Force", "FixedLength", "Length", "Square"}) keys.emplace_back(key);

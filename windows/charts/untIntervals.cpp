@@ -386,6 +386,10 @@ void TfrmIntervals::UpdateAppearance(const QFont& font, TColor fontColor, TColor
     repaint();
 }
 
+void TfrmIntervals::ParameterNamesChanged() {
+    SetupGrid();
+}
+
 void TfrmIntervals::clbTrainingsClick() {
     TfrmChart::clbTrainingsClick();
     UpdateChart();

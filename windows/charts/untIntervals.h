@@ -21,7 +21,7 @@ namespace pelm {
 
 class IntervalBarsView;
 
-class TfrmIntervals : public TfrmChart {
+class TfrmIntervals : public TfrmChart, public IParameterNames {
     Q_OBJECT
 public:
     // Keys of the window's own settings with their defaults. A rotation and elevation of
@@ -47,6 +47,8 @@ public:
     void GetTrainingCaption(int index, std::string& caption) override;
     void UpdateInfo() override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
+    // The grid headings anew.
+    void ParameterNamesChanged() override;
     void LoadSettings(const std::string& iniFile, TWindowSizeMode placement) override;
     void SaveSettings(const std::string& iniFile) override;
     std::vector<std::string> OwnKeys() const override;

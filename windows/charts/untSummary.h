@@ -14,7 +14,7 @@ class QLabel;
 
 namespace pelm {
 
-class TfrmSummary : public TfrmChart {
+class TfrmSummary : public TfrmChart, public IParameterNames {
     Q_OBJECT
 public:
     // Keys of the window's own settings with their defaults.
@@ -31,6 +31,8 @@ public:
     void GetTrainingCaption(int index, std::string& caption) override;
     void UpdateInfo() override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
+    // The axis lists, the grid headings and the axis titles anew.
+    void ParameterNamesChanged() override;
     void LoadSettings(const std::string& iniFile, TWindowSizeMode placement) override;
     void SaveSettings(const std::string& iniFile) override;
     std::vector<std::string> OwnKeys() const override;
