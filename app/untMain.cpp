@@ -419,6 +419,11 @@ void TfrmMain::TrainingsChanged(TMDIChild* /*sender*/) {
     UpdateWindowSwitcher();
 }
 
+void TfrmMain::ParameterNamesChanged() {
+    for (int i = MDIChildCount() - 1; i >= 0; --i)
+        if (auto* window = dynamic_cast<IParameterNames*>(MDIChildren(i))) window->ParameterNamesChanged();
+}
+
 void TfrmMain::TrainingListChanged(bool selectFirst) {
     if (auto* row = As<IRowWindow>(RowWindow)) row->TrainingsChanged();
     for (QPointer<QWidget>* window : {&ForceCurvesWindow, &SessionWindow, &IntervalsWindow, &StrokeDataWindow,

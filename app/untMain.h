@@ -87,6 +87,9 @@ public:
     // A training window closes (the closing window calls this after setting Closing).
     void CloseTraining(int id) override;
     void TrainingsChanged(TMDIChild* sender) override;
+    // The parameter catalogues' short names changed (the row window's language): every
+    // open window that shows them shows the new ones.
+    void ParameterNamesChanged();
 
     // ---- What the analysis windows ask (IChartHost) ----
     // Marks the training modified; its window shows it again.

@@ -39,6 +39,7 @@ RowWindowSeams TfrmMain::RowSeams() {
     seams.Ports = rowPorts_;
     seams.Options = ReadRowOptions(GetIniFileName(0), Settings.AutoSave);
     seams.TrainingListChanged = [this](bool selectFirst) { TrainingListChanged(selectFirst); };
+    seams.ParameterNamesChanged = [this] { ParameterNamesChanged(); };
     seams.AddRowingSession = [this] { ++Statistics.RowingSessions; };
     seams.AddRowingTime = [this](double days) { Statistics.RowingTime += days; };
     seams.SessionClosed = [this](int id) {

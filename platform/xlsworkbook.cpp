@@ -30,7 +30,7 @@ enum : std::uint16_t {
 };
 
 constexpr std::uint16_t kStyleXfCount = 16;
-constexpr std::uint16_t kCellXf = kStyleXfCount;  // the one cell format, right after the styles
+constexpr std::uint16_t kFirstCellXf = kStyleXfCount;  // the cell formats follow the styles
 constexpr int kRowsPerBlock = 32;                 // rows of one ROW block, indexed by a DBCELL
 constexpr std::size_t kRowRecordSize = 20;        // header and body
 
@@ -143,18 +143,26 @@ void Xf(Bytes& b, unsigned font, bool style) {
 
 XlsWorkbook::XlsWorkbook(std::string sheetName) : sheetName_(std::move(sheetName)) {}
 
-bool XlsWorkbook::setText(int column, int row, std::string_view utf8) {
-    if (column < 0 || column >= MaxColumns || row < 0 || row >= MaxRows) return false;
+namespace {
+bool Inside(int column, int row, int format) {
+    return column >= 0 && column < XlsWorkbook::MaxColumns && row >= 0 && row < XlsWorkbook::MaxRows &&
+           format >= 0 && format < XlsWorkbook::CellFormatCount;
+}
+}  // namespace
+
+bool XlsWorkbook::setText(int column, int row, std::string_view utf8, int format) {
+    // The last index is the number mark; a sheet never holds that many texts anyway.
+    if (!Inside(column, row, format) || texts_.size() >= kNumber) return false;
     const auto key = static_cast<std::uint32_t>(row) << 8 | static_cast<std::uint32_t>(column);
     texts_.push_back(UnicodeString16(utf8, MaxTextLength));
-    cells_.push_back(Cell{key, static_cast<std::uint32_t>(texts_.size() - 1), 0.0});
+    cells_.push_back(Cell{key, static_cast<std::uint32_t>(texts_.size() - 1), static_cast<std::uint32_t>(format), 0.0});
     return true;
 }
 
-bool XlsWorkbook::setNumber(int column, int row, double value) {
-    if (column < 0 || column >= MaxColumns || row < 0 || row >= MaxRows) return false;
+bool XlsWorkbook::setNumber(int column, int row, double value, int format) {
+    if (!Inside(column, row, format)) return false;
     const auto key = static_cast<std::uint32_t>(row) << 8 | static_cast<std::uint32_t>(column);
-    cells_.push_back(Cell{key, kNumber, value});
+    cells_.push_back(Cell{key, kNumber, static_cast<std::uint32_t>(format), value});
     return true;
 }
 
@@ -206,7 +214,7 @@ void XlsWorkbook::appendGlobals(Bytes& b) const {
     static constexpr unsigned kStyleFonts[kStyleXfCount] = {0, 1, 1, 2, 2, 0, 0, 0,
                                                             0, 0, 0, 0, 0, 0, 0, 0};
     for (unsigned font : kStyleFonts) Xf(b, font, true);
-    Xf(b, 0, false);
+    for (int format = 0; format < CellFormatCount; ++format) Xf(b, 0, false);
     Header(b, kStyle, 4);  // built-in style "Normal" on format 0
     Put16(b, 0x8000);
     Put8(b, 0);
@@ -256,14 +264,15 @@ void SheetSettings(Bytes& b) {
 }
 
 // One LABEL or NUMBER record, stored at once: a long export has a million of them.
-void CellRecord(Bytes& b, std::uint32_t key, bool isText, double number, std::string_view text) {
+void CellRecord(Bytes& b, std::uint32_t key, unsigned format, bool isText, double number,
+                std::string_view text) {
     const std::size_t body = 6 + (isText ? text.size() : 8);
     std::uint8_t* p = b.extend(4 + body);
     Store16(p, isText ? kLabel : kNumber);
     Store16(p + 2, static_cast<unsigned>(body));
     Store16(p + 4, key >> 8);
     Store16(p + 6, key & 0xFF);
-    Store16(p + 8, kCellXf);
+    Store16(p + 8, kFirstCellXf + format);
     if (isText) {
         if (!text.empty()) std::memcpy(p + 10, text.data(), text.size());
     } else {
@@ -335,7 +344,8 @@ void XlsWorkbook::appendSheet(Bytes& b, std::size_t sheetOffset, const std::vect
         for (std::size_t i = begin; i < end; ++i) {
             if (i == begin || cells[i].key >> 8 != cells[i - 1].key >> 8) rowStarts.push_back(b.size());
             const bool isText = cells[i].text != kNumber;
-            CellRecord(b, cells[i].key, isText, cells[i].number, isText ? std::string_view(texts_[cells[i].text]) : std::string_view());
+            CellRecord(b, cells[i].key, cells[i].format, isText, cells[i].number,
+                       isText ? std::string_view(texts_[cells[i].text]) : std::string_view());
         }
         Patch32(b, dbCellsAt + 4 * block, position());
         Header(b, kDbCell, 4 + 2 * rowStarts.size());

@@ -21,13 +21,17 @@ public:
     static constexpr int MaxRows = 65536;
     static constexpr int MaxColumns = 256;
     static constexpr std::size_t MaxTextLength = 255;
+    // Cell formats a cell may name by index, from 0. Both are General in the default
+    // font; files written for older spreadsheet tools mark their cells with format 1.
+    static constexpr int CellFormatCount = 2;
 
     explicit XlsWorkbook(std::string sheetName = "Sheet1");
 
-    // Cells at (column, row), both from 0; text comes as UTF-8. A second value for the
-    // same cell replaces the first. False, and nothing stored, outside the limits.
-    bool setText(int column, int row, std::string_view utf8);
-    bool setNumber(int column, int row, double value);
+    // Cells at (column, row), both from 0, in cell format `format`; text comes as UTF-8.
+    // A second value for the same cell replaces the first. False, and nothing stored,
+    // outside the limits or for a format that does not exist.
+    bool setText(int column, int row, std::string_view utf8, int format = 0);
+    bool setNumber(int column, int row, double value, int format = 0);
     // Room for this many cells in all, so a long export fills them without moving them.
     void reserve(std::size_t cells) { cells_.reserve(cells); }
 
@@ -43,11 +47,12 @@ public:
 private:
     // Small, since a long export holds a million of them: texts live in texts_.
     struct Cell {
-        std::uint32_t key;   // row << 8 | column: sorts row by row
-        std::uint32_t text;  // index into texts_, or kNumber
+        std::uint32_t key;          // row << 8 | column: sorts row by row
+        std::uint32_t text : 24;    // index into texts_, or kNumber
+        std::uint32_t format : 8;   // the cell format, below CellFormatCount
         double number;
     };
-    static constexpr std::uint32_t kNumber = 0xFFFFFFFF;
+    static constexpr std::uint32_t kNumber = 0xFFFFFF;
 
     ByteBuffer workbookStream() const;
     void appendGlobals(ByteBuffer& out) const;

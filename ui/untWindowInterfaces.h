@@ -62,6 +62,15 @@ public:
     virtual void SetPlayInterval(int milliseconds) = 0;
 };
 
+// A window that shows the short names of the stroke or training parameters in lists,
+// grid headings, menus or value cells. A language choice renames them in the catalogues;
+// the window then shows the new names at once instead of at its next rebuild.
+class IParameterNames {
+public:
+    virtual ~IParameterNames() = default;
+    virtual void ParameterNamesChanged() = 0;
+};
+
 // The force-curve and session windows: Save As exports the stroke they show.
 class IStrokeExport {
 public:

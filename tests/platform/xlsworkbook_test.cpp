@@ -80,15 +80,19 @@ TEST(XlsWorkbookTest, CompoundFileHasTheVersion3LayoutAndAPaddedStream) {
 
 TEST(XlsWorkbookTest, CellsOutsideTheFormatsLimitsAreRefused) {
     struct Case {
-        int column, row;
+        int column, row, format;
         bool stored;
     };
-    const Case cases[] = {{0, 0, true},       {255, 65535, true}, {256, 0, false},
-                          {0, 65536, false},  {-1, 0, false},     {0, -1, false}};
+    const Case cases[] = {{0, 0, 0, true},      {255, 65535, 0, true}, {256, 0, 0, false},
+                          {0, 65536, 0, false}, {-1, 0, 0, false},     {0, -1, 0, false},
+                          {0, 0, 1, true},      {0, 0, 2, false},      {0, 0, -1, false}};
     for (const Case& c : cases) {
         XlsWorkbook book;
-        EXPECT_EQ(book.setNumber(c.column, c.row, 1), c.stored) << c.column << "," << c.row;
-        EXPECT_EQ(book.setText(c.column, c.row, "t"), c.stored) << c.column << "," << c.row;
+        EXPECT_EQ(book.setNumber(c.column, c.row, 1, c.format), c.stored) << c.column << "," << c.row << "," << c.format;
+        EXPECT_EQ(book.setText(c.column, c.row, "t", c.format), c.stored) << c.column << "," << c.row << "," << c.format;
+        if (!c.stored) {
+            EXPECT_EQ(book.bytes(), XlsWorkbook().bytes()) << "nothing stored";
+        }
     }
 }
 
@@ -159,6 +163,25 @@ TEST(XlsWorkbookTest, XlrdReadsEveryCellBack) {
     ASSERT_TRUE(big.save(folder.file("big.xls")));
     ASSERT_GT(PlanCompoundFile(std::filesystem::file_size(folder.file("big.xls"))).difatSectors, 0u);
     EXPECT_EQ(test::XlrdCheck(*python, folder.file("big.xls"), bigCells, folder), "OK");
+}
+
+// A cell keeps the cell format it was given; a second value for the cell brings its own.
+TEST(XlsWorkbookTest, XlrdFindsEachCellInItsCellFormat) {
+    const auto python = test::PythonWithXlrd();
+    if (!python) GTEST_SKIP() << "python3-xlrd is not installed";
+    test::TempFolder folder;
+    for (int format = 0; format < XlsWorkbook::CellFormatCount; ++format) {
+        XlsWorkbook book;
+        book.setText(0, 0, "Puls", format);
+        book.setNumber(1, 0, 2.5, 1 - format);
+        book.setNumber(1, 0, 3.5, format);
+        book.setText(0, 40, "later block", format);
+        const std::string path = folder.file("f" + std::to_string(format) + ".xls");
+        ASSERT_TRUE(book.save(path));
+        const std::vector<XlsCell> cells = {TextCell(0, 0, "Puls"), NumberCell(0, 1, 3.5), TextCell(40, 0, "later block")};
+        EXPECT_EQ(test::XlrdCheck(*python, path, cells, folder, format), "OK") << format;
+        EXPECT_NE(test::XlrdCheck(*python, path, cells, folder, 1 - format), "OK") << format;
+    }
 }
 
 TEST(XlsWorkbookTest, LibreOfficeConvertsWhatWeWrite) {

@@ -35,9 +35,11 @@ inline std::optional<std::string> PythonWithXlrd() {
     return std::nullopt;
 }
 
-// "OK" when xlrd finds exactly these cells in the one sheet of workbook, else what differs.
+// "OK" when xlrd finds exactly these cells in the one sheet of workbook, each in cell
+// format cellFormat (counted from 0 among the formats that are not styles), else what differs.
 inline std::string XlrdCheck(const std::string& python, const std::string& workbook,
-                             const std::vector<XlsCell>& cells, const TempFolder& scratch) {
+                             const std::vector<XlsCell>& cells, const TempFolder& scratch,
+                             int cellFormat = 0) {
     const std::string listPath = scratch.file("expected-cells.txt");
     std::string list;
     char number[64];
@@ -54,7 +56,7 @@ inline std::string XlrdCheck(const std::string& python, const std::string& workb
     PutText(listPath, list);
     int status = 0;
     std::string out = CommandOutput(python + " " PELM_SOURCE_DIR "/tests/tools/xls_check.py '" + workbook +
-                                        "' '" + listPath + "' 2>&1",
+                                        "' '" + listPath + "' " + std::to_string(cellFormat) + " 2>&1",
                                     status);
     while (!out.empty() && out.back() == '\n') out.pop_back();
     return out;

@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """Opens a workbook with xlrd and compares its cells with an expected list.
 
-Usage: xls_check.py WORKBOOK EXPECTED
+Usage: xls_check.py WORKBOOK EXPECTED [CELLFORMAT]
 EXPECTED holds one cell a line: row TAB column TAB N|T TAB value (numbers in any form
 float() reads, texts as UTF-8). The workbook must have exactly one sheet, exactly these
 non-empty cells, numbers equal to the last bit and texts equal character for character.
+Every non-empty cell must carry cell format CELLFORMAT (0 when not given): the formats
+counted from 0 among the formats that are not styles, with the number format General.
 Prints "OK" or one line per difference; exit status 0 only for "OK".
 """
 import sys
@@ -13,8 +15,18 @@ import xlrd
 
 
 def main():
-    book = xlrd.open_workbook(sys.argv[1])
+    book = xlrd.open_workbook(sys.argv[1], formatting_info=True)
+    cell_format = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+    cell_xfs = [i for i, xf in enumerate(book.xf_list) if not xf.is_style]
     problems = []
+    if cell_format >= len(cell_xfs):
+        problems.append("cell format %d: the workbook has %d" % (cell_format, len(cell_xfs)))
+        want_xf = -1
+    else:
+        want_xf = cell_xfs[cell_format]
+        number_format = book.format_map[book.xf_list[want_xf].format_key].format_str
+        if number_format != "General":
+            problems.append("cell format %d: number format %r" % (cell_format, number_format))
     if book.nsheets != 1:
         problems.append("sheets: %d" % book.nsheets)
     sheet = book.sheet_by_index(0)
@@ -33,6 +45,8 @@ def main():
             if cell.ctype == xlrd.XL_CELL_EMPTY:
                 continue
             seen += 1
+            if sheet.cell_xf_index(r, c) != want_xf:
+                problems.append("(%d,%d): format %d, want %d" % (r, c, sheet.cell_xf_index(r, c), want_xf))
             want = expected.get((r, c))
             if want is None:
                 problems.append("unexpected cell (%d,%d): %r" % (r, c, cell.value))

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -63,6 +64,11 @@ private:
 };
 
 }  // namespace
+
+void RenameParamItems(QComboBox* combo, std::string (*name)(int param)) {
+    for (int i = 0; i < combo->count(); ++i)
+        combo->setItemText(i, QString::fromStdString(name(combo->itemData(i).toInt())));
+}
 
 // ---- Captions -------------------------------------------------------------------------
 

@@ -20,6 +20,7 @@
 #include "ui/untWindowInterfaces.h"
 
 class QAction;
+class QComboBox;
 class QCustomPlot;
 class QLabel;
 class QListWidget;
@@ -36,6 +37,9 @@ class QtChartRenderer;
 class StringGridModel;
 class TMDIMain;
 class TfrmChart;
+
+// Each item of a parameter list takes name(its parameter), which is the item's data.
+void RenameParamItems(QComboBox* combo, std::string (*name)(int param));
 
 // The trainings list's items: check box, caption at x 18, colour box and pen sample.
 class ChartTrainingDelegate : public QStyledItemDelegate {

@@ -503,6 +503,10 @@ void TfrmForceCurves::UpdateAppearance(const QFont& font, TColor fontColor, TCol
     repaint();
 }
 
+void TfrmForceCurves::ParameterNamesChanged() {
+    BuildGrid();
+}
+
 std::vector<std::string> TfrmForceCurves::OwnKeys() const {
     std::vector<std::string> keys = CurveWindow::OwnKeys();
     keys.emplace_back("Square");

@@ -24,7 +24,7 @@ class QToolButton;
 
 namespace pelm {
 
-class TfrmForceCurves : public CurveWindow, public IStrokeExport {
+class TfrmForceCurves : public CurveWindow, public IStrokeExport, public IParameterNames {
     Q_OBJECT
 public:
     // host: the main window's registry (with the four averages after the trainings) and
@@ -38,6 +38,8 @@ public:
     // The trainings, then the four averages.
     void FillTrainings(bool selectFirst) override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
+    // The grid headings anew.
+    void ParameterNamesChanged() override;
     void LoadSettings(const std::string& iniFile, TWindowSizeMode placement) override;
     void SaveSettings(const std::string& iniFile) override;
     std::vector<std::string> OwnKeys() const override;

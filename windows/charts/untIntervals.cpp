@@ -326,6 +326,10 @@ void TfrmIntervals::UpdateAppearance(const QFont& font, TColor fontColor, TColor
     repaint();
 }
 
+void TfrmIntervals::ParameterNamesChanged() {
+    SetupGrid();
+}
+
 // ---- Settings -----------------------------------------------------------------------------
 
 std::vector<std::string> TfrmIntervals::OwnKeys() const {

@@ -21,7 +21,7 @@ namespace pelm {
 
 class IntervalBarsView;
 
-class TfrmIntervals : public ComparisonWindow {
+class TfrmIntervals : public ComparisonWindow, public IParameterNames {
     Q_OBJECT
 public:
     // Keys of the window's own settings with their defaults. A rotation and elevation of
@@ -45,6 +45,8 @@ public:
 
     void UpdateInfo() override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
+    // The grid headings anew.
+    void ParameterNamesChanged() override;
     void LoadSettings(const std::string& iniFile, TWindowSizeMode placement) override;
     void SaveSettings(const std::string& iniFile) override;
     std::vector<std::string> OwnKeys() const override;

@@ -437,6 +437,10 @@ void TfrmRace::UpdateAppearance(const QFont& font, TColor fontColor, TColor form
     RepaintRace();
 }
 
+void TfrmRace::ParameterNamesChanged() {
+    SetupDataColumns();
+}
+
 void TfrmRace::clbTrainingsClick() {
     TfrmChart::clbTrainingsClick();
     RepaintRace();

@@ -42,7 +42,7 @@ private:
     RaceTextCache texts_;
 };
 
-class TfrmRace : public TfrmChart, private RaceSessions {
+class TfrmRace : public TfrmChart, public IParameterNames, private RaceSessions {
     Q_OBJECT
 public:
     // host: the main window's registry and options; clock: the race's time (nullptr: the
@@ -57,6 +57,8 @@ public:
     // The information label takes the clock's text.
     void UpdateInfo() override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
+    // The grid headings anew.
+    void ParameterNamesChanged() override;
     void LoadSettings(const std::string& iniFile, TWindowSizeMode placement) override;
     void SaveSettings(const std::string& iniFile) override;
     std::vector<std::string> OwnKeys() const override;

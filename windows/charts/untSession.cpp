@@ -422,6 +422,15 @@ void TfrmSession::UpdateAppearance(const QFont& font, TColor fontColor, TColor f
     repaint();
 }
 
+void TfrmSession::ParameterNamesChanged() {
+    SessionValues->RenameItems([](std::int32_t id) { return GetTrainingParamName(id); });
+    StrokeValues->RenameItems([](std::int32_t id) { return GetStrokeParamName(id); });
+    for (QMenu* menu : {XAxis1, YAxis1, ZAxis1})
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator() && a->data().toInt() >= 0)
+                a->setText(QString::fromStdString(GetStrokeParamName(a->data().toInt())));
+}
+
 std::vector<std::string> TfrmSession::OwnKeys() const {
     std::vector<std::string> keys = CurveWindow::OwnKeys();
     for (const char* key : {"DataX", "DataY", "DataZ", "AverageY", "AverageZ", "MarksY", "MarksZ"})

@@ -28,7 +28,7 @@ namespace pelm {
 class TValueArea;
 class TValueData;
 
-class TfrmSession : public CurveWindow, public IStrokeExport {
+class TfrmSession : public CurveWindow, public IStrokeExport, public IParameterNames {
     Q_OBJECT
 public:
     static constexpr const char* kStrokeItems = "0.0 0.1 0.2 1.5 1.3 1.6 2.7 2.9 2.21 3.12 3.20 3.16";
@@ -41,6 +41,8 @@ public:
     // ---- Operations of the chart window ----
     void FillTrainings(bool selectFirst) override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
+    // The value cells and the axis menus anew.
+    void ParameterNamesChanged() override;
     void LoadSettings(const std::string& iniFile, TWindowSizeMode placement) override;
     void SaveSettings(const std::string& iniFile) override;
     std::vector<std::string> OwnKeys() const override;

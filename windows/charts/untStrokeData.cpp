@@ -336,6 +336,11 @@ void TfrmStrokeData::UpdateAppearance(const QFont& font, TColor fontColor, TColo
     repaint();
 }
 
+void TfrmStrokeData::ParameterNamesChanged() {
+    for (QComboBox* combo : {cmbX, cmbY, cmbZ}) RenameParamItems(combo, GetStrokeParamName);
+    SetupDataColumns();
+}
+
 void TfrmStrokeData::clbTrainingsClick() {
     TfrmChart::clbTrainingsClick();
     UpdateChart();

@@ -17,7 +17,7 @@ class QLabel;
 
 namespace pelm {
 
-class TfrmStrokeData : public TfrmChart {
+class TfrmStrokeData : public TfrmChart, public IParameterNames {
     Q_OBJECT
 public:
     // The settings of the "StrokeData" section this window writes, in this order, with
@@ -50,6 +50,8 @@ public:
     void GetTrainingCaption(int index, std::string& caption) override;
     void UpdateInfo() override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
+    // The axis lists and the grid headings anew.
+    void ParameterNamesChanged() override;
     void LoadSettings(const std::string& iniFile, TWindowSizeMode placement) override;
     void SaveSettings(const std::string& iniFile) override;
     std::vector<std::string> OwnKeys() const override;

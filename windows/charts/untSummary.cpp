@@ -169,6 +169,12 @@ void TfrmSummary::UpdateAppearance(const QFont& font, TColor fontColor, TColor f
     repaint();
 }
 
+void TfrmSummary::ParameterNamesChanged() {
+    for (QComboBox* combo : {cmbY, cmbZ}) RenameParamItems(combo, GetTrainingParamName);
+    SetupGrid();
+    UpdateChart();  // the axis titles are the lists' texts
+}
+
 void TfrmSummary::FormActivate() {
     TfrmChart::FormActivate();
     UpdateChart();

@@ -14,7 +14,7 @@ class QLabel;
 
 namespace pelm {
 
-class TfrmSummary : public ComparisonWindow {
+class TfrmSummary : public ComparisonWindow, public IParameterNames {
     Q_OBJECT
 public:
     // Keys of the window's own settings with their defaults.
@@ -29,6 +29,8 @@ public:
 
     void UpdateInfo() override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
+    // The axis lists, the grid headings and the axis titles anew.
+    void ParameterNamesChanged() override;
     void LoadSettings(const std::string& iniFile, TWindowSizeMode placement) override;
     void SaveSettings(const std::string& iniFile) override;
     std::vector<std::string> OwnKeys() const override;

@@ -375,15 +375,11 @@ void TfrmRow::SetLanguage(int index) {
     flow_->Language = language;
     ApplyCatalogueLanguage(language);
     // The value display took its captions from the catalogue.
-    for (const TValueItem& item : std::vector<TValueItem>(values_.Items())) {
-        if (item.ID < 0 || item.ID >= StrokeParameterCount) continue;
-        TValueItem renamed = item;
-        renamed.Name = StrokeParameters[static_cast<std::size_t>(item.ID)].ShortName;
-        values_.SetItem(item.ID, renamed);
-    }
+    values_.RenameItems([](std::int32_t id) { return GetStrokeParamName(id); });
     UpdateButtonCaption();
     tshText->ApplyLanguage(language);
-    values_.UpdateAreas();
+    // The other open windows show the catalogue's names too.
+    if (seams_.ParameterNamesChanged) seams_.ParameterNamesChanged();
 }
 
 void TfrmRow::SessionChanged() {

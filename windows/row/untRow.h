@@ -105,6 +105,9 @@ struct RowWindowSeams {
     // The main window lists its trainings to the analysis windows again
     // (TrainingListChanged), so that they follow the record while it is rowed.
     std::function<void(bool selectFirst)> TrainingListChanged;
+    // A language choice renamed the parameters in the catalogues: the main window has
+    // its other windows show the new names.
+    std::function<void()> ParameterNamesChanged;
     std::function<void()> AddRowingSession;       // RowingSessions + 1
     std::function<void(double days)> AddRowingTime;
     RowOptions Options;

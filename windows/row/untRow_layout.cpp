@@ -180,7 +180,6 @@ void TfrmRow::BuildPopups() {
             layout_.RightIndex = tag;
             UpdateRightChart();
         });
-        if (tag == -3) a->setStatusTip(QStringLiteral("The camera view is not shown in the row window yet"));
     }
     const std::vector<int> params = VisibleStrokeParams();
     const auto axisMenu = [this, &params](const char* caption, int RowLayout::*field, bool withEmpty) {

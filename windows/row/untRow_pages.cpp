@@ -14,7 +14,6 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "core/qdUtils.h"
 #include "core/untCharts.h"
@@ -246,21 +245,21 @@ void TfrmRow::RowCurveReceived() {
 // ---- Save... ---------------------------------------------------------------------------
 
 bool TfrmRow::SaveDataGrid(const std::string& fileName) {
+    // Every cell in cell format 1, as the grid's workbooks have always been written.
+    constexpr int kFormat = 1;
     XlsWorkbook book;
     const auto& rows = rawGrid_->Rows();
     book.reserve((rows.size() + 1) * RowRawGrid::ColumnCount);
-    for (int c = 0; c < RowRawGrid::ColumnCount; ++c) book.setText(c, 0, RowRawGrid::Headings[c]);
+    for (int c = 0; c < RowRawGrid::ColumnCount; ++c) book.setText(c, 0, RowRawGrid::Headings[c], kFormat);
     for (int c = 0; c < RowRawGrid::ColumnCount; ++c) {
         for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
             const std::string text = rawGrid_->Text(r, c);
-            // A number where the text is one, else the text.
-            char* end = nullptr;
-            const double value = std::strtod(text.c_str(), &end);
-            const bool number = !text.empty() && end != nullptr && *end == '\0' && end != text.c_str();
-            if (number) {
-                book.setNumber(c, r + 1, value);
+            // A number where the text is one, read with the separator it was written with.
+            double value = 0;
+            if (TryStrToFloat(text, value)) {
+                book.setNumber(c, r + 1, value, kFormat);
             } else if (!text.empty()) {
-                book.setText(c, r + 1, text);
+                book.setText(c, r + 1, text, kFormat);
             }
         }
     }

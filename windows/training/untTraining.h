@@ -66,7 +66,7 @@ struct CopyDataMenu {
 CopyDataMenu MakeCopyDataMenu(QWidget* owner, const QString& selectCaption, std::function<void()> selectColumns,
                               std::function<void(int tag)> copy);
 
-class TfrmTraining : public TMDIChild, public ITrainingWindow {
+class TfrmTraining : public TMDIChild, public ITrainingWindow, public IParameterNames {
     Q_OBJECT
 public:
     // The longest text of the recording fields and the note.
@@ -87,6 +87,8 @@ public:
     void UpdateTraining() override;
     bool SaveTrainingAs(const std::string& fileName) override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
+    // The stroke grid's headings anew.
+    void ParameterNamesChanged() override;
 
     void UpdateGeneral();
     void UpdateStrokeData();

@@ -67,6 +67,14 @@ void TfrmTraining::FillGridHeaders() {
     sgdForceCurves.model->updateGrid([](TextGrid& grid) { SetupForceCurveGrid(grid); });
 }
 
+void TfrmTraining::ParameterNamesChanged() {
+    // Only the headings: the column widths stay as the user left them.
+    sgdStrokeData.model->updateGrid([](TextGrid& grid) {
+        for (std::size_t k = 0; k < StrokeParameterOrder.size(); ++k)
+            grid.SetCell(static_cast<int>(k) + 1, 0, GetStrokeParamCaption(StrokeParameterOrder[k]));
+    });
+}
+
 SplitSettings TfrmTraining::Splits() const {
     SplitSettings settings;
     settings.type = SplitType;

@@ -51,6 +51,15 @@ void TValueData::SetItem(std::int32_t id, const TValueItem& item) {
     if (index >= 0) items_[static_cast<std::size_t>(index)] = item;
 }
 
+void TValueData::RenameItems(const std::function<std::string(std::int32_t id)>& name) {
+    for (TValueItem& item : items_) {
+        std::string renamed = name(item.ID);
+        if (!renamed.empty()) item.Name = std::move(renamed);
+    }
+    NotifyMenus();
+    UpdateAreas();
+}
+
 std::int32_t TValueData::ItemID(int index) const {
     if (index < 1 || index > ItemCount()) return -1;
     return items_[static_cast<std::size_t>(index - 1)].ID;

@@ -8,6 +8,7 @@
 // "<Min> <Max> <Step> <eight flag digits>" and "Colors" = seven signed colour numbers.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -94,6 +95,9 @@ public:
     TValueItem GetItem(std::int32_t id) const;
     // Replaces the whole item; nothing for an unknown ID.
     void SetItem(std::int32_t id, const TValueItem& item);
+    // Each item takes name(ID) as its name, unless that is empty; every view repaints and
+    // lists the new names in its menus.
+    void RenameItems(const std::function<std::string(std::int32_t id)>& name);
     int ItemCount() const { return static_cast<int>(items_.size()); }
     // ID of the index-th item counted from 1; -1 outside 1..ItemCount.
     std::int32_t ItemID(int index) const;

@@ -16,9 +16,11 @@
 #include <string>
 
 #include "core/untCharts.h"
+#include "platform/format.h"
 #include "platform/inifile.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
+#include "support/xls_peers.h"
 #include "ui/chartrenderer.h"
 #include "windows/row/VideoCap.h"
 #include "windows/row/VideoView.h"
@@ -218,8 +220,11 @@ TEST_F(RowLayoutWindow, SplitterDragsStayInsideTheirLimits) {
 
 TEST_F(RowLayoutWindow, ChoosingAnAxisSwitchesTheRightSideFromVideoToTheStrokeChart) {
     MakeWithActions();
-    for (QAction* a : row->popRight->actions())
-        if (a->text() == QStringLiteral("&Video")) a->trigger();
+    for (QAction* a : row->popRight->actions()) {
+        if (a->text() != QStringLiteral("&Video")) continue;
+        EXPECT_FALSE(a->statusTip().contains(QStringLiteral("not shown"))) << "the view is shown";
+        a->trigger();
+    }
     EXPECT_EQ(row->LayoutState().RightIndex, -3);
     EXPECT_NE(row->vvwVideo, nullptr);
     QMenu* y = nullptr;
@@ -280,6 +285,46 @@ TEST_F(RowLayoutWindow, TheChartsAndDiagnosticPagesFollowADemonstrationSession) 
     const std::string xls = File("data.xls");
     ASSERT_TRUE(row->SaveDataGrid(xls));
     EXPECT_EQ(test::FileBytes(xls).at(0), 0xD0);  // a compound file
+}
+
+// The Data page's "Save...": the headings as texts, every cell that reads as a number
+// under the program's decimal separator as a number, the rest as texts, all in cell
+// format 1.
+TEST_F(RowLayoutWindow, TheDataGridIsSavedAsAWorkbookOfNumbersAndTextsInCellFormatOne) {
+    const auto python = test::PythonWithXlrd();
+    if (!python) GTEST_SKIP() << "python3-xlrd is not installed";
+    MakeWithActions();
+    RowRawGrid& grid = *row->RawGrid();
+    RowRawGrid::Row& first = grid.At(1);
+    first.wheel = 0.0123456;
+    first.heartRaw = 71;
+    first.heartCorrected = 70;
+    first.pattern = "++-";
+    first.detection = "drive 2";
+    grid.SetForce(1, 245.34);
+    grid.At(3).heartRaw = -4;  // row 2 between keeps its defaults
+    const FormatSettings before = CurrentFormatSettings();
+    for (const char* separator : {".", ","}) {
+        SCOPED_TRACE(separator);
+        FormatSettings separated = before;
+        separated.DecimalSeparator = separator;
+        SetCurrentFormatSettings(separated);
+        const std::string xls = File("data.xls");
+        const bool saved = row->SaveDataGrid(xls);
+        SetCurrentFormatSettings(before);
+        ASSERT_TRUE(saved);
+        std::vector<test::XlsCell> cells;
+        for (int c = 0; c < RowRawGrid::ColumnCount; ++c) cells.push_back(test::TextCell(0, c, RowRawGrid::Headings[c]));
+        const std::vector<test::XlsCell> rows = {
+            test::NumberCell(1, 0, 1), test::NumberCell(1, 1, 0.0123456), test::NumberCell(1, 2, 71),
+            test::NumberCell(1, 3, 70), test::NumberCell(1, 4, 245.3), test::TextCell(1, 5, "++-"),
+            test::TextCell(1, 6, "drive 2"), test::NumberCell(2, 0, 2), test::NumberCell(2, 1, 0),
+            test::NumberCell(2, 2, 0), test::NumberCell(2, 3, 0), test::NumberCell(3, 0, 3),
+            test::NumberCell(3, 1, 0), test::NumberCell(3, 2, -4), test::NumberCell(3, 3, 0),
+        };
+        cells.insert(cells.end(), rows.begin(), rows.end());
+        EXPECT_EQ(test::XlrdCheck(*python, xls, cells, folder, 1), "OK");
+    }
 }
 
 }  // namespace

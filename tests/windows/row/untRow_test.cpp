@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -431,6 +432,40 @@ TEST_F(RowWaitTest, EscDuringTheInterfaceWaitEndsItAndFreesTheDevice) {
         EXPECT_TRUE(row->btnConnect->isEnabled());
         EXPECT_EQ(row->btnConnect->text(), "&Connect");
         EXPECT_FALSE(IsMessageWindowVisible());
+    }
+}
+
+// The synchronised start's wait for the server ends on Esc, pressed on the row window or
+// on the message window that says it waits, and takes the waiting marker away so that no
+// server counts this client any more.
+TEST_F(RowWindowTest, EscDuringTheServerWaitEndsItAndTakesTheMarkerAway) {
+    const std::filesystem::path sync = folder.path() / "sync";
+    std::filesystem::create_directories(sync);
+    settings.SyncPath = sync.string() + "/";
+    startMode = StartSynchronised;
+    const auto markers = [&sync] {
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(sync)) names.push_back(entry.path().filename().string());
+        return names;
+    };
+    for (bool onMessageWindow : {false, true}) {
+        SCOPED_TRACE(onMessageWindow ? "message window" : "row window");
+        delete row.data();
+        Make();
+        row->btnConnectClick();
+        ASSERT_TRUE(PumpUntil([&] { return row->Flow().State() == RowFlowState::WaitingForServer; }));
+        ASSERT_EQ(markers().size(), 1u);
+        EXPECT_TRUE(markers().front().ends_with(".wt")) << markers().front();
+        if (onMessageWindow) {
+            ASSERT_NE(MessageWindow(), nullptr);
+            SendEsc(MessageWindow());
+        } else {
+            SendEsc(row);
+        }
+        ASSERT_TRUE(PumpUntil([&] { return row->Flow().State() == RowFlowState::Idle; }));
+        EXPECT_TRUE(markers().empty());
+        EXPECT_EQ(row->Flow().CurrentInterface(), nullptr);
+        EXPECT_TRUE(row->btnConnect->isEnabled());
     }
 }
 

@@ -161,6 +161,23 @@ TEST_F(ValueArea, MenuAtACellEnablesCellEntriesAndChecksWhatItShows) {
     EXPECT_TRUE(Entry(menu, "&Add row")->isEnabled());
 }
 
+// A renaming (a language choice) reaches the cells and the item entries of a menu that
+// was already filled; an empty name keeps the old one.
+TEST_F(ValueArea, RenamedItemsShowInCellsAndInTheFilledMenu) {
+    Load("0.5 0.12 1.-2");
+    MenuAt({200, 50});
+    ASSERT_NE(Entry(Entry(area->PopupMenu(), "C&hange cell")->menu(), "Rate"), nullptr);
+    data.RenameItems([](std::int32_t id) { return id == 5 ? std::string("Haaltempo") : std::string(); });
+    EXPECT_EQ(area->CellItem(5).Name, "Haaltempo");
+    EXPECT_EQ(area->CellItem(12).Name, "Pace");
+    QMenu* menu = MenuAt({200, 50});
+    for (const char* sub : {"C&hange cell", "Add &cell"}) {
+        QStringList names;
+        for (QAction* action : Entry(menu, sub)->menu()->actions()) names << action->text();
+        EXPECT_EQ(names, (QStringList{"Empty", "Logo", "", "Haaltempo", "Pace", "Power"})) << sub;
+    }
+}
+
 TEST_F(ValueArea, MenuEntriesEditTheLayoutUnderTheMouse) {
     Load("0.5 0.12 1.-2");
     QMenu* menu = MenuAt({200, 150});
