@@ -2,10 +2,11 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdlib>
@@ -71,6 +72,28 @@ public:
 private:
     const QByteArray& data_;
 };
+
+// The socket's address; false when the name does not fit.
+bool SocketAddress(const QString& name, sockaddr_un& address) {
+    const QByteArray path = name.toLocal8Bit();
+    if (static_cast<std::size_t>(path.size()) >= sizeof(address.sun_path)) return false;
+    address = {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), static_cast<std::size_t>(path.size()));
+    return true;
+}
+
+// Every byte, or false (the peer went away or the socket failed).
+bool SendAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t sent = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (sent < 0 && errno == EINTR) continue;
+        if (sent <= 0) return false;
+        data += sent;
+        size -= static_cast<std::size_t>(sent);
+    }
+    return true;
+}
 
 bool IsSafeFolder(const char* path, uid_t uid) {
     struct stat st {};
@@ -174,11 +197,15 @@ bool PeerIsSameUser(qintptr socketDescriptor) {
     return length == sizeof(cred) && cred.uid == getuid();
 }
 
-// What the running copy keeps of one connection until it is answered or gone.
+// What the running copy keeps of one connection until it is answered or gone. The
+// notifier and the timer are deleted later, never inside their own signals.
 struct SingleInstance::Client {
-    QPointer<QLocalSocket> socket;
+    quint64 id = 0;
+    int fd = -1;
     QByteArray buffer;
-    QTimer idle;
+    QSocketNotifier* notifier = nullptr;
+    QTimer* idle = nullptr;
+    bool complete = false;  // its command line arrived; it waits for the answer
 };
 
 SingleInstance::SingleInstance(QString name, QString folder, QObject* parent)
@@ -232,15 +259,28 @@ bool SingleInstance::TakeLock() {
 }
 
 bool SingleInstance::Listen() {
+    const QByteArray path = SocketName().toLocal8Bit();
+    sockaddr_un address{};
+    if (!SocketAddress(SocketName(), address)) return false;
     // Only the lock holder gets here, so a socket file left by a crashed copy is stale.
-    QLocalServer::removeServer(SocketName());
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::NewConnection);
-    if (!server_->listen(SocketName())) {
-        error_ = QStringLiteral("Cannot listen on \"%1\": %2").arg(SocketName(), server_->errorString());
+    ::unlink(path.constData());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        error_ = QStringLiteral("Cannot listen on \"%1\": %2").arg(SocketName(), QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }
+    // The file is made with the socket's own mode: closed to others from its first moment.
+    ::fchmod(fd, S_IRUSR | S_IWUSR);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+        ::chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(fd, kMaxHandOverConnections) != 0) {
+        const int err = errno;
+        ::close(fd);
+        error_ = QStringLiteral("Cannot listen on \"%1\": %2").arg(SocketName(), QString::fromLocal8Bit(std::strerror(err)));
+        return false;
+    }
+    listenFd_ = fd;
+    listener_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(listener_, &QSocketNotifier::activated, this, &SingleInstance::NewConnection);
     return true;
 }
 
@@ -254,110 +294,153 @@ TInstanceRole SingleInstance::HandOver(const QStringList& items, const QString& 
                      .arg(kMaxHandOverBytes);
         return TInstanceRole::Failed;
     }
+    sockaddr_un address{};
+    SocketAddress(SocketName(), address);  // its length was checked by Init
+    const auto noAnswer = [this] {
+        error_ = QStringLiteral("%1 is running but did not answer").arg(name_);
+        DebugLog(error_.toStdString());
+        return TInstanceRole::Failed;
+    };
     QElapsedTimer clock;
     clock.start();
-    QLocalSocket socket;
+    int fd = -1;
     for (;;) {
-        socket.connectToServer(SocketName());
-        if (socket.waitForConnected(std::max(0, waitMs - static_cast<int>(clock.elapsed())))) break;
-        socket.abort();
+        // Not blocking: a running copy with all its connections taken refuses at once
+        // instead of holding this start.
+        fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) break;
+        if (fd >= 0) ::close(fd);
+        fd = -1;
         // The running copy may have ended meanwhile: then this start is the first.
         if (TakeLock()) return Listen() ? TInstanceRole::First : TInstanceRole::Failed;
         if (!error_.isEmpty()) return TInstanceRole::Failed;
-        if (clock.elapsed() >= waitMs) {
-            error_ = QStringLiteral("%1 is running but did not answer").arg(name_);
-            DebugLog(error_.toStdString());
-            return TInstanceRole::Failed;
-        }
+        if (clock.elapsed() >= waitMs) return noAnswer();
         QThread::msleep(50);
     }
-    socket.write(frame);
-    while (socket.bytesToWrite() > 0) {
-        if (!socket.waitForBytesWritten(-1)) break;
-    }
-    // No time-out here: the running copy answers after it carried out every item, which
-    // may include dialogs the user has to close.
-    while (socket.bytesAvailable() < 1) {
-        if (!socket.waitForReadyRead(-1)) {
-            error_ = QStringLiteral("%1 is running but did not answer").arg(name_);
-            DebugLog(error_.toStdString());
-            return TInstanceRole::Failed;
-        }
-    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // No time-out for the answer: the running copy answers after it carried out every
+    // item, which may include dialogs the user has to close.
     char reply = 0;
-    socket.read(&reply, 1);
-    socket.disconnectFromServer();
+    bool answered = SendAll(fd, frame.constData(), static_cast<std::size_t>(frame.size()));
+    if (answered) {
+        ssize_t got = 0;
+        do {
+            got = ::recv(fd, &reply, 1, 0);
+        } while (got < 0 && errno == EINTR);
+        answered = got == 1;
+    }
+    ::close(fd);
+    if (!answered) return noAnswer();
     return reply == 1 ? TInstanceRole::HandedOver : TInstanceRole::Further;
 }
 
 void SingleInstance::NewConnection() {
-    while (server_ != nullptr && server_->hasPendingConnections()) {
-        QLocalSocket* socket = server_->nextPendingConnection();
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (!PeerIsSameUser(socket->socketDescriptor())) {
+    while (listenFd_ >= 0) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK && listener_ != nullptr) {
+                // Out of descriptors or the like: the waiting connection would wake this
+                // again and again; look again a little later.
+                DebugLog(std::string("Hand-over not accepted: ") + std::strerror(errno));
+                listener_->setEnabled(false);
+                QTimer::singleShot(200, listener_, [listener = listener_] { listener->setEnabled(true); });
+            }
+            return;
+        }
+        if (!PeerIsSameUser(fd)) {
             DebugLog("Hand-over from another user refused");
-            socket->abort();
-            socket->deleteLater();
+            ::close(fd);
             continue;
         }
         if (OpenConnections() >= kMaxHandOverConnections) {
             DebugLog("Hand-over refused: too many connections are open");
-            socket->abort();
-            socket->deleteLater();
+            ::close(fd);
             continue;
         }
-        // Qt would otherwise buffer whatever the peer sends.
-        socket->setReadBufferSize(kMaxHandOverBytes);
         auto client = std::make_unique<Client>();
-        client->socket = socket;
-        client->idle.setSingleShot(true);
-        connect(&client->idle, &QTimer::timeout, socket, [socket] {
+        const quint64 id = nextClient_++;
+        client->id = id;
+        client->fd = fd;
+        client->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(client->notifier, &QSocketNotifier::activated, this, [this, id] { ReadClient(id); });
+        client->idle = new QTimer(this);
+        client->idle->setSingleShot(true);
+        connect(client->idle, &QTimer::timeout, this, [this, id] {
             DebugLog("Hand-over connection closed: no command line arrived in time");
-            socket->abort();
-            socket->deleteLater();
+            DropClient(id);
         });
-        client->idle.start(idleMs_);
-        Client& ref = *client;
+        client->idle->start(idleMs_);
         clients_.push_back(std::move(client));
-        connect(socket, &QObject::destroyed, this, [this, socket] { DropClient(socket); });
-        connect(socket, &QLocalSocket::readyRead, this, [this, &ref] { ReadClient(ref); });
-        if (socket->bytesAvailable() > 0) ReadClient(ref);
     }
 }
 
-void SingleInstance::DropClient(QLocalSocket* socket) {
-    std::erase_if(clients_, [socket](const std::unique_ptr<Client>& client) {
-        return client->socket.isNull() || client->socket.data() == socket;
-    });
+SingleInstance::Client* SingleInstance::FindClient(quint64 id) {
+    const auto it = std::find_if(clients_.begin(), clients_.end(),
+                                 [id](const std::unique_ptr<Client>& client) { return client->id == id; });
+    return it == clients_.end() ? nullptr : it->get();
 }
 
-void SingleInstance::ReadClient(Client& client) {
-    QLocalSocket* socket = client.socket;
-    if (socket == nullptr) return;
-    // Never more than one frame's worth: the decoder refuses a frame that needs more.
-    client.buffer += socket->read(kMaxHandOverBytes - client.buffer.size());
-    THandOver handOver;
-    qsizetype used = 0;
-    switch (DecodeHandOver(client.buffer, handOver, used)) {
-    case TFrameResult::Incomplete:
+void SingleInstance::DropClient(quint64 id) {
+    const auto it = std::find_if(clients_.begin(), clients_.end(),
+                                 [id](const std::unique_ptr<Client>& client) { return client->id == id; });
+    if (it == clients_.end()) return;
+    Client& client = **it;
+    client.notifier->setEnabled(false);
+    client.notifier->deleteLater();
+    client.idle->stop();
+    client.idle->deleteLater();
+    ::close(client.fd);
+    clients_.erase(it);
+}
+
+void SingleInstance::ReadClient(quint64 id) {
+    Client* client = FindClient(id);
+    if (client == nullptr) return;
+    if (client->complete) {
+        // One frame per connection: whatever comes after it, the end included, closes it.
+        DropClient(id);
         return;
-    case TFrameResult::Malformed:
-        DebugLog("Malformed hand-over refused");
-        client.buffer.clear();
-        socket->abort();
-        socket->deleteLater();
-        return;
-    case TFrameResult::Complete:
-        break;
     }
-    // One frame per connection: further bytes are not read. The items are carried out
-    // after this signal returned: they may open boxes, whose event loops may see the
-    // sender go away and this socket deleted.
-    client.buffer = QByteArray();
-    client.idle.stop();
-    disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-    pending_.push_back({QPointer<QLocalSocket>(socket), std::move(handOver)});
-    SchedulePending();
+    char block[64 * 1024];
+    for (;;) {
+        // Never more than one frame's worth: the decoder refuses a frame that needs more.
+        const auto room = static_cast<std::size_t>(kMaxHandOverBytes - client->buffer.size());
+        const ssize_t got = ::read(client->fd, block, std::min(sizeof(block), room));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+        if (got <= 0) {
+            // Gone (or failed) before a whole command line arrived.
+            DropClient(id);
+            return;
+        }
+        client->buffer.append(block, got);
+        THandOver handOver;
+        qsizetype used = 0;
+        switch (DecodeHandOver(client->buffer, handOver, used)) {
+        case TFrameResult::Incomplete:
+            continue;
+        case TFrameResult::Malformed:
+            DebugLog("Malformed hand-over refused");
+            DropClient(id);
+            return;
+        case TFrameResult::Complete:
+            break;
+        }
+        if (used != client->buffer.size()) {
+            DebugLog("Malformed hand-over refused: more than one command line");
+            DropClient(id);
+            return;
+        }
+        // The items are carried out after this returned: they may open boxes, whose event
+        // loops may see the sender go away and this connection closed.
+        client->buffer = QByteArray();
+        client->complete = true;
+        client->idle->stop();
+        pending_.push_back({id, std::move(handOver)});
+        SchedulePending();
+        return;
+    }
 }
 
 void SingleInstance::SetHandler(Handler handler) {
@@ -383,26 +466,27 @@ void SingleInstance::RunPending() {
         Pending next = std::move(pending_.front());
         pending_.erase(pending_.begin());
         handler_(next.handOver);
-        // The sender may have ended while a box was open: then there is nobody to answer.
-        QLocalSocket* socket = next.socket.data();
-        if (socket != nullptr && socket->state() == QLocalSocket::ConnectedState) {
+        // Looked up again: the sender may have ended while a box was open, and then
+        // there is nobody to answer.
+        if (Client* client = FindClient(next.client)) {
             const char reply = replyAllowsCopies_ ? 0 : 1;
-            socket->write(&reply, 1);
+            SendAll(client->fd, &reply, 1);
             // The answer is all the sender waits for; closing frees the connection's slot
             // even when the sender never closes its end.
-            socket->disconnectFromServer();
+            DropClient(next.client);
         }
     }
     running_ = false;
 }
 
 void SingleInstance::Done() {
-    if (server_ != nullptr) {
-        server_->close();
-        clients_.clear();
-        delete server_;
-        server_ = nullptr;
-        QLocalServer::removeServer(SocketName());
+    if (listenFd_ >= 0) {
+        delete listener_;
+        listener_ = nullptr;
+        ::close(listenFd_);
+        listenFd_ = -1;
+        while (!clients_.empty()) DropClient(clients_.back()->id);
+        ::unlink(SocketName().toLocal8Bit().constData());
     }
     if (lockFd_ >= 0) {
         // The lock file stays: removing it would let two starts lock different files.

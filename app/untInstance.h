@@ -12,15 +12,13 @@
 // carry relative paths.
 #include <QByteArray>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <memory>
 #include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace pelm {
 
@@ -116,16 +114,19 @@ public:
 
 private:
     struct Client;
+    // A received command line waiting for its handler; the connection is named by its
+    // number, so one that went away meanwhile is simply not found.
     struct Pending {
-        QPointer<QLocalSocket> socket;
+        quint64 client = 0;
         THandOver handOver;
     };
     bool TakeLock();
     bool Listen();
     TInstanceRole HandOver(const QStringList& items, const QString& workingFolder, int waitMs);
     void NewConnection();
-    void ReadClient(Client& client);
-    void DropClient(QLocalSocket* socket);
+    void ReadClient(quint64 id);
+    void DropClient(quint64 id);
+    Client* FindClient(quint64 id);
     void SchedulePending();
     void RunPending();
 
@@ -133,7 +134,9 @@ private:
     QString folder_;
     QString error_;
     int lockFd_ = -1;
-    QLocalServer* server_ = nullptr;
+    int listenFd_ = -1;
+    QSocketNotifier* listener_ = nullptr;
+    quint64 nextClient_ = 1;
     TInstanceRole role_ = TInstanceRole::Failed;
     bool replyAllowsCopies_ = false;
     bool running_ = false;

@@ -501,9 +501,12 @@ void TfrmMain::showEvent(QShowEvent* event) {
     ApplyAppearance();
     if (!firstShow_) return;
     firstShow_ = false;
-    HoldScreenSaver();
-    // After the window is on the screen: the splash and the items may run event loops.
-    QTimer::singleShot(0, this, [this] { FormShow(); });
+    // After the window is on the screen: the screen saver's services may take a while to
+    // answer, and the splash and the items may run event loops.
+    QTimer::singleShot(0, this, [this] {
+        HoldScreenSaver();
+        FormShow();
+    });
 }
 
 void TfrmMain::FormShow() {

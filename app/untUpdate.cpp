@@ -80,8 +80,7 @@ TfrmUpdate::TfrmUpdate(const TUpdateInformation& information, bool signatureVali
     : QDialog(parent),
       information_(information),
       signatureValid_(signatureValid),
-      environment_(std::move(environment)),
-      network_(NewUpdateNetwork(this)) {
+      environment_(std::move(environment)) {
     setObjectName(QStringLiteral("frmUpdate"));
     setWindowTitle(QStringLiteral("New version available"));
     BuildControls();
@@ -240,7 +239,7 @@ void TfrmUpdate::btnReleaseClick() {
     const auto size = information_.ReleaseNotesSize();
     // Without a usable size the bar only shows that something is going on.
     Progress->setRange(0, size ? static_cast<int>(std::min<std::uint64_t>(*size, kUpdateTextLimit)) : 0);
-    transfer_ = new TUpdateTransfer(*network_, Q(url), TextSink(buffer_), this);
+    transfer_ = new TUpdateTransfer(network_, Q(url), TextSink(buffer_), this);
     connect(transfer_, &TUpdateTransfer::Progress, this, [this](qint64 received) {
         if (Progress->maximum() > 0)
             Progress->setValue(static_cast<int>(std::min<qint64>(received, Progress->maximum())));
@@ -319,7 +318,7 @@ void TfrmUpdate::btnInstallClick() {
     Progress->setRange(0, size ? static_cast<int>(*size) : 0);
     Progress->setValue(0);
     transfer_ = new TUpdateTransfer(
-        *network_, Q(url), [this](const QByteArray& block) { return WriteBlock(block); }, this);
+        network_, Q(url), [this](const QByteArray& block) { return WriteBlock(block); }, this);
     connect(transfer_, &TUpdateTransfer::Progress, this, [this](qint64 received) {
         if (Progress->maximum() > 0)
             Progress->setValue(static_cast<int>(std::min<qint64>(received, Progress->maximum())));

@@ -15,11 +15,10 @@
 #include <string>
 
 #include "app/update_logic.h"
+#include "app/update_network.h"
 #include "app/update_verify.h"
 
 class QLabel;
-class QNetworkAccessManager;
-class QNetworkReply;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
@@ -63,17 +62,14 @@ TUpdateEnvironment CurrentUpdateEnvironment(const std::string& lockFile);
 TInstallFacts GatherInstallFacts(const TUpdateEnvironment& environment, const TUpdateInformation& information,
                                  bool signatureValid);
 
-// The network access of every update transfer: a 30 s time-out without data, redirects
-// followed but never from https to http.
-QNetworkAccessManager* NewUpdateNetwork(QObject* parent);
-
 // One GET whose body goes block by block to a sink; the sink returns false to stop
-// (a size limit).
+// (a size limit). Without a network (its module missing) the transfer ends at once, from
+// the event loop, with the reason as its error.
 class TUpdateTransfer : public QObject {
     Q_OBJECT
 public:
     using Sink = std::function<bool(const QByteArray& block)>;
-    TUpdateTransfer(QNetworkAccessManager& network, const QString& url, Sink sink, QObject* parent = nullptr);
+    TUpdateTransfer(TLazyUpdateNetwork& network, const QString& url, Sink sink, QObject* parent = nullptr);
     ~TUpdateTransfer() override;
     void Abort();
     bool Finished() const { return finished_; }
@@ -91,7 +87,7 @@ private:
     void ReadBlock();
     void Finish();
 
-    QPointer<QNetworkReply> reply_;
+    std::unique_ptr<IUpdateGet> get_;
     Sink sink_;
     QString error_;
     qint64 received_ = 0;
@@ -116,7 +112,9 @@ public:
     const QString& ErrorText() const { return error_; }
     const TUpdateInformation& Information() const { return information_; }
     bool SignatureValid() const { return signatureValid_; }
-    QNetworkAccessManager& Network() { return *network_; }
+    // Why the signature could not be checked at all; empty when it was (valid or not) or
+    // when there was none.
+    const QString& VerifyError() const { return verifyError_; }
 
 signals:
     void Finished();
@@ -128,7 +126,7 @@ private:
 
     QString url_;
     std::optional<TUpdatePublicKey> key_;
-    QNetworkAccessManager* network_;
+    TLazyUpdateNetwork network_;
     TUpdateTransfer* transfer_ = nullptr;
     std::string text_;
     std::string signature_;
@@ -136,6 +134,7 @@ private:
     bool signatureValid_ = false;
     TCheckResult result_ = TCheckResult::Running;
     QString error_;
+    QString verifyError_;
 };
 
 // The release notes: 665 x 500, a 25-pixel line with description, version and date,
@@ -205,7 +204,7 @@ private:
     bool signatureValid_;
     TUpdateEnvironment environment_;
     TInstallDecision decision_;
-    QNetworkAccessManager* network_;
+    TLazyUpdateNetwork network_;
     TUpdateTransfer* transfer_ = nullptr;
     std::string buffer_;
     QString target_;

@@ -9,11 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <algorithm>
 
+#include "core/qdUtils.h"
 #include "core/qdVersion.h"
 #include "platform/inifile.h"
 
@@ -21,7 +19,6 @@ namespace pelm {
 
 namespace {
 
-constexpr int kTransferTimeoutMs = 30000;
 constexpr const char* kSection = "Update";
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -34,13 +31,6 @@ bool OwnedWritableFolder(const QString& folder) {
 }
 
 }  // namespace
-
-QNetworkAccessManager* NewUpdateNetwork(QObject* parent) {
-    auto* network = new QNetworkAccessManager(parent);
-    network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-    network->setTransferTimeout(kTransferTimeoutMs);
-    return network;
-}
 
 // ---- Settings ---------------------------------------------------------------------
 
@@ -109,36 +99,42 @@ TInstallFacts GatherInstallFacts(const TUpdateEnvironment& environment, const TU
 
 // ---- One transfer -----------------------------------------------------------------------
 
-TUpdateTransfer::TUpdateTransfer(QNetworkAccessManager& network, const QString& url, Sink sink, QObject* parent)
+TUpdateTransfer::TUpdateTransfer(TLazyUpdateNetwork& network, const QString& url, Sink sink, QObject* parent)
     : QObject(parent), sink_(std::move(sink)) {
-    QNetworkRequest request{QUrl(url)};
-    request.setHeader(QNetworkRequest::UserAgentHeader, Q(GetProductName() + "/" + GetFileVersion()));
-    reply_ = network.get(request);
-    connect(reply_, &QNetworkReply::readyRead, this, &TUpdateTransfer::ReadBlock);
-    connect(reply_, &QNetworkReply::finished, this, &TUpdateTransfer::Finish);
+    IUpdateNetwork* backend = network.Get(&error_);
+    if (backend == nullptr) {
+        if (error_.isEmpty()) error_ = QStringLiteral("No network");
+        // Done never comes from inside the constructor: its receivers are not connected yet.
+        QMetaObject::invokeMethod(this, [this] {
+            if (finished_) return;
+            finished_ = true;
+            emit Done();
+        }, Qt::QueuedConnection);
+        return;
+    }
+    get_ = backend->Get(url, Q(GetProductName() + "/" + GetFileVersion()), [this] { ReadBlock(); }, [this] { Finish(); });
 }
 
-TUpdateTransfer::~TUpdateTransfer() {
-    if (reply_) {
-        reply_->disconnect(this);
-        reply_->abort();
-        reply_->deleteLater();
-    }
-}
+TUpdateTransfer::~TUpdateTransfer() = default;
 
 void TUpdateTransfer::Abort() {
-    if (finished_ || !reply_) return;
+    if (finished_) return;
     cancelled_ = true;
-    reply_->abort();
+    if (get_) {
+        get_->Abort();  // its end runs Finish
+        return;
+    }
+    finished_ = true;
+    emit Done();
 }
 
 void TUpdateTransfer::ReadBlock() {
-    while (reply_ && !stopped_ && !cancelled_ && reply_->bytesAvailable() > 0) {
-        const QByteArray block = reply_->read(64 * 1024);
+    while (get_ && !stopped_ && !cancelled_ && get_->BytesAvailable() > 0) {
+        const QByteArray block = get_->Read(64 * 1024);
         received_ += block.size();
         if (!sink_(block)) {
             stopped_ = true;
-            reply_->abort();
+            get_->Abort();
             return;
         }
         emit Progress(received_);
@@ -146,17 +142,13 @@ void TUpdateTransfer::ReadBlock() {
 }
 
 void TUpdateTransfer::Finish() {
-    if (finished_ || !reply_) return;
+    if (finished_ || !get_) return;
     if (!stopped_ && !cancelled_) ReadBlock();
     if (finished_) return;
-    if (!stopped_ && !cancelled_ && reply_->error() != QNetworkReply::NoError) {
-        error_ = reply_->errorString();
-        if (error_.isEmpty()) error_ = QStringLiteral("Network error %1").arg(static_cast<int>(reply_->error()));
-    }
+    if (!stopped_ && !cancelled_) error_ = get_->ErrorText();
     finished_ = true;
-    reply_->disconnect(this);
-    reply_->deleteLater();
-    reply_ = nullptr;
+    // Safe inside the transfer's own signal: the module deletes its reply later.
+    get_.reset();
     emit Done();
 }
 
@@ -170,7 +162,7 @@ TUpdateTransfer::Sink TextSink(std::string& buffer, std::size_t limit) {
 // ---- The check ---------------------------------------------------------------------------
 
 TUpdateChecker::TUpdateChecker(QString url, std::optional<TUpdatePublicKey> key, QObject* parent)
-    : QObject(parent), url_(std::move(url)), key_(key), network_(NewUpdateNetwork(this)) {}
+    : QObject(parent), url_(std::move(url)), key_(key) {}
 
 TUpdateChecker::~TUpdateChecker() { delete transfer_; }
 
@@ -181,7 +173,7 @@ void TUpdateChecker::Start() {
         return;
     }
     text_.clear();
-    transfer_ = new TUpdateTransfer(*network_, url_, TextSink(text_), this);
+    transfer_ = new TUpdateTransfer(network_, url_, TextSink(text_), this);
     connect(transfer_, &TUpdateTransfer::Done, this, &TUpdateChecker::InformationArrived);
 }
 
@@ -203,7 +195,7 @@ void TUpdateChecker::InformationArrived() {
     if (!IsNewerVersion(information_, GetProgramVersion())) return End(TCheckResult::NoUpdate);
     if (!key_) return End(TCheckResult::Newer);
     signature_.clear();
-    transfer_ = new TUpdateTransfer(*network_, url_ + QStringLiteral(".sig"),
+    transfer_ = new TUpdateTransfer(network_, url_ + QStringLiteral(".sig"),
                                     TextSink(signature_, kUpdateSignatureLimit), this);
     connect(transfer_, &TUpdateTransfer::Done, this, &TUpdateChecker::SignatureArrived);
 }
@@ -215,7 +207,13 @@ void TUpdateChecker::SignatureArrived() {
     // A missing or unreadable signature is no error: the update is then only saved.
     if (transfer->ErrorText().isEmpty() && !transfer->StoppedBySink()) {
         const auto signature = ParseSignature(signature_);
-        signatureValid_ = signature && VerifyEd25519(*key_, text_, *signature);
+        std::string why;
+        signatureValid_ = signature && VerifyEd25519(*key_, text_, *signature, &why);
+        if (!why.empty()) {
+            // Never taken as valid: the update is then only saved.
+            verifyError_ = QString::fromStdString(why);
+            DebugLog(why);
+        }
     }
     End(TCheckResult::Newer);
 }

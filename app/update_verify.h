@@ -1,6 +1,7 @@
 #pragma once
-// The cryptography of the update check (OpenSSL's libcrypto): the Ed25519 signature of
-// the information file and the SHA-256 of a download.
+// The cryptography of the update check: the Ed25519 signature of the information file
+// (OpenSSL's libcrypto, loaded only when a signature is checked, so a start of the
+// program that checks nothing does not map it) and the SHA-256 of a download.
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -23,9 +24,13 @@ std::optional<TUpdatePublicKey> BuiltInUpdateKey();
 // A signature file: 64 raw bytes, or their base64 text (blanks and line breaks ignored).
 std::optional<std::array<std::uint8_t, 64>> ParseSignature(std::string_view bytes);
 
-// True only when signature is a valid Ed25519 signature of message under key.
+// True only when signature is a valid Ed25519 signature of message under key. When no
+// check could be made at all (libcrypto missing), false with why set.
 bool VerifyEd25519(const TUpdatePublicKey& key, std::string_view message,
-                   const std::array<std::uint8_t, 64>& signature);
+                   const std::array<std::uint8_t, 64>& signature, std::string* why = nullptr);
+
+// The libcrypto VerifyEd25519 loads ("libcrypto.so.3" unless set; tests set another).
+void SetCryptoLibraryName(const std::string& name);
 
 // SHA-256 over data that arrives in pieces.
 class Sha256 {

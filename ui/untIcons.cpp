@@ -96,7 +96,9 @@ QIcon ActionIcon(const QString& name) {
     }();
     (void)initialised;
     const QString fileName = QStringLiteral(":/pelm/icons/%1.svg").arg(name);
-    if (!QFile::exists(fileName) || !QSvgRenderer(fileName).isValid()) return {};
+    // The drawing is read when the picture is first painted, not here: the main window
+    // makes all its actions before its first showing and paints only the toolbars' ones.
+    if (!QFile::exists(fileName)) return {};
     return QIcon(new SymbolicIconEngine(fileName));
 }
 

@@ -288,6 +288,21 @@ TEST_F(Program, OpensTheFileNamedOnItsCommandLineAndOneASecondStartHandsOver) {
     EXPECT_EQ(FilesOpened(), "2");
 }
 
+// Qt Network (with Kerberos and the proxy look-up under it) and libcrypto serve the update
+// check only; a start that checks for no update leaves them out of the process.
+TEST_F(Program, AStartMapsNeitherTheNetworkNorTheCryptographyLibraries) {
+    Start(first_, {});
+    ASSERT_NE(MainWindow(), 0u);
+    HandOver({});  // the start's own work is done, the hand-over's socket used
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(first_.processId()));
+    ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    ASSERT_TRUE(mapped.contains("libQt6Widgets")) << "not the program's maps";
+    for (const char* library : {"libQt6Network", "libcrypto", "libgssapi_krb5", "libproxy"})
+        EXPECT_FALSE(mapped.contains(library)) << library;
+    Exit();
+}
+
 TEST_F(Program, AMissingFileIsReportedInABoxAndTheProgramGoesOn) {
     Start(first_, {QStringLiteral("missing.vtg")});
     ASSERT_NE(MainWindow(), 0u);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/private_bus.h"
+#include "app/update_network.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ public:
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
         if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
         app_ = new QApplication(argc_, argv_);
+        pelm::SetUpdateNetworkModulePath(QStringLiteral(PELM_NETWORK_MODULE));
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     }
     void TearDown() override {

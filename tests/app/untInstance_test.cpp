@@ -285,6 +285,20 @@ TEST_F(InstanceFolder, AConnectionSendingMoreThanACommandLineIsClosed) {
     EXPECT_TRUE(RunUntil([&] { return running.OpenConnections() == 0; }));
 }
 
+TEST_F(InstanceFolder, AConnectionSendingMoreAfterItsCommandLineIsClosedUnanswered) {
+    SingleInstance running(QStringLiteral("PELM"), Folder());
+    ASSERT_EQ(running.Init(false, {}, Folder()), TInstanceRole::First);
+    running.SetIdleTimeout(600000);
+    running.SetHandler([](const THandOver&) {});
+    QLocalSocket peer;
+    peer.connectToServer(running.SocketName());
+    ASSERT_TRUE(peer.waitForConnected(5000));
+    peer.write(EncodeHandOver({QStringLiteral("/w"), {QStringLiteral("/S")}}) + QByteArray(100000, 'x'));
+    EXPECT_TRUE(RunUntil([&] { return peer.state() == QLocalSocket::UnconnectedState; })) << "still connected";
+    EXPECT_TRUE(RunUntil([&] { return running.OpenConnections() == 0; }));
+    EXPECT_EQ(peer.bytesAvailable(), 0) << "answered";
+}
+
 TEST_F(InstanceFolder, AConnectionThatSendsNoWholeCommandLineInTimeIsClosed) {
     SingleInstance running(QStringLiteral("PELM"), Folder());
     ASSERT_EQ(running.Init(false, {}, Folder()), TInstanceRole::First);

@@ -25,6 +25,7 @@
 #include "core/qdUtils.h"
 #include "core/qdVersion.h"
 #include "platform/inifile.h"
+#include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "ui/untMDIChild.h"
 #include "ui/untPanelBar.h"
@@ -534,7 +535,8 @@ TEST_F(ScreenSaverHold, IsTakenAtTheFirstShowingHeldWhileRowingAndGivenBackAtExi
         main.Settings.ConfirmExit = false;
         EXPECT_FALSE(main.ScreenSaverHold().Active());
         main.show();
-        EXPECT_TRUE(main.ScreenSaverHold().Active());
+        // Taken once the window is on the screen, from the event loop.
+        EXPECT_TRUE(test::PumpUntil([&] { return main.ScreenSaverHold().Active(); }));
         EXPECT_TRUE(main.StatusText().startsWith(QStringLiteral("Screen saver blocked at ")))
             << main.StatusText().toStdString();
         // Shown once: a later showing neither asks again nor repeats the text.

@@ -281,6 +281,31 @@ TEST_F(UpdateTest, ReportsNetworkErrorsAsErrors) {
     }
 }
 
+TEST_F(UpdateTest, WithoutItsNetworkModuleACheckFailsAndSaysWhy) {
+    Publish(Offer{});
+    SetUpdateNetworkModulePath(QStringLiteral("/nonexistent/pelm-network.so"));
+    const auto checker = Check(server.Url("/pelm.txt"));
+    SetUpdateNetworkModulePath(QStringLiteral(PELM_NETWORK_MODULE));
+    EXPECT_EQ(checker->Result(), TCheckResult::Failed);
+    EXPECT_EQ(checker->ErrorText(),
+              QStringLiteral("The network module \"/nonexistent/pelm-network.so\" cannot be used: no such file"));
+    EXPECT_EQ(Check(server.Url("/pelm.txt"))->Result(), TCheckResult::Newer) << "found again";
+}
+
+TEST_F(UpdateTest, WithoutLibcryptoASignedUpdateIsNeverTakenAsVerifiedAndTheCheckSaysWhy) {
+    Publish(Offer{});
+    SetCryptoLibraryName("libcrypto-not-here.so.3");
+    const auto checker = Check(server.Url("/pelm.txt"));
+    SetCryptoLibraryName("libcrypto.so.3");
+    EXPECT_EQ(checker->Result(), TCheckResult::Newer);
+    EXPECT_FALSE(checker->SignatureValid());
+    EXPECT_EQ(checker->VerifyError(),
+              QStringLiteral("Cannot verify the signature: libcrypto-not-here.so.3 was not found"));
+    const auto found = Check(server.Url("/pelm.txt"));
+    EXPECT_TRUE(found->SignatureValid());
+    EXPECT_TRUE(found->VerifyError().isEmpty());
+}
+
 TEST_F(UpdateTest, ChecksOverHttpsAndRefusesAServerItCannotTrust) {
     test::TestTls tls;
     ASSERT_TRUE(tls.ok());

@@ -34,6 +34,23 @@ TEST(UpdateVerify, AcceptsOnlyTheSignersExactText) {
     EXPECT_FALSE(VerifyEd25519(signer.PublicKey(), Bytes(text + "\n"), *signature)) << "one byte more";
 }
 
+TEST(UpdateVerify, WithoutLibcryptoNothingIsValidAndTheReasonIsGiven) {
+    test::TestSigner signer;
+    ASSERT_TRUE(signer.ok());
+    const QByteArray text = "Version=9.0.0.0";
+    const auto signature = ParseSignature(Bytes(signer.Sign(text)));
+    ASSERT_TRUE(signature);
+    std::string why;
+    SetCryptoLibraryName("libcrypto-not-here.so.3");
+    const bool missingValid = VerifyEd25519(signer.PublicKey(), Bytes(text), *signature, &why);
+    SetCryptoLibraryName("libcrypto.so.3");
+    EXPECT_FALSE(missingValid);
+    EXPECT_EQ(why, "Cannot verify the signature: libcrypto-not-here.so.3 was not found");
+    why.clear();
+    EXPECT_TRUE(VerifyEd25519(signer.PublicKey(), Bytes(text), *signature, &why));
+    EXPECT_EQ(why, "");
+}
+
 TEST(UpdateVerify, ReadsSignaturesRawOrAsBase64) {
     test::TestSigner signer;
     ASSERT_TRUE(signer.ok());
@@ -42,8 +59,14 @@ TEST(UpdateVerify, ReadsSignaturesRawOrAsBase64) {
     const auto fromBase64 = ParseSignature(Bytes(raw.toBase64() + "\n"));
     ASSERT_TRUE(fromBase64);
     EXPECT_TRUE(VerifyEd25519(signer.PublicKey(), Bytes(text), *fromBase64));
+    const std::string text64 = Bytes(raw.toBase64());
+    std::string paddingInside = text64;
+    paddingInside[40] = '=';
+    std::string onePadding = text64;
+    onePadding[86] = 'A';
     for (const std::string& bad : {std::string(), std::string(63, 'x'), std::string(65, 'x'),
-                                   Bytes(raw.toBase64().left(80)), std::string(88, '!')})
+                                   Bytes(raw.toBase64().left(80)), std::string(88, '!'), paddingInside, onePadding,
+                                   std::string(88, '=')})
         EXPECT_FALSE(ParseSignature(bad)) << bad;
 }
 

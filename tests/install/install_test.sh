@@ -14,6 +14,8 @@ DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >"$work/install.log
 root="$work/stage/usr"
 
 [ -x "$root/bin/pelm" ] || fail "bin/pelm is missing or not executable"
+# The update check's network module, where the program looks for it beside bin/.
+[ -f "$root/lib/pelm/pelm-network.so" ] || fail "lib/pelm/pelm-network.so is missing"
 desktop="$root/share/applications/pelm.desktop"
 [ -f "$desktop" ] || fail "share/applications/pelm.desktop is missing"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects pelm.desktop"
