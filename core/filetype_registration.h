@@ -9,6 +9,7 @@
 // Standard C++ only: the Windows build compiles this with mingw-w64.
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,16 @@ public:
 // type whose keys cannot be created gets one text and none of its values; a value that
 // cannot be written gets one; the remaining operations still run.
 std::vector<std::string> ApplyRegistrationPlan(const std::vector<TRegOp>& plan, IRegistry& registry);
+
+#ifdef _WIN32
+// HKEY_CLASSES_ROOT of this machine (filetype_registration_win32.cpp).
+std::unique_ptr<IRegistry> MakeWindowsRegistry();
+// The whole registration for the program file programPath (the running program's when
+// empty): nothing at all unless it runs from a fixed drive; the libraries count when they
+// lie beside it. Returns the error texts a user is shown.
+std::vector<std::string> RegisterFileTypesWindows(const TFileTypeFlags& types, const std::string& productName,
+                                                  std::string programPath = {});
+#endif
 
 // ---- The Linux desktop form -----------------------------------------------------------
 

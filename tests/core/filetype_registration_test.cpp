@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "core/filetype_registration.h"
+#include "core/qdVersion.h"
+#include "support/test_support.h"
 
 namespace pelm {
 namespace {
@@ -267,6 +269,15 @@ TEST(XdgRegistration, ProgramPathsAreQuotedAndEscapedForTheExecLine) {
         {"/opt/it's/pelm", "\"/opt/it's/pelm\""},
     };
     for (const auto& c : cases) EXPECT_EQ(DesktopExecArgument(c.path), c.exec) << c.path;
+}
+
+TEST(XdgRegistration, TheInstalledPackageAndEntryHoldEveryTypeAsRegisteringEveryTypeWrites) {
+    const TXdgRegistration all = BuildXdgRegistration(kAll, GetProductName(), "pelm");
+    EXPECT_EQ(test::FileText(std::string(PELM_SOURCE_DIR) + "/resources/pelm.xml"), all.mimePackage);
+    // Installed, the program takes any number of files; registered, one at a time.
+    std::string entry = all.desktopEntry;
+    entry.replace(entry.find("Exec=pelm %f"), 12, "Exec=pelm %F");
+    EXPECT_EQ(test::FileText(std::string(PELM_SOURCE_DIR) + "/resources/pelm.desktop"), entry);
 }
 
 }  // namespace
