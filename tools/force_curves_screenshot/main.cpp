@@ -5,15 +5,14 @@
 //
 //   force_curves_screenshot <out.png>
 #include <QApplication>
-#include <QFont>
-#include <QPixmap>
 #include <cmath>
-#include <cstdio>
 
 #include "core/untCharts.h"
 #include "core/untCompute.h"
 #include "core/untFiles.h"
 #include "support/chart_fake_host.h"
+#include "tools/chart_window_shot.h"
+#include "tools/screenshot_main.h"
 #include "windows/charts/untForceCurves.h"
 
 namespace {
@@ -45,17 +44,10 @@ TTraining Rowed(const char* title, TColor color, int strokes, double peak, doubl
         s.Energy = static_cast<float>(0.75 * top);
         TVtgForceCurve& c = t.Curves[static_cast<std::size_t>(i)];
         c.HasData = 1;
-        for (int k = 0; k < samples && k < CurveSampleCount; ++k) {
-            const double x = k / static_cast<double>(samples);
-            c.Samples[k] = static_cast<std::uint16_t>(top * std::pow(std::sin(3.14159265 * x), 1.4) * (1.0 - 0.25 * x));
-        }
+        tools::RoundedCurve(c, top, samples);
         ComputePeakForce(s, c, false);
     }
-    TVtgStrokeData average{};
-    TVtgForceCurve averageCurve{};
-    ComputeAverageStroke(t.Strokes, t.Curves, false, average, averageCurve);
-    t.Strokes[0] = average;
-    t.Curves[0] = averageCurve;
+    tools::StoreAverageStroke(t);
     t.Header.CurrentStroke = 40;
     return t;
 }
@@ -63,13 +55,8 @@ TTraining Rowed(const char* title, TColor color, int strokes, double peak, doubl
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: force_curves_screenshot <out.png>\n");
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    if (!tools::HasPictureFile(argc, "force_curves_screenshot <out.png>")) return 2;
+    tools::OffscreenApplication app(argc, argv);
     BuildAllParameters();
     test::FakeRegistry host;
     host.trainings.push_back(Rowed("2000 m test", 0x0000C0, 120, 600.0, 142.0));
@@ -77,16 +64,9 @@ int main(int argc, char** argv) {
     host.trainings[0].ShowAllCurves = 1;
     host.trainings[1].Header.DisplayMode = 1;
     TfrmForceCurves window(nullptr, host);
-    window.resize(900, 640);
-    window.LoadSettings("", TWindowSizeMode{});
-    window.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
-    window.FillTrainings(true);
-    window.show();
-    QApplication::processEvents();
+    tools::ShowAsOpened(window);
     host.averages[0].Header.Active = 1;
     window.clbTrainingsClick();
     QApplication::processEvents();
-    const bool saved = window.grab().save(QString::fromLocal8Bit(argv[1]));
-    if (!saved) std::fprintf(stderr, "cannot write %s\n", argv[1]);
-    return saved ? 0 : 1;
+    return tools::SavePicture(window, argv[1]);
 }

@@ -6,10 +6,7 @@
 //   intervals_screenshot <out.png> [2d]
 #include <QApplication>
 #include <QCheckBox>
-#include <QFont>
-#include <QPixmap>
 #include <QRadioButton>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -17,6 +14,7 @@
 #include "core/untCharts.h"
 #include "core/untFiles.h"
 #include "support/chart_fake_host.h"
+#include "tools/screenshot_main.h"
 #include "windows/charts/untIntervals.h"
 
 namespace {
@@ -59,14 +57,9 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: intervals_screenshot <out.png> [2d]\n");
-        return 2;
-    }
+    if (!tools::HasPictureFile(argc, "intervals_screenshot <out.png> [2d]")) return 2;
     const bool flat = argc > 2 && std::strcmp(argv[2], "2d") == 0;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    tools::OffscreenApplication app(argc, argv);
     BuildAllParameters();
     ShotHost host;
     host.Add("4 x 4 min", 0x0000C0, 45353.75, {210, 224, 231, 238});
@@ -84,7 +77,5 @@ int main(int argc, char** argv) {
     }
     window.cbxMarks->setChecked(true);
     QApplication::processEvents();
-    const bool saved = window.grab().save(QString::fromLocal8Bit(argv[1]));
-    if (!saved) std::fprintf(stderr, "cannot write %s\n", argv[1]);
-    return saved ? 0 : 1;
+    return tools::SavePicture(window, argv[1]);
 }

@@ -5,14 +5,13 @@
 //
 //   race_screenshot <out.png>
 #include <QApplication>
-#include <QFont>
-#include <QPixmap>
 #include <cmath>
-#include <cstdio>
 
 #include "core/untCharts.h"
 #include "core/untCompute.h"
 #include "support/chart_fake_host.h"
+#include "tools/chart_window_shot.h"
+#include "tools/screenshot_main.h"
 #include "windows/charts/untRace.h"
 
 namespace {
@@ -56,13 +55,8 @@ TTraining Session(const char* title, int id, TColor color, float seconds, float 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: race_screenshot <out.png>\n");
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    if (!tools::HasPictureFile(argc, "race_screenshot <out.png>")) return 2;
+    tools::OffscreenApplication app(argc, argv);
     BuildAllParameters();
     test::FakeRegistry host;
     host.trainings.push_back(Session("Monday 2000 m", 1, 0x0000C0, 2.0f, 10.2f));
@@ -70,19 +64,12 @@ int main(int argc, char** argv) {
     host.trainings.push_back(Session("Friday 2000 m", 3, 0xC06000, 1.9f, 9.2f));
     HandClock clock;
     TfrmRace window(nullptr, host, &clock);
-    window.resize(900, 640);
-    window.LoadSettings("", TWindowSizeMode{});
-    window.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
-    window.FillTrainings(true);
-    window.show();
-    QApplication::processEvents();
+    tools::ShowAsOpened(window);
     window.btbStartClick();
     clock.now = 50'400;  // Monday's 25th stroke takes it past 250 m
     window.TimerRaceTimer();
     window.btbStartClick();
     window.tmrClockTimer();
     QApplication::processEvents();
-    const bool saved = window.grab().save(QString::fromLocal8Bit(argv[1]));
-    if (!saved) std::fprintf(stderr, "cannot write %s\n", argv[1]);
-    return saved ? 0 : 1;
+    return tools::SavePicture(window, argv[1]);
 }

@@ -5,15 +5,14 @@
 //
 //   session_screenshot <out.png>
 #include <QApplication>
-#include <QFont>
-#include <QPixmap>
 #include <cmath>
-#include <cstdio>
 
 #include "core/untCharts.h"
 #include "core/untCompute.h"
 #include "core/untFiles.h"
 #include "support/chart_fake_host.h"
+#include "tools/chart_window_shot.h"
+#include "tools/screenshot_main.h"
 #include "windows/charts/untSession.h"
 
 namespace {
@@ -49,16 +48,9 @@ TTraining TwoThousandMetres() {
         s.EnergySum = 0.42f * f;
         TVtgForceCurve& c = t.Curves[static_cast<std::size_t>(i)];
         c.HasData = 1;
-        for (int k = 0; k < 71; ++k) {
-            const double x = k / 70.0;
-            c.Samples[k] = static_cast<std::uint16_t>(560.0 * std::pow(std::sin(3.14159265 * x), 1.4) * (1.0 - 0.25 * x));
-        }
+        tools::RoundedCurve(c, 560.0, 70);
     }
-    TVtgStrokeData average{};
-    TVtgForceCurve averageCurve{};
-    ComputeAverageStroke(t.Strokes, t.Curves, false, average, averageCurve);
-    t.Strokes[0] = average;
-    t.Curves[0] = averageCurve;
+    tools::StoreAverageStroke(t);
     t.Workout.Distance = 1200.0f;
     t.Workout.Time = 234.0f;
     t.Workout.Energy = 50.4f;
@@ -70,24 +62,12 @@ TTraining TwoThousandMetres() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: session_screenshot <out.png>\n");
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    if (!tools::HasPictureFile(argc, "session_screenshot <out.png>")) return 2;
+    tools::OffscreenApplication app(argc, argv);
     BuildAllParameters();
     test::FakeRegistry host;
     host.trainings.push_back(TwoThousandMetres());
     TfrmSession window(nullptr, host);
-    window.resize(900, 640);
-    window.LoadSettings("", TWindowSizeMode{});
-    window.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
-    window.FillTrainings(true);
-    window.show();
-    QApplication::processEvents();
-    const bool saved = window.grab().save(QString::fromLocal8Bit(argv[1]));
-    if (!saved) std::fprintf(stderr, "cannot write %s\n", argv[1]);
-    return saved ? 0 : 1;
+    tools::ShowAsOpened(window);
+    return tools::SavePicture(window, argv[1]);
 }

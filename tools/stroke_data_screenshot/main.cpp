@@ -4,12 +4,8 @@
 //
 //   stroke_data_screenshot <out.png>
 #include <QApplication>
-#include <QFont>
-#include <QPixmap>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -18,6 +14,7 @@
 #include "core/untFiles.h"
 #include "core/untTypes.h"
 #include "support/chart_fake_host.h"
+#include "tools/screenshot_main.h"
 #include "windows/charts/untStrokeData.h"
 
 namespace {
@@ -69,13 +66,8 @@ double Wobble(int n, int seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: stroke_data_screenshot <out.png>\n");
-        return 2;
-    }
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    if (!tools::HasPictureFile(argc, "stroke_data_screenshot <out.png>")) return 2;
+    tools::OffscreenApplication app(argc, argv);
     BuildStrokeParameters();
     BuildTrainingParameters();
 
@@ -95,8 +87,7 @@ int main(int argc, char** argv) {
     window->resize(900, 600);
     window->SetSelectedIndex(-1);
     QApplication::processEvents();
-    const bool saved = window->grab().save(QString::fromLocal8Bit(argv[1]));
+    const int result = tools::SavePicture(*window, argv[1]);
     delete window;
-    if (!saved) std::fprintf(stderr, "cannot write %s\n", argv[1]);
-    return saved ? 0 : 1;
+    return result;
 }

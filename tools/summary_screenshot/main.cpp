@@ -5,15 +5,13 @@
 //   summary_screenshot <out.png>
 #include <QApplication>
 #include <QCheckBox>
-#include <QFont>
-#include <QPixmap>
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "core/untCharts.h"
 #include "core/untFiles.h"
 #include "support/chart_fake_host.h"
+#include "tools/screenshot_main.h"
 #include "windows/charts/untSummary.h"
 
 namespace {
@@ -44,13 +42,8 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: summary_screenshot <out.png>\n");
-        return 2;
-    }
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    if (!tools::HasPictureFile(argc, "summary_screenshot <out.png>")) return 2;
+    tools::OffscreenApplication app(argc, argv);
     BuildTrainingParameters();
     ShotHost host;
     host.Add("Steady state", 0x0000C0, 45353.75, 1800.0f, 7200.0f, 310.0f, 600);
@@ -64,7 +57,5 @@ int main(int argc, char** argv) {
     window.cbxMarks->setChecked(true);
     window.show();
     QApplication::processEvents();
-    const bool saved = window.grab().save(QString::fromLocal8Bit(argv[1]));
-    if (!saved) std::fprintf(stderr, "cannot write %s\n", argv[1]);
-    return saved ? 0 : 1;
+    return tools::SavePicture(window, argv[1]);
 }

@@ -4,31 +4,20 @@
 //
 //   sync_screenshot <out.png>
 #include <QApplication>
-#include <QFont>
 #include <QPixmap>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
-#include "tools/screenshot_palette.h"
-#include "tools/throwaway_home.h"
+#include "tools/screenshot_main.h"
 #include "ui/untColors.h"
 #include "windows/row/untSynchronise.h"
 
 int main(int argc, char** argv) {
     using namespace pelm;
     const bool dark = tools::TakeDarkFlag(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: sync_screenshot <out.png> [--dark]\n");
-        return 2;
-    }
-    const char* home = tools::UseThrowawayHome();
-    if (home == nullptr) return 1;
-    bool saved = false;
-    {
-        QApplication app(argc, argv);
-        tools::UsePalette(dark);
-        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    if (!tools::HasPictureFile(argc, "sync_screenshot <out.png> [--dark]")) return 2;
+    const tools::ShotLook look = dark ? tools::ShotLook::Dark : tools::ShotLook::Light;
+    return tools::ShootInThrowawayHome(argc, argv, look, argv[1], [argv](const char* home) {
         const std::filesystem::path folder = std::filesystem::path(home) / "sync";
         std::filesystem::create_directories(folder);
         TfrmSynchronise dialog(folder.string());
@@ -37,11 +26,8 @@ int main(int argc, char** argv) {
         for (const char* name : {"Team A Rower 1.wt", "Team A Rower 2.wt"}) std::ofstream(folder / name);
         dialog.tmrSearchTimer();
         QApplication::processEvents();
-        saved = dialog.grab().save(QString::fromLocal8Bit(argv[1]));
+        const bool saved = dialog.grab().save(QString::fromLocal8Bit(argv[1]));
         dialog.reject();
-    }
-    std::error_code error;
-    std::filesystem::remove_all(home, error);
-    if (!saved) std::fprintf(stderr, "cannot write %s\n", argv[1]);
-    return saved ? 0 : 1;
+        return saved ? 0 : 1;
+    });
 }

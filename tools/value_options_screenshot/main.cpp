@@ -4,14 +4,11 @@
 //
 //   value_options_screenshot <out.png>
 #include <QApplication>
-#include <QFont>
 #include <QPixmap>
-#include <cstdio>
-#include <filesystem>
 
 #include "core/colornames.h"
 #include "core/untCharts.h"
-#include "tools/throwaway_home.h"
+#include "tools/screenshot_main.h"
 #include "windows/values/ValueArea.h"
 #include "windows/values/untValueOptions.h"
 
@@ -55,20 +52,7 @@ int Shoot(const char* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: value_options_screenshot <out.png>\n");
-        return 2;
-    }
-    const char* home = pelm::tools::UseThrowawayHome();
-    if (home == nullptr) return 1;
-    int result = 1;
-    {
-        QApplication app(argc, argv);
-        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-        result = Shoot(argv[1]);
-    }
-    std::error_code error;
-    std::filesystem::remove_all(home, error);
-    if (result != 0) std::fprintf(stderr, "cannot write %s\n", argv[1]);
-    return result;
+    if (!tools::HasPictureFile(argc, "value_options_screenshot <out.png>")) return 2;
+    return tools::ShootInThrowawayHome(argc, argv, tools::ShotLook::Platform, argv[1],
+                                       [argv](const char*) { return Shoot(argv[1]); });
 }

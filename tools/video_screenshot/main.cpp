@@ -7,10 +7,9 @@
 #include <QPixmap>
 #include <QTimer>
 #include <cstdio>
-#include <filesystem>
 
 #include "core/colornames.h"
-#include "tools/throwaway_home.h"
+#include "tools/screenshot_main.h"
 #include "windows/row/VideoCap.h"
 #include "windows/row/VideoView.h"
 
@@ -46,16 +45,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: video_screenshot <view.png> <dialog.png> [camera module]\n");
         return 2;
     }
-    const char* home = pelm::tools::UseThrowawayHome();
-    if (home == nullptr) return 1;
-    int result = 1;
-    {
-        QApplication app(argc, argv);
-        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-        result = Shoot(argv[1], argv[2], argc > 3 ? argv[3] : nullptr);
-    }
-    std::error_code error;
-    std::filesystem::remove_all(home, error);
-    if (result != 0) std::fprintf(stderr, "cannot write the pictures\n");
-    return result;
+    const char* module = argc > 3 ? argv[3] : nullptr;
+    return tools::ShootInThrowawayHome(argc, argv, tools::ShotLook::Platform, "the pictures",
+                                       [argv, module](const char*) { return Shoot(argv[1], argv[2], module); });
 }

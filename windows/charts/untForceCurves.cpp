@@ -1,7 +1,6 @@
 #include "windows/charts/untForceCurves.h"
 
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QFrame>
 #include <QMouseEvent>
 #include <QIntValidator>
@@ -22,12 +21,10 @@
 #include "core/untCharts.h"
 #include "core/untFiles.h"
 #include "core/untHost.h"
-#include "core/untSave.h"
 #include "platform/inifile.h"
 #include "ui/chartrenderer.h"
 #include "ui/gridmodel.h"
 #include "ui/untColors.h"
-#include "ui/untFileDialog.h"
 #include "ui/untIcons.h"
 #include "windows/charts/chart_host.h"
 #include "windows/charts/session_logic.h"
@@ -37,45 +34,16 @@ namespace pelm {
 namespace {
 
 constexpr int kCurveEditWidth = 36;
-constexpr int kPanelEditWidth = 56;
 constexpr int kBrowseCurvesHeight = 90;
 constexpr int kBrowseAverageHeight = 28;
 constexpr int kBrowseIntervalsHeight = 52;
 constexpr int kCaptionWidth = 210;
-
-void SetHint(QWidget* widget, const char* hint) {
-    const QString text = QString::fromUtf8(hint);
-    const qsizetype bar = text.indexOf(QLatin1Char('|'));
-    widget->setToolTip(bar < 0 ? text : text.left(bar));
-    widget->setStatusTip(bar < 0 ? text : text.mid(bar + 1));
-}
-
-QToolButton* GlyphButton(QWidget* parent, const char* icon, const char* hint) {
-    auto* button = new QToolButton(parent);
-    button->setIcon(ActionIcon(QString::fromUtf8(icon)));
-    SetHint(button, hint);
-    return button;
-}
 
 QWidget* LoweredPanel(QWidget* parent, const char* name) {
     auto* panel = new QFrame(parent);
     panel->setObjectName(QString::fromUtf8(name));
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     return panel;
-}
-
-QString EntryText(const QSpinBox& box) {
-    const QLineEdit* edit = box.findChild<QLineEdit*>();
-    return edit != nullptr ? edit->text() : box.text();
-}
-
-void Place(QWidget* widget, const Box& b) { widget->setGeometry(b.x, b.y, b.w, b.h); }
-
-void StyleEdit(QWidget* edit, TColor listColor, TColor fontColor) {
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Base, PaintColor(listColor));
-    pal.setColor(QPalette::Text, PaintColor(fontColor));
-    edit->setPalette(pal);
 }
 
 bool Shift(Qt::KeyboardModifiers modifiers) { return modifiers.testFlag(Qt::ShiftModifier); }
@@ -150,7 +118,7 @@ private:
 }  // namespace
 
 TfrmForceCurves::TfrmForceCurves(TMDIMain* owner, IChartHost& host, QWidget* parent)
-    : TfrmChart(owner, &host, parent) {
+    : CurveWindow(owner, &host, parent) {
     setWindowTitle(QStringLiteral("Force Curves"));
     IniSection = "ForceCurves";
     Square = true;
@@ -159,7 +127,7 @@ TfrmForceCurves::TfrmForceCurves(TMDIMain* owner, IChartHost& host, QWidget* par
     TrainingsWidth = 230;
     clbTrainings->setItemDelegate(new ForceCurvesListDelegate(this, clbTrainings));
     sgdData->setItemDelegate(new ForceCurvesGridDelegate(this, sgdData));
-    BuildPanel();
+    BuildPanel(LoweredPanel(pnlTraining3, "pnlNormalise"));
     BuildBrowseControls();
     BuildGrid();
     cbxSquare = new QCheckBox(QStringLiteral("Square"), Chart);
@@ -167,10 +135,6 @@ TfrmForceCurves::TfrmForceCurves(TMDIMain* owner, IChartHost& host, QWidget* par
     cbxSquare->setAutoFillBackground(true);
     connect(cbxSquare, &QCheckBox::toggled, this, [this] { cbxSquareClick(); });
     Chart->installEventFilter(this);
-    tmrPlay = new QTimer(this);
-    tmrPlay->setInterval(100);
-    connect(tmrPlay, &QTimer::timeout, this, [this] { tmrPlayTimer(); });
-    pnlTraining3->installEventFilter(this);
     pnlTraining4->installEventFilter(this);
     InitAverages();
     ShowPlayLook();
@@ -179,61 +143,13 @@ TfrmForceCurves::TfrmForceCurves(TMDIMain* owner, IChartHost& host, QWidget* par
 
 TfrmForceCurves::~TfrmForceCurves() = default;
 
-void TfrmForceCurves::BuildPanel() {
-    const CurveNormalisation defaults;
-    QWidget* frame = LoweredPanel(pnlTraining3, "pnlNormalise");
-    pnlNormalise_ = frame;
-    cbxForce = new QCheckBox(QStringLiteral("Fixed force"), frame);
-    SetHint(cbxForce, "Enable / disable fixed peakforce");
-    udnForce = new QSpinBox(frame);
-    udnForce->setRange(0, CurveNormalisation::kForceMax);
-    udnForce->setSingleStep(CurveNormalisation::kForceStep);
-    udnForce->setValue(defaults.force);
-    SetHint(udnForce, "Change fixed peakforce");
-    cbxLength = new QCheckBox(QStringLiteral("Fixed length"), frame);
-    SetHint(cbxLength, "Enable / disable fixed strokelength");
-    udnLength = new QSpinBox(frame);
-    udnLength->setRange(0, CurveNormalisation::kLengthMax);
-    udnLength->setSingleStep(CurveNormalisation::kLengthStep);
-    udnLength->setValue(defaults.length);
-    SetHint(udnLength, "Change fixed strokelength");
-    for (QSpinBox* box : {udnForce, udnLength}) {
-        box->setEnabled(false);
-        box->setKeyboardTracking(false);
-        box->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
-        connect(box, &QSpinBox::valueChanged, this, [this] { PanelChanged(); });
-        connect(box, &QAbstractSpinBox::editingFinished, this, [this, box] { PanelEntered(box); });
-    }
-    connect(cbxForce, &QCheckBox::toggled, this, [this](bool on) {
-        udnForce->setEnabled(on);
-        PanelChanged();
-    });
-    connect(cbxLength, &QCheckBox::toggled, this, [this](bool on) {
-        udnLength->setEnabled(on);
-        PanelChanged();
-    });
-}
-
 void TfrmForceCurves::BuildBrowseControls() {
     pnlBrowseCurves = LoweredPanel(pnlTraining4, "pnlBrowseCurves");
     rbtBrowseCurves = new QRadioButton(QStringLiteral("Browse curves"), pnlBrowseCurves);
     cbxShowAll = new QCheckBox(QStringLiteral("All"), pnlBrowseCurves);
     SetHint(cbxShowAll, "All|Show all curves of current training");
-    btbFirst = GlyphButton(pnlBrowseCurves, "pelm-vcr-first", "First|Show first curve of current training");
-    btbPrevious = GlyphButton(pnlBrowseCurves, "pelm-vcr-previous", "Previous|Show previous curve of current training");
-    metCurve = new QLineEdit(pnlBrowseCurves);
-    metCurve->setValidator(new QIntValidator(0, 999, metCurve));
-    metCurve->setMaxLength(3);
-    metCurve->setAlignment(Qt::AlignRight);
-    SetHint(metCurve, "Curve|Change curve number of current training");
-    btbNext = GlyphButton(pnlBrowseCurves, "pelm-vcr-next", "Next|Show next curve of current training");
-    btbLast = GlyphButton(pnlBrowseCurves, "pelm-vcr-last", "Last|Show last curve of current training");
-    btbDelete = GlyphButton(pnlBrowseCurves, "pelm-vcr-delete", "Delete|Delete curve of current training");
-    sbrCurves = new QScrollBar(Qt::Horizontal, pnlBrowseCurves);
-    sbrCurves->setRange(1, 1);
-    sbrCurves->setPageStep(1);
-    SetHint(sbrCurves, "Browse|Browse through curves of current training");
-    btbPlay = GlyphButton(pnlBrowseCurves, "pelm-vcr-play", "Play|Play animation");
+    BuildBrowseButtons(pnlBrowseCurves);
+    BuildBrowseScroll(pnlBrowseCurves);
 
     pnlBrowseAverage = LoweredPanel(pnlTraining4, "pnlBrowseAverage");
     rbtBrowseAverage = new QRadioButton(QStringLiteral("Session average"), pnlBrowseAverage);
@@ -253,15 +169,7 @@ void TfrmForceCurves::BuildBrowseControls() {
                                                       rbtBrowseIntervals})
         w->installEventFilter(this);
 
-    connect(btbFirst, &QToolButton::clicked, this, [this] { btbFirstClick(eventModifiers_); });
-    connect(btbPrevious, &QToolButton::clicked, this, [this] { btbPreviousClick(eventModifiers_); });
-    connect(btbNext, &QToolButton::clicked, this, [this] { btbNextClick(eventModifiers_); });
-    connect(btbLast, &QToolButton::clicked, this, [this] { btbLastClick(eventModifiers_); });
     connect(btbDelete, &QToolButton::clicked, this, [this] { btbDeleteClick(eventModifiers_); });
-    connect(btbPlay, &QToolButton::clicked, this, [this] { btbPlayClick(); });
-    connect(metCurve, &QLineEdit::editingFinished, this, [this] { metCurveExit(eventModifiers_); });
-    connect(sbrCurves, &QScrollBar::valueChanged, this,
-            [this](int position) { sbrCurvesScroll(position, eventModifiers_); });
     connect(sbrIntervals, &QScrollBar::valueChanged, this,
             [this](int position) { sbrIntervalsScroll(position, eventModifiers_); });
     connect(cbxShowAll, &QCheckBox::clicked, this, [this] { cbxShowAllClick(); });
@@ -287,7 +195,6 @@ void TfrmForceCurves::BuildGrid() {
 bool TfrmForceCurves::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::Resize:
-            if (watched == pnlTraining3) pnlTraining3Resize();
             if (watched == pnlTraining4) pnlTraining4Resize();
             if (watched == Chart) PlaceSquareBox();
             break;
@@ -301,17 +208,7 @@ bool TfrmForceCurves::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
     }
-    return TfrmChart::eventFilter(watched, event);
-}
-
-void TfrmForceCurves::pnlTraining3Resize() {
-    const PanelLayout l = LayoutPanel(pnlTraining3->width(), kPanelEditWidth);
-    pnlTraining3->setFixedHeight(l.height);
-    pnlNormalise_->setGeometry(0, 0, pnlTraining3->width(), l.height);
-    Place(cbxForce, l.forceCheck);
-    Place(udnForce, l.forceEdit);
-    Place(cbxLength, l.lengthCheck);
-    Place(udnLength, l.lengthEdit);
+    return CurveWindow::eventFilter(watched, event);
 }
 
 void TfrmForceCurves::pnlTraining4Resize() {
@@ -439,22 +336,8 @@ void TfrmForceCurves::Refresh() {
     const ForceCurveControls c = ForceCurveControlState(RecordAt(selected), IsAverageItem(selected));
     rbtBrowseCurves->setEnabled(c.browseCurvesEnabled);
     rbtBrowseCurves->setChecked(c.browseCurvesChecked);
-    btbFirst->setEnabled(c.canBack);
-    btbPrevious->setEnabled(c.canBack);
-    btbNext->setEnabled(c.canForward);
-    btbLast->setEnabled(c.canForward);
-    btbDelete->setEnabled(c.canDelete);
-    metCurve->setEnabled(c.canBrowse());
-    metCurve->setText(QString::number(c.curveEdit));
-    {
-        const QSignalBlocker block(sbrCurves);
-        if (c.curveMax < sbrCurves->value()) sbrCurves->setRange(0, 0);
-        sbrCurves->setRange(c.curveMin, c.curveMax);
-        sbrCurves->setValue(c.curvePosition);
-    }
-    sbrCurves->setEnabled(c.canBrowse());
-    btbPlay->setEnabled(c.canBrowse());
-    ShowPlayLook();
+    ShowBrowseLook({c.canBack, c.canForward, c.canDelete, c.canBrowse(), c.curveEdit, c.curveMax, c.curveMin,
+                    c.curveMax, c.curvePosition});
     cbxShowAll->setEnabled(c.allEnabled);
     cbxShowAll->setChecked(c.allChecked);
     rbtBrowseAverage->setEnabled(c.averageEnabled);
@@ -473,26 +356,9 @@ void TfrmForceCurves::Refresh() {
     FillCurveGrid();
 }
 
-CurveNormalisation TfrmForceCurves::Normalisation() const {
-    CurveNormalisation n;
-    n.fixedForce = cbxForce->isChecked();
-    n.force = udnForce->value();
-    n.fixedLength = cbxLength->isChecked();
-    n.length = udnLength->value();
-    return n;
-}
-
 void TfrmForceCurves::UpdateAverages() {
     PrepareChart();
-    ChartModel model;
-    const TColor lines = CurrentAppearance().fontColor;
-    model.bottom.SetManual(0, 176, 10);
-    model.bottom.title = "Strokelength (cm)";
-    model.bottom.lineColor = lines;
-    model.left.SetManual(0, 780, 77);
-    model.left.title = "Force (N)";
-    model.left.lineColor = lines;
-    model.right.visible = false;
+    ChartModel model = CurveChartModel();
     const CurveNormalisation n = Normalisation();
     const int count = Host()->TrainingCount();
     std::vector<const TTraining*> trainings;
@@ -549,8 +415,9 @@ void TfrmForceCurves::FillCurveGrid() {
 
 // ---- Browsing ---------------------------------------------------------------------------
 
-template <typename Step>
-void TfrmForceCurves::Browse(Step step, Qt::KeyboardModifiers modifiers) {
+TTraining* TfrmForceCurves::BrowsedTraining() const { return SelectedRecord(); }
+
+void TfrmForceCurves::Browse(const std::function<void(TTraining&)>& step, Qt::KeyboardModifiers modifiers) {
     StopPlay();
     TTraining* selected = SelectedRecord();
     if (selected == nullptr) return;
@@ -562,29 +429,6 @@ void TfrmForceCurves::Browse(Step step, Qt::KeyboardModifiers modifiers) {
         step(*selected);
     }
     Announce();
-}
-
-void TfrmForceCurves::btbFirstClick(Qt::KeyboardModifiers m) {
-    Browse([](TTraining& t) { CurveBrowser::FirstCurve(t); }, m);
-}
-void TfrmForceCurves::btbPreviousClick(Qt::KeyboardModifiers m) {
-    Browse([](TTraining& t) { CurveBrowser::PreviousCurve(t); }, m);
-}
-void TfrmForceCurves::btbNextClick(Qt::KeyboardModifiers m) {
-    Browse([](TTraining& t) { CurveBrowser::NextCurve(t); }, m);
-}
-void TfrmForceCurves::btbLastClick(Qt::KeyboardModifiers m) {
-    Browse([](TTraining& t) { CurveBrowser::LastCurve(t); }, m);
-}
-
-void TfrmForceCurves::metCurveExit(Qt::KeyboardModifiers m) {
-    const std::string text = metCurve->text().toStdString();
-    // Text that is no curve number changes nothing; the refresh writes Current back.
-    Browse([&text](TTraining& t) { CurveBrowser::SetCurve(t, std::string_view(text)); }, m);
-}
-
-void TfrmForceCurves::sbrCurvesScroll(int position, Qt::KeyboardModifiers m) {
-    Browse([position](TTraining& t) { CurveBrowser::SetCurve(t, position); }, m);
 }
 
 void TfrmForceCurves::sbrIntervalsScroll(int position, Qt::KeyboardModifiers m) {
@@ -651,80 +495,17 @@ void TfrmForceCurves::cbxSquareClick() {
     PlaceSquareBox();
 }
 
-bool TfrmForceCurves::Playing() const { return tmrPlay->isActive(); }
-
-void TfrmForceCurves::btbPlayClick() {
-    if (tmrPlay->isActive())
-        tmrPlay->stop();
-    else if (SelectedRecord() != nullptr)
-        tmrPlay->start();
-    ShowPlayLook();
-}
-
-void TfrmForceCurves::StopPlay() {
-    if (!tmrPlay->isActive()) return;
-    tmrPlay->stop();
-    ShowPlayLook();
-}
-
-void TfrmForceCurves::ShowPlayLook() {
-    // The hint stays "Play" here; only the glyph tells the state.
-    btbPlay->setIcon(ActionIcon(tmrPlay->isActive() ? QStringLiteral("pelm-vcr-stop") : QStringLiteral("pelm-vcr-play")));
-}
-
-void TfrmForceCurves::tmrPlayTimer() {
-    TTraining* t = SelectedRecord();
-    if (t == nullptr) return;
-    if (!CurveBrowser::PlayStep(*t)) StopPlay();
-    Announce();
-}
-
-void TfrmForceCurves::Announce() {
-    // Every window showing the trainings follows; the main window refreshes this one too.
-    const unsigned before = refreshes_;
-    Host()->TrainingsChanged(this);
-    if (refreshes_ == before) Refresh();
-}
-
-void TfrmForceCurves::SetPlayInterval(int milliseconds) { tmrPlay->setInterval(std::max(1, milliseconds)); }
-
-// ---- Normalisation panel ----------------------------------------------------------------
-
-void TfrmForceCurves::PanelEntered(QSpinBox* box) {
-    const int value = PanelEntry(EntryText(*box).toStdString(), box->value(), box->minimum(), box->maximum());
-    const QSignalBlocker block(box);
-    box->setValue(value);
-    if (QLineEdit* edit = box->findChild<QLineEdit*>()) edit->setText(QString::number(value));
-    PanelChanged();
-}
-
-void TfrmForceCurves::PanelChanged() {
-    UpdateInfo();
-    Refresh();
-}
-
-void TfrmForceCurves::UpdateInfo() {
-    const CurveInfo info = NormalisationInfo(Normalisation(), -pnlTraining1->fontInfo().pixelSize());
-    QString text = QString::fromStdString(info.text);
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    lblInfo->setText(text);
-    pnlTraining1->setFixedHeight(info.height);
-}
-
 // ---- Appearance and settings ----------------------------------------------------------
 
 void TfrmForceCurves::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
-    TfrmChart::UpdateAppearance(font, fontColor, formColor, listColor);
-    for (QWidget* edit : {static_cast<QWidget*>(metCurve), static_cast<QWidget*>(udnForce),
-                          static_cast<QWidget*>(udnLength)})
-        StyleEdit(edit, listColor, fontColor);
+    CurveWindow::UpdateAppearance(font, fontColor, formColor, listColor);
     Refresh();
     repaint();
 }
 
 std::vector<std::string> TfrmForceCurves::OwnKeys() const {
-    std::vector<std::string> keys = TfrmChart::OwnKeys();
-    for (const char* key : {"FixedForce", "Force", "FixedLength", "Length", "Square"}) keys.emplace_back(key);
+    std::vector<std::string> keys = CurveWindow::OwnKeys();
+    keys.emplace_back("Square");
     return keys;
 }
 
@@ -738,14 +519,9 @@ void TfrmForceCurves::LoadSettings(const std::string& iniFile, TWindowSizeMode p
         panel.Load(ini, IniSection);
         square = ini.readBool(IniSection, "Square", square);
     }
+    ShowNormalisation(panel);
     {
-        const QSignalBlocker a(cbxForce), b(udnForce), c(cbxLength), d(udnLength), e(cbxSquare);
-        cbxForce->setChecked(panel.fixedForce);
-        udnForce->setValue(panel.force);
-        udnForce->setEnabled(panel.fixedForce);
-        cbxLength->setChecked(panel.fixedLength);
-        udnLength->setValue(panel.length);
-        udnLength->setEnabled(panel.fixedLength);
+        const QSignalBlocker block(cbxSquare);
         cbxSquare->setChecked(square);
     }
     Square = square;
@@ -775,19 +551,8 @@ void TfrmForceCurves::ExportStroke() {
         pelm::Host().showInfo(kStrokeExportNoCurve);
         return;
     }
-    const TTraining record = BuildStrokeExport(*t, Normalisation());
-    SaveDialogRequest request;
-    request.title = kStrokeExportTitle;
-    request.initialDir = Host()->LastDir();
-    // An average's file name is its given name, "Average[n]".
-    request.proposedName = QFileInfo(QString::fromStdString(GetTrainingFileName(*t))).completeBaseName().toStdString();
-    request.filter = kStrokeExportFilter;
-    request.defaultExtension = "vtr";
-    const std::optional<SaveDialogChoice> choice = FileDialogSaveFn(this)(request);
-    if (!choice) return;
-    const std::string name = choice->fileName;
-    // The writer reports its own failures; the folder of trainings stays as it was.
-    SaveTrainingAs(name, record, kStrokeContentKind);
+    // The folder of trainings stays as it was.
+    SaveStrokeExport(*t);
 }
 
 }  // namespace pelm

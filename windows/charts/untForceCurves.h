@@ -14,21 +14,17 @@
 
 #include "core/chartmodel.h"
 #include "ui/untWindowInterfaces.h"
-#include "windows/charts/curve_browser.h"
+#include "windows/charts/curve_window.h"
 #include "windows/charts/force_curves_logic.h"
-#include "windows/charts/untChart.h"
 
 class QCheckBox;
-class QLineEdit;
 class QRadioButton;
 class QScrollBar;
-class QSpinBox;
-class QTimer;
 class QToolButton;
 
 namespace pelm {
 
-class TfrmForceCurves : public TfrmChart, public IStrokeExport {
+class TfrmForceCurves : public CurveWindow, public IStrokeExport {
     Q_OBJECT
 public:
     // host: the main window's registry (with the four averages after the trainings) and
@@ -41,12 +37,10 @@ public:
     void TrainingRemoved() override;
     // The trainings, then the four averages.
     void FillTrainings(bool selectFirst) override;
-    void UpdateInfo() override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
     void LoadSettings(const std::string& iniFile, TWindowSizeMode placement) override;
     void SaveSettings(const std::string& iniFile) override;
     std::vector<std::string> OwnKeys() const override;
-    void SetPlayInterval(int milliseconds) override;
     // The refresh: browsing controls, every curve, the averages and the grid.
     void clbTrainingsClick() override;
     void clbTrainingsClickCheck() override;
@@ -63,79 +57,44 @@ public:
     // Mode 0 curves, 1 session average, 2 intervals; with Shift for every training.
     void SetBrowseMode(int mode, Qt::KeyboardModifiers modifiers = {});
 
-    // ---- Commands; Shift applies them to every training ----
-    void btbFirstClick(Qt::KeyboardModifiers modifiers = {});
-    void btbPreviousClick(Qt::KeyboardModifiers modifiers = {});
-    void btbNextClick(Qt::KeyboardModifiers modifiers = {});
-    void btbLastClick(Qt::KeyboardModifiers modifiers = {});
-    void metCurveExit(Qt::KeyboardModifiers modifiers = {});
-    void sbrCurvesScroll(int position, Qt::KeyboardModifiers modifiers = {});
+    // ---- Commands; Shift applies them to every training (also first .. last, the curve
+    // number and the curve scroll bar) ----
     void sbrIntervalsScroll(int position, Qt::KeyboardModifiers modifiers = {});
     void btbDeleteClick(Qt::KeyboardModifiers modifiers = {});
-    void btbPlayClick();
-    void tmrPlayTimer();
     void cbxShowAllClick();
     void cbxSquareClick();
-    bool Playing() const;
 
     // The registry's record of list item index (a training or an average).
     TTraining* RecordAt(int index) const;
     TTraining* SelectedRecord() const;
     bool IsAverageItem(int index) const;
-    CurveNormalisation Normalisation() const;
     const ChartModel& ChartData() const;
 
     // ---- Controls ----
-    QCheckBox* cbxForce = nullptr;
-    QSpinBox* udnForce = nullptr;
-    QCheckBox* cbxLength = nullptr;
-    QSpinBox* udnLength = nullptr;
-    QWidget* pnlBrowseCurves = nullptr;
     QRadioButton* rbtBrowseCurves = nullptr;
     QCheckBox* cbxShowAll = nullptr;
-    QToolButton* btbFirst = nullptr;
-    QToolButton* btbPrevious = nullptr;
-    QLineEdit* metCurve = nullptr;
-    QToolButton* btbNext = nullptr;
-    QToolButton* btbLast = nullptr;
-    QToolButton* btbDelete = nullptr;
-    QScrollBar* sbrCurves = nullptr;
-    QToolButton* btbPlay = nullptr;
     QWidget* pnlBrowseAverage = nullptr;
     QRadioButton* rbtBrowseAverage = nullptr;
     QWidget* pnlBrowseIntervals = nullptr;
     QRadioButton* rbtBrowseIntervals = nullptr;
     QScrollBar* sbrIntervals = nullptr;
     QCheckBox* cbxSquare = nullptr;
-    QTimer* tmrPlay = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
-    void BuildPanel();
     void BuildBrowseControls();
     void BuildGrid();
-    void pnlTraining3Resize();
     void pnlTraining4Resize();
     void PlaceSquareBox();
-    void Refresh();
-    void Announce();
-    void StopPlay();
-    void ShowPlayLook();
-    void PanelEntered(QSpinBox* box);
-    void PanelChanged();
+    TTraining* BrowsedTraining() const override;
+    void Refresh() override;
     // One browsing step on the selected record, or with Shift on every training.
-    template <typename Step>
-    void Browse(Step step, Qt::KeyboardModifiers modifiers);
+    void Browse(const std::function<void(TTraining&)>& step, Qt::KeyboardModifiers modifiers) override;
 
-    QWidget* pnlNormalise_ = nullptr;  // the lowered frame of the normalisation panel
     std::vector<int> params_;  // the grid's stroke parameters, display order
-    // The modifiers of the last mouse or key event on a browsing control: its command
-    // runs from the signal the event gives.
-    Qt::KeyboardModifiers eventModifiers_;
-    unsigned refreshes_ = 0;
 };
 
 }  // namespace pelm

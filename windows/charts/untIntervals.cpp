@@ -26,21 +26,6 @@ namespace pelm {
 
 namespace {
 
-// A training's legend text as a bar label: one line per legend item.
-std::string BarLabel(const TTraining& training, std::uint8_t legend) {
-    std::string label = DescribeHeader(training.Header, legend, true);
-    std::replace(label.begin(), label.end(), '\n', '\r');
-    return label;
-}
-
-void SetListColors(QWidget* widget, TColor fontColor, TColor listColor) {
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::Base, PaintColor(listColor));
-    pal.setColor(QPalette::Text, PaintColor(fontColor));
-    pal.setColor(QPalette::ButtonText, PaintColor(fontColor));
-    widget->setPalette(pal);
-}
-
 QScrollBar* NewScrollBar(QWidget* parent, int min, int max, const char* hint) {
     auto* bar = new QScrollBar(Qt::Horizontal, parent);
     bar->setRange(min, max);
@@ -48,14 +33,10 @@ QScrollBar* NewScrollBar(QWidget* parent, int min, int max, const char* hint) {
     return bar;
 }
 
-const TTraining* ActiveTraining(IChartHost* host, int index) {
-    const TTraining* t = host->TrainingRef(index);
-    return t != nullptr && t->Header.Active != 0 ? t : nullptr;
-}
-
 }  // namespace
 
-TfrmIntervals::TfrmIntervals(TMDIMain* owner, IChartHost* host, QWidget* parent) : TfrmChart(owner, host, parent) {
+TfrmIntervals::TfrmIntervals(TMDIMain* owner, IChartHost* host, QWidget* parent)
+    : ComparisonWindow(owner, host, parent) {
     setWindowTitle(QStringLiteral("Intervals"));
     IniSection = "Intervals";
     SetupChart();
@@ -169,15 +150,7 @@ void TfrmIntervals::BuildIntervalControls() {
     connect(cbx3D, &QCheckBox::toggled, this, [this] { cbx3DClick(); });
 }
 
-void TfrmIntervals::SetupGrid() {
-    const std::vector<int> params = VisibleTrainingParams();
-    DataModel()->updateGrid([&params](TextGrid& grid) {
-        grid.SetSize(static_cast<int>(params.size()) + 1, std::max(grid.RowCount(), 2));
-        grid.colWidths[0] = 120;
-        for (std::size_t k = 0; k < params.size(); ++k)
-            grid.SetCell(static_cast<int>(k) + 1, 0, GetTrainingParamCaption(params[k]));
-    });
-}
+std::vector<int> TfrmIntervals::GridParams() const { return VisibleTrainingParams(); }
 
 int TfrmIntervals::SelectedParam() const {
     return cmbValues->currentIndex() < 0 ? -1 : cmbValues->currentData().toInt();
@@ -271,7 +244,7 @@ void TfrmIntervals::UpdateChart() {
     IChartHost* host = Host();
     int maxIndex = 0;
     for (int i = 0; i < host->TrainingCount(); ++i)
-        if (const TTraining* t = ActiveTraining(host, i))
+        if (const TTraining* t = ActiveTraining(i))
             maxIndex = std::max(maxIndex, static_cast<int>(t->Intervals.size()) - 1);
     // Without a training of two or more intervals the chart stays empty, titles and all.
     if (maxIndex == 0) {
@@ -283,7 +256,7 @@ void TfrmIntervals::UpdateChart() {
     if (GroupByInterval()) {
         chart_.bottom.title = "Intervals";
         for (int i = 0; i < host->TrainingCount(); ++i) {
-            const TTraining* t = ActiveTraining(host, i);
+            const TTraining* t = ActiveTraining(i);
             if (t == nullptr) continue;
             BuildIntervalChart(chart_, *t, param, maxIndex, marks);
             tags_.push_back(i);
@@ -294,7 +267,7 @@ void TfrmIntervals::UpdateChart() {
             int counter = 0;
             int n = 0;
             for (int i = 0; i < host->TrainingCount(); ++i) {
-                const TTraining* t = ActiveTraining(host, i);
+                const TTraining* t = ActiveTraining(i);
                 if (t == nullptr) continue;
                 AddIntervalBar(chart_, *t, counter, param, k, marks, n == 0);
                 if (n == 0) tags_.push_back(k);
@@ -319,52 +292,19 @@ std::string TfrmIntervals::GetMarkText(int series, int valueIndex) const {
     const TTraining* t = nullptr;
     int interval = 0;
     if (GroupByInterval()) {
-        t = ActiveTraining(host, tags_[static_cast<std::size_t>(series)]);
+        t = ActiveTraining(tags_[static_cast<std::size_t>(series)]);
         interval = valueIndex;
     } else {
         int n = 0;
         for (int i = 0; i < host->TrainingCount() && t == nullptr; ++i)
-            if (const TTraining* active = ActiveTraining(host, i); active != nullptr && n++ == valueIndex) t = active;
+            if (const TTraining* active = ActiveTraining(i); active != nullptr && n++ == valueIndex) t = active;
         interval = tags_[static_cast<std::size_t>(series)];
     }
     if (t == nullptr || interval >= static_cast<int>(t->Intervals.size())) return {};
     return FormatIntervalParam(t->Intervals[static_cast<std::size_t>(interval)], param);
 }
 
-void TfrmIntervals::FillData() {
-    FillDataRows();
-    const std::vector<int> params = VisibleTrainingParams();
-    std::vector<std::vector<std::string>> rows;
-    IChartHost* host = Host();
-    for (int i = 0; i < host->TrainingCount(); ++i) {
-        const TTraining* t = ActiveTraining(host, i);
-        if (t == nullptr) continue;
-        std::vector<std::string>& cells = rows.emplace_back();
-        for (const int param : params) cells.push_back(FormatTrainingParam(*t, param));
-    }
-    DataModel()->updateGrid([&rows](TextGrid& grid) {
-        if (rows.empty()) {
-            for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, 1, {});
-            return;
-        }
-        for (std::size_t r = 0; r < rows.size(); ++r)
-            for (std::size_t c = 0; c < rows[r].size() && static_cast<int>(c) + 1 < grid.ColCount(); ++c)
-                grid.SetCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
-    });
-}
-
 // ---- Overrides ----------------------------------------------------------------------------
-
-void TfrmIntervals::FillTrainings(bool selectFirst) {
-    TfrmChart::FillTrainings(selectFirst);
-    UpdateChart();
-    FillData();
-}
-
-void TfrmIntervals::GetTrainingCaption(int index, std::string& caption) {
-    const TTraining* t = Host()->TrainingRef(index);
-    caption = t != nullptr ? DescribeHeader(t->Header, Host()->TrainingsLegend(), false) : std::string();
-}
 
 void TfrmIntervals::UpdateInfo() {
     const QFont& f = font();
@@ -384,24 +324,6 @@ void TfrmIntervals::UpdateAppearance(const QFont& font, TColor fontColor, TColor
     SetListColors(cmbValues, fontColor, listColor);
     Redraw();
     repaint();
-}
-
-void TfrmIntervals::clbTrainingsClick() {
-    TfrmChart::clbTrainingsClick();
-    UpdateChart();
-    FillData();
-}
-
-void TfrmIntervals::clbTrainingsClickCheck() {
-    TfrmChart::clbTrainingsClickCheck();
-    UpdateChart();
-    FillData();
-}
-
-void TfrmIntervals::clbTrainingsDblClick() {
-    TfrmChart::clbTrainingsDblClick();
-    UpdateChart();
-    FillData();
 }
 
 // ---- Settings -----------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/chartmodel.h"
-#include "windows/charts/untChart.h"
+#include "windows/charts/comparison_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -21,7 +21,7 @@ namespace pelm {
 
 class IntervalBarsView;
 
-class TfrmIntervals : public TfrmChart {
+class TfrmIntervals : public ComparisonWindow {
     Q_OBJECT
 public:
     // Keys of the window's own settings with their defaults. A rotation and elevation of
@@ -43,21 +43,13 @@ public:
 
     TfrmIntervals(TMDIMain* owner, IChartHost* host, QWidget* parent = nullptr);
 
-    void FillTrainings(bool selectFirst) override;
-    void GetTrainingCaption(int index, std::string& caption) override;
     void UpdateInfo() override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
     void LoadSettings(const std::string& iniFile, TWindowSizeMode placement) override;
     void SaveSettings(const std::string& iniFile) override;
     std::vector<std::string> OwnKeys() const override;
 
-    void clbTrainingsClick() override;
-    void clbTrainingsClickCheck() override;
-    void clbTrainingsDblClick() override;
-
-    // Chart and grid again from the registry and the controls.
-    void UpdateChart();
-    void FillData();
+    void UpdateChart() override;
     // The mark of bar valueIndex of series `series`: the interval's value of the chosen
     // parameter in its display format; empty when the training is not active or has no
     // such interval.
@@ -99,10 +91,11 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Every visible training parameter.
+    std::vector<int> GridParams() const override;
 
 private:
     void BuildIntervalControls();
-    void SetupGrid();
     void SetupChart();
     // Shows the model on the 3D view or the 2D chart, whichever is on.
     void Redraw();

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -23,12 +22,10 @@
 
 #include "core/untCharts.h"
 #include "core/untFiles.h"
-#include "core/untSave.h"
 #include "core/untHost.h"
 #include "platform/inifile.h"
 #include "ui/chartrenderer.h"
 #include "ui/untColors.h"
-#include "ui/untFileDialog.h"
 #include "ui/untIcons.h"
 #include "ui/untMDIMain.h"
 #include "windows/charts/chart_host.h"
@@ -41,31 +38,6 @@ namespace {
 
 constexpr const char* kTimeLabels = "nn:ss";
 constexpr int kCurveEditWidth = 36;
-constexpr int kPanelEditWidth = 56;
-
-// "Caption|long hint": the part before the bar is the tooltip, the rest the status tip.
-void SetHint(QWidget* widget, const char* hint) {
-    const QString text = QString::fromUtf8(hint);
-    const qsizetype bar = text.indexOf(QLatin1Char('|'));
-    widget->setToolTip(bar < 0 ? text : text.left(bar));
-    widget->setStatusTip(bar < 0 ? text : text.mid(bar + 1));
-}
-
-QToolButton* GlyphButton(QWidget* parent, const char* icon, const char* hint) {
-    auto* button = new QToolButton(parent);
-    button->setIcon(ActionIcon(QString::fromUtf8(icon)));
-    button->setAutoRaise(false);
-    SetHint(button, hint);
-    return button;
-}
-
-// What is typed in a number box, before the box makes a number of it.
-QString EntryText(const QSpinBox& box) {
-    const QLineEdit* edit = box.findChild<QLineEdit*>();
-    return edit != nullptr ? edit->text() : box.text();
-}
-
-void Place(QWidget* widget, const Box& b) { widget->setGeometry(b.x, b.y, b.w, b.h); }
 
 void SetAxisLook(ChartAxis& axis, int param, TColor lineColor, const char* letter) {
     axis.dateTime = param >= 0 && IsTimeFormat(GetStrokeParamFormat(param));
@@ -75,16 +47,9 @@ void SetAxisLook(ChartAxis& axis, int param, TColor lineColor, const char* lette
     axis.title = param >= 0 ? std::string(letter) + "  " + GetStrokeParamLongCaption(param) : std::string(letter);
 }
 
-void StyleEdit(QWidget* edit, TColor listColor, TColor fontColor) {
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Base, PaintColor(listColor));
-    pal.setColor(QPalette::Text, PaintColor(fontColor));
-    edit->setPalette(pal);
-}
-
 }  // namespace
 
-TfrmSession::TfrmSession(TMDIMain* owner, IChartHost& host, QWidget* parent) : TfrmChart(owner, &host, parent) {
+TfrmSession::TfrmSession(TMDIMain* owner, IChartHost& host, QWidget* parent) : CurveWindow(owner, &host, parent) {
     setWindowTitle(QStringLiteral("Session"));
     IniSection = "Session";
     Square = true;
@@ -109,7 +74,7 @@ void TfrmSession::BuildControls() {
     pnlTrainings->setMinimumWidth(230);
     pnlList->setVisible(false);
     static_cast<QVBoxLayout*>(pnlTrainings->layout())->setStretchFactor(pnlTraining2, 1);
-    BuildPanel();
+    BuildPanel(pnlTraining3);
     BuildBrowseControls();
 
     // The stroke chart takes the data area; the grid is kept but not shown.
@@ -130,79 +95,21 @@ void TfrmSession::BuildControls() {
     row->addWidget(StrokeChart, 1);
     static_cast<QVBoxLayout*>(pnlData->layout())->addLayout(row, 1);
     setTabOrder(Chart, StrokeChart);
-
-    tmrPlay = new QTimer(this);
-    tmrPlay->setInterval(100);
-    connect(tmrPlay, &QTimer::timeout, this, [this] { tmrPlayTimer(); });
-    pnlTraining3->installEventFilter(this);
     pnlTraining4->installEventFilter(this);
-}
-
-void TfrmSession::BuildPanel() {
-    const CurveNormalisation defaults;
-    cbxForce = new QCheckBox(QStringLiteral("Fixed force"), pnlTraining3);
-    SetHint(cbxForce, "Enable / disable fixed peakforce");
-    udnForce = new QSpinBox(pnlTraining3);
-    udnForce->setRange(0, CurveNormalisation::kForceMax);
-    udnForce->setSingleStep(CurveNormalisation::kForceStep);
-    udnForce->setValue(defaults.force);
-    SetHint(udnForce, "Change fixed peakforce");
-    cbxLength = new QCheckBox(QStringLiteral("Fixed length"), pnlTraining3);
-    SetHint(cbxLength, "Enable / disable fixed strokelength");
-    udnLength = new QSpinBox(pnlTraining3);
-    udnLength->setRange(0, CurveNormalisation::kLengthMax);
-    udnLength->setSingleStep(CurveNormalisation::kLengthStep);
-    udnLength->setValue(defaults.length);
-    SetHint(udnLength, "Change fixed strokelength");
-    for (QSpinBox* box : {udnForce, udnLength}) {
-        box->setEnabled(false);
-        box->setKeyboardTracking(false);
-        box->setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
-        connect(box, &QSpinBox::valueChanged, this, [this] { PanelChanged(); });
-        connect(box, &QAbstractSpinBox::editingFinished, this, [this, box] { PanelEntered(box); });
-    }
-    connect(cbxForce, &QCheckBox::toggled, this, [this](bool on) {
-        udnForce->setEnabled(on);
-        PanelChanged();
-    });
-    connect(cbxLength, &QCheckBox::toggled, this, [this](bool on) {
-        udnLength->setEnabled(on);
-        PanelChanged();
-    });
 }
 
 void TfrmSession::BuildBrowseControls() {
     pnlBrowseCurves = new QWidget(pnlTraining4);
     pnlBrowseCurves->setObjectName(QStringLiteral("pnlBrowseCurves"));
-    btbFirst = GlyphButton(pnlBrowseCurves, "pelm-vcr-first", "First|Show first curve of current training");
-    btbPrevious = GlyphButton(pnlBrowseCurves, "pelm-vcr-previous", "Previous|Show previous curve of current training");
-    metCurve = new QLineEdit(pnlBrowseCurves);
-    metCurve->setValidator(new QIntValidator(0, 999, metCurve));
-    metCurve->setMaxLength(3);
-    metCurve->setAlignment(Qt::AlignRight);
-    SetHint(metCurve, "Curve|Change curve number of current training");
-    btbNext = GlyphButton(pnlBrowseCurves, "pelm-vcr-next", "Next|Show next curve of current training");
-    btbLast = GlyphButton(pnlBrowseCurves, "pelm-vcr-last", "Last|Show last curve of current training");
-    btbDelete = GlyphButton(pnlBrowseCurves, "pelm-vcr-delete", "Delete|Delete curve of current training");
+    BuildBrowseButtons(pnlBrowseCurves);
     btbAverage = GlyphButton(pnlBrowseCurves, "pelm-vcr-average", "Average|Show average curve of current training");
-    sbrCurves = new QScrollBar(Qt::Horizontal, pnlBrowseCurves);
-    sbrCurves->setRange(1, 1);
-    sbrCurves->setPageStep(1);
-    SetHint(sbrCurves, "Browse|Browse through curves of current training");
-    btbPlay = GlyphButton(pnlBrowseCurves, "pelm-vcr-play", "Play|Play animation");
+    BuildBrowseScroll(pnlBrowseCurves);
     cmbTraining = new QComboBox(pnlTraining4);
     cmbTraining->setObjectName(QStringLiteral("cmbTraining"));
     cmbTraining->setToolTip(QStringLiteral("Training session"));
 
-    connect(btbFirst, &QToolButton::clicked, this, [this] { btbFirstClick(); });
-    connect(btbPrevious, &QToolButton::clicked, this, [this] { btbPreviousClick(); });
-    connect(btbNext, &QToolButton::clicked, this, [this] { btbNextClick(); });
-    connect(btbLast, &QToolButton::clicked, this, [this] { btbLastClick(); });
     connect(btbDelete, &QToolButton::clicked, this, [this] { btbDeleteClick(); });
     connect(btbAverage, &QToolButton::clicked, this, [this] { btbAverageClick(); });
-    connect(btbPlay, &QToolButton::clicked, this, [this] { btbPlayClick(); });
-    connect(metCurve, &QLineEdit::editingFinished, this, [this] { metCurveExit(); });
-    connect(sbrCurves, &QScrollBar::valueChanged, this, [this](int position) { sbrCurvesScroll(position); });
     connect(cmbTraining, &QComboBox::activated, this, [this](int index) { cmbTrainingChange(index); });
 }
 
@@ -277,20 +184,8 @@ void TfrmSession::BuildDataMenu() {
 // ---- Layout ---------------------------------------------------------------------------
 
 bool TfrmSession::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::Resize) {
-        if (watched == pnlTraining3) pnlTraining3Resize();
-        if (watched == pnlTraining4) pnlTraining4Resize();
-    }
-    return TfrmChart::eventFilter(watched, event);
-}
-
-void TfrmSession::pnlTraining3Resize() {
-    const PanelLayout l = LayoutPanel(pnlTraining3->width(), kPanelEditWidth);
-    pnlTraining3->setFixedHeight(l.height);
-    Place(cbxForce, l.forceCheck);
-    Place(udnForce, l.forceEdit);
-    Place(cbxLength, l.lengthCheck);
-    Place(udnLength, l.lengthEdit);
+    if (event->type() == QEvent::Resize && watched == pnlTraining4) pnlTraining4Resize();
+    return CurveWindow::eventFilter(watched, event);
 }
 
 void TfrmSession::pnlTraining4Resize() {
@@ -383,22 +278,8 @@ void TfrmSession::Refresh() {
     const TTraining* t = SelectedTraining();
     const CurveBrowseState s = BrowseState(t);
     const bool average = t != nullptr && t->Header.DisplayMode == 1;
-    btbFirst->setEnabled(s.canBack);
-    btbPrevious->setEnabled(s.canBack);
-    btbNext->setEnabled(s.canForward);
-    btbLast->setEnabled(s.canForward);
-    btbDelete->setEnabled(s.canDelete);
-    metCurve->setEnabled(s.canBrowse());
-    metCurve->setText(QString::number(s.current));
-    {
-        const QSignalBlocker block(sbrCurves);
-        if (s.last < sbrCurves->value()) sbrCurves->setRange(0, 0);
-        sbrCurves->setRange(s.scrollMin, s.scrollMax);
-        sbrCurves->setValue(s.current);
-    }
-    sbrCurves->setEnabled(s.canBrowse());
-    btbPlay->setEnabled(s.canBrowse());
-    ShowPlayLook();
+    ShowBrowseLook({s.canBack, s.canForward, s.canDelete, s.canBrowse(), s.current, s.last, s.scrollMin, s.scrollMax,
+                    s.current});
     btbAverage->setEnabled(t != nullptr);
     if (!average) {
         btbAverage->setIcon(ActionIcon(QStringLiteral("pelm-vcr-average")));
@@ -411,26 +292,9 @@ void TfrmSession::Refresh() {
     UpdateDataArea();
 }
 
-CurveNormalisation TfrmSession::Normalisation() const {
-    CurveNormalisation n;
-    n.fixedForce = cbxForce->isChecked();
-    n.force = udnForce->value();
-    n.fixedLength = cbxLength->isChecked();
-    n.length = udnLength->value();
-    return n;
-}
-
 void TfrmSession::UpdateCurve() {
     PrepareChart();
-    ChartModel model;
-    const TColor lines = CurrentAppearance().fontColor;
-    model.bottom.SetManual(0, 176, 10);
-    model.bottom.title = "Strokelength (cm)";
-    model.bottom.lineColor = lines;
-    model.left.SetManual(0, 780, 77);
-    model.left.title = "Force (N)";
-    model.left.lineColor = lines;
-    model.right.visible = false;
+    ChartModel model = CurveChartModel();
     if (const TTraining* t = SelectedTraining(); t != nullptr && t->Header.Active != 0) {
         const CurveNormalisation n = Normalisation();
         AddForceCurveSeries(model, *t, n.fixedForce, n.force, n.fixedLength, n.length, false);
@@ -490,29 +354,7 @@ const ChartModel& TfrmSession::StrokeChartData() const { return strokeRenderer_-
 
 // ---- Browsing -------------------------------------------------------------------------
 
-template <typename Step>
-void TfrmSession::Browse(Step step) {
-    StopPlay();
-    TTraining* t = SelectedTraining();
-    if (t == nullptr) return;
-    step(*t);
-    Announce();
-}
-
-void TfrmSession::btbFirstClick() { Browse([](TTraining& t) { CurveBrowser::FirstCurve(t); }); }
-void TfrmSession::btbPreviousClick() { Browse([](TTraining& t) { CurveBrowser::PreviousCurve(t); }); }
-void TfrmSession::btbNextClick() { Browse([](TTraining& t) { CurveBrowser::NextCurve(t); }); }
-void TfrmSession::btbLastClick() { Browse([](TTraining& t) { CurveBrowser::LastCurve(t); }); }
-
-void TfrmSession::metCurveExit() {
-    const std::string text = metCurve->text().toStdString();
-    // Text that is no curve number changes nothing; the refresh writes Current back.
-    Browse([&text](TTraining& t) { CurveBrowser::SetCurve(t, std::string_view(text)); });
-}
-
-void TfrmSession::sbrCurvesScroll(int position) {
-    Browse([position](TTraining& t) { CurveBrowser::SetCurve(t, position); });
-}
+TTraining* TfrmSession::BrowsedTraining() const { return SelectedTraining(); }
 
 void TfrmSession::btbDeleteClick() {
     StopPlay();
@@ -535,72 +377,9 @@ void TfrmSession::btbAverageClick() {
     Announce();
 }
 
-bool TfrmSession::Playing() const { return tmrPlay->isActive(); }
-
-void TfrmSession::btbPlayClick() {
-    if (tmrPlay->isActive())
-        tmrPlay->stop();
-    else if (SelectedTraining() != nullptr)
-        tmrPlay->start();
-    ShowPlayLook();
-}
-
-void TfrmSession::StopPlay() {
-    if (!tmrPlay->isActive()) return;
-    tmrPlay->stop();
-    ShowPlayLook();
-}
-
 void TfrmSession::ShowPlayLook() {
-    if (tmrPlay->isActive()) {
-        btbPlay->setIcon(ActionIcon(QStringLiteral("pelm-vcr-stop")));
-        SetHint(btbPlay, "Stop|Stop animation");
-    } else {
-        btbPlay->setIcon(ActionIcon(QStringLiteral("pelm-vcr-play")));
-        SetHint(btbPlay, "Play|Play animation");
-    }
-}
-
-void TfrmSession::tmrPlayTimer() {
-    TTraining* t = SelectedTraining();
-    if (t == nullptr) return;
-    if (!CurveBrowser::PlayStep(*t)) StopPlay();
-    Announce();
-}
-
-void TfrmSession::Announce() {
-    // Every window showing the training follows it. The main window refreshes this one
-    // too; it is refreshed here only when that did not happen.
-    const unsigned before = refreshes_;
-    Host()->TrainingsChanged(this);
-    if (refreshes_ == before) Refresh();
-}
-
-void TfrmSession::SetPlayInterval(int milliseconds) { tmrPlay->setInterval(std::max(1, milliseconds)); }
-
-// ---- Normalisation panel ----------------------------------------------------------------
-
-void TfrmSession::PanelEntered(QSpinBox* box) {
-    // What the box shows when the entry is taken: empty text or anything but digits
-    // keeps the value it had, which is written back.
-    const int value = PanelEntry(EntryText(*box).toStdString(), box->value(), box->minimum(), box->maximum());
-    const QSignalBlocker block(box);
-    box->setValue(value);
-    if (QLineEdit* edit = box->findChild<QLineEdit*>()) edit->setText(QString::number(value));
-    PanelChanged();
-}
-
-void TfrmSession::PanelChanged() {
-    UpdateInfo();
-    Refresh();
-}
-
-void TfrmSession::UpdateInfo() {
-    const CurveInfo info = NormalisationInfo(Normalisation(), -pnlTraining1->fontInfo().pixelSize());
-    QString text = QString::fromStdString(info.text);
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    lblInfo->setText(text);
-    pnlTraining1->setFixedHeight(info.height);
+    CurveWindow::ShowPlayLook();
+    SetHint(btbPlay, tmrPlay->isActive() ? "Stop|Stop animation" : "Play|Play animation");
 }
 
 // ---- Stroke chart menu ------------------------------------------------------------------
@@ -634,10 +413,8 @@ void TfrmSession::DataPopupClick(int axis, int tag) {
 // ---- Appearance and settings ----------------------------------------------------------
 
 void TfrmSession::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
-    TfrmChart::UpdateAppearance(font, fontColor, formColor, listColor);
-    for (QWidget* edit : {static_cast<QWidget*>(metCurve), static_cast<QWidget*>(udnForce),
-                          static_cast<QWidget*>(udnLength), static_cast<QWidget*>(cmbTraining)})
-        StyleEdit(edit, listColor, fontColor);
+    CurveWindow::UpdateAppearance(font, fontColor, formColor, listColor);
+    StyleEdit(cmbTraining, listColor, fontColor);
     strokeRenderer_->SetAxisFont(font, PaintColor(fontColor));
     strokeRenderer_->SetBackground(PaintColor(formColor));
     for (TValueArea* area : {StrokeArea, SessionArea}) area->UpdateAppearance(font, fontColor, formColor, listColor);
@@ -646,9 +423,8 @@ void TfrmSession::UpdateAppearance(const QFont& font, TColor fontColor, TColor f
 }
 
 std::vector<std::string> TfrmSession::OwnKeys() const {
-    std::vector<std::string> keys = TfrmChart::OwnKeys();
-    for (const char* key : {"FixedForce", "Force", "FixedLength", "Length", "DataX", "DataY", "DataZ", "AverageY",
-                            "AverageZ", "MarksY", "MarksZ"})
+    std::vector<std::string> keys = CurveWindow::OwnKeys();
+    for (const char* key : {"DataX", "DataY", "DataZ", "AverageY", "AverageZ", "MarksY", "MarksZ"})
         keys.emplace_back(key);
     return keys;
 }
@@ -678,15 +454,7 @@ void TfrmSession::LoadSettings(const std::string& iniFile, TWindowSizeMode place
         }
         for (TValueArea* area : {StrokeArea, SessionArea}) area->LoadItems(ini);
     }
-    {
-        const QSignalBlocker a(cbxForce), b(udnForce), c(cbxLength), d(udnLength);
-        cbxForce->setChecked(panel.fixedForce);
-        udnForce->setValue(panel.force);
-        udnForce->setEnabled(panel.fixedForce);
-        cbxLength->setChecked(panel.fixedLength);
-        udnLength->setValue(panel.length);
-        udnLength->setEnabled(panel.fixedLength);
-    }
+    ShowNormalisation(panel);
     UpdateLayout(nullptr);
     pnlTraining4Resize();
     UpdateInfo();
@@ -719,20 +487,9 @@ void TfrmSession::ExportStroke() {
         pelm::Host().showInfo(kStrokeExportNoCurve);
         return;
     }
-    const TTraining record = BuildStrokeExport(*t, Normalisation());
-    SaveDialogRequest request;
-    request.title = kStrokeExportTitle;
-    request.initialDir = Host()->LastDir();
-    request.proposedName = QFileInfo(QString::fromStdString(GetTrainingFileName(*t))).completeBaseName().toStdString();
-    request.filter = kStrokeExportFilter;
-    request.defaultExtension = "vtr";
-    // The program's save dialog: it asks before replacing a file and refuses a missing folder.
-    const std::optional<SaveDialogChoice> choice = FileDialogSaveFn(this)(request);
-    if (!choice) return;
-    const std::string name = choice->fileName;
-    // The writer reports its own failures.
-    if (SaveTrainingAs(name, record, kStrokeContentKind))
-        Host()->SetLastDir(std::filesystem::path(name).parent_path().string());
+    // The next file dialog opens in the export's folder.
+    if (const std::optional<std::string> name = SaveStrokeExport(*t))
+        Host()->SetLastDir(std::filesystem::path(*name).parent_path().string());
 }
 
 }  // namespace pelm

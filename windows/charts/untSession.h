@@ -15,17 +15,12 @@
 #include "core/chartmodel.h"
 #include "core/untCharts.h"
 #include "ui/untWindowInterfaces.h"
-#include "windows/charts/curve_browser.h"
+#include "windows/charts/curve_window.h"
 #include "windows/charts/session_logic.h"
-#include "windows/charts/untChart.h"
 
 class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
-class QLineEdit;
-class QScrollBar;
-class QSpinBox;
-class QTimer;
 class QToolButton;
 
 namespace pelm {
@@ -33,7 +28,7 @@ namespace pelm {
 class TValueArea;
 class TValueData;
 
-class TfrmSession : public TfrmChart, public IStrokeExport {
+class TfrmSession : public CurveWindow, public IStrokeExport {
     Q_OBJECT
 public:
     static constexpr const char* kStrokeItems = "0.0 0.1 0.2 1.5 1.3 1.6 2.7 2.9 2.21 3.12 3.20 3.16";
@@ -45,13 +40,10 @@ public:
 
     // ---- Operations of the chart window ----
     void FillTrainings(bool selectFirst) override;
-    // The normalisation line of a chart image.
-    void UpdateInfo() override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
     void LoadSettings(const std::string& iniFile, TWindowSizeMode placement) override;
     void SaveSettings(const std::string& iniFile) override;
     std::vector<std::string> OwnKeys() const override;
-    void SetPlayInterval(int milliseconds) override;
     // The refresh after every change of the trainings or their data: the browsing
     // controls, the force curve, the stroke chart and both value displays.
     void clbTrainingsClick() override;
@@ -69,23 +61,13 @@ public:
     TTraining* SelectedTraining() const;
 
     // ---- Commands ----
-    void btbFirstClick();
-    void btbPreviousClick();
-    void btbNextClick();
-    void btbLastClick();
     void btbDeleteClick();
-    void btbPlayClick();
     void btbAverageClick();
-    void metCurveExit();
-    void sbrCurvesScroll(int position);
     void cmbTrainingChange(int index);
-    void tmrPlayTimer();
     // A menu entry of the stroke chart: axis 0 X, 1 Y, 2 Z; tag as the entry's.
     void DataPopupClick(int axis, int tag);
     void popDataPopup();
-    bool Playing() const;
 
-    CurveNormalisation Normalisation() const;
     SessionChartChoice Choice;
 
     // ---- Value displays ----
@@ -96,22 +78,8 @@ public:
 
     // ---- Controls ----
     QCustomPlot* StrokeChart = nullptr;
-    QWidget* pnlBrowseCurves = nullptr;
-    QToolButton* btbFirst = nullptr;
-    QToolButton* btbPrevious = nullptr;
-    QLineEdit* metCurve = nullptr;
-    QToolButton* btbNext = nullptr;
-    QToolButton* btbLast = nullptr;
-    QToolButton* btbDelete = nullptr;
     QToolButton* btbAverage = nullptr;
-    QScrollBar* sbrCurves = nullptr;
-    QToolButton* btbPlay = nullptr;
     QComboBox* cmbTraining = nullptr;
-    QCheckBox* cbxForce = nullptr;
-    QSpinBox* udnForce = nullptr;
-    QCheckBox* cbxLength = nullptr;
-    QSpinBox* udnLength = nullptr;
-    QTimer* tmrPlay = nullptr;
     QMenu* popData = nullptr;
     QMenu* XAxis1 = nullptr;
     QMenu* YAxis1 = nullptr;
@@ -125,21 +93,14 @@ protected:
 private:
     void BuildControls();
     void BuildBrowseControls();
-    void BuildPanel();
     void BuildValueDisplays();
     void BuildDataMenu();
-    void pnlTraining3Resize();
     void pnlTraining4Resize();
-    void StopPlay();
-    void ShowPlayLook();
-    void PanelEntered(QSpinBox* box);
-    void PanelChanged();
-    void Refresh();
-    // A change of the selected training announced to every window showing it.
-    void Announce();
-    // Steps the selected training by one browsing command, then refreshes everyone.
-    template <typename Step>
-    void Browse(Step step);
+    // The play button's hint follows its glyph.
+    void ShowPlayLook() override;
+    TTraining* BrowsedTraining() const override;
+    // The browsing controls, the force curve, the stroke chart and both value displays.
+    void Refresh() override;
 
     QtChartRenderer* strokeRenderer_ = nullptr;
     // What the stroke chart was built from. A step only moves the marker, and a rowed
@@ -163,7 +124,6 @@ public:
 
 private:
     QHBoxLayout* dataRow_ = nullptr;
-    unsigned refreshes_ = 0;  // the stroke chart and the session values
 };
 
 }  // namespace pelm

@@ -21,24 +21,10 @@ namespace {
 
 constexpr int kLabelWidth = 80;
 
-// A training's legend text as a bar label: one line per legend item.
-std::string BarLabel(const TTraining& training, std::uint8_t legend) {
-    std::string label = DescribeHeader(training.Header, legend, true);
-    std::replace(label.begin(), label.end(), '\n', '\r');
-    return label;
-}
-
-void SetListColors(QWidget* widget, TColor fontColor, TColor listColor) {
-    QPalette pal = widget->palette();
-    pal.setColor(QPalette::Base, PaintColor(listColor));
-    pal.setColor(QPalette::Text, PaintColor(fontColor));
-    pal.setColor(QPalette::ButtonText, PaintColor(fontColor));
-    widget->setPalette(pal);
-}
-
 }  // namespace
 
-TfrmSummary::TfrmSummary(TMDIMain* owner, IChartHost* host, QWidget* parent) : TfrmChart(owner, host, parent) {
+TfrmSummary::TfrmSummary(TMDIMain* owner, IChartHost* host, QWidget* parent)
+    : ComparisonWindow(owner, host, parent) {
     setWindowTitle(QStringLiteral("Training Summary"));
     IniSection = "Summary";
     BuildSummaryControls();
@@ -96,13 +82,8 @@ void TfrmSummary::BuildSummaryControls() {
     for (QCheckBox* box : {cbxY, cbxZ, cbxMarks}) connect(box, &QCheckBox::toggled, this, [this] { UpdateChart(); });
 }
 
-void TfrmSummary::SetupGrid() {
-    DataModel()->updateGrid([](TextGrid& grid) {
-        grid.SetSize(static_cast<int>(TrainingParameterOrder.size()) + 1, std::max(grid.RowCount(), 2));
-        grid.colWidths[0] = 120;
-        for (std::size_t k = 0; k < TrainingParameterOrder.size(); ++k)
-            grid.SetCell(static_cast<int>(k) + 1, 0, GetTrainingParamCaption(TrainingParameterOrder[k]));
-    });
+std::vector<int> TfrmSummary::GridParams() const {
+    return std::vector<int>(TrainingParameterOrder.begin(), TrainingParameterOrder.end());
 }
 
 int TfrmSummary::SelectedParam(const QComboBox* combo) {
@@ -145,8 +126,8 @@ void TfrmSummary::UpdateChart() {
     IChartHost* host = Host();
     int n = 0;
     for (int i = 0; i < host->TrainingCount(); ++i) {
-        const TTraining* t = host->TrainingRef(i);
-        if (t == nullptr || t->Header.Active == 0) continue;
+        const TTraining* t = ActiveTraining(i);
+        if (t == nullptr) continue;
         ++n;
         const std::string label = byDate ? std::string() : BarLabel(*t, host->TrainingsLegend());
         AddTrainingPoints(chart, *t, label, n, yParam, zParam, showY, showZ, byDate);
@@ -167,47 +148,14 @@ std::string TfrmSummary::GetMarkText(int valueIndex) const {
     IChartHost* host = Host();
     int k = 0;
     for (int i = 0; i < host->TrainingCount(); ++i) {
-        const TTraining* t = host->TrainingRef(i);
-        if (t == nullptr || t->Header.Active == 0) continue;
+        const TTraining* t = ActiveTraining(i);
+        if (t == nullptr) continue;
         if (k++ == valueIndex) return FormatTrainingParam(*t, SelectedParam(cmbY));
     }
     return {};
 }
 
-void TfrmSummary::FillData() {
-    FillDataRows();
-    std::vector<std::vector<std::string>> rows;
-    IChartHost* host = Host();
-    for (int i = 0; i < host->TrainingCount(); ++i) {
-        const TTraining* t = host->TrainingRef(i);
-        if (t == nullptr || t->Header.Active == 0) continue;
-        std::vector<std::string>& cells = rows.emplace_back();
-        for (const std::int32_t param : TrainingParameterOrder) cells.push_back(FormatTrainingParam(*t, param));
-    }
-    DataModel()->updateGrid([&rows](TextGrid& grid) {
-        if (rows.empty()) {
-            for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, 1, {});
-            return;
-        }
-        for (std::size_t r = 0; r < rows.size(); ++r)
-            for (std::size_t c = 0; c < rows[r].size() && static_cast<int>(c) + 1 < grid.ColCount(); ++c)
-                grid.SetCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
-    });
-}
-
 // ---- Overrides --------------------------------------------------------------------------
-
-void TfrmSummary::FillTrainings(bool selectFirst) {
-    TfrmChart::FillTrainings(selectFirst);
-    UpdateChart();
-    FillData();
-}
-
-void TfrmSummary::GetTrainingCaption(int index, std::string& caption) {
-    const TTraining* t = Host()->TrainingRef(index);
-    // A summary compares whole trainings: no browsing state.
-    caption = t != nullptr ? DescribeHeader(t->Header, Host()->TrainingsLegend(), false) : std::string();
-}
 
 void TfrmSummary::UpdateInfo() {
     // The chart's image carries no info text.
@@ -223,24 +171,6 @@ void TfrmSummary::UpdateAppearance(const QFont& font, TColor fontColor, TColor f
 
 void TfrmSummary::FormActivate() {
     TfrmChart::FormActivate();
-    UpdateChart();
-    FillData();
-}
-
-void TfrmSummary::clbTrainingsClick() {
-    TfrmChart::clbTrainingsClick();
-    UpdateChart();
-    FillData();
-}
-
-void TfrmSummary::clbTrainingsClickCheck() {
-    TfrmChart::clbTrainingsClickCheck();
-    UpdateChart();
-    FillData();
-}
-
-void TfrmSummary::clbTrainingsDblClick() {
-    TfrmChart::clbTrainingsDblClick();
     UpdateChart();
     FillData();
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "windows/charts/untChart.h"
+#include "windows/charts/comparison_window.h"
 
 class QCheckBox;
 class QComboBox;
@@ -14,7 +14,7 @@ class QLabel;
 
 namespace pelm {
 
-class TfrmSummary : public TfrmChart {
+class TfrmSummary : public ComparisonWindow {
     Q_OBJECT
 public:
     // Keys of the window's own settings with their defaults.
@@ -27,22 +27,16 @@ public:
 
     TfrmSummary(TMDIMain* owner, IChartHost* host, QWidget* parent = nullptr);
 
-    void FillTrainings(bool selectFirst) override;
-    void GetTrainingCaption(int index, std::string& caption) override;
     void UpdateInfo() override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
     void LoadSettings(const std::string& iniFile, TWindowSizeMode placement) override;
     void SaveSettings(const std::string& iniFile) override;
     std::vector<std::string> OwnKeys() const override;
 
+    // Chart and grid again, as after every change of the list.
     void FormActivate() override;
-    void clbTrainingsClick() override;
-    void clbTrainingsClickCheck() override;
-    void clbTrainingsDblClick() override;
 
-    // Chart and grid again from the registry and the controls.
-    void UpdateChart();
-    void FillData();
+    void UpdateChart() override;
     // The mark of the valueIndex-th bar: that active training's value of the Y parameter
     // in its display format; empty when there is no such training.
     std::string GetMarkText(int valueIndex) const;
@@ -60,9 +54,12 @@ public:
     QComboBox* cmbZ = nullptr;
     QCheckBox* cbxMarks = nullptr;
 
+protected:
+    // Every training parameter, shown or not.
+    std::vector<int> GridParams() const override;
+
 private:
     void BuildSummaryControls();
-    void SetupGrid();
 };
 
 }  // namespace pelm

@@ -12,23 +12,15 @@
 #include "core/untCharts.h"
 #include "support/chart_fake_host.h"
 #include "ui/chartrenderer.h"
+#include "window_fixture.h"
 #include "windows/charts/untForceCurves.h"
 
 namespace {
 
+using pelm::bench::DrawBare;
 using pelm::bench::LongTraining;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_force_curves_window";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: its input devices would go after the platform at exit.
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
-
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+using pelm::bench::ReportAgainstBare;
+using pelm::bench::Seconds;
 
 // Every stroke its own curve: peaks from 300 to 700 N at varying positions over 120 to
 // 160 cm, as a real session's curves spread.
@@ -58,16 +50,8 @@ pelm::TTraining CurvesTraining() {
     return t;
 }
 
-void DrawBare(QCustomPlot& plot, QImage& image) {
-    image.fill(Qt::white);
-    QCPPainter painter(&image);
-    plot.toPainter(&painter, image.width(), image.height());
-    painter.end();
-    benchmark::DoNotOptimize(image.constBits());
-}
-
 void BM_ForceCurvesWindowAllCurves(benchmark::State& state) {
-    App();
+    pelm::bench::OffscreenApp("bench_force_curves_window");
     pelm::BuildAllParameters();
     pelm::test::FakeRegistry host;
     host.trainings.push_back(CurvesTraining());
@@ -97,9 +81,7 @@ void BM_ForceCurvesWindowAllCurves(benchmark::State& state) {
         bareSeconds += Seconds(std::chrono::steady_clock::now() - bareStart);
         ++runs;
     }
-    state.counters["window_ms"] = windowSeconds / static_cast<double>(runs) * 1e3;
-    state.counters["bare_ms"] = bareSeconds / static_cast<double>(runs) * 1e3;
-    state.counters["window_per_bare"] = windowSeconds / bareSeconds;
+    ReportAgainstBare(state, windowSeconds, bareSeconds, runs);
     state.counters["chart_px"] = static_cast<double>(size.width());
 }
 BENCHMARK(BM_ForceCurvesWindowAllCurves)->Unit(benchmark::kMillisecond);

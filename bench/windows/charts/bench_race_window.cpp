@@ -14,26 +14,16 @@
 #include "chart_fixture.h"
 #include "core/untCharts.h"
 #include "support/chart_fake_host.h"
+#include "window_fixture.h"
 #include "windows/charts/untRace.h"
 
 namespace {
 
 using pelm::bench::kStrokes;
 using pelm::bench::LongTraining;
+using pelm::bench::Seconds;
 
 constexpr int kLanes = 8;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_race_window";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: its input devices would go after the platform at exit.
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
-
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 class StepClock : public pelm::RaceClock {
 public:
@@ -49,7 +39,7 @@ void Render(QWidget& widget, QImage& image) {
 }
 
 void BM_RaceWindowOneFrame(benchmark::State& state) {
-    App();
+    pelm::bench::OffscreenApp("bench_race_window");
     pelm::BuildAllParameters();
     pelm::test::FakeRegistry host;
     for (int k = 0; k < kLanes; ++k) {

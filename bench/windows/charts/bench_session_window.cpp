@@ -12,35 +12,19 @@
 #include "core/untCharts.h"
 #include "support/chart_fake_host.h"
 #include "ui/chartrenderer.h"
+#include "window_fixture.h"
 #include "windows/charts/untSession.h"
 
 namespace {
 
+using pelm::bench::DrawBare;
 using pelm::bench::kStrokes;
 using pelm::bench::LongTraining;
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_session_window";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: its input devices would go after the platform at exit.
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
-
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-void DrawBare(QCustomPlot& plot, QImage& image) {
-    image.fill(Qt::white);
-    QCPPainter painter(&image);
-    plot.toPainter(&painter, image.width(), image.height());
-    painter.end();
-    benchmark::DoNotOptimize(image.constBits());
-}
+using pelm::bench::ReportAgainstBare;
+using pelm::bench::Seconds;
 
 void BM_SessionWindowOneStep(benchmark::State& state) {
-    App();
+    pelm::bench::OffscreenApp("bench_session_window");
     pelm::BuildAllParameters();
     pelm::test::FakeRegistry host;
     pelm::TTraining t = LongTraining();
@@ -94,9 +78,7 @@ void BM_SessionWindowOneStep(benchmark::State& state) {
         bareSeconds += Seconds(std::chrono::steady_clock::now() - bareStart);
         ++runs;
     }
-    state.counters["window_ms"] = windowSeconds / static_cast<double>(runs) * 1e3;
-    state.counters["bare_ms"] = bareSeconds / static_cast<double>(runs) * 1e3;
-    state.counters["window_per_bare"] = windowSeconds / bareSeconds;
+    ReportAgainstBare(state, windowSeconds, bareSeconds, runs);
 }
 BENCHMARK(BM_SessionWindowOneStep)->Unit(benchmark::kMillisecond);
 

@@ -15,13 +15,17 @@
 #include "chart_fixture.h"
 #include "core/untCharts.h"
 #include "ui/chartrenderer.h"
+#include "window_fixture.h"
 #include "windows/charts/chart_host.h"
 #include "windows/charts/untStrokeData.h"
 
 namespace {
 
+using pelm::bench::DrawBare;
 using pelm::bench::kStrokes;
 using pelm::bench::LongTraining;
+using pelm::bench::ReportAgainstBare;
+using pelm::bench::Seconds;
 using pelm::bench::Stroke;
 
 QApplication& App() {
@@ -54,8 +58,6 @@ public:
     std::array<pelm::TTraining, 2> copies;
     std::size_t shown = 0;
 };
-
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void RefreshAfterOneStroke(benchmark::State& state, bool rebuild) {
     App();
@@ -92,18 +94,12 @@ void RefreshAfterOneStroke(benchmark::State& state, bool rebuild) {
         chartSeconds += Seconds(std::chrono::steady_clock::now() - start);
 
         const auto bareStart = std::chrono::steady_clock::now();
-        bareImage.fill(Qt::white);
-        QCPPainter painter(&bareImage);
-        bare.toPainter(&painter, size.width(), size.height());
-        painter.end();
-        benchmark::DoNotOptimize(bareImage.constBits());
+        DrawBare(bare, bareImage);
         bareSeconds += Seconds(std::chrono::steady_clock::now() - bareStart);
         ++runs;
         if (window.LastChartExtended() == rebuild) state.SkipWithError("the window took the other path");
     }
-    state.counters["window_ms"] = chartSeconds / static_cast<double>(runs) * 1e3;
-    state.counters["bare_ms"] = bareSeconds / static_cast<double>(runs) * 1e3;
-    state.counters["window_per_bare"] = chartSeconds / bareSeconds;
+    ReportAgainstBare(state, chartSeconds, bareSeconds, runs);
 }
 
 void BM_StrokeDataWindowExtendAfterOneStroke(benchmark::State& state) { RefreshAfterOneStroke(state, false); }

@@ -17,23 +17,16 @@
 #include "core/untSave.h"
 #include "core/untTypes.h"
 #include "support/test_support.h"
+#include "window_fixture.h"
 #include "windows/files/TKpFilelistView28.h"
 
 namespace {
 
 constexpr int kFiles = 10000;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench_file_list";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: its input devices would go after the platform at exit.
-    static auto* app = new QApplication(argc, argv);
-    return *app;
-}
+using pelm::bench::Seconds;
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+QApplication& App() { return pelm::bench::OffscreenApp("bench_file_list"); }
 
 // 10,000 trainings of different titles and dates, made once per run.
 const std::string& Folder() {

@@ -23,6 +23,7 @@
 #include "core/untCompute.h"
 #include "core/untTypes.h"
 #include "ui/chartrenderer.h"
+#include "window_fixture.h"
 #include "windows/row/untRow.h"
 #include "windows/training/training_host.h"
 #include "windows/training/untTraining.h"
@@ -33,15 +34,7 @@ using namespace pelm;
 
 constexpr int kSessionStrokes = 5000;
 
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: the value display's and row window's statics outlive main.
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
+QApplication& App() { return pelm::bench::OffscreenApp("bench"); }
 
 TVtgStrokeData Stroke(int n) {
     TVtgStrokeData s{};
@@ -85,24 +78,43 @@ double BareRepaintSeconds(QSize size) {
     return times[kTimed / 2];
 }
 
-void RowStrokeRefresh(benchmark::State& state) {
-    App();
-    BuildStrokeParameters();
-    BuildTrainingParameters();
-    StandaloneTrainingHost host;
-    auto training = std::make_unique<TfrmTraining>(nullptr, &host);
-    TTraining& record = training->TrainingRecord();
-    InitTraining(record);
-    record.DocumentKey = 1;
-    record.Ini.LimitKind = 0;
-    record.Ini.LimitStrokes = 0;  // no target: the session never ends here
-    SetStrokeCount(record, kSessionStrokes);
-    for (int n = 1; n <= kSessionStrokes; ++n) record.Strokes[static_cast<std::size_t>(n)] = Stroke(n);
-    training->UpdateTraining();
+// A session's training window over kSessionStrokes strokes, with no target (the session
+// never ends here), and its row window with no plug-in; the row window goes first.
+struct RowSession {
+    RowSession() {
+        App();
+        BuildStrokeParameters();
+        BuildTrainingParameters();
+        training = std::make_unique<TfrmTraining>(nullptr, &host);
+        TTraining& record = training->TrainingRecord();
+        InitTraining(record);
+        record.DocumentKey = 1;
+        record.Ini.LimitKind = 0;
+        record.Ini.LimitStrokes = 0;
+        SetStrokeCount(record, kSessionStrokes);
+        for (int n = 1; n <= kSessionStrokes; ++n) record.Strokes[static_cast<std::size_t>(n)] = Stroke(n);
+        training->UpdateTraining();
+        RowWindowSeams seams;
+        seams.PluginPath = "/nonexistent/plugin.so";
+        row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
+    }
 
-    RowWindowSeams seams;
-    seams.PluginPath = "/nonexistent/plugin.so";
-    auto row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
+    StandaloneTrainingHost host;
+    std::unique_ptr<TfrmTraining> training;
+    std::unique_ptr<TfrmRow> row;
+};
+
+// The plain repaint's milliseconds and the mean iteration's ratio to it.
+void ReportAgainstPlain(benchmark::State& state, double routine, double plain) {
+    const double mean = routine / static_cast<double>(state.iterations());
+    state.counters["plain_ms"] = benchmark::Counter(1e3 * plain);
+    state.counters["ratio"] = benchmark::Counter(plain > 0.0 ? mean / plain : 0.0);
+}
+
+void RowStrokeRefresh(benchmark::State& state) {
+    RowSession session;
+    TTraining& record = session.training->TrainingRecord();
+    TfrmRow* row = session.row.get();
     row->LayoutState().LeftChart = false;
     row->LayoutState().RightChart = false;
     row->ApplyLayout(nullptr);
@@ -122,30 +134,12 @@ void RowStrokeRefresh(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
     benchmark::DoNotOptimize(record.Strokes[0].Power);
-    const double mean = routine / static_cast<double>(state.iterations());
-    state.counters["plain_ms"] = benchmark::Counter(1e3 * plain);
-    state.counters["ratio"] = benchmark::Counter(plain > 0.0 ? mean / plain : 0.0);
-    row.reset();
-    training.reset();
+    ReportAgainstPlain(state, routine, plain);
 }
 void RowStrokeAllCharts(benchmark::State& state) {
-    App();
-    BuildStrokeParameters();
-    BuildTrainingParameters();
-    StandaloneTrainingHost host;
-    auto training = std::make_unique<TfrmTraining>(nullptr, &host);
-    TTraining& record = training->TrainingRecord();
-    InitTraining(record);
-    record.DocumentKey = 1;
-    record.Ini.LimitKind = 0;
-    record.Ini.LimitStrokes = 0;
-    SetStrokeCount(record, kSessionStrokes);
-    for (int n = 1; n <= kSessionStrokes; ++n) record.Strokes[static_cast<std::size_t>(n)] = Stroke(n);
-    training->UpdateTraining();
-
-    RowWindowSeams seams;
-    seams.PluginPath = "/nonexistent/plugin.so";
-    auto row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
+    RowSession session;
+    TTraining& record = session.training->TrainingRecord();
+    TfrmRow* row = session.row.get();
     row->resize(1024, 700);
     RowLayout& layout = row->LayoutState();
     layout.LeftChart = layout.RightChart = layout.RightValues = layout.BottomValues = true;
@@ -185,9 +179,7 @@ void RowStrokeAllCharts(benchmark::State& state) {
         state.SetIterationTime(seconds);
     }
     benchmark::DoNotOptimize(record.Strokes[0].Power);
-    const double mean = routine / static_cast<double>(state.iterations());
-    state.counters["plain_ms"] = benchmark::Counter(1e3 * plain);
-    state.counters["ratio"] = benchmark::Counter(plain > 0.0 ? mean / plain : 0.0);
+    ReportAgainstPlain(state, routine, plain);
     const double n = static_cast<double>(state.iterations());
     state.counters["drive_ms"] = benchmark::Counter(1e3 * parts[0] / n);
     state.counters["stroke_ms"] = benchmark::Counter(1e3 * parts[1] / n);
@@ -195,8 +187,6 @@ void RowStrokeAllCharts(benchmark::State& state) {
     state.counters["repaint_ms"] = benchmark::Counter(1e3 * parts[3] / n);
     state.counters["right_points"] =
         benchmark::Counter(row->RightRenderer() ? static_cast<double>(row->RightRenderer()->model().series.at(0).points.size()) : 0);
-    row.reset();
-    training.reset();
 }
 BENCHMARK(RowStrokeAllCharts)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(300)->Repetitions(3)->ReportAggregatesOnly();
 

@@ -1,8 +1,8 @@
 // The force curves window over the tests' small registry: the trainings and the four
 // averages in its list, browsing with and without Shift (read from the clicks
 // themselves), browse modes, the interval scroll bar, "All" as one series and its pixels
-// on the chart, the grid, the square chart, the one-stroke export of an average, and the
-// close when only the averages are left.
+// on the chart, the fixed axes the session window shares, the grid, the square chart,
+// the one-stroke export of an average, and the close when only the averages are left.
 #include "windows/charts/untForceCurves.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +18,7 @@
 #include <QToolButton>
 #include <qcustomplot.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "core/untCharts.h"
@@ -28,6 +29,7 @@
 #include "ui/chartrenderer.h"
 #include "ui/gridmodel.h"
 #include "ui/untFileDialog.h"
+#include "windows/charts/untSession.h"
 
 namespace pelm {
 namespace {
@@ -227,6 +229,37 @@ TEST_F(ForceCurvesWindow, TheChartIsSquareUntilSquareIsUnchecked) {
     EXPECT_EQ(w.cbxSquare->geometry().bottom() + 1, w.Chart->height() - 8);
 }
 
+TEST_F(ForceCurvesWindow, CurveChartHasTheSessionWindowsFixedAxes) {
+    registry.trainings = {Rowed("Monday", 3)};
+    TfrmForceCurves& w = Open();
+    const ChartModel& model = w.ChartData();
+    EXPECT_FALSE(model.bottom.IsAutomatic());
+    EXPECT_DOUBLE_EQ(model.bottom.minimum, 0.0);
+    EXPECT_DOUBLE_EQ(model.bottom.maximum, 176.0);
+    EXPECT_DOUBLE_EQ(model.bottom.increment, 10.0);
+    EXPECT_EQ(model.bottom.title, "Strokelength (cm)");
+    EXPECT_FALSE(model.left.IsAutomatic());
+    EXPECT_DOUBLE_EQ(model.left.minimum, 0.0);
+    EXPECT_DOUBLE_EQ(model.left.maximum, 780.0);
+    EXPECT_DOUBLE_EQ(model.left.increment, 77.0);
+    EXPECT_EQ(model.left.title, "Force (N)");
+    EXPECT_FALSE(model.right.visible);
+    const TColor bottomLine = model.bottom.lineColor;
+    const TColor leftLine = model.left.lineColor;
+    EXPECT_EQ(bottomLine, clWindowText);
+    EXPECT_EQ(leftLine, clWindowText);
+
+    // A curve in one window reads the same in the other.
+    TfrmSession session(nullptr, registry);
+    session.LoadSettings("", TWindowSizeMode{});
+    session.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
+    session.FillTrainings(true);
+    const ChartModel& other = session.CurveChartData();
+    EXPECT_EQ(other.bottom, model.bottom);
+    EXPECT_EQ(other.left, model.left);
+    EXPECT_EQ(other.right, model.right);
+}
+
 TEST_F(ForceCurvesWindow, GridRowsFollowTheShownStrokeAtTheFixedLength) {
     registry.trainings = {Rowed("Monday", 4)};
     registry.trainings[0].Header.CurrentStroke = 4;
@@ -287,6 +320,23 @@ TEST_F(ForceCurvesWindow, SaveAsExportsAnAverageUnderItsName) {
     // The averaged curve: both trainings' curve, peaking at 385 N at sample 35.
     EXPECT_NEAR(+back.Curves[1].Samples[35], 385, 15);
     EXPECT_LT(+back.Curves[1].Samples[75], 15);
+}
+
+TEST_F(ForceCurvesWindow, SaveAsLeavesTheFolderOfTrainingsAsItWas) {
+    test::TempFolder folder;
+    test::RecordingHost messages;
+    registry.trainings = {Rowed("Monday", 4)};
+    registry.lastDir = "/start";
+    TfrmForceCurves& w = Open();
+    AnsweringDialogs dialogs;
+    SetFileDialogs(&dialogs);
+    dialogs.answer = QString::fromStdString(folder.file("stroke"));
+    w.ExportStroke();
+    SetFileDialogs(nullptr);
+    ASSERT_EQ(dialogs.dirs.size(), 1);
+    EXPECT_TRUE(dialogs.dirs[0].startsWith(QStringLiteral("/start"))) << dialogs.dirs[0].toStdString();
+    EXPECT_TRUE(std::filesystem::exists(folder.file("stroke.vtr")));
+    EXPECT_EQ(registry.lastDir, "/start");
 }
 
 TEST_F(ForceCurvesWindow, ClosesWhenOnlyTheFourAveragesAreLeft) {

@@ -459,5 +459,23 @@ TEST_F(SessionWindow, SaveAsExportsTheCurrentStrokeOrSaysWhyNot) {
     EXPECT_EQ(messages.infos, std::vector<std::string>{"Please select an active curve to export"});
 }
 
+TEST_F(SessionWindow, SaveAsRemembersTheFolderOfAWrittenExportOnly) {
+    test::TempFolder folder;
+    test::RecordingHost messages;
+    AnsweringDialogs dialogs;
+    SetFileDialogs(&dialogs);
+    registry.trainings = {Rowed("Monday", 6)};
+    registry.lastDir = "/start";
+    TfrmSession& w = Open();
+    dialogs.answer = QString::fromStdString(folder.file("missing/stroke"));
+    w.ExportStroke();  // no such folder: nothing written
+    EXPECT_EQ(registry.lastDir, "/start");
+    dialogs.answer = QString::fromStdString(folder.file("stroke"));
+    w.ExportStroke();
+    SetFileDialogs(nullptr);
+    ASSERT_TRUE(std::filesystem::exists(folder.file("stroke.vtr")));
+    EXPECT_EQ(registry.lastDir, folder.path().string());
+}
+
 }  // namespace
 }  // namespace pelm

@@ -1,0 +1,76 @@
+#pragma once
+// The row window's screenshot tools row a session on the demonstration data: the row
+// window sits in the main window's MDI area at the place and size the main window gives
+// it, the session recording into a training window minimised behind it.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMdiSubWindow>
+#include <optional>
+
+#include "app/untMain.h"
+#include "core/qdSettings.h"
+#include "core/untTypes.h"
+#include "windows/row/untRow.h"
+#include "windows/training/untTraining.h"
+
+namespace pelm::tools {
+
+// The row window of a new demonstration session of 2000 m in main, which is shown at
+// 1000 x 700; its layout and appearance loaded, not yet connected.
+inline TfrmRow* OpenDemoRowWindow(TfrmMain& main) {
+    main.SetModalSplash(false);
+    main.showNormal();
+    main.resize(1000, 700);
+    QApplication::processEvents();
+
+    // The session's training window, minimised behind the row window as the main window
+    // keeps it.
+    auto* training = new TfrmTraining(&main, &main);
+    TTraining& record = training->TrainingRecord();
+    InitTraining(record);
+    record.DocumentKey = main.NewTrainingId();
+    record.Header.ContentType = ContentUser;
+    record.Header.Title.set("Demo session");
+    record.Ini.LimitKind = 2;
+    record.Ini.LimitDistance = 2000;
+    main.AddMDIChild(training);
+    if (QMdiSubWindow* sub = TMDIMain::SubWindowOf(training)) sub->showMinimized();
+    training->UpdateTraining();
+
+    RowWindowSeams seams;
+    seams.ReadSettings = [] {
+        RowConnectSettings settings;
+        settings.Source = "DEMO";
+        settings.InterfaceType = 1;
+        settings.Tuning.DemoFast = true;
+        return settings;
+    };
+    seams.ConnectDialog = [](const ConnectChoice& choice) {
+        ConnectChoice answer = choice;
+        answer.StartMode = StartDirect;
+        answer.InterfaceType = 1;
+        return std::optional<ConnectChoice>(answer);
+    };
+    seams.SessionEnd = [](const SessionEndRequest&) {};
+    seams.PluginPath = "/nonexistent/plugin.so";
+    auto* row = new TfrmRow(&main, training, std::move(seams));
+    main.AddMDIChild(row);
+    row->LoadLayout(GetIniFileName(0), static_cast<TWindowSizeMode>(main.Settings.WindowSize));
+    row->UpdateAppearance(main.font(), main.Settings.TextColor, main.AppearanceFormColor(), main.Settings.WindowColor);
+    row->SessionChanged();
+    return row;
+}
+
+// Runs the event loop until the row window has shown `strokes` strokes; false after a
+// minute without them.
+inline bool RowUntil(TfrmRow& row, int strokes) {
+    QElapsedTimer t;
+    t.start();
+    while (row.Logic().LastStroke() < strokes) {
+        if (t.elapsed() > 60000) return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+}  // namespace pelm::tools
