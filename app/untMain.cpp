@@ -72,6 +72,7 @@ TfrmMain::TfrmMain(SingleInstance* instance, QWidget* parent)
     // switcher stretches; both must exist before the base notes the fixed panels.
     StatusPanels->SetPanelWidth(kHintPanel, 300);
     StatusPanels->AddPanel({QString(), 10, Qt::AlignLeft, TPanelBevel::None, false});
+    FileTypeRegistrar = [this](const std::array<bool, kRegisterTypes>& types) { RegisterFileTypes(types); };
     FormCreate();
 }
 

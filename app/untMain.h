@@ -212,9 +212,13 @@ public:
     void ProcessInstanceCommandLine(const THandOver& handOver);
     // Carries out one command-line item; relative paths in it belong to folder.
     virtual void ProcessParameter(const QString& item, const QString& folder);
-    // A lone registration switch: says what happens to it, stamps the readme and returns
-    // true, meaning the process ends. items: the command line without the program name.
+    // A lone registration switch ("/X" the types chosen in the options, "/X+" all, "/X-"
+    // none): registers, stamps the readme and returns true, meaning the process ends.
+    // items: the command line without the program name.
     bool HandleRegisterSwitches(const QStringList& items);
+    // Binds the chosen file types (qlo, ved, ves, vtg, vtr, mks, mkr, mki) to the program
+    // in the desktop's own way and removes the others; shows what failed.
+    void RegisterFileTypes(const std::array<bool, kRegisterTypes>& types);
     void ShowCommandLineHelp();
 
     // ---- Splash ----
@@ -247,7 +251,8 @@ public:
     // The dialog's options (all but TouchScreen and LastDir), then the shortcuts and the
     // appearance of every window follow them.
     void TakeOptions(const TProgramSettings& values);
-    // Registers file types for the Options dialog's "Register now"; none: not available.
+    // Registers file types for the Options dialog's "Register now" (RegisterFileTypes
+    // unless replaced); none: not available.
     std::function<void(const std::array<bool, kRegisterTypes>&)> FileTypeRegistrar;
     TDateTime StartTime = 0;
     std::string DesktopFileName;

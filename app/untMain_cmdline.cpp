@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/filetype_registration_xdg.h"
 #include "app/untCommandLine.h"
 #include "app/untMain.h"
 #include "core/qdSettings.h"
@@ -230,9 +231,16 @@ bool TfrmMain::HandleRegisterSwitches(const QStringList& items) {
                                 IsOnlySwitch(items, QStringLiteral("X+")) ||
                                 IsOnlySwitch(items, QStringLiteral("X-"));
     if (!registerSwitch) return false;
-    Host().showWarning("File type registration is not available in this version of " + GetProductName() +
-                       ": \"" + items[0].toStdString() + "\" changed nothing.");
+    std::array<bool, kRegisterTypes> types{};
+    if (IsOnlySwitch(items, QStringLiteral("X"))) types = Settings.Register;
+    if (IsOnlySwitch(items, QStringLiteral("X+"))) types.fill(true);
+    RegisterFileTypes(types);
     return StampReadme(true, true, items);
+}
+
+void TfrmMain::RegisterFileTypes(const std::array<bool, kRegisterTypes>& types) {
+    static_assert(kRegisterTypes == kFileTypeCount, "one flag per registered file type");
+    for (const std::string& error : RegisterFileTypesHere(types)) Host().showError(error);
 }
 
 }  // namespace pelm

@@ -22,6 +22,7 @@ public:
         home_ = home;
         setenv("HOME", home_.c_str(), 1);
         setenv("XDG_CONFIG_HOME", (home_ + "/.config").c_str(), 1);
+        setenv("XDG_DATA_HOME", (home_ + "/.local/share").c_str(), 1);  // file types registered here
         setenv("XDG_RUNTIME_DIR", home_.c_str(), 1);  // mkdtemp made it 0700
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
         if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -193,18 +193,38 @@ TEST_F(CommandLine, ASecondStartsItemsGoThroughTheSameTable) {
     EXPECT_EQ(opened[0], relative);
 }
 
-TEST_F(CommandLine, ALoneRegistrationSwitchSaysItIsNotAvailableStampsTheReadmeAndEnds) {
+TEST_F(CommandLine, ALoneRegistrationSwitchRegistersTheTypesStampsTheReadmeAndEnds) {
+    const test::ScopedEnv dataHome("XDG_DATA_HOME", folder.file("data"));
+    const std::string package = folder.file("data/mime/packages/pelm.xml");
+    const std::string entry = folder.file("data/applications/pelm.desktop");
     const std::string readme = folder.file("bin/readme.txt");
     EXPECT_FALSE(main_->HandleRegisterSwitches({"/X", "a.vtg"}));
     EXPECT_FALSE(main_->HandleRegisterSwitches({"/Y"}));
     EXPECT_FALSE(fs::exists(readme));
-    EXPECT_TRUE(messages.warnings.empty());
-    for (const char* item : {"/X", "-x+", "/X-"}) {
-        EXPECT_TRUE(main_->HandleRegisterSwitches({QLatin1String(item)})) << item;
-    }
-    ASSERT_EQ(messages.warnings.size(), 3u);
-    EXPECT_NE(messages.warnings[0].find("File type registration is not available"), std::string::npos);
+    EXPECT_FALSE(fs::exists(package));
+
+    // "/X": the types chosen in the options (here vtg and mki).
+    main_->Settings.Register = {false, false, false, true, false, false, false, true};
+    EXPECT_TRUE(main_->HandleRegisterSwitches({"/X"}));
     EXPECT_EQ(test::FileText(readme), GetProductName() + " " + GetFileVersion() + "\r\n");
+    const std::string chosen = test::FileText(package);
+    EXPECT_NE(chosen.find("<glob pattern=\"*.vtg\"/>"), std::string::npos);
+    EXPECT_NE(chosen.find("<glob pattern=\"*.mki\"/>"), std::string::npos);
+    EXPECT_EQ(chosen.find("<glob pattern=\"*.qlo\"/>"), std::string::npos);
+    EXPECT_NE(test::FileText(entry).find("\nMimeType=application/x-pelm-vtg;application/x-pelm-mki;\n"),
+              std::string::npos);
+    // "/X+": every type, whatever the options say.
+    EXPECT_TRUE(main_->HandleRegisterSwitches({"-x+"}));
+    for (const char* ext : {"qlo", "ved", "ves", "mks", "vtg", "vtr", "mkr", "mki"}) {
+        EXPECT_NE(test::FileText(package).find(std::string("<glob pattern=\"*.") + ext + "\"/>"), std::string::npos)
+            << ext;
+    }
+    // "/X-": none, so everything goes.
+    EXPECT_TRUE(main_->HandleRegisterSwitches({"/X-"}));
+    EXPECT_FALSE(fs::exists(package));
+    EXPECT_FALSE(fs::exists(entry));
+    EXPECT_EQ(messages.errors, std::vector<std::string>{});
+    EXPECT_EQ(messages.warnings, std::vector<std::string>{});
 }
 
 TEST_F(CommandLine, ALoneXDSwitchStampsTheReadmeAndEndsOtherwiseNothingHappens) {

@@ -187,6 +187,27 @@ TEST_F(OptionsDialog, WithoutARegistrarRegisterNowIsOff) {
     EXPECT_TRUE(dialog.btnRegisterNow->isEnabled());
 }
 
+TEST_F(OptionsDialog, RegisterNowOfTheMainWindowsDialogRegistersTheCheckedTypesForThisUser) {
+    test::TempFolder data;
+    const test::ScopedEnv dataHome("XDG_DATA_HOME", data.path().string());
+    RunOptions(
+        [](TfrmOptions& d) {
+            EXPECT_TRUE(d.btnRegisterNow->isEnabled());
+            EXPECT_TRUE(d.btnRegisterNow->toolTip().isEmpty());
+            // The list's order: qlo, ved, ves, vtg, ...; the training type alone stays checked.
+            for (int i = 0; i < d.clbFiletypes->count(); ++i) {
+                d.clbFiletypes->item(i)->setCheckState(i == 3 ? Qt::Checked : Qt::Unchecked);
+            }
+            d.btnRegisterNow->click();
+        },
+        false);
+    const std::string package = test::FileText(data.file("mime/packages/pelm.xml"));
+    EXPECT_NE(package.find("<glob pattern=\"*.vtg\"/>"), std::string::npos);
+    EXPECT_EQ(package.find("<glob pattern=\"*.qlo\"/>"), std::string::npos);
+    EXPECT_NE(test::FileText(data.file("applications/pelm.desktop")).find("\nMimeType=application/x-pelm-vtg;\n"),
+              std::string::npos);
+}
+
 class OptionsGrid : public OptionsDialog {
 protected:
     void SetUp() override {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a staging folder (DESTDIR) and checks what a Linux desktop
-# needs: the program, a valid desktop entry and its icon at every size, then starts the
+# needs: the program, a valid desktop entry with the MIME package of the types it opens,
+# its icon at every size, then starts the
 # installed program with a switch that ends it at once.
 #   install_test.sh <build folder>
 set -euo pipefail
@@ -21,7 +22,21 @@ desktop="$root/share/applications/pelm.desktop"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects pelm.desktop"
 grep -qx 'Exec=pelm %F' "$desktop" || fail "the desktop entry does not start the installed program"
 grep -qx 'Icon=pelm' "$desktop" || fail "the desktop entry does not name the installed icon"
-if grep -q '^MimeType=' "$desktop"; then fail "MimeType without registered types"; fi
+# Every type the entry opens is defined by the installed MIME package, and the desktop's
+# database built from it knows a training file by its name.
+package="$root/share/mime/packages/pelm.xml"
+[ -f "$package" ] || fail "share/mime/packages/pelm.xml is missing"
+xmllint --noout "$package" || fail "pelm.xml is no well-formed XML"
+types="$(sed -n 's/^MimeType=//p' "$desktop" | tr ';' ' ')"
+[ "$(wc -w <<<"$types")" = 8 ] || fail "the desktop entry opens \"$types\", not the eight data-file types"
+for type in $types; do
+    grep -q "<mime-type type=\"$type\">" "$package" || fail "$type of the desktop entry is not in pelm.xml"
+done
+update-mime-database "$root/share/mime" || fail "update-mime-database rejects the installed package"
+mkdir -p "$work/files" && echo x >"$work/files/x.vtg"
+found="$(env XDG_DATA_HOME="$work/nothing" XDG_DATA_DIRS="$root/share" XDG_CURRENT_DESKTOP=GNOME GIO_USE_VFS=local \
+    xdg-mime query filetype "$work/files/x.vtg")"
+[ "$found" = application/x-pelm-vtg ] || fail "an installed desktop takes x.vtg for \"$found\""
 
 # Each PNG must have the size of the folder it stands in (width and height from IHDR).
 for size in 16 32 48 64 128 256; do
