@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -172,13 +173,26 @@ FileError FileErrorFromErrno(int err, const std::string& path) {
 
 // The buffered bytes run from buffer to end_; cur_ (in the class itself, for the inline
 // fast path of read) is the next one to hand out.
+// A reader that wants no more than a file's first record (a file list reading thousands of
+// headers) makes do with the small buffer: the large one is allocated once reading goes on.
 struct BinaryReader::Impl {
     int fd = -1;
-    std::unique_ptr<char[]> buffer;
+    char* buffer = first;  // first or large, whichever is in use
+    std::unique_ptr<char[]> large;
     std::uint64_t filePos = 0;  // file offset just past the buffered bytes
     std::uint64_t size = 0;
     std::size_t nextFill = kFirstFill;  // bytes the next buffer fill asks for at least
     FileError error;
+    char first[kFirstFill];
+
+    // The buffer for a fill of n bytes (the buffered bytes are spent by then).
+    char* bufferFor(std::size_t n) {
+        if (n > kFirstFill && buffer == first) {
+            if (!large) large = std::make_unique_for_overwrite<char[]>(kBufferSize);
+            buffer = large.get();
+        }
+        return buffer;
+    }
 };
 
 BinaryReader::BinaryReader() : impl_(std::make_unique<Impl>()) {}
@@ -192,10 +206,9 @@ bool BinaryReader::open(const std::string& path) {
     lastCount_ = 0;
     const int fd = OpenRegularForReading(path, d.error, d.size);
     if (fd < 0) return false;
-    if (!d.buffer) d.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
     d.fd = fd;
     d.filePos = 0;
-    cur_ = end_ = d.buffer.get();
+    cur_ = end_ = d.buffer;
     return true;
 }
 
@@ -222,7 +235,7 @@ bool BinaryReader::readSlow(void* dstVoid, std::size_t n) {
     char* dst = static_cast<char*>(dstVoid);
     const std::size_t done = static_cast<std::size_t>(end_ - cur_);
     if (done > 0) std::memcpy(dst, cur_, done);
-    cur_ = end_ = d.buffer.get();
+    cur_ = end_ = d.buffer;
     lastCount_ = done;
     const std::size_t need = n - done;
     std::size_t got = 0;
@@ -238,12 +251,17 @@ bool BinaryReader::readSlow(void* dstVoid, std::size_t n) {
         return got == need;
     }
     // Small at first, the whole buffer once the reading goes on.
-    const std::size_t fill = need > d.nextFill ? kBufferSize : d.nextFill;
+    std::size_t fill = need > d.nextFill ? kBufferSize : d.nextFill;
     d.nextFill = kBufferSize;
-    const ssize_t r = ReadFully(d.fd, d.buffer.get(), fill, got);
+    // No more than the file holds, as far as it is known: a read that comes back short of
+    // what it asked for takes a second, empty one to tell the end of the file. A file
+    // grown since it was opened is still read to its new end.
+    if (d.size > d.filePos) fill = std::max(need, static_cast<std::size_t>(std::min<std::uint64_t>(fill, d.size - d.filePos)));
+    cur_ = end_ = d.bufferFor(fill);
+    const ssize_t r = ReadFully(d.fd, d.buffer, fill, got);
     const int err = errno;
     d.filePos += got;
-    end_ = d.buffer.get() + got;
+    end_ = d.buffer + got;
     const std::size_t take = got < need ? got : need;
     if (take > 0) std::memcpy(dst + done, cur_, take);
     cur_ += take;
@@ -268,10 +286,10 @@ bool BinaryReader::seek(std::uint64_t target) {
         return false;
     }
     if (target > d.size) return false;
-    const std::uint64_t buffered = static_cast<std::uint64_t>(end_ - d.buffer.get());
+    const std::uint64_t buffered = static_cast<std::uint64_t>(end_ - d.buffer);
     const std::uint64_t bufStart = d.filePos - buffered;
     if (target >= bufStart && target <= d.filePos) {
-        cur_ = d.buffer.get() + (target - bufStart);
+        cur_ = d.buffer + (target - bufStart);
         return true;
     }
     if (::lseek(d.fd, static_cast<off_t>(target), SEEK_SET) < 0) {
@@ -280,7 +298,7 @@ bool BinaryReader::seek(std::uint64_t target) {
     }
     d.filePos = target;
     d.nextFill = kFirstFill;
-    cur_ = end_ = d.buffer.get();
+    cur_ = end_ = d.buffer;
     return true;
 }
 
