@@ -1,4 +1,10 @@
 // Files, folders and the desktop.
+#if !defined(_WIN32)
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -153,6 +159,7 @@ bool ExecuteFile(const std::string& fileName, const std::string& operation,
 
 namespace {
 
+#if defined(_WIN32)
 std::int64_t UnixSeconds(fs::file_time_type t) {
     const auto sys = std::chrono::file_clock::to_sys(t);
     return std::chrono::duration_cast<std::chrono::seconds>(sys.time_since_epoch()).count();
@@ -181,9 +188,51 @@ std::vector<WalkEntry> ListFolder(const std::string& folder) {
         entries.push_back(std::move(e));
     }
     std::sort(entries.begin(), entries.end(),
+              [](const WalkEntry& x, const WalkEntry& y) { return x.name < y.name; });
+    return entries;
+}
+#else
+// The entries of one folder, with one stat each (two for a link): a file list of
+// thousands of entries should cost little more than the stat a listing needs anyway. The
+// kinds come from what the stat finds, following links; a dangling or looping link is a
+// file of 0 bytes, as it lists.
+std::vector<WalkEntry> ListFolder(const std::string& folder) {
+    std::vector<WalkEntry> entries;
+    DIR* stream = ::opendir(folder.c_str());
+    if (stream == nullptr) return entries;
+    const int fd = ::dirfd(stream);
+    while (const dirent* item = ::readdir(stream)) {
+        const char* name = item->d_name;
+        if (name[0] == '\0' || name[0] == '.') continue;
+        struct stat st {};
+        bool isSymlink = item->d_type == DT_LNK;
+        bool found = false;
+        if (item->d_type == DT_UNKNOWN) {
+            if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone meanwhile
+            isSymlink = S_ISLNK(st.st_mode);
+            found = !isSymlink;
+        }
+        if (!found && ::fstatat(fd, name, &st, 0) != 0) {
+            if (!isSymlink) continue;  // gone meanwhile
+            st = {};
+            st.st_mode = S_IFREG;
+        }
+        if (!S_ISDIR(st.st_mode) && !S_ISREG(st.st_mode)) continue;  // pipe, socket or device
+        WalkEntry e;
+        e.name = name;
+        e.isSymlink = isSymlink;
+        e.isFolder = S_ISDIR(st.st_mode);
+        if (!e.isFolder) e.size = static_cast<std::int64_t>(st.st_size);
+        e.lastWriteUnix = static_cast<std::int64_t>(st.st_mtim.tv_sec);
+        entries.push_back(std::move(e));
+    }
+    ::closedir(stream);
+    std::sort(entries.begin(), entries.end(),
               [](const WalkEntry& a, const WalkEntry& b) { return a.name < b.name; });
     return entries;
 }
+
+#endif
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The buffering of the binary reader and the safe writer, the same on every system; the
 // system calls under it are in binfile.cpp (POSIX) and binfile_win32.cpp (Windows).
+#include <algorithm>
 #include <cstring>
 
 #include "platform/binfile.h"
@@ -24,10 +25,9 @@ bool BinaryReader::open(const std::string& path) {
     lastCount_ = 0;
     const fileos::Handle handle = fileos::OpenRegularForReading(path, d.error, d.size);
     if (handle == kNoHandle) return false;
-    if (!d.buffer) d.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
     d.handle = handle;
     d.filePos = 0;
-    cur_ = end_ = d.buffer.get();
+    cur_ = end_ = d.buffer;
     return true;
 }
 
@@ -54,7 +54,7 @@ bool BinaryReader::readSlow(void* dstVoid, std::size_t n) {
     char* dst = static_cast<char*>(dstVoid);
     const std::size_t done = static_cast<std::size_t>(end_ - cur_);
     if (done > 0) std::memcpy(dst, cur_, done);
-    cur_ = end_ = d.buffer.get();
+    cur_ = end_ = d.buffer;
     lastCount_ = done;
     const std::size_t need = n - done;
     std::size_t got = 0;
@@ -71,11 +71,17 @@ bool BinaryReader::readSlow(void* dstVoid, std::size_t n) {
         return got == need;
     }
     // Small at first, the whole buffer once the reading goes on.
-    const std::size_t fill = need > d.nextFill ? kBufferSize : d.nextFill;
+    std::size_t fill = need > d.nextFill ? kBufferSize : d.nextFill;
     d.nextFill = kBufferSize;
-    const bool ok = fileos::ReadFully(d.handle, d.buffer.get(), fill, got, error);
+    // No more than the file holds, as far as it is known: a read that comes back short of
+    // what it asked for takes a second, empty one to tell the end of the file. A file
+    // grown since it was opened is still read to its new end.
+    if (d.size > d.filePos)
+        fill = std::max(need, static_cast<std::size_t>(std::min<std::uint64_t>(fill, d.size - d.filePos)));
+    cur_ = end_ = d.bufferFor(fill);
+    const bool ok = fileos::ReadFully(d.handle, d.buffer, fill, got, error);
     d.filePos += got;
-    end_ = d.buffer.get() + got;
+    end_ = d.buffer + got;
     const std::size_t take = got < need ? got : need;
     if (take > 0) std::memcpy(dst + done, cur_, take);
     cur_ += take;
@@ -100,16 +106,16 @@ bool BinaryReader::seek(std::uint64_t target) {
         return false;
     }
     if (target > d.size) return false;
-    const std::uint64_t buffered = static_cast<std::uint64_t>(end_ - d.buffer.get());
+    const std::uint64_t buffered = static_cast<std::uint64_t>(end_ - d.buffer);
     const std::uint64_t bufStart = d.filePos - buffered;
     if (target >= bufStart && target <= d.filePos) {
-        cur_ = d.buffer.get() + (target - bufStart);
+        cur_ = d.buffer + (target - bufStart);
         return true;
     }
     if (!fileos::Seek(d.handle, target, d.error)) return false;
     d.filePos = target;
     d.nextFill = kFirstFill;
-    cur_ = end_ = d.buffer.get();
+    cur_ = end_ = d.buffer;
     return true;
 }
 

@@ -39,13 +39,26 @@ namespace pelm {
 
 // The buffered bytes run from buffer to end_; cur_ (in the class itself, for the inline
 // fast path of read) is the next one to hand out.
+// A reader that wants no more than a file's first record (a file list reading thousands of
+// headers) makes do with the small buffer: the large one is allocated once reading goes on.
 struct BinaryReader::Impl {
     fileos::Handle handle = fileos::kNoHandle;
-    std::unique_ptr<char[]> buffer;
+    char* buffer = first;  // first or large, whichever is in use
+    std::unique_ptr<char[]> large;
     std::uint64_t filePos = 0;  // file offset just past the buffered bytes
     std::uint64_t size = 0;
     std::size_t nextFill = fileos::kFirstFill;  // bytes the next buffer fill asks for at least
     FileError error;
+    char first[fileos::kFirstFill];
+
+    // The buffer for a fill of n bytes (the buffered bytes are spent by then).
+    char* bufferFor(std::size_t n) {
+        if (n > fileos::kFirstFill && buffer == first) {
+            if (!large) large = std::make_unique_for_overwrite<char[]>(fileos::kBufferSize);
+            buffer = large.get();
+        }
+        return buffer;
+    }
 };
 
 // The bytes from buffer to cur_ (in the class, for the inline fast path of write) are

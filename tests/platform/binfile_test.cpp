@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -118,6 +120,60 @@ TEST_F(FileTest, ShortReadKeepsTheBytesThatCameAndReportsNoError) {
         EXPECT_FALSE(r.error());
         EXPECT_FALSE(r.read(buf.data(), 1));
         EXPECT_EQ(r.lastCount(), 0u);
+    }
+}
+
+// The read calls this process has made so far, by the kernel's count (one read of its own).
+long ReadCallsSoFar() {
+    char text[4096];
+    const int fd = ::open("/proc/self/io", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return -1;
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0) return -1;
+    text[n] = '\0';
+    const char* at = std::strstr(text, "syscr:");
+    return at == nullptr ? -1 : std::strtol(at + 6, nullptr, 10);
+}
+
+TEST_F(FileTest, AFileSmallerThanTheFirstFillIsReadByOneCall) {
+    // A file list reads the headers of thousands of small files: no second, empty read
+    // to find their end.
+    for (const std::size_t size : {std::size_t{1}, std::size_t{2100}, std::size_t{4095}, std::size_t{4096}}) {
+        SCOPED_TRACE(size);
+        const std::string data = PatternBytes(size);
+        PutText(path("small.bin"), data);
+        BinaryReader r;
+        ASSERT_TRUE(r.open(path("small.bin")));
+        const long before = ReadCallsSoFar();
+        ASSERT_GE(before, 0) << "no read count in /proc/self/io";
+        std::string got(size, '\0');
+        ASSERT_TRUE(r.read(got.data(), got.size()));
+        const long calls = ReadCallsSoFar() - before - 1;
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(got == data);
+        EXPECT_TRUE(r.eof());
+    }
+}
+
+TEST_F(FileTest, AFileGrownAfterOpeningIsReadToItsNewEnd) {
+    const std::string data = PatternBytes(20);
+    const struct {
+        const char* what;
+        std::size_t first;  // bytes read before the rest
+    } cases[] = {{"all at once", 0}, {"within the first size", 5}, {"exactly the first size", 10}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PutText(path("grow.bin"), data.substr(0, 10));
+        BinaryReader r;
+        ASSERT_TRUE(r.open(path("grow.bin")));
+        PutText(path("grow.bin"), data);  // rewritten in place: the open file grows
+        std::string got(20, '\0');
+        if (c.first > 0) {
+            ASSERT_TRUE(r.read(got.data(), c.first));
+        }
+        EXPECT_TRUE(r.read(got.data() + c.first, 20 - c.first));
+        EXPECT_TRUE(got == data);
     }
 }
 

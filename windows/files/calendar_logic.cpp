@@ -68,10 +68,11 @@ CalendarEntry MakeCalendarEntry(const TVtgHeader& header, const std::string& pat
     return e;
 }
 
-bool ReadCalendarEntry(const std::string& path, CalendarEntry& entry) {
+bool ReadCalendarEntry(const std::string& path, CalendarEntry& entry, bool regularFile) {
     TVtgHeader header{};
     std::uint32_t version = 0;
-    const bool ok = ReadFileHeader(path, header, version, false);
+    const bool ok = regularFile ? ReadRegularFileHeader(path, header, version, false)
+                                : ReadFileHeader(path, header, version, false);
     // path may be the entry's own (a re-read in place).
     CalendarEntry read = ok ? MakeCalendarEntry(header, path) : CalendarEntry{};
     if (!ok) read.path = path;

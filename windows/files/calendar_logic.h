@@ -37,8 +37,9 @@ struct CalendarEntry {
 CalendarEntry MakeCalendarEntry(const TVtgHeader& header, const std::string& path);
 
 // The header of path, read as the calendar reads it (no messages); false when it cannot
-// be read, and then the entry is empty but for its path.
-bool ReadCalendarEntry(const std::string& path, CalendarEntry& entry);
+// be read, and then the entry is empty but for its path. regularFile: the caller has just
+// found path to be a regular file (a folder walk), so it is not looked at again first.
+bool ReadCalendarEntry(const std::string& path, CalendarEntry& entry, bool regularFile = false);
 
 // Bit 0 of the legend: the date is shown in the cells and not in the week column.
 inline constexpr std::uint8_t kCalendarLegendDate = 1;

@@ -1,90 +1,43 @@
 #include "windows/files/calendar_search.h"
 
-#include <algorithm>
-#include <filesystem>
 #include <iterator>
-#include <thread>
+
+#include "core/qdUtils.h"
+#include "windows/files/ordered_stretches.h"
 
 namespace pelm {
-
-namespace {
-
-namespace fs = std::filesystem;
-
-// Header reads run on up to this many threads: most of a read is waiting for the disk.
-constexpr unsigned kMaxReaders = 4;
-// Below this many files one thread reads them all.
-constexpr std::size_t kFilesPerReader = 64;
-
-// The files of folder and its subfolders in name order, each folder's entries before
-// those of its subfolders are walked in turn, as the folder walk of the file windows
-// orders them. The entry kinds come from the folder listing itself: a plain file or
-// folder costs no stat. Names beginning with "." are skipped; pipes, sockets and devices
-// are passed by; a link counts as what it points to, but a linked folder is never
-// entered, so link loops end.
-void CollectFiles(const std::string& folder, std::vector<std::string>& files, const std::atomic<bool>& cancel) {
-    struct Item {
-        std::string name;
-        bool folder;
-    };
-    std::vector<Item> items;
-    std::error_code ec;
-    for (fs::directory_iterator it(fs::path(folder), ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (name.empty() || name[0] == '.') continue;
-        std::error_code entryEc;
-        if (it->is_symlink(entryEc)) {
-            if (fs::is_regular_file(it->status(entryEc))) items.push_back({std::move(name), false});
-        } else if (it->is_directory(entryEc)) {
-            items.push_back({std::move(name), true});
-        } else if (it->is_regular_file(entryEc)) {
-            items.push_back({std::move(name), false});
-        }
-    }
-    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.name < b.name; });
-    const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + '/';
-    for (const Item& item : items) {
-        if (cancel.load(std::memory_order_relaxed)) return;
-        if (item.folder) {
-            CollectFiles(prefix + item.name, files, cancel);
-        } else {
-            files.push_back(prefix + item.name);
-        }
-    }
-}
-
-}  // namespace
 
 std::vector<CalendarEntry> SearchCalendarFolder(const std::string& folder, const std::atomic<bool>& cancel,
                                                 std::atomic<int>* found, unsigned readers) {
     std::vector<CalendarEntry> entries;
     if (folder.empty()) return entries;
     std::vector<std::string> files;
-    CollectFiles(folder, files, cancel);
-    if (readers == 0) readers = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxReaders);
-    readers = static_cast<unsigned>(std::clamp<std::size_t>(files.size() / kFilesPerReader, 1, readers));
+    bool abort = false;
+    WalkFolder(
+        folder, true, abort,
+        [&](const std::string& in, const WalkEntry& entry, bool& stop) {
+            files.push_back(in + entry.name);
+            stop = cancel.load(std::memory_order_relaxed);
+        },
+        [&](const std::string&, const WalkEntry&, bool& stop) { stop = cancel.load(std::memory_order_relaxed); });
 
     // Each reader takes one stretch of the files; the stretches join in order, so the
     // result keeps the walk's order whatever the threads' timing.
-    std::vector<std::vector<CalendarEntry>> parts(readers);
-    const auto read = [&](unsigned part) {
-        const std::size_t begin = files.size() * part / readers;
-        const std::size_t end = files.size() * (part + 1) / readers;
+    const unsigned parts = StretchCount(files.size(), readers);
+    std::vector<std::vector<CalendarEntry>> read(parts);
+    RunStretches(files.size(), parts, [&](unsigned part, std::size_t begin, std::size_t end) {
         CalendarEntry entry;
         for (std::size_t i = begin; i < end && !cancel.load(std::memory_order_relaxed); ++i) {
-            if (!ReadCalendarEntry(files[i], entry)) continue;
-            parts[part].push_back(std::move(entry));
+            // The walk found a regular file: it is not looked at again before the read.
+            if (!ReadCalendarEntry(files[i], entry, true)) continue;
+            read[part].push_back(std::move(entry));
             if (found != nullptr) found->fetch_add(1, std::memory_order_relaxed);
         }
-    };
-    std::vector<std::thread> threads;
-    for (unsigned part = 1; part < readers; ++part) threads.emplace_back(read, part);
-    read(0);
-    for (std::thread& thread : threads) thread.join();
+    });
     std::size_t total = 0;
-    for (const auto& part : parts) total += part.size();
+    for (const auto& part : read) total += part.size();
     entries.reserve(total);
-    for (auto& part : parts) std::move(part.begin(), part.end(), std::back_inserter(entries));
+    for (auto& part : read) std::move(part.begin(), part.end(), std::back_inserter(entries));
     return entries;
 }
 

@@ -2,8 +2,9 @@
 // The calendar's search: every file under a folder and its subfolders whose header reads,
 // in the folder walk's order. It runs on a thread of its own so that the window stays
 // usable; the window polls the count for its progress text and takes the result when the
-// search is done. Names beginning with "." are skipped, pipes, sockets and devices are
-// never opened and links to folders are never entered, so a link loop ends.
+// search is done. The files are those the program's folder walk (WalkFolder) finds: names
+// beginning with "." are skipped, pipes, sockets and devices are never opened and links to
+// folders are never entered, so a link loop ends.
 #include <atomic>
 #include <mutex>
 #include <string>

@@ -9,10 +9,12 @@
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/untFiles.h"
 #include "platform/format.h"
 #include "ui/filenames.h"
+#include "windows/files/ordered_stretches.h"
 
 namespace pelm {
 
@@ -159,13 +161,31 @@ std::vector<QString> SplitFileMask(const QString& mask) {
     return patterns;
 }
 
-bool MatchesFileMask(const std::string& name, const std::vector<QString>& patterns) {
-    for (const QString& pattern : patterns) {
-        if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*")) return true;
-        const QByteArray bytes = EncodeFileName(pattern);
-        if (fnmatch(bytes.constData(), name.c_str(), FNM_CASEFOLD) == 0) return true;
+namespace {
+
+// The mask's patterns as the bytes fnmatch compares; empty when every name matches.
+struct EncodedMask {
+    bool everything = false;
+    std::vector<QByteArray> patterns;
+    explicit EncodedMask(const std::vector<QString>& mask) {
+        for (const QString& pattern : mask) {
+            if (pattern == QLatin1String("*.*") || pattern == QLatin1String("*")) everything = true;
+            patterns.push_back(EncodeFileName(pattern));
+        }
     }
-    return false;
+    bool Matches(const char* name) const {
+        if (everything) return true;
+        for (const QByteArray& pattern : patterns) {
+            if (fnmatch(pattern.constData(), name, FNM_CASEFOLD) == 0) return true;
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+bool MatchesFileMask(const std::string& name, const std::vector<QString>& patterns) {
+    return EncodedMask(patterns).Matches(name.c_str());
 }
 
 std::string WithTrailingSlash(const std::string& folder) {
@@ -183,7 +203,17 @@ std::string ParentFolderOf(const std::string& folder) {
     return slash == std::string::npos ? std::string("/") : result.substr(0, slash + 1);
 }
 
-FileListRow MakeFileListRow(const std::string& folder, const std::string& name, const FileListOptions& options) {
+namespace {
+
+// The pattern of the Modified column.
+std::string ModifiedPattern(const FileListOptions& options) {
+    if (!options.modifiedFormat.empty()) return options.modifiedFormat;
+    const FormatSettings& fs = CurrentFormatSettings();
+    return fs.ShortDateFormat + " " + fs.ShortTimeFormat;
+}
+
+FileListRow MakeRow(const std::string& folder, const std::string& name, const FileListOptions& options,
+                    const std::string& modifiedPattern) {
     FileListRow row;
     row.name = name;
     row.isParent = name == "..";
@@ -222,11 +252,7 @@ FileListRow MakeFileListRow(const std::string& folder, const std::string& name, 
         row.fileTime = (seconds + kFileTimeEpochDelta) * 10000000LL + st.st_mtim.tv_nsec / 100;
         if (!row.isParent) {
             const TDateTime local = UtcToLocal(UnixToDateTime(seconds));
-            const FormatSettings& fs = CurrentFormatSettings();
-            const std::string pattern = options.modifiedFormat.empty()
-                                            ? fs.ShortDateFormat + " " + fs.ShortTimeFormat
-                                            : options.modifiedFormat;
-            t[flcModified] = Utf8(FormatDateTime(pattern, local));
+            t[flcModified] = Utf8(FormatDateTime(modifiedPattern, local));
         }
     }
     t[flcPath] = DecodeFileName(QByteArrayView(row.path.data(), static_cast<qsizetype>(row.path.size())));
@@ -244,19 +270,25 @@ FileListRow MakeFileListRow(const std::string& folder, const std::string& name, 
     return row;
 }
 
+}  // namespace
+
+FileListRow MakeFileListRow(const std::string& folder, const std::string& name, const FileListOptions& options) {
+    return MakeRow(folder, name, options, ModifiedPattern(options));
+}
+
 bool ListFolder(const std::string& folder, const FileListOptions& options, std::vector<FileListRow>& rows) {
     rows.clear();
     const std::string dir = WithTrailingSlash(folder);
     DIR* stream = ::opendir(dir.c_str());
     if (stream == nullptr) return false;
-    const std::vector<QString> patterns = SplitFileMask(options.mask);
+    const EncodedMask mask(SplitFileMask(options.mask));
     std::vector<std::string> folders;
     std::vector<std::string> files;
     while (const dirent* entry = ::readdir(stream)) {
-        const std::string name = entry->d_name;
-        if (name == ".") continue;
-        if (name == "..") {
-            if (options.parentEnabled && dir != "/") folders.push_back(name);
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0) continue;
+        if (std::strcmp(name, "..") == 0) {
+            if (options.parentEnabled && dir != "/") folders.emplace_back(name);
             continue;
         }
         if (!options.showHidden && name[0] == '.') continue;
@@ -266,34 +298,61 @@ bool ListFolder(const std::string& folder, const FileListOptions& options, std::
             isFolder = ::stat((dir + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
         }
         if (isFolder) {
-            if (options.showFolders) folders.push_back(name);
-        } else if (MatchesFileMask(name, patterns)) {
-            files.push_back(name);
+            if (options.showFolders) folders.emplace_back(name);
+        } else if (mask.Matches(name)) {
+            files.emplace_back(name);
         }
     }
     ::closedir(stream);
-    rows.reserve(folders.size() + files.size());
-    for (const auto* names : {&folders, &files}) {
-        for (const std::string& name : *names) {
-            FileListRow row = MakeFileListRow(dir, name, options);
-            if (!options.showReadOnly && row.texts[flcAttr].contains(QLatin1Char('R'))) continue;
-            rows.push_back(std::move(row));
-        }
+
+    // Folders first, then files, each in the order found. The rows are made (a stat and a
+    // header read each) on a few threads, each filling its own stretch of the list.
+    std::vector<const std::string*> names;
+    names.reserve(folders.size() + files.size());
+    for (const std::string& name : folders) names.push_back(&name);
+    for (const std::string& name : files) names.push_back(&name);
+    const std::string modifiedPattern = ModifiedPattern(options);
+    rows.resize(names.size());
+    RunStretches(names.size(), StretchCount(names.size()), [&](unsigned, std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) rows[i] = MakeRow(dir, *names[i], options, modifiedPattern);
+    });
+    if (!options.showReadOnly) {
+        std::erase_if(rows, [](const FileListRow& row) { return row.texts[flcAttr].contains(QLatin1Char('R')); });
     }
     return true;
 }
 
-int CompareFileListRows(const FileListRow& a, const FileListRow& b, int column, bool descending,
-                        TFileSizeUnit unit) {
-    // The parent entry and the folders keep their place whatever the direction.
+namespace {
+
+// The parent entry and the folders keep their place whatever the direction: the order of
+// two rows by their kinds, and whether that decides it.
+int CompareKinds(const FileListRow& a, const FileListRow& b, bool& decided) {
+    decided = true;
     if (a.isParent != b.isParent) return a.isParent ? -1 : 1;
     if (a.isParent) return 0;
     if (a.isFolder != b.isFolder) return a.isFolder ? -1 : 1;
+    decided = false;
+    return 0;
+}
+
+}  // namespace
+
+int CompareFileListRows(const FileListRow& a, const FileListRow& b, int column, bool descending,
+                        TFileSizeUnit unit) {
+    bool decided = false;
+    const int kinds = CompareKinds(a, b, decided);
+    if (decided) return kinds;
     int result = 0;
     switch (column) {
         case flcName:
-            result = Sign(a.upperName.isEmpty() ? a.texts[flcName].toUpper() : a.upperName,
-                          b.upperName.isEmpty() ? b.texts[flcName].toUpper() : b.upperName);
+            // The stored keys are compared in place: copying them would cost two atomic
+            // counts per comparison.
+            if (!a.upperName.isEmpty() && !b.upperName.isEmpty()) {
+                result = Sign(a.upperName, b.upperName);
+            } else {
+                result = Sign(a.upperName.isEmpty() ? a.texts[flcName].toUpper() : a.upperName,
+                              b.upperName.isEmpty() ? b.texts[flcName].toUpper() : b.upperName);
+            }
             break;
         case flcSize:
             result = Sign(SizeColumnValue(a.texts[flcSize], unit), SizeColumnValue(b.texts[flcSize], unit));
@@ -332,9 +391,21 @@ void SortFileList(std::vector<FileListRow>& rows, int column, bool descending, T
     // The order is found on indexes and the rows moved once: a row is large.
     std::vector<std::size_t> order(rows.size());
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        return CompareFileListRows(rows[a], rows[b], column, descending, unit) < 0;
-    });
+    if (column == flcSize) {
+        // The number each Size text shows, read once per row rather than per comparison.
+        std::vector<std::int64_t> shown(rows.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) shown[i] = SizeColumnValue(rows[i].texts[flcSize], unit);
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            bool decided = false;
+            const int kinds = CompareKinds(rows[a], rows[b], decided);
+            if (decided) return kinds < 0;
+            return (descending ? Sign(shown[b], shown[a]) : Sign(shown[a], shown[b])) < 0;
+        });
+    } else {
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return CompareFileListRows(rows[a], rows[b], column, descending, unit) < 0;
+        });
+    }
     std::vector<FileListRow> sorted;
     sorted.reserve(rows.size());
     for (std::size_t i : order) sorted.push_back(std::move(rows[i]));

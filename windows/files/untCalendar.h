@@ -6,6 +6,7 @@
 //
 // The folder is searched on a thread of its own, a second after the window opens and on
 // "Search"; closing the window during a search cancels it.
+#include <QFontMetrics>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -53,6 +54,10 @@ public:
     void SetCurrent(int col, int row);
     // Whether the cell's text does not fit it (the red corner mark).
     bool Overflows(int col, int row) const;
+    // Whether text, word-wrapped in rect as a cell draws it, does not fit: it needs more
+    // lines than the rect holds, or a word is wider than the rect. A long text that wraps
+    // into the rect fits, however wide it would be on one line.
+    static bool TextOverflows(const QFontMetrics& metrics, const QRect& rect, const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

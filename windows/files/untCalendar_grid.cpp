@@ -16,13 +16,6 @@ namespace {
 
 QString Q(const std::string& utf8) { return QString::fromStdString(utf8); }
 
-// The whole text on one line, as its width is measured.
-QString OneLine(QString text) {
-    text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
-}
-
 }  // namespace
 
 TCalendarGrid::TCalendarGrid(TfrmCalendar& window, QWidget* parent) : QWidget(parent), window_(window) {
@@ -66,13 +59,16 @@ void TCalendarGrid::SetCurrent(int col, int row) {
 }
 
 bool TCalendarGrid::Overflows(int col, int row) const {
-    const QRect rect = CellRect(col, row).adjusted(1, 1, -1, -1);
-    if (rect.isEmpty()) return false;
-    const QString text = Q(window_.Model().GridText(col, row));
-    if (text.isEmpty()) return false;
-    const QFontMetrics metrics(font());
-    const QRect wrapped = metrics.boundingRect(rect, Qt::TextWordWrap, text);
-    return wrapped.height() > rect.height() || metrics.horizontalAdvance(OneLine(text)) > rect.width();
+    return TextOverflows(QFontMetrics(font()), CellRect(col, row).adjusted(1, 1, -1, -1),
+                         Q(window_.Model().GridText(col, row)));
+}
+
+bool TCalendarGrid::TextOverflows(const QFontMetrics& metrics, const QRect& rect, const QString& text) {
+    if (rect.isEmpty() || text.isEmpty()) return false;
+    // The text's width on one line is no test: nearly every day with a session would be
+    // marked. A cell is marked when part of what it lists is cut off.
+    const QRect wrapped = metrics.boundingRect(rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, text);
+    return wrapped.height() > rect.height() || wrapped.width() > rect.width();
 }
 
 void TCalendarGrid::paintEvent(QPaintEvent* /*event*/) {

@@ -2,11 +2,13 @@
 // (with entries that must not be opened) and the comparison the list sorts by.
 #include "windows/files/file_list_logic.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <random>
 
 #include "core/untSave.h"
@@ -163,6 +165,7 @@ TEST(FileListCompare, IsAStrictWeakOrderingInEveryColumn) {
         row.dates[0] = row.dates[1];
         row.texts[flcSize] = QStringLiteral("%1 KB").arg(random() % 3);
         row.texts[flcRecordingTitle] = (random() % 2) ? QStringLiteral("-") : QStringLiteral("t");
+        row.path = std::to_string(i);  // tells equal rows apart
         rows.push_back(row);
     }
     for (int column = 0; column < flcColumnCount; ++column) {
@@ -190,6 +193,10 @@ TEST(FileListCompare, IsAStrictWeakOrderingInEveryColumn) {
             std::vector<FileListRow> sorted = rows;
             SortFileList(sorted, column, descending, TFileSizeUnit::KB);
             EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end(), less));
+            // Stable: equal rows keep their order, whatever keys the sort reads.
+            std::vector<FileListRow> stable = rows;
+            std::stable_sort(stable.begin(), stable.end(), less);
+            for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(sorted[i].path, stable[i].path) << column;
         }
     }
 }
@@ -269,6 +276,42 @@ TEST_F(FileListFolder, PipesLoopsDamagedAndEmptyFilesListWithoutWaiting) {
     EXPECT_EQ(Find(rows, "sub")->texts[flcSize], QStringLiteral(" "));
     EXPECT_TRUE(host.errors.empty());
     EXPECT_EQ(host.beeps, 0);
+}
+
+// A folder large enough to be read on several threads lists in the order the folder gives
+// its entries, each row with the header of its own file.
+TEST_F(FileListFolder, ManyFilesListInTheFoldersOrderEachWithItsOwnHeader) {
+    constexpr int kFiles = 300;
+    // One training saved, the others its bytes with another title.
+    const std::string first = Training("t000.vtg", "Title 000", 45000);
+    const std::string bytes = test::FileText(first);
+    const std::size_t at = bytes.find("Title 000");
+    ASSERT_NE(at, std::string::npos);
+    for (int i = 1; i < kFiles; ++i) {
+        char digits[8];
+        std::snprintf(digits, sizeof digits, "%03d", i);
+        std::string copy = bytes;
+        copy.replace(at + 6, 3, digits);
+        test::PutText(folder.file(std::string("t") + digits + ".vtg"), copy);
+    }
+    std::vector<std::string> order;
+    DIR* dir = ::opendir(folder.path().c_str());
+    ASSERT_NE(dir, nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] != '.') order.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+
+    std::vector<FileListRow> rows;
+    FileListOptions options;
+    options.parentEnabled = false;
+    ASSERT_TRUE(ListFolder(folder.path().string(), options, rows));
+    EXPECT_EQ(Names(rows), order);
+    for (const FileListRow& row : rows) {
+        EXPECT_TRUE(row.headerRead) << row.name;
+        EXPECT_EQ(row.texts[flcRecordingTitle].toStdString(), "Title " + row.name.substr(1, 3));
+        EXPECT_EQ(row.path, folder.file(row.name));
+    }
 }
 
 TEST_F(FileListFolder, MaskFoldersParentHiddenAndNamesThatAreNotUtf8) {

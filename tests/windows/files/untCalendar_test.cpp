@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -315,6 +316,43 @@ TEST_F(CalendarWindowTest, ACellWhoseTextDoesNotFitShowsTheRedCornerMark) {
     EXPECT_TRUE(window->sgdDays->Overflows(CellOf(At(2025, 9, 3)).first, CellOf(At(2025, 9, 3)).second));
     EXPECT_TRUE(redAtCorner(At(2025, 9, 3)));
     EXPECT_FALSE(redAtCorner(At(2025, 9, 4)));
+}
+
+TEST(CalendarCellTest, OnlyACellThatCutsOffPartOfItsTextIsMarked) {
+    const QFontMetrics metrics(QApplication::font());
+    constexpr int kWidth = 200;
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    const auto lines = [](int n) {
+        QStringList list;
+        for (int i = 0; i < n; ++i) list << QStringLiteral("09:0%1 Row").arg(i);
+        return list.join(QStringLiteral("\r\n"));
+    };
+    // The height that holds exactly n lines, the width that holds exactly text on one line.
+    const auto heightOf = [&](int n) { return metrics.boundingRect(QRect(0, 0, kWidth, 10000), flags, lines(n)).height(); };
+    const QString word = QStringLiteral("Intervals");
+    const int wordWidth = metrics.boundingRect(QRect(0, 0, 10000, 10000), flags, word).width();
+    QString wide;  // wider than the cell on one line, two lines once wrapped
+    while (metrics.horizontalAdvance(wide) <= kWidth) wide += QStringLiteral("row ");
+    wide = wide.trimmed();
+    ASSERT_EQ(metrics.boundingRect(QRect(0, 0, kWidth, 10000), flags, wide).height(), heightOf(2));
+    const struct {
+        const char* what;
+        QString text;
+        QSize cell;
+        bool marked;
+    } cases[] = {
+        {"empty", QString(), QSize(kWidth, heightOf(1)), false},
+        {"one line", lines(1), QSize(kWidth, heightOf(1)), false},
+        {"exactly as many lines as the cell holds", lines(3), QSize(kWidth, heightOf(3)), false},
+        {"one line more than the cell holds", lines(4), QSize(kWidth, heightOf(3)), true},
+        {"a text wider than the cell that wraps into it", wide, QSize(kWidth, heightOf(2)), false},
+        {"the same text in a cell one line lower", wide, QSize(kWidth, heightOf(1)), true},
+        {"a word exactly as wide as the cell", word, QSize(wordWidth, heightOf(1)), false},
+        {"a word one pixel wider than the cell", word, QSize(wordWidth - 1, heightOf(1)), true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TCalendarGrid::TextOverflows(metrics, QRect(QPoint(10, 20), c.cell), c.text), c.marked) << c.what;
+    }
 }
 
 TEST_F(CalendarWindowTest, ANameThatIsNotUtf8IsFoundListedAndOpenedByItsBytes) {
