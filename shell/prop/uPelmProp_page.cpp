@@ -1,0 +1,101 @@
+#include "shell/prop/uPelmProp_page.h"
+
+#include <cstdint>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "core/untFiles.h"
+#include "core/untTypes.h"
+#include "shell/common/locale.h"
+#include "shell/common/text.h"
+#include "shell/prop/uPelmProp.h"
+#include "shell/prop/uPelmProp_res.h"
+
+namespace pelm::shell {
+
+namespace {
+
+constexpr std::size_t MaxValueLength = 255;
+
+void SetValue(HWND page, int id, std::wstring text) {
+    if (text.size() > MaxValueLength) text.resize(MaxValueLength);
+    SetDlgItemTextW(page, id, text.c_str());
+}
+
+// The name handed to the core's readers. Beyond MAX_PATH a drive or UNC path gets the
+// long-path prefix, so that the file named is the file opened, not an error.
+std::string ReaderPath(const std::wstring& fileName) {
+    if (fileName.size() < MAX_PATH || fileName.starts_with(L"\\\\?\\")) return WideToUtf8(fileName);
+    if (fileName.size() > 2 && fileName[1] == L':' && fileName[2] == L'\\') {
+        return WideToUtf8(L"\\\\?\\" + fileName);
+    }
+    if (fileName.starts_with(L"\\\\")) return WideToUtf8(L"\\\\?\\UNC\\" + fileName.substr(2));
+    return WideToUtf8(fileName);
+}
+
+}  // namespace
+
+void DebugOutput(const std::wstring& text) { OutputDebugStringW((L"PelmProp: " + text).c_str()); }
+
+void FillPropertyPage(HWND page, const std::wstring& fileName) {
+    TVtgHeader header;
+    std::uint32_t version = 0;
+    if (!ReadFileHeader(ReaderPath(fileName), header, version, false)) return;
+    SetValue(page, IDC_PELMPROP_KIND, Utf8ToWide(FormatFileKind(header.ContentType, header.FileType)));
+    SetValue(page, IDC_PELMPROP_TITLE, Cp1252ToWide(header.Title.bytes()));
+    SetValue(page, IDC_PELMPROP_NAME, Cp1252ToWide(header.Name.bytes()));
+    SetValue(page, IDC_PELMPROP_DESCRIPTION, Cp1252ToWide(header.Description.bytes()));
+    SetValue(page, IDC_PELMPROP_DATE, Utf8ToWide(FormatDateTimeOrDash(header.Date, UserFormatSettings())));
+    SetValue(page, IDC_PELMPROP_TYPE, Cp1252ToWide(header.Type.bytes()));
+    SetValue(page, IDC_PELMPROP_EVENT, Cp1252ToWide(header.Event.bytes()));
+    SetValue(page, IDC_PELMPROP_NOTE, Cp1252ToWide(header.Note.bytes()));
+}
+
+INT_PTR CALLBACK PropExtDlgProc(HWND window, UINT message, WPARAM, LPARAM lParam) {
+    try {
+        switch (message) {
+        case WM_INITDIALOG: {
+            // lParam is the page description; its parameter is the handler.
+            const auto* page = reinterpret_cast<const PROPSHEETPAGEW*>(lParam);
+            auto* handler = page != nullptr ? reinterpret_cast<TPropertySheetExt*>(page->lParam) : nullptr;
+            SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(handler));
+            if (handler != nullptr) FillPropertyPage(window, handler->fileName());
+            SetWindowLongPtrW(window, DWLP_MSGRESULT, 0);
+            return TRUE;
+        }
+        case WM_NOTIFY: {
+            const auto* notify = reinterpret_cast<const NMHDR*>(lParam);
+            if (notify == nullptr) return FALSE;
+            if (notify->code == PSN_APPLY) {
+                // Nothing here can be changed: after Apply the sheet only offers to close.
+                SendMessageW(GetParent(window), PSM_CANCELTOCLOSE, 0, 0);
+                SetWindowLongPtrW(window, DWLP_MSGRESULT, PSNRET_NOERROR);
+                return TRUE;
+            }
+            if (notify->code == PSN_KILLACTIVE) {
+                SetWindowLongPtrW(window, DWLP_MSGRESULT, FALSE);  // the page may be left
+                return TRUE;
+            }
+            return FALSE;
+        }
+        default:
+            return FALSE;
+        }
+    } catch (const std::exception& e) {
+        DebugOutput(L"PropExtDlgProc " + Utf8ToWide(e.what()));
+    } catch (...) {
+        DebugOutput(L"PropExtDlgProc failed");
+    }
+    return FALSE;
+}
+
+UINT CALLBACK PropExtPageCallback(HWND, UINT message, LPPROPSHEETPAGEW page) {
+    if (message == PSPCB_RELEASE && page != nullptr) {
+        auto* handler = reinterpret_cast<TPropertySheetExt*>(page->lParam);
+        if (handler != nullptr) handler->Release();
+    }
+    return 255;
+}
+
+}  // namespace pelm::shell
