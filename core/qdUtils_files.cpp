@@ -9,6 +9,7 @@
 #include "core/untHost.h"
 #include "platform/cp1252.h"
 #include "platform/format.h"
+#include "platform/fspath.h"
 
 namespace pelm {
 
@@ -29,7 +30,7 @@ bool IsPathDelimiter(char c) {
 bool DirectoryExists(const std::string& path) {
     if (path.empty()) return false;
     std::error_code ec;
-    return fs::is_directory(fs::path(path), ec);
+    return fs::is_directory(FsPath(path), ec);
 }
 
 bool ForceFolders(const std::string& path) {
@@ -44,7 +45,7 @@ bool ForceFolders(const std::string& path) {
             candidate = path;
         if (candidate.empty() || DirectoryExists(candidate)) continue;
         std::error_code ec;
-        fs::create_directory(fs::path(candidate), ec);
+        fs::create_directory(FsPath(candidate), ec);
         if (!DirectoryExists(candidate)) return false;
     }
     return DirectoryExists(path);
@@ -115,10 +116,10 @@ std::string ExpandFileNameTemplate(const TTraining& training, std::string_view f
 std::int64_t GetFileSizeByName(const std::string& fileName) {
     if (fileName.empty()) return -1;
     std::error_code ec;
-    const fs::file_status st = fs::status(fs::path(fileName), ec);
+    const fs::file_status st = fs::status(FsPath(fileName), ec);
     if (ec || !fs::exists(st)) return -1;
     if (!fs::is_regular_file(st)) return 0;
-    const std::uintmax_t size = fs::file_size(fs::path(fileName), ec);
+    const std::uintmax_t size = fs::file_size(FsPath(fileName), ec);
     if (ec) return -1;
     return static_cast<std::int64_t>(size);
 }
@@ -126,10 +127,10 @@ std::int64_t GetFileSizeByName(const std::string& fileName) {
 bool IsFileWritable(const std::string& fileName) {
     if (fileName.empty()) return false;
     std::error_code ec;
-    const fs::file_status st = fs::status(fs::path(fileName), ec);
+    const fs::file_status st = fs::status(FsPath(fileName), ec);
     // A dangling link counts as existing: opening it fails instead of creating its target.
     const bool exists =
-        fs::exists(st) || fs::is_symlink(fs::symlink_status(fs::path(fileName), ec));
+        fs::exists(st) || fs::is_symlink(fs::symlink_status(FsPath(fileName), ec));
     // A file nobody may write counts as read-only even for a user (root) whom the system
     // would let write it.
     constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write |
@@ -160,10 +161,10 @@ std::int64_t UnixSeconds(fs::file_time_type t) {
 std::vector<WalkEntry> ListFolder(const std::string& folder) {
     std::vector<WalkEntry> entries;
     std::error_code ec;
-    fs::directory_iterator it(fs::path(folder), ec);
+    fs::directory_iterator it(FsPath(folder), ec);
     for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
         WalkEntry e;
-        e.name = it->path().filename().string();
+        e.name = FsName(it->path().filename());
         if (e.name.empty() || e.name[0] == '.') continue;
         std::error_code entryEc;
         const fs::file_status st = it->status(entryEc);  // follows links

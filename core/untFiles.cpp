@@ -19,6 +19,7 @@
 #include "core/untVtg.h"
 #include "core/untVtr.h"
 #include "platform/asciicase.h"
+#include "platform/fspath.h"
 #include "platform/inifile.h"
 
 namespace pelm {
@@ -98,14 +99,14 @@ const FileFormat* FindFormat(std::string_view fileName) {
 
 bool FileExists(const std::string& fileName) {
     std::error_code ec;
-    return !fileName.empty() && fs::exists(fs::path(fileName), ec);
+    return !fileName.empty() && fs::exists(FsPath(fileName), ec);
 }
 
 // A folder, pipe, socket or device is refused before any reader sees it: opening a pipe
 // would wait for a writer. The reason is shown when asked for.
 bool IsReadableKind(const std::string& fileName, bool showErrors) {
     std::error_code ec;
-    const fs::file_status st = fs::status(fs::path(fileName), ec);
+    const fs::file_status st = fs::status(FsPath(fileName), ec);
     if (ec || !fs::exists(st) || fs::is_regular_file(st)) return true;
     if (showErrors) ShowFileError(fileName, NotRegularFileError(fs::is_directory(st)));
     return false;
@@ -246,7 +247,7 @@ FileFacts GetFileFacts(const std::string& fileName) {
     FileFacts facts;
     if (fileName.empty()) return facts;
     std::error_code ec;
-    const fs::path path(fileName);
+    const fs::path path = FsPath(fileName);
     const fs::file_status st = fs::status(path, ec);
     if (ec || !fs::exists(st)) return facts;
     facts.exists = true;

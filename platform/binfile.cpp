@@ -1,4 +1,7 @@
+// The file layer on POSIX systems; platform/binfile_win32.cpp is the one on Windows.
+#ifndef _WIN32
 #include "platform/binfile.h"
+#include "platform/binfile_os.h"
 
 #include <fcntl.h>
 #include <locale.h>
@@ -14,13 +17,6 @@
 namespace pelm {
 
 namespace {
-
-// Large enough that whole-file readers built on small record reads stay close to the
-// speed of one plain read of the same bytes.
-constexpr std::size_t kBufferSize = 64 * 1024;
-// The first fill after opening or moving reads no more than this: a reader that wants a
-// file's first record (a header for a file list) should not copy the rest of the file.
-constexpr std::size_t kFirstFill = 4 * 1024;
 
 static_assert(sizeof(off_t) >= 8, "64-bit file offsets are needed for files of 2 GiB and more");
 
@@ -53,51 +49,21 @@ FileError SharingViolationError() {
                      "The process cannot access the file because it is being used by another process"};
 }
 
-FileError NotOpenError() {
-    return FileError{WinErrorGeneric, "The file is not open"};
-}
+}  // namespace
 
-// Retries reads interrupted by signals; stops early only at the end of the file or on
-// an error (then -1 with errno set, after any bytes that did come).
-ssize_t ReadFully(int fd, char* dst, std::size_t n, std::size_t& got) {
-    got = 0;
-    while (got < n) {
-        const ssize_t r = ::read(fd, dst + got, n - got);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (r == 0) break;
-        got += static_cast<std::size_t>(r);
-    }
-    return static_cast<ssize_t>(got);
-}
+// ---- The system calls under the buffers ---------------------------------------------
 
-bool WriteFully(int fd, const char* src, std::size_t n) {
-    while (n > 0) {
-        const ssize_t w = ::write(fd, src, n);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (w == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        src += w;
-        n -= static_cast<std::size_t>(w);
-    }
-    return true;
-}
+namespace fileos {
 
-// Opens without waiting (a FIFO's open blocks until a writer comes), refuses anything but
-// a regular file, then makes the descriptor blocking again for the reads. -1 with error
-// set on failure.
-int OpenRegularForReading(const std::string& path, FileError& error, std::uint64_t& size) {
+FileError NotOpenError() { return FileError{WinErrorGeneric, "The file is not open"}; }
+
+// Opens without waiting (a FIFO's open blocks until a writer comes) and refuses anything
+// but a regular file.
+Handle OpenRegularForReading(const std::string& path, FileError& error, std::uint64_t& size) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error = FileErrorFromErrno(errno, path);
-        return -1;
+        return kNoHandle;
     }
     struct stat st {};
     // O_NONBLOCK stays set: it changes nothing for a regular file, and two fewer system
@@ -111,10 +77,54 @@ int OpenRegularForReading(const std::string& path, FileError& error, std::uint64
         return fd;
     }
     ::close(fd);
-    return -1;
+    return kNoHandle;
 }
 
-}  // namespace
+void Close(Handle handle) { ::close(static_cast<int>(handle)); }
+
+// Retries reads interrupted by signals.
+bool ReadFully(Handle handle, char* dst, std::size_t n, std::size_t& got, FileError& error) {
+    got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(static_cast<int>(handle), dst + got, n - got);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            error = FileErrorFromErrno(errno);
+            return false;
+        }
+        if (r == 0) break;
+        got += static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+bool Seek(Handle handle, std::uint64_t position, FileError& error) {
+    if (::lseek(static_cast<int>(handle), static_cast<off_t>(position), SEEK_SET) < 0) {
+        error = FileErrorFromErrno(errno);
+        return false;
+    }
+    return true;
+}
+
+bool WriteFully(Handle handle, const char* src, std::size_t n, FileError& error) {
+    while (n > 0) {
+        const ssize_t w = ::write(static_cast<int>(handle), src, n);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            error = FileErrorFromErrno(errno);
+            return false;
+        }
+        if (w == 0) {
+            error = FileErrorFromErrno(ENOSPC);
+            return false;
+        }
+        src += w;
+        n -= static_cast<std::size_t>(w);
+    }
+    return true;
+}
+
+}  // namespace fileos
 
 FileError NotRegularFileError(bool isFolder) {
     if (isFolder) return FileErrorFromErrno(EISDIR);
@@ -124,8 +134,9 @@ FileError NotRegularFileError(bool isFolder) {
 std::FILE* OpenFileForReading(const std::string& path, FileError& error, std::uint64_t* size) {
     error = {};
     std::uint64_t bytes = 0;
-    const int fd = OpenRegularForReading(path, error, bytes);
-    if (fd < 0) return nullptr;
+    const fileos::Handle handle = fileos::OpenRegularForReading(path, error, bytes);
+    if (handle == fileos::kNoHandle) return nullptr;
+    const int fd = static_cast<int>(handle);
     std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr) {
         error = FileErrorFromErrno(errno, path);
@@ -168,150 +179,7 @@ FileError FileErrorFromErrno(int err, const std::string& path) {
     return e;
 }
 
-// ---- BinaryReader -------------------------------------------------------------------
-
-// The buffered bytes run from buffer to end_; cur_ (in the class itself, for the inline
-// fast path of read) is the next one to hand out.
-struct BinaryReader::Impl {
-    int fd = -1;
-    std::unique_ptr<char[]> buffer;
-    std::uint64_t filePos = 0;  // file offset just past the buffered bytes
-    std::uint64_t size = 0;
-    std::size_t nextFill = kFirstFill;  // bytes the next buffer fill asks for at least
-    FileError error;
-};
-
-BinaryReader::BinaryReader() : impl_(std::make_unique<Impl>()) {}
-
-BinaryReader::~BinaryReader() { close(); }
-
-bool BinaryReader::open(const std::string& path) {
-    close();
-    Impl& d = *impl_;
-    d.error = {};
-    lastCount_ = 0;
-    const int fd = OpenRegularForReading(path, d.error, d.size);
-    if (fd < 0) return false;
-    if (!d.buffer) d.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
-    d.fd = fd;
-    d.filePos = 0;
-    cur_ = end_ = d.buffer.get();
-    return true;
-}
-
-void BinaryReader::close() {
-    Impl& d = *impl_;
-    if (d.fd >= 0) ::close(d.fd);
-    d.fd = -1;
-    d.filePos = 0;
-    d.size = 0;
-    d.nextFill = kFirstFill;
-    cur_ = end_ = nullptr;
-}
-
-bool BinaryReader::isOpen() const { return impl_->fd >= 0; }
-
-bool BinaryReader::readSlow(void* dstVoid, std::size_t n) {
-    Impl& d = *impl_;
-    lastCount_ = 0;
-    if (d.fd < 0) {
-        d.error = NotOpenError();
-        return false;
-    }
-    if (n == 0) return true;
-    char* dst = static_cast<char*>(dstVoid);
-    const std::size_t done = static_cast<std::size_t>(end_ - cur_);
-    if (done > 0) std::memcpy(dst, cur_, done);
-    cur_ = end_ = d.buffer.get();
-    lastCount_ = done;
-    const std::size_t need = n - done;
-    std::size_t got = 0;
-    if (need >= kBufferSize) {
-        // Large blocks go straight to the caller's memory.
-        const ssize_t r = ReadFully(d.fd, dst + done, need, got);
-        d.filePos += got;
-        lastCount_ += got;
-        if (r < 0) {
-            d.error = FileErrorFromErrno(errno);
-            return false;
-        }
-        return got == need;
-    }
-    // Small at first, the whole buffer once the reading goes on.
-    const std::size_t fill = need > d.nextFill ? kBufferSize : d.nextFill;
-    d.nextFill = kBufferSize;
-    const ssize_t r = ReadFully(d.fd, d.buffer.get(), fill, got);
-    const int err = errno;
-    d.filePos += got;
-    end_ = d.buffer.get() + got;
-    const std::size_t take = got < need ? got : need;
-    if (take > 0) std::memcpy(dst + done, cur_, take);
-    cur_ += take;
-    lastCount_ += take;
-    // An error after enough bytes came surfaces at the next read.
-    if (r < 0 && take < need) d.error = FileErrorFromErrno(err);
-    return take == need;
-}
-
-bool BinaryReader::skip(std::uint64_t n) {
-    if (n > remaining()) {
-        if (size() > position()) seek(size());
-        return false;
-    }
-    return seek(position() + n);
-}
-
-bool BinaryReader::seek(std::uint64_t target) {
-    Impl& d = *impl_;
-    if (d.fd < 0) {
-        d.error = NotOpenError();
-        return false;
-    }
-    if (target > d.size) return false;
-    const std::uint64_t buffered = static_cast<std::uint64_t>(end_ - d.buffer.get());
-    const std::uint64_t bufStart = d.filePos - buffered;
-    if (target >= bufStart && target <= d.filePos) {
-        cur_ = d.buffer.get() + (target - bufStart);
-        return true;
-    }
-    if (::lseek(d.fd, static_cast<off_t>(target), SEEK_SET) < 0) {
-        d.error = FileErrorFromErrno(errno);
-        return false;
-    }
-    d.filePos = target;
-    d.nextFill = kFirstFill;
-    cur_ = end_ = d.buffer.get();
-    return true;
-}
-
-std::uint64_t BinaryReader::position() const {
-    return impl_->filePos - static_cast<std::uint64_t>(end_ - cur_);
-}
-
-std::uint64_t BinaryReader::size() const { return impl_->size; }
-
-std::uint64_t BinaryReader::remaining() const {
-    const std::uint64_t pos = position();
-    return impl_->size > pos ? impl_->size - pos : 0;
-}
-
-bool BinaryReader::eof() const { return remaining() == 0; }
-
-const FileError& BinaryReader::error() const { return impl_->error; }
-
 // ---- AtomicFileWriter ---------------------------------------------------------------
-
-// The bytes from buffer to cur_ (in the class, for the inline fast path of write) are
-// waiting to be written.
-struct AtomicFileWriter::Impl {
-    int fd = -1;
-    std::string target;
-    std::string temp;
-    std::unique_ptr<char[]> buffer;
-    FileError error;
-
-    bool createTemp(const std::string& folder, const std::string& base);
-};
 
 bool AtomicFileWriter::Impl::createTemp(const std::string& folder, const std::string& base) {
     // One fixed name per target, hidden, in the target's folder (so the rename stays on
@@ -353,7 +221,7 @@ bool AtomicFileWriter::Impl::createTemp(const std::string& folder, const std::st
             ::close(f);
             continue;
         }
-        fd = f;
+        handle = f;
         temp = name;
         return true;
     }
@@ -361,34 +229,14 @@ bool AtomicFileWriter::Impl::createTemp(const std::string& folder, const std::st
     return false;
 }
 
-AtomicFileWriter::AtomicFileWriter() : impl_(std::make_unique<Impl>()) {}
-
-AtomicFileWriter::~AtomicFileWriter() { abort(); }
-
 void AtomicFileWriter::discard() {
     Impl& d = *impl_;
     // Removed while still locked, so that no other save takes it for a dead one's first.
     if (!d.temp.empty()) ::unlink(d.temp.c_str());
     d.temp.clear();
-    if (d.fd >= 0) ::close(d.fd);
-    d.fd = -1;
+    if (d.handle != fileos::kNoHandle) fileos::Close(d.handle);
+    d.handle = fileos::kNoHandle;
     cur_ = end_ = nullptr;
-}
-
-// Records the error and removes the temporary file: a failed save leaves nothing behind.
-void AtomicFileWriter::fail(int err) {
-    impl_->error = FileErrorFromErrno(err, impl_->target);
-    discard();
-}
-
-bool AtomicFileWriter::flush() {
-    char* const begin = impl_->buffer.get();
-    if (!WriteFully(impl_->fd, begin, static_cast<std::size_t>(cur_ - begin))) {
-        fail(errno);
-        return false;
-    }
-    cur_ = begin;
-    return true;
 }
 
 bool AtomicFileWriter::open(const std::string& targetPath) {
@@ -432,54 +280,34 @@ bool AtomicFileWriter::open(const std::string& targetPath) {
         return false;
     }
     if (!d.createTemp(ParentFolder(target), BaseName(target))) return false;
-    if (exists) ::fchmod(d.fd, st.st_mode & 07777);
-    if (!d.buffer) d.buffer = std::make_unique<char[]>(kBufferSize);
+    if (exists) ::fchmod(static_cast<int>(d.handle), st.st_mode & 07777);
+    if (!d.buffer) d.buffer = std::make_unique<char[]>(fileos::kBufferSize);
     d.target = target;
     cur_ = d.buffer.get();
-    end_ = cur_ + kBufferSize;
-    return true;
-}
-
-bool AtomicFileWriter::writeSlow(const void* src, std::size_t n) {
-    Impl& d = *impl_;
-    if (d.fd < 0) {
-        if (!d.error) d.error = NotOpenError();
-        return false;
-    }
-    if (n == 0) return true;
-    if (!flush()) return false;
-    if (n < kBufferSize) {
-        std::memcpy(cur_, src, n);
-        cur_ += n;
-        return true;
-    }
-    if (!WriteFully(d.fd, static_cast<const char*>(src), n)) {
-        fail(errno);
-        return false;
-    }
+    end_ = cur_ + fileos::kBufferSize;
     return true;
 }
 
 bool AtomicFileWriter::commit() {
     Impl& d = *impl_;
-    if (d.fd < 0) {
-        if (!d.error) d.error = NotOpenError();
+    if (d.handle == fileos::kNoHandle) {
+        if (!d.error) d.error = fileos::NotOpenError();
         return false;
     }
     if (!flush()) return false;
-    if (::fsync(d.fd) != 0) {
-        fail(errno);
+    if (::fsync(static_cast<int>(d.handle)) != 0) {
+        fail(FileErrorFromErrno(errno, d.target));
         return false;
     }
     // Renamed while still locked: closing first would let another save take the file.
     if (::rename(d.temp.c_str(), d.target.c_str()) != 0) {
-        fail(errno);
+        fail(FileErrorFromErrno(errno, d.target));
         return false;
     }
     d.temp.clear();
     // Every byte is on disk already (fsync); a late close error changes nothing.
-    ::close(d.fd);
-    d.fd = -1;
+    fileos::Close(d.handle);
+    d.handle = fileos::kNoHandle;
     cur_ = end_ = nullptr;
     // Make the rename itself durable; a failure here cannot be undone, so it is not reported.
     const int dir = ::open(ParentFolder(d.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -490,8 +318,5 @@ bool AtomicFileWriter::commit() {
     return true;
 }
 
-void AtomicFileWriter::abort() { discard(); }
-
-const FileError& AtomicFileWriter::error() const { return impl_->error; }
-
 }  // namespace pelm
+#endif  // !_WIN32

@@ -126,7 +126,7 @@ public:
 private:
     bool writeSlow(const void* src, std::size_t n);
     bool flush();
-    void fail(int err);
+    void fail(const FileError& error);
     void discard();
 
     struct Impl;

@@ -1,0 +1,179 @@
+// The buffering of the binary reader and the safe writer, the same on every system; the
+// system calls under it are in binfile.cpp (POSIX) and binfile_win32.cpp (Windows).
+#include <cstring>
+
+#include "platform/binfile.h"
+#include "platform/binfile_os.h"
+
+namespace pelm {
+
+using fileos::kBufferSize;
+using fileos::kFirstFill;
+using fileos::kNoHandle;
+
+// ---- BinaryReader -------------------------------------------------------------------
+
+BinaryReader::BinaryReader() : impl_(std::make_unique<Impl>()) {}
+
+BinaryReader::~BinaryReader() { close(); }
+
+bool BinaryReader::open(const std::string& path) {
+    close();
+    Impl& d = *impl_;
+    d.error = {};
+    lastCount_ = 0;
+    const fileos::Handle handle = fileos::OpenRegularForReading(path, d.error, d.size);
+    if (handle == kNoHandle) return false;
+    if (!d.buffer) d.buffer = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    d.handle = handle;
+    d.filePos = 0;
+    cur_ = end_ = d.buffer.get();
+    return true;
+}
+
+void BinaryReader::close() {
+    Impl& d = *impl_;
+    if (d.handle != kNoHandle) fileos::Close(d.handle);
+    d.handle = kNoHandle;
+    d.filePos = 0;
+    d.size = 0;
+    d.nextFill = kFirstFill;
+    cur_ = end_ = nullptr;
+}
+
+bool BinaryReader::isOpen() const { return impl_->handle != kNoHandle; }
+
+bool BinaryReader::readSlow(void* dstVoid, std::size_t n) {
+    Impl& d = *impl_;
+    lastCount_ = 0;
+    if (d.handle == kNoHandle) {
+        d.error = fileos::NotOpenError();
+        return false;
+    }
+    if (n == 0) return true;
+    char* dst = static_cast<char*>(dstVoid);
+    const std::size_t done = static_cast<std::size_t>(end_ - cur_);
+    if (done > 0) std::memcpy(dst, cur_, done);
+    cur_ = end_ = d.buffer.get();
+    lastCount_ = done;
+    const std::size_t need = n - done;
+    std::size_t got = 0;
+    FileError error;
+    if (need >= kBufferSize) {
+        // Large blocks go straight to the caller's memory.
+        const bool ok = fileos::ReadFully(d.handle, dst + done, need, got, error);
+        d.filePos += got;
+        lastCount_ += got;
+        if (!ok) {
+            d.error = error;
+            return false;
+        }
+        return got == need;
+    }
+    // Small at first, the whole buffer once the reading goes on.
+    const std::size_t fill = need > d.nextFill ? kBufferSize : d.nextFill;
+    d.nextFill = kBufferSize;
+    const bool ok = fileos::ReadFully(d.handle, d.buffer.get(), fill, got, error);
+    d.filePos += got;
+    end_ = d.buffer.get() + got;
+    const std::size_t take = got < need ? got : need;
+    if (take > 0) std::memcpy(dst + done, cur_, take);
+    cur_ += take;
+    lastCount_ += take;
+    // An error after enough bytes came surfaces at the next read.
+    if (!ok && take < need) d.error = error;
+    return take == need;
+}
+
+bool BinaryReader::skip(std::uint64_t n) {
+    if (n > remaining()) {
+        if (size() > position()) seek(size());
+        return false;
+    }
+    return seek(position() + n);
+}
+
+bool BinaryReader::seek(std::uint64_t target) {
+    Impl& d = *impl_;
+    if (d.handle == kNoHandle) {
+        d.error = fileos::NotOpenError();
+        return false;
+    }
+    if (target > d.size) return false;
+    const std::uint64_t buffered = static_cast<std::uint64_t>(end_ - d.buffer.get());
+    const std::uint64_t bufStart = d.filePos - buffered;
+    if (target >= bufStart && target <= d.filePos) {
+        cur_ = d.buffer.get() + (target - bufStart);
+        return true;
+    }
+    if (!fileos::Seek(d.handle, target, d.error)) return false;
+    d.filePos = target;
+    d.nextFill = kFirstFill;
+    cur_ = end_ = d.buffer.get();
+    return true;
+}
+
+std::uint64_t BinaryReader::position() const {
+    return impl_->filePos - static_cast<std::uint64_t>(end_ - cur_);
+}
+
+std::uint64_t BinaryReader::size() const { return impl_->size; }
+
+std::uint64_t BinaryReader::remaining() const {
+    const std::uint64_t pos = position();
+    return impl_->size > pos ? impl_->size - pos : 0;
+}
+
+bool BinaryReader::eof() const { return remaining() == 0; }
+
+const FileError& BinaryReader::error() const { return impl_->error; }
+
+// ---- AtomicFileWriter ---------------------------------------------------------------
+
+AtomicFileWriter::AtomicFileWriter() : impl_(std::make_unique<Impl>()) {}
+
+AtomicFileWriter::~AtomicFileWriter() { abort(); }
+
+void AtomicFileWriter::abort() { discard(); }
+
+const FileError& AtomicFileWriter::error() const { return impl_->error; }
+
+// Records the error and removes the temporary file: a failed save leaves nothing behind.
+void AtomicFileWriter::fail(const FileError& error) {
+    impl_->error = error;
+    discard();
+}
+
+bool AtomicFileWriter::flush() {
+    char* const begin = impl_->buffer.get();
+    FileError error;
+    if (!fileos::WriteFully(impl_->handle, begin, static_cast<std::size_t>(cur_ - begin), error)) {
+        fail(error);
+        return false;
+    }
+    cur_ = begin;
+    return true;
+}
+
+bool AtomicFileWriter::writeSlow(const void* src, std::size_t n) {
+    Impl& d = *impl_;
+    if (d.handle == kNoHandle) {
+        if (!d.error) d.error = fileos::NotOpenError();
+        return false;
+    }
+    if (n == 0) return true;
+    if (!flush()) return false;
+    if (n < kBufferSize) {
+        std::memcpy(cur_, src, n);
+        cur_ += n;
+        return true;
+    }
+    FileError error;
+    if (!fileos::WriteFully(d.handle, static_cast<const char*>(src), n, error)) {
+        fail(error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace pelm
