@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <exception>
 #include <string>
-#include <string_view>
 
 #include "core/untFiles.h"
 #include "core/untTypes.h"
@@ -23,17 +22,6 @@ void SetValue(HWND page, int id, std::wstring text) {
     SetDlgItemTextW(page, id, text.c_str());
 }
 
-// The name handed to the core's readers. Beyond MAX_PATH a drive or UNC path gets the
-// long-path prefix, so that the file named is the file opened, not an error.
-std::string ReaderPath(const std::wstring& fileName) {
-    if (fileName.size() < MAX_PATH || fileName.starts_with(L"\\\\?\\")) return WideToUtf8(fileName);
-    if (fileName.size() > 2 && fileName[1] == L':' && fileName[2] == L'\\') {
-        return WideToUtf8(L"\\\\?\\" + fileName);
-    }
-    if (fileName.starts_with(L"\\\\")) return WideToUtf8(L"\\\\?\\UNC\\" + fileName.substr(2));
-    return WideToUtf8(fileName);
-}
-
 }  // namespace
 
 void DebugOutput(const std::wstring& text) { OutputDebugStringW((L"PelmProp: " + text).c_str()); }
@@ -41,7 +29,8 @@ void DebugOutput(const std::wstring& text) { OutputDebugStringW((L"PelmProp: " +
 void FillPropertyPage(HWND page, const std::wstring& fileName) {
     TVtgHeader header;
     std::uint32_t version = 0;
-    if (!ReadFileHeader(ReaderPath(fileName), header, version, false)) return;
+    // The core's file layer opens UTF-8 names as UTF-16 and long ones with the long-path prefix.
+    if (!ReadFileHeader(WideToUtf8(fileName), header, version, false)) return;
     SetValue(page, IDC_PELMPROP_KIND, Utf8ToWide(FormatFileKind(header.ContentType, header.FileType)));
     SetValue(page, IDC_PELMPROP_TITLE, Cp1252ToWide(header.Title.bytes()));
     SetValue(page, IDC_PELMPROP_NAME, Cp1252ToWide(header.Name.bytes()));

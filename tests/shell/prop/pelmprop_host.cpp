@@ -317,12 +317,12 @@ private:
 // localWriteTime the copy's last-write time is set to that local time, which the
 // headers made up for foreign files show.
 std::wstring PlaceFixture(const std::wstring& dataFolder, const std::wstring& fixture, const std::wstring& folder,
-                          const SYSTEMTIME* localWriteTime = nullptr) {
+                          const SYSTEMTIME* localWriteTime = nullptr, const wchar_t* newName = nullptr) {
     for (std::size_t at = folder.find(L'\\', 3); at != std::wstring::npos; at = folder.find(L'\\', at + 1)) {
         CreateDirectoryW(LongForm(folder.substr(0, at)).c_str(), nullptr);
     }
     CreateDirectoryW(LongForm(folder).c_str(), nullptr);
-    const std::wstring name = fixture.substr(fixture.find_last_of(L'\\') + 1);
+    const std::wstring name = newName != nullptr ? newName : fixture.substr(fixture.find_last_of(L'\\') + 1);
     const std::wstring target = folder + L"\\" + name;
     Check(CopyFileW(LongForm(dataFolder + L"\\" + fixture).c_str(), LongForm(target).c_str(), FALSE) != 0,
           L"copy " + fixture);
@@ -459,11 +459,42 @@ int RunPage(const std::wstring& dataFolder) {
         if (ShowPage(file, got)) CheckPage(c.name, got, c.want);
     }
 
+    // Files of the other formats, which carry no header of their own: kind and recording
+    // fields as the readers make them up, the date from the file's last write.
+    const SYSTEMTIME written = {2024, 5, 1, 6, 7, 8, 9, 0};  // Monday 6 May 2024, 07:08:09
+    const std::wstring date = L"5/6/2024 7:08:09 AM";
+    const auto madeUp = [&](const wchar_t* title, const wchar_t* name) {
+        return PageTexts{L"-", title, name, L"", date, L"", L"", L""};
+    };
+    const Case foreign[] = {
+        {L"a .qlo export: the rower named as the file", L"legacy\\strokes.qlo", madeUp(L"strokes", L"strokes")},
+        {L"user settings (.ini)", L"legacy\\user.ini", madeUp(L"user", L"Anyone")},
+        {L"a session (.ves)", L"legacy\\session.ves", madeUp(L"session", L"Anyone")},
+        {L"a stroke (.vtr)", L"legacy\\stroke.vtr", madeUp(L"stroke", L"Anyone")},
+        {L"user settings (.mki)", L"legacy\\user.mki", madeUp(L"user", L"Anyone")},
+        {L"a session (.mks)", L"legacy\\session.mks", madeUp(L"session", L"Anyone")},
+        {L"a stroke (.mkr)", L"legacy\\stroke.mkr", madeUp(L"stroke", L"Anyone")},
+        {L"a desktop (.ved): its windows counted, no date", L"legacy\\listed.ved",
+         {L"Desktop (VED)", L"", L"", L"4 window(s), 2 training(s)", L"-", L"", L"", L""}},
+    };
+    for (const Case& c : foreign) {
+        const std::wstring file = PlaceFixture(dataFolder, c.fixture, work.path(), &written);
+        PageTexts got;
+        if (ShowPage(file, got)) CheckPage(c.name, got, c.want);
+    }
+
     // A file that vanished after it was selected.
     {
         const std::wstring file = PlaceFixture(dataFolder, L"shell\\prop_full.vtg", work.path() + L"\\gone");
         PageTexts got;
         if (ShowPage(file, got, true)) CheckPage(L"a vanished file", got, AllDashes);
+    }
+    // A name outside every ANSI code page.
+    {
+        const std::wstring file = PlaceFixture(dataFolder, L"shell\\prop_full.vtg", work.path(), nullptr,
+                                               L"\u00c6r\u00f8 \u015d \u65e5\u672c.vtg");
+        PageTexts got;
+        if (ShowPage(file, got)) CheckPage(L"a name outside the ANSI code page", got, cases[0].want);
     }
     // A path longer than MAX_PATH is read whole: a cut name would name another file.
     {
