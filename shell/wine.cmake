@@ -29,3 +29,8 @@ function(pelm_wine_script name script)
 endfunction()
 
 pelm_wine_script(Shell.CoreReadsHeadersUnderWindows ${PROJECT_SOURCE_DIR}/tests/shell/pelmhead_test.sh)
+
+# The tests of each shell extension.
+foreach(_part info prop)
+  include(${PROJECT_SOURCE_DIR}/tests/shell/${_part}/wine_tests.cmake OPTIONAL)
+endforeach()

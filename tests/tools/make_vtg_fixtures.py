@@ -130,6 +130,7 @@ def fixtures():
         "old_080400.vtg": old_header(0x00080400),
         "chunked_080500.vtg": start(0x00080500) + h + chunk(2, INI_SIZE, 1, pack_ini({"weight": 70})),
         "header_only.vtg": start() + h,
+        "saved_device.vtg": start() + header_chunk(SAVED_HEADER),
         "stroke_numbers.vtg": start() + h + chunk(3, STROKE_SIZE, 3,
                                                   s(0, power=500.0) + s(2, power=502.0) + s(9, power=509.0)),
         "curves_file_order.vtg": start() + chunk(4, CURVE_SIZE, 2, fixture_curve(7) + fixture_curve(1)),
@@ -159,6 +160,17 @@ def fixtures():
         "bad_magic.vtg": b"MIL_" + struct.pack("<I", VERSION) + h,
         "truncated_header.vtg": start() + chunk(1, HEADER_SIZE, 1, pack_header(FIXTURE_HEADER)[:100]),
     }
+
+
+# A training as the program saves it: its own name, save time, size and codes, a device
+# and no original file. The name is a Windows path of another machine.
+SAVED_HEADER = {
+    "file_name": "C:\\Rowing\\Evening row.vtg", "save_time": 45356.6043402778, "data_size": 2563,
+    "file_type": 5, "content_type": 6, "title": "Evening row", "name": "\u00c5sa Rower",
+    "description": "Intervals 4x500", "date": 45355.375, "type": "Interval", "event": "Club race",
+    "active": 1, "color": 0x0000FF, "pen_width": 2, "application": 2, "interface_type": 2,
+    "protocol": 3, "device_text": "DV3 Interface 2.1",
+}
 
 
 CORPUS = ["zero_counts.vtg", "old_080400.vtg", "stroke_size76.vtg", "intervals_raw.vtg",

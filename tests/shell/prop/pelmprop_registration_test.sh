@@ -48,5 +48,5 @@ wine regsvr32 /s "$dll"
 # For the test host that runs next: under a private X server there is no window manager,
 # and wine waits two seconds for one to withdraw each managed window it destroys. The
 # host's windows stay unmanaged (read when a process starts).
-wine reg add 'HKCU\Software\Wine\AppDefaults\pelmprop_host.exe\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\AppDefaults\pelmprop_test.exe\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 exit $((fails > 0))

@@ -1,15 +1,7 @@
-// Test host for the property-sheet handler, run under wine: it plays the shell's part
-// (a data object with a drop list, Initialize, AddPages, a real comctl32 property sheet)
-// against the library registered with regsvr32 and created through the registry.
-//
-//   pelmprop_host initialize
-//   pelmprop_host page DATA_FOLDER       the page of every fixture against its expected texts
-//   pelmprop_host apply DATA_FOLDER
-//   pelmprop_host lifetime DATA_FOLDER
-//   pelmprop_host registry-failure
-//   pelmprop_host locale
-//
-// Prints each failed check and exits 1 when any failed.
+// The property-sheet handler as the shell drives it, under wine: a data object with a
+// drop list, Initialize, AddPages, a real comctl32 property sheet, the page's release.
+// The library is registered with regsvr32 and created through the registry.
+#include <gtest/gtest.h>
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -34,8 +26,6 @@ using pelm::shell::CLSID_PelmProp;
 constexpr const wchar_t* ApprovedKey =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Shell Extensions\\Approved";
 
-int failures = 0;
-
 std::string Utf8(const std::wstring& text) {
     if (text.empty()) return {};
     const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
@@ -46,24 +36,22 @@ std::string Utf8(const std::wstring& text) {
     return out;
 }
 
-void Check(bool ok, const std::wstring& what) {
-    if (ok) return;
-    std::printf("FAILED: %s\n", Utf8(what).c_str());
-    ++failures;
+std::wstring Wide(const std::string& text) {
+    if (text.empty()) return {};
+    const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring out(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+    return out;
 }
 
+void Check(bool ok, const std::wstring& what) { EXPECT_TRUE(ok) << Utf8(what); }
+
 void CheckResult(HRESULT got, HRESULT want, const std::wstring& what) {
-    if (got == want) return;
-    std::printf("FAILED: %s: got 0x%08lX, want 0x%08lX\n", Utf8(what).c_str(), static_cast<unsigned long>(got),
-                static_cast<unsigned long>(want));
-    ++failures;
+    EXPECT_EQ(static_cast<unsigned long>(got), static_cast<unsigned long>(want)) << Utf8(what);
 }
 
 void CheckText(const std::wstring& got, const std::wstring& want, const std::wstring& what) {
-    if (got == want) return;
-    std::printf("FAILED: %s:\n   got  \"%s\"\n   want \"%s\"\n", Utf8(what).c_str(), Utf8(got).c_str(),
-                Utf8(want).c_str());
-    ++failures;
+    EXPECT_EQ(Utf8(got), Utf8(want)) << Utf8(what);
 }
 
 // An interface pointer released at the end of its scope.
@@ -393,7 +381,26 @@ const std::wstring Note255 = [] {
     return note.substr(0, 252) + L"END";
 }();
 
-int RunInitialize() {
+const PageTexts FullTraining = {L"Training (VTG)", L"Morning row", L"Zo\u00eb Rower", L"Steady 10 km",
+                                L"3/15/2023 12:00:00 PM", L"Steady state", L"Club race \u20ac5",
+                                L"Caf\u00e9 afterwards"};
+
+// The tests' data folder, as wine names it.
+std::wstring DataFolder() { return DosPath(Wide(PELM_TEST_DATA)); }
+
+// The apartment and common controls of the shell's thread, for the whole run.
+class ShellThread : public ::testing::Environment {
+public:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)));
+        INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
+        InitCommonControlsEx(&controls);
+    }
+    void TearDown() override { CoUninitialize(); }
+};
+[[maybe_unused]] ::testing::Environment* const shellThread = ::testing::AddGlobalTestEnvironment(new ShellThread);
+
+TEST(PelmPropInitialize, TakesExactlyOneFileFromTheDropList) {
     struct Case {
         const wchar_t* name;
         std::vector<std::wstring> files;
@@ -412,15 +419,18 @@ int RunInitialize() {
         Ref<IShellExtInit> init;
         const HRESULT created = CreateHandler(init);
         CheckResult(created, S_OK, L"CoCreateInstance through the registry");
-        if (FAILED(created)) return 1;
+        if (FAILED(created)) return;
         DropDataObject data(c.files, c.offerDropList);
         const HRESULT hr = init->Initialize(nullptr, c.noDataObject ? nullptr : &data, nullptr);
         CheckResult(hr, c.want, std::wstring(L"Initialize: ") + c.name);
         Check(data.references() == 1, std::wstring(L"every data object reference returned: ") + c.name);
     }
-    // The other interface, and ReplacePage, which the shell uses for control panels only.
+}
+
+TEST(PelmPropInitialize, AnswersForItsTwoInterfacesAndReplacesNoPage) {
+    // ReplacePage is for control panels only.
     Ref<IShellExtInit> init;
-    if (FAILED(CreateHandler(init))) return 1;
+    ASSERT_EQ(CreateHandler(init), S_OK);
     Ref<IShellPropSheetExt> sheetExt;
     CheckResult(init->QueryInterface(IID_IShellPropSheetExt, reinterpret_cast<void**>(sheetExt.out())), S_OK,
                 L"QueryInterface IShellPropSheetExt");
@@ -430,21 +440,19 @@ int RunInitialize() {
     Ref<IPersistFile> persist;
     CheckResult(init->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(persist.out())), E_NOINTERFACE,
                 L"QueryInterface of an interface it does not have");
-    return 0;
 }
 
-int RunPage(const std::wstring& dataFolder) {
+struct PageCase {
+    const wchar_t* name;
+    const wchar_t* fixture;  // relative to the data folder
+    PageTexts want;
+};
+
+TEST(PelmPropPage, ShowsTheRecordingFieldsOfTrainings) {
+    const std::wstring dataFolder = DataFolder();
     WorkFolder work;
-    struct Case {
-        const wchar_t* name;
-        const wchar_t* fixture;  // relative to the data folder
-        PageTexts want;
-    };
-    // Headers made up for foreign files take their date and title from the file.
-    const Case cases[] = {
-        {L"a saved training", L"shell\\prop_full.vtg",
-         {L"Training (VTG)", L"Morning row", L"Zo\u00eb Rower", L"Steady 10 km", L"3/15/2023 12:00:00 PM",
-          L"Steady state", L"Club race \u20ac5", L"Caf\u00e9 afterwards"}},
+    const PageCase cases[] = {
+        {L"a saved training", L"shell\\prop_full.vtg", FullTraining},
         {L"an empty title shows empty, midnight the date alone", L"shell\\prop_empty_title.vtg",
          {L"Training (VTG)", L"", L"Zo\u00eb Rower", L"Steady 10 km", L"3/15/2023", L"Steady state",
           L"Club race \u20ac5", L"Caf\u00e9 afterwards"}},
@@ -453,12 +461,16 @@ int RunPage(const std::wstring& dataFolder) {
           Note255}},
         {L"a damaged training", L"vtg\\truncated_header.vtg", AllDashes},
     };
-    for (const Case& c : cases) {
+    for (const PageCase& c : cases) {
         const std::wstring file = PlaceFixture(dataFolder, c.fixture, work.path());
         PageTexts got;
         if (ShowPage(file, got)) CheckPage(c.name, got, c.want);
     }
+}
 
+TEST(PelmPropPage, ShowsTheHeadersMadeUpForForeignFiles) {
+    const std::wstring dataFolder = DataFolder();
+    WorkFolder work;
     // Files of the other formats, which carry no header of their own: kind and recording
     // fields as the readers make them up, the date from the file's last write.
     const SYSTEMTIME written = {2024, 5, 1, 6, 7, 8, 9, 0};  // Monday 6 May 2024, 07:08:09
@@ -466,7 +478,7 @@ int RunPage(const std::wstring& dataFolder) {
     const auto madeUp = [&](const wchar_t* title, const wchar_t* name) {
         return PageTexts{L"-", title, name, L"", date, L"", L"", L""};
     };
-    const Case foreign[] = {
+    const PageCase foreign[] = {
         {L"a .qlo export: the rower named as the file", L"legacy\\strokes.qlo", madeUp(L"strokes", L"strokes")},
         {L"user settings (.ini)", L"legacy\\user.ini", madeUp(L"user", L"Anyone")},
         {L"a session (.ves)", L"legacy\\session.ves", madeUp(L"session", L"Anyone")},
@@ -477,48 +489,49 @@ int RunPage(const std::wstring& dataFolder) {
         {L"a desktop (.ved): its windows counted, no date", L"legacy\\listed.ved",
          {L"Desktop (VED)", L"", L"", L"4 window(s), 2 training(s)", L"-", L"", L"", L""}},
     };
-    for (const Case& c : foreign) {
+    for (const PageCase& c : foreign) {
         const std::wstring file = PlaceFixture(dataFolder, c.fixture, work.path(), &written);
         PageTexts got;
         if (ShowPage(file, got)) CheckPage(c.name, got, c.want);
     }
 
-    // A file that vanished after it was selected.
-    {
-        const std::wstring file = PlaceFixture(dataFolder, L"shell\\prop_full.vtg", work.path() + L"\\gone");
-        PageTexts got;
-        if (ShowPage(file, got, true)) CheckPage(L"a vanished file", got, AllDashes);
-    }
-    // A name outside every ANSI code page.
-    {
-        const std::wstring file = PlaceFixture(dataFolder, L"shell\\prop_full.vtg", work.path(), nullptr,
-                                               L"\u00c6r\u00f8 \u015d \u65e5\u672c.vtg");
-        PageTexts got;
-        if (ShowPage(file, got)) CheckPage(L"a name outside the ANSI code page", got, cases[0].want);
-    }
-    // A path longer than MAX_PATH is read whole: a cut name would name another file.
-    {
-        std::wstring folder = work.path();
-        while (folder.size() < 300) folder += L"\\a-long-folder-name-of-forty-characters-x";
-        const std::wstring file = PlaceFixture(dataFolder, L"shell\\prop_full.vtg", folder);
-        Check(file.size() > MAX_PATH, L"the long path is longer than MAX_PATH");
-        PageTexts got;
-        if (ShowPage(file, got)) CheckPage(L"a path of " + std::to_wstring(file.size()) + L" characters", got,
-                                           cases[0].want);
-    }
-    return 0;
 }
 
-int RunApply(const std::wstring& dataFolder) {
+TEST(PelmPropPage, ShowsDashesForAFileThatVanishedAfterItWasSelected) {
     WorkFolder work;
-    const std::wstring file = PlaceFixture(dataFolder, L"shell\\prop_full.vtg", work.path());
+    const std::wstring file = PlaceFixture(DataFolder(), L"shell\\prop_full.vtg", work.path());
+    PageTexts got;
+    if (ShowPage(file, got, true)) CheckPage(L"a vanished file", got, AllDashes);
+}
+
+TEST(PelmPropPage, ReadsANameOutsideEveryAnsiCodePage) {
+    WorkFolder work;
+    const std::wstring file = PlaceFixture(DataFolder(), L"shell\\prop_full.vtg", work.path(), nullptr,
+                                           L"\u00c6r\u00f8 \u015d \u65e5\u672c.vtg");
+    PageTexts got;
+    if (ShowPage(file, got)) CheckPage(L"a name outside the ANSI code page", got, FullTraining);
+}
+
+TEST(PelmPropPage, ReadsAPathLongerThanMaxPathWhole) {
+    // A cut name would name another file, or none.
+    WorkFolder work;
+    std::wstring folder = work.path();
+    while (folder.size() < 300) folder += L"\\a-long-folder-name-of-forty-characters-x";
+    const std::wstring file = PlaceFixture(DataFolder(), L"shell\\prop_full.vtg", folder);
+    ASSERT_GT(file.size(), static_cast<std::size_t>(MAX_PATH));
+    PageTexts got;
+    if (ShowPage(file, got)) CheckPage(L"a path of " + std::to_wstring(file.size()) + L" characters", got, FullTraining);
+}
+
+TEST(PelmPropSheet, ApplyTurnsCancelIntoCloseAndWritesNothing) {
+    WorkFolder work;
+    const std::wstring file = PlaceFixture(DataFolder(), L"shell\\prop_full.vtg", work.path());
     WIN32_FILE_ATTRIBUTE_DATA before = {};
     GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &before);
     OpenedHandler opened;
-    if (!PrepareHandler(file, opened)) return 1;
+    ASSERT_TRUE(PrepareHandler(file, opened));
     HWND sheet = OpenSheet(opened.pages);
-    Check(sheet != nullptr, L"PropertySheetW opens a modeless sheet");
-    if (sheet == nullptr) return 1;
+    ASSERT_NE(sheet, nullptr) << "PropertySheetW opens a modeless sheet";
     HWND ok = GetDlgItem(sheet, IDOK);
     HWND cancel = GetDlgItem(sheet, IDCANCEL);
     CheckText(WindowText(ok), L"OK", L"OK before Apply");
@@ -535,18 +548,17 @@ int RunApply(const std::wstring& dataFolder) {
     Check(CompareFileTime(&before.ftLastWriteTime, &after.ftLastWriteTime) == 0 &&
               before.nFileSizeLow == after.nFileSizeLow,
           L"Apply writes nothing to the file");
-    return 0;
 }
 
-int RunLifetime(const std::wstring& dataFolder) {
+TEST(PelmPropLifetime, ThePageKeepsHandlerAndLibraryUntilTheSheetCloses) {
     WorkFolder work;
-    const std::wstring file = PlaceFixture(dataFolder, L"shell\\prop_full.vtg", work.path());
+    const std::wstring file = PlaceFixture(DataFolder(), L"shell\\prop_full.vtg", work.path());
     {
-        // The page keeps handler and library alive after the shell let go of both.
+        // The shell lets go of the handler once the page is added.
         std::vector<HPROPSHEETPAGE> pages;
         {
             OpenedHandler opened;
-            if (!PrepareHandler(file, opened)) return 1;
+            ASSERT_TRUE(PrepareHandler(file, opened));
             pages = opened.pages;
         }
         CheckResult(LibraryCanUnloadNow(), S_FALSE, L"DllCanUnloadNow with a page not yet shown");
@@ -556,15 +568,19 @@ int RunLifetime(const std::wstring& dataFolder) {
         if (sheet != nullptr) CloseSheet(sheet);
         CheckResult(LibraryCanUnloadNow(), S_OK, L"DllCanUnloadNow after the sheet closed");
     }
+}
+
+TEST(PelmPropLifetime, ARefusedPageIsDestroyedWithItsReference) {
+    WorkFolder work;
+    const std::wstring file = PlaceFixture(DataFolder(), L"shell\\prop_full.vtg", work.path());
     {
-        // A page the shell refuses is destroyed with its reference.
         Ref<IShellExtInit> init;
-        if (FAILED(CreateHandler(init))) return 1;
+        ASSERT_EQ(CreateHandler(init), S_OK);
         DropDataObject data({file}, true);
         CheckResult(init->Initialize(nullptr, &data, nullptr), S_OK, L"Initialize");
         Ref<IShellPropSheetExt> sheetExt;
         init->QueryInterface(IID_IShellPropSheetExt, reinterpret_cast<void**>(sheetExt.out()));
-        if (sheetExt.get() == nullptr) return 1;
+        ASSERT_NE(sheetExt.get(), nullptr);
         CheckResult(sheetExt->AddPages(RefusePage, 0), E_FAIL, L"AddPages when the shell refuses the page");
         sheetExt.reset();
         Check(init->AddRef() == 2, L"a refused page holds no reference");
@@ -572,35 +588,33 @@ int RunLifetime(const std::wstring& dataFolder) {
         init.reset();
         CheckResult(LibraryCanUnloadNow(), S_OK, L"DllCanUnloadNow after a refused page");
     }
+}
+
+TEST(PelmPropLifetime, APageDestroyedUnshownReleasesItsHandler) {
+    WorkFolder work;
+    const std::wstring file = PlaceFixture(DataFolder(), L"shell\\prop_full.vtg", work.path());
+    std::vector<HPROPSHEETPAGE> pages;
     {
-        // A page destroyed before any sheet showed it.
-        std::vector<HPROPSHEETPAGE> pages;
-        {
-            OpenedHandler opened;
-            if (!PrepareHandler(file, opened)) return 1;
-            pages = opened.pages;
-        }
-        for (HPROPSHEETPAGE page : pages) DestroyPropertySheetPage(page);
-        CheckResult(LibraryCanUnloadNow(), S_OK, L"DllCanUnloadNow after the page was destroyed unshown");
+        OpenedHandler opened;
+        ASSERT_TRUE(PrepareHandler(file, opened));
+        pages = opened.pages;
     }
-    return 0;
+    for (HPROPSHEETPAGE page : pages) DestroyPropertySheetPage(page);
+    CheckResult(LibraryCanUnloadNow(), S_OK, L"DllCanUnloadNow after the page was destroyed unshown");
 }
 
 // Registration must report a machine-wide key it could not write, as for a user
 // without administrator rights: the approved list's key refuses writing for a moment.
-int RunRegistryFailure() {
+TEST(PelmPropRegistration, ReportsAnApprovedListItCannotWrite) {
     HMODULE library = LoadLibraryW(L"PelmProp.dll");
-    Check(library != nullptr, L"the library is loaded");
-    if (library == nullptr) return 1;
+    ASSERT_NE(library, nullptr);
     auto registerServer = reinterpret_cast<HRESULT(WINAPI*)()>(
         reinterpret_cast<void*>(GetProcAddress(library, "DllRegisterServer")));
-    Check(registerServer != nullptr, L"DllRegisterServer is exported");
-    if (registerServer == nullptr) return 1;
+    ASSERT_NE(registerServer, nullptr);
     HKEY approved = nullptr;
     RegCreateKeyExW(HKEY_LOCAL_MACHINE, ApprovedKey, 0, nullptr, 0, READ_CONTROL | WRITE_DAC, nullptr, &approved,
                     nullptr);
-    Check(approved != nullptr, L"the approved list's key");
-    if (approved == nullptr) return 1;
+    ASSERT_NE(approved, nullptr) << "the approved list's key";
     // Keep the key's own security to put it back.
     DWORD size = 0;
     RegGetKeySecurity(approved, DACL_SECURITY_INFORMATION, nullptr, &size);
@@ -621,12 +635,12 @@ int RunRegistryFailure() {
                 L"DllRegisterServer reports the approved list it could not write");
     // The full registration back for the other checks.
     CheckResult(registerServer(), S_OK, L"DllRegisterServer with a writable approved list");
-    return 0;
+    FreeLibrary(library);
 }
 
 // The locale's patterns in the core's notation: the date and time the page shows follow
 // the user's settings.
-int RunLocale() {
+TEST(UserFormatSettings, WindowsPatternsInTheCoreNotation) {
     struct Case {
         const wchar_t* pattern;
         const wchar_t* separator;
@@ -651,54 +665,16 @@ int RunLocale() {
         {L"h:mm 'o''clock'", L":", true, "h:nn \"o\"\"'\"\"c\"\"l\"\"o\"\"c\"\"k\""},
     };
     for (const Case& c : cases) {
-        const std::string got = pelm::shell::WindowsPatternToFormat(c.pattern, c.separator, c.time);
-        if (got != c.want) {
-            std::printf("FAILED: pattern %s: got \"%s\", want \"%s\"\n", Utf8(c.pattern).c_str(), got.c_str(),
-                        c.want);
-            ++failures;
-        }
+        EXPECT_EQ(pelm::shell::WindowsPatternToFormat(c.pattern, c.separator, c.time), c.want) << Utf8(c.pattern);
     }
+}
+
+TEST(UserFormatSettings, ComeFromTheUsersLocale) {
     // wine's default user locale here is English (United States).
     const pelm::FormatSettings user = pelm::shell::UserFormatSettings();
     Check(user.ShortDateFormat == "m/d/yyyy", L"the user's short date");
     Check(user.LongTimeFormat == "h:nn:ss AMPM", L"the user's long time");
     Check(user.LongMonthNames[2] == "March" && user.ShortDayNames[0] == "Sun", L"month and day names");
-    return 0;
 }
 
 }  // namespace
-
-int main() {
-    int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (argv == nullptr || argc < 2) {
-        std::printf("usage: pelmprop_host initialize|page|apply|lifetime|registry-failure|locale [DATA_FOLDER]\n");
-        return 2;
-    }
-    const std::wstring command = argv[1];
-    const std::wstring data = argc > 2 ? DosPath(argv[2]) : std::wstring();
-    LocalFree(argv);
-    if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) return 2;
-    INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_WIN95_CLASSES};
-    InitCommonControlsEx(&controls);
-    int rc = 2;
-    if (command == L"initialize") {
-        rc = RunInitialize();
-    } else if (command == L"page" && !data.empty()) {
-        rc = RunPage(data);
-    } else if (command == L"apply" && !data.empty()) {
-        rc = RunApply(data);
-    } else if (command == L"lifetime" && !data.empty()) {
-        rc = RunLifetime(data);
-    } else if (command == L"locale") {
-        rc = RunLocale();
-    } else if (command == L"registry-failure") {
-        rc = RunRegistryFailure();
-    } else {
-        std::printf("unknown command\n");
-    }
-    CoUninitialize();
-    if (rc == 0 && failures > 0) rc = 1;
-    std::printf("%s: %d failed check(s)\n", Utf8(command).c_str(), failures);
-    return rc;
-}
