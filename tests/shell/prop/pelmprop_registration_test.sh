@@ -15,34 +15,44 @@ check() {  # check WHAT EXPECTED GOT
     echo "ok   $1"
   fi
 }
-# The data of one value ("" when the key or value is missing).
-value() {  # value KEY (/ve | /v NAME)
-  wine reg query "$@" 2>/dev/null | tr -d '\r' | sed -n 's/^ *[^ ].*REG_SZ *//p' | head -n 1 || true
+# wine's registry is read once per state: a key with its subkeys, "" when missing.
+dump() {
+  local out
+  out=$(wine reg query "$1" /s 2>/dev/null) || return 0  # reg says "Unable to find" on stdout
+  printf '%s\n' "$out" | tr -d '\r'
 }
-approved_entries() {
-  wine reg query "$approved" 2>/dev/null | tr -d '\r' | grep -ci "^ *$clsid " || true
+# The string value NAME ("(Default)" for the default) of the key named KEY in DUMP.
+value() {  # value DUMP KEY NAME
+  printf '%s\n' "$1" | awk -v key="$2" -v name="$3" '
+    /^HKEY_/ { inkey = (toupper($0) == toupper(key)); next }
+    inkey && $1 == name && $2 == "REG_SZ" { sub(/^[ ]*[^ ]+[ ]+REG_SZ[ ]+/, ""); print; exit }'
 }
-exists() {
-  if wine reg query "$1" >/dev/null 2>&1; then echo yes; else echo no; fi
+read_state() {
+  classes=$(dump "HKCR\\CLSID\\$clsid")
+  progid=$(dump 'HKCR\PelmProp.PelmProp')
+  approvals=$(dump "$approved")
 }
+class_key="HKEY_CLASSES_ROOT\\CLSID\\$clsid"
+approved_key="HKEY_LOCAL_MACHINE\\${approved#HKLM\\}"
 
 wine regsvr32 /s "$dll"
 wine regsvr32 /s "$dll"
-check "one approved entry after registering twice" 1 "$(approved_entries)"
-check "approved entry's description" PelmProp "$(value "$approved" /v "$clsid")"
-check "class name" PelmProp "$(value "HKCR\\CLSID\\$clsid" /ve)"
-check "server path" "$dll" "$(value "HKCR\\CLSID\\$clsid\\InprocServer32" /ve)"
-check "threading model" Apartment "$(value "HKCR\\CLSID\\$clsid\\InprocServer32" /v ThreadingModel)"
-check "class ProgID" PelmProp.PelmProp "$(value "HKCR\\CLSID\\$clsid\\ProgID" /ve)"
-check "ProgID name" PelmProp "$(value "HKCR\\PelmProp.PelmProp" /ve)"
-check "ProgID class" "$clsid" "$(value "HKCR\\PelmProp.PelmProp\\Clsid" /ve)"
+read_state
+check "one approved entry after registering twice" 1 "$(printf '%s\n' "$approvals" | grep -ci "^ *$clsid " || true)"
+check "approved entry's description" PelmProp "$(value "$approvals" "$approved_key" "$clsid")"
+check "class name" PelmProp "$(value "$classes" "$class_key" '(Default)')"
+check "server path" "$dll" "$(value "$classes" "$class_key\\InprocServer32" '(Default)')"
+check "threading model" Apartment "$(value "$classes" "$class_key\\InprocServer32" ThreadingModel)"
+check "class ProgID" PelmProp.PelmProp "$(value "$classes" "$class_key\\ProgID" '(Default)')"
+check "ProgID name" PelmProp "$(value "$progid" 'HKEY_CLASSES_ROOT\PelmProp.PelmProp' '(Default)')"
+check "ProgID class" "$clsid" "$(value "$progid" 'HKEY_CLASSES_ROOT\PelmProp.PelmProp\Clsid' '(Default)')"
 
 wine regsvr32 /s /u "$dll"
-check "approved entry removed" 0 "$(approved_entries)"
-check "class key removed" no "$(exists "HKCR\\CLSID\\$clsid")"
-check "ProgID key removed" no "$(exists "HKCR\\PelmProp.PelmProp")"
-wine regsvr32 /s /u "$dll"
-check "unregistering again is no error" 0 "$(approved_entries)"
+wine regsvr32 /s /u "$dll"  # again: nothing left to remove is no error (set -e)
+read_state
+check "approved entry removed" 0 "$(printf '%s\n' "$approvals" | grep -ci "^ *$clsid " || true)"
+check "class key removed" "" "$classes"
+check "ProgID key removed" "" "$progid"
 
 wine regsvr32 /s "$dll"
 # For the test host that runs next: under a private X server there is no window manager,
