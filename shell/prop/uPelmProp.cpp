@@ -5,7 +5,6 @@
 #include <string>
 
 #include "shell/common/module.h"
-#include "shell/common/text.h"
 #include "shell/prop/uPelmProp_page.h"
 #include "shell/prop/uPelmProp_res.h"
 
@@ -78,16 +77,16 @@ STDMETHODIMP TPropertySheetExt::Initialize(PCIDLIST_ABSOLUTE, IDataObject* dataO
     try {
         return InitializeShellExt(dataObject);
     } catch (const std::exception& e) {
-        DebugOutput(L"Initialize " + Utf8ToWide(e.what()));
+        DebugOutput(L"Initialize", e.what());
     } catch (...) {
-        DebugOutput(L"Initialize failed");
+        DebugOutput(L"Initialize", "unknown exception");
     }
     return E_FAIL;
 }
 
 HRESULT TPropertySheetExt::InitializeShellExt(IDataObject* dataObject) {
     if (dataObject == nullptr) {
-        DebugOutput(L"Initialize without a data object");
+        DebugOutput(L"Initialize", "no data object");
         return E_INVALIDARG;
     }
     DropList list;
@@ -122,9 +121,9 @@ STDMETHODIMP TPropertySheetExt::AddPages(LPFNSVADDPROPSHEETPAGE addPage, LPARAM 
         }
         return S_OK;
     } catch (const std::exception& e) {
-        DebugOutput(L"AddPages " + Utf8ToWide(e.what()));
+        DebugOutput(L"AddPages", e.what());
     } catch (...) {
-        DebugOutput(L"AddPages failed");
+        DebugOutput(L"AddPages", "unknown exception");
     }
     return E_FAIL;
 }

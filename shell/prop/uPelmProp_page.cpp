@@ -24,7 +24,13 @@ void SetValue(HWND page, int id, std::wstring text) {
 
 }  // namespace
 
-void DebugOutput(const std::wstring& text) { OutputDebugStringW((L"PelmProp: " + text).c_str()); }
+void DebugOutput(const wchar_t* where, const char* what) noexcept {
+    try {
+        OutputDebugStringW((L"PelmProp: " + std::wstring(where) + L" " + Utf8ToWide(what)).c_str());
+    } catch (...) {
+        OutputDebugStringW(where);  // no memory for the whole message
+    }
+}
 
 void FillPropertyPage(HWND page, const std::wstring& fileName) {
     TVtgHeader header;
@@ -72,9 +78,9 @@ INT_PTR CALLBACK PropExtDlgProc(HWND window, UINT message, WPARAM, LPARAM lParam
             return FALSE;
         }
     } catch (const std::exception& e) {
-        DebugOutput(L"PropExtDlgProc " + Utf8ToWide(e.what()));
+        DebugOutput(L"PropExtDlgProc", e.what());
     } catch (...) {
-        DebugOutput(L"PropExtDlgProc failed");
+        DebugOutput(L"PropExtDlgProc", "unknown exception");
     }
     return FALSE;
 }

@@ -15,7 +15,8 @@ UINT CALLBACK PropExtPageCallback(HWND window, UINT message, LPPROPSHEETPAGEW pa
 // Fills the value controls from the file's header; they keep "-" when it cannot be read.
 void FillPropertyPage(HWND page, const std::wstring& fileName);
 
-// A message for the debugger: the shell's process shows no boxes.
-void DebugOutput(const std::wstring& text);
+// "PelmProp: <where> <what>" for the debugger: the shell's process shows no boxes. It
+// never throws, so it may report an exception from a catch block at a COM boundary.
+void DebugOutput(const wchar_t* where, const char* what) noexcept;
 
 }  // namespace pelm::shell
