@@ -1,5 +1,6 @@
-// Any bytes as a file of every extension the program reads: both entry points must fail
-// cleanly or succeed, never crash, throw, touch memory they do not own or show a box.
+// Any bytes as a file of every extension the program reads: both entry points, and the
+// shell's tip text built from the header, must fail cleanly or succeed, never crash,
+// throw, touch memory they do not own, show a box or beep.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "core/uPelmInfoTip_text.h"
 #include "core/untFiles.h"
 #include "core/untHost.h"
 
@@ -18,9 +20,10 @@ namespace {
 
 constexpr const char* Extensions[] = {".vtg", ".VES", ".vtr", ".ini", ".mki", ".mks", ".mkr", ".qlo", ".ved"};
 
-// A host that aborts on any box: reading without messages must never show one.
+// A host that aborts on any box or beep: reading without messages must never make one.
 class NoBoxHost : public pelm::SilentHost {
 public:
+    void beep() override { abort(); }
     void showError(const std::string&) override { abort(); }
     void showWarning(const std::string&) override { abort(); }
     void showInfo(const std::string&) override { abort(); }
@@ -48,6 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         pelm::TVtgHeader header{};
         std::uint32_t version = 0;
         pelm::ReadFileHeader(path, header, version, false);
+        pelm::FileInfoTipText(path);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The library as Explorer loads it: exactly the four COM server exports, and imports of
-# system libraries only (no runtime DLLs of the compiler).
+# The library as Explorer loads it: exactly the four COM server exports, imports of
+# system libraries only (no runtime DLLs of the compiler), and nothing that could show a
+# message box or sound a beep in Explorer's process.
 #   pelminfo_exports_test.sh OBJDUMP LIBRARY
 set -euo pipefail
 dump=$("$1" -p "$2")
@@ -20,4 +21,8 @@ for dll in $imports; do
     *) echo "FAIL import $dll"; fails=1 ;;
   esac
 done
+noisy=$(printf '%s\n' "$dump" | sed -n 's/^\s*[0-9a-f]\{4,\}\s\+[0-9]\+\s\+\(\(Message\)\?Beep\|MessageBox[A-Za-z]*\)$/\1/p' | sort -u | tr '\n' ' ')
+if [ -n "$noisy" ]; then
+  echo "FAIL imports $noisy"; fails=1
+fi
 exit $fails

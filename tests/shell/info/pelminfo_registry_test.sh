@@ -12,10 +12,14 @@ fails=0
 fail() { printf 'FAIL %s\n' "$*"; fails=$((fails + 1)); }
 
 roots=("CLSID\\$clsid" "PelmInfo.PelmInfoTip" "TypeLib\\$libid" "Interface\\$iid")
-# Each root with everything under it, read once: wine's reg starts in about a second.
+# IDispatch's own key is always there: without it the registry was not read at all.
+sentinel="Interface\\{00020400-0000-0000-C000-000000000046}"
+# Each root with everything under it, read by one cmd: a wine start takes about a second.
 dump=
 read_registry() {
-  dump=$(for root in "${roots[@]}"; do wine reg query "HKCR\\$root" /s 2>/dev/null || true; done | tr -d '\r')
+  local queries=() root
+  for root in "$sentinel" "${roots[@]}"; do queries+=("reg query HKCR\\$root /s"); done
+  dump=$(IFS='&'; wine cmd /c "${queries[*]}" 2>/dev/null | tr -d '\r' || true)
 }
 # value KEY NAME: the string value NAME ("" for the default) of HKCR\KEY, or nothing.
 value() {
@@ -37,6 +41,7 @@ absent() {  # absent KEY
 
 wine regsvr32 /s "$dll" || fail "regsvr32 $dll"
 read_registry
+expect "$sentinel" "" "IDispatch"
 expect "CLSID\\$clsid" "" "PelmInfoTip Object"
 expect "CLSID\\$clsid\\InprocServer32" "" "$dll"
 expect "CLSID\\$clsid\\InprocServer32" ThreadingModel "Apartment"
@@ -49,10 +54,12 @@ expect "TypeLib\\$libid\\1.2" "" "PelmInfo Library"
 expect "TypeLib\\$libid\\1.2\\409\\win64" "" "$dll"
 expect "Interface\\$iid" "" "IPelmInfoTip"
 
-wine "$bin/pelminfo_test.exe" --gtest_filter='-PelmInfoUnregistered.*' || fail "test host, registered"
+wine "$bin/pelminfo_test.exe" --gtest_filter='-PelmInfoUnregistered.*:*.LocaleDates*' || fail "test host, registered"
+LC_ALL=de_DE.UTF-8 wine "$bin/pelminfo_test.exe" --gtest_filter='*.LocaleDates*' || fail "test host, German locale"
 
 wine regsvr32 /u /s "$dll" || fail "regsvr32 /u $dll"
 read_registry
+expect "$sentinel" "" "IDispatch"
 for key in "${roots[@]}"; do absent "$key"; done
 wine "$bin/pelminfo_test.exe" --gtest_filter='PelmInfoUnregistered.*' || fail "test host, unregistered"
 wine regsvr32 /u /s "$dll" || fail "regsvr32 /u twice"

@@ -286,5 +286,18 @@ TEST_F(PelmInfoTip, ObjectsOnSeveralThreadsReadTheirOwnFiles) {
     }
 }
 
+// Run by itself with a German user locale: the tip's dates are the user's, not the
+// program's US defaults (wine's German short date is d.M.yyyy).
+TEST_F(PelmInfoTip, LocaleDatesFollowTheUsersLocale) {
+    ASSERT_EQ(GetUserDefaultLCID(), 0x0407u) << "run with LC_ALL=de_DE.UTF-8";
+    TempFolder folder(L"pelm-info-locale");
+    const std::wstring path = folder.copy(L"legacy\\stroke.vtr", L"stroke.vtr");
+    const TipResult tip = TipOf(path);
+    ASSERT_HRESULT_SUCCEEDED(tip.hr);
+    EXPECT_NE(tip.text.find(L"Recording Date/Time: 5.3.2024 14:30:15\r\n"), std::wstring::npos) << Utf8(tip.text);
+    const TipResult saved = TipOf(TestData(L"vtg\\old_080400.vtg"));
+    EXPECT_NE(saved.text.find(L"Original Date/Time: 28.10.1995\r\n"), std::wstring::npos) << Utf8(saved.text);
+}
+
 }  // namespace
 }  // namespace pelm::test
