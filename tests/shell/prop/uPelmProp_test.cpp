@@ -677,4 +677,31 @@ TEST(UserFormatSettings, ComeFromTheUsersLocale) {
     Check(user.LongMonthNames[2] == "March" && user.ShortDayNames[0] == "Sun", L"month and day names");
 }
 
+// Run by themselves with a German user locale (LC_ALL=de_DE.UTF-8 under wine): the page's
+// date is the user's, not the program's US defaults.
+TEST(PelmPropGermanUser, PageDatesFollowTheUsersLocale) {
+    ASSERT_EQ(GetUserDefaultLCID(), 0x0407u) << "run with LC_ALL=de_DE.UTF-8";
+    WorkFolder work;
+    const PageCase cases[] = {
+        {L"noon", L"shell\\prop_full.vtg", FullTraining},
+        {L"midnight: the date alone", L"shell\\prop_empty_title.vtg", FullTraining},
+    };
+    const std::wstring want[] = {L"15.3.2023 12:00:00", L"15.3.2023"};
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::wstring file = PlaceFixture(DataFolder(), cases[i].fixture, work.path());
+        PageTexts got;
+        if (ShowPage(file, got)) CheckText(got[4], want[i], cases[i].name);
+    }
+}
+
+TEST(PelmPropGermanUser, FormatSettingsComeFromTheGermanLocale) {
+    ASSERT_EQ(GetUserDefaultLCID(), 0x0407u) << "run with LC_ALL=de_DE.UTF-8";
+    const pelm::FormatSettings user = pelm::shell::UserFormatSettings();
+    EXPECT_EQ(user.DateSeparator, ".");
+    EXPECT_EQ(user.ShortDateFormat, "d/m/yyyy");
+    EXPECT_EQ(user.LongTimeFormat, "hh:nn:ss");
+    EXPECT_EQ(user.DecimalSeparator, ",");
+    EXPECT_EQ(user.LongMonthNames[2], "M\xc3\xa4rz");
+}
+
 }  // namespace
