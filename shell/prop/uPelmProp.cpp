@@ -1,7 +1,7 @@
 #include "shell/prop/uPelmProp.h"
 
 #include <exception>
-#include <new>
+#include <utility>
 #include <string>
 
 #include "shell/common/module.h"
