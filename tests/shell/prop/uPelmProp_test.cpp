@@ -523,6 +523,58 @@ TEST(PelmPropPage, ReadsAPathLongerThanMaxPathWhole) {
     if (ShowPage(file, got)) CheckPage(L"a path of " + std::to_wstring(file.size()) + L" characters", got, FullTraining);
 }
 
+// The page's template: 18 plain static texts (no group or tab stop) at their places in
+// dialog units, the values reading "-" until a header fills them.
+TEST(PelmPropPage, HasTheEighteenPlainStaticsOfItsTemplate) {
+    struct Control {
+        int id;
+        const wchar_t* text;
+        RECT units;  // x, y, width, height, each mapped to pixels on its own as dialogs do
+    };
+    const Control controls[] = {
+        {201, L"Training", {10, 10, 50, 8}},    {202, L"Type", {15, 22, 50, 8}},
+        {203, L"Recording", {10, 40, 50, 8}},   {204, L"Title", {15, 52, 50, 8}},
+        {205, L"Name", {15, 64, 50, 8}},        {206, L"Description", {15, 76, 50, 8}},
+        {207, L"Date/time", {15, 88, 50, 8}},   {208, L"Type", {15, 100, 50, 8}},
+        {209, L"Event", {15, 112, 50, 8}},      {210, L"Note", {15, 124, 50, 8}},
+        {302, L"-", {60, 22, 150, 8}},          {304, L"-", {60, 52, 150, 8}},
+        {305, L"-", {60, 64, 150, 8}},          {306, L"-", {60, 76, 150, 8}},
+        {307, L"-", {60, 88, 150, 8}},          {308, L"-", {60, 100, 150, 8}},
+        {309, L"-", {60, 112, 150, 8}},         {310, L"-", {60, 124, 150, 80}},
+    };
+    WorkFolder work;
+    OpenedHandler opened;
+    ASSERT_TRUE(PrepareHandler(work.path() + L"\\missing.vtg", opened));
+    HWND sheet = OpenSheet(opened.pages);
+    ASSERT_NE(sheet, nullptr);
+    HWND page = PropSheet_GetCurrentPageHwnd(sheet);
+    ASSERT_NE(page, nullptr);
+    int children = 0;
+    for (HWND child = GetWindow(page, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) ++children;
+    EXPECT_EQ(children, 18);
+    for (const Control& c : controls) {
+        const std::wstring name = L"control " + std::to_wstring(c.id);
+        HWND control = GetDlgItem(page, c.id);
+        ASSERT_NE(control, nullptr) << Utf8(name);
+        CheckText(WindowText(control), c.text, name);
+        wchar_t className[32] = {};
+        GetClassNameW(control, className, 32);
+        CheckText(className, L"Static", name + L" class");
+        const LONG style = GetWindowLongW(control, GWL_STYLE);
+        EXPECT_EQ(style & (WS_GROUP | WS_TABSTOP | SS_TYPEMASK), SS_LEFT) << Utf8(name);
+        RECT want = c.units;
+        MapDialogRect(page, &want);
+        RECT got = {};
+        GetWindowRect(control, &got);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&got), 2);
+        const RECT gotSize = {got.left, got.top, got.right - got.left, got.bottom - got.top};
+        EXPECT_TRUE(EqualRect(&gotSize, &want) != 0)
+            << Utf8(name) << ": " << gotSize.left << "," << gotSize.top << "," << gotSize.right << ","
+            << gotSize.bottom << " want " << want.left << "," << want.top << "," << want.right << "," << want.bottom;
+    }
+    CloseSheet(sheet);
+}
+
 TEST(PelmPropSheet, ApplyTurnsCancelIntoCloseAndWritesNothing) {
     WorkFolder work;
     const std::wstring file = PlaceFixture(DataFolder(), L"shell\\prop_full.vtg", work.path());
