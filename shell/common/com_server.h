@@ -14,6 +14,10 @@ namespace pelm::shell {
 void ServerAddRef() noexcept;
 void ServerRelease() noexcept;
 LONG ServerReferences() noexcept;
+// The count itself, for a property sheet page's pcRefParent: comctl32 increments and
+// decrements it with interlocked operations while the page lives, which keeps the library
+// loaded as long as the page exists.
+UINT* ServerReferenceCounter() noexcept;
 // DllCanUnloadNow: S_OK when nothing of the server is alive, else S_FALSE.
 HRESULT CanUnloadNow() noexcept;
 

@@ -23,8 +23,13 @@ std::wstring GuidText(REFGUID guid) {
 HRESULT SetRegistryString(HKEY root, const std::wstring& key, const std::wstring& name,
                           const std::wstring& value) {
     HKEY handle = nullptr;
-    LONG status = RegCreateKeyExW(root, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
-                                  nullptr, &handle, nullptr);
+    // An existing key is opened first: that open is checked against the key's security
+    // everywhere, while wine lets RegCreateKeyEx open an existing key without the check.
+    LONG status = RegOpenKeyExW(root, key.c_str(), 0, KEY_SET_VALUE, &handle);
+    if (IsMissing(status)) {
+        status = RegCreateKeyExW(root, key.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE, nullptr,
+                                 &handle, nullptr);
+    }
     if (status != ERROR_SUCCESS) return HRESULT_FROM_WIN32(static_cast<DWORD>(status));
     const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
     status = RegSetValueExW(handle, ValueName(name), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
