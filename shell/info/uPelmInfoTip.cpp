@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "core/uPelmInfoTip_text.h"
+#include "core/untFiles.h"
+#include "shell/common/locale.h"
 #include "shell/common/module.h"
 #include "shell/common/text.h"
 
@@ -16,48 +18,12 @@ void ReleaseAndClear(T*& p) {
     p = nullptr;
 }
 
-std::wstring FormattedDate(const SYSTEMTIME& time) {
-    const int n = GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &time, nullptr, nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring text(static_cast<std::size_t>(n), L'\0');
-    if (GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &time, nullptr, text.data(), n) <= 0) return {};
-    text.resize(static_cast<std::size_t>(n - 1));
-    return text;
-}
-
-std::wstring FormattedTime(const SYSTEMTIME& time) {
-    const int n = GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &time, nullptr, nullptr, 0);
-    if (n <= 0) return {};
-    std::wstring text(static_cast<std::size_t>(n), L'\0');
-    if (GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &time, nullptr, text.data(), n) <= 0) return {};
-    text.resize(static_cast<std::size_t>(n - 1));
-    return text;
-}
-
 }  // namespace
 
 std::string LocaleDateTimeText(TDateTime value) {
-    if (!(value > 1.0 && value < 73000.0)) return "-";
-    DateTimeParts p;
-    if (!DecodeDateTime(value, p)) return "-";
-    SYSTEMTIME time{};
-    time.wYear = static_cast<WORD>(p.year);
-    time.wMonth = static_cast<WORD>(p.month);
-    time.wDayOfWeek = static_cast<WORD>(p.dayOfWeek - 1);
-    time.wDay = static_cast<WORD>(p.day);
-    time.wHour = static_cast<WORD>(p.hour);
-    time.wMinute = static_cast<WORD>(p.minute);
-    time.wSecond = static_cast<WORD>(p.second);
-    time.wMilliseconds = static_cast<WORD>(p.msec);
-    std::wstring text = FormattedDate(time);
-    if (text.empty()) return "-";  // no beep here: this is the shell's process
-    if (p.hour != 0 || p.minute != 0 || p.second != 0 || p.msec != 0) {
-        const std::wstring clock = FormattedTime(time);
-        if (clock.empty()) return "-";
-        text += L' ';
-        text += clock;
-    }
-    return WideToUtf8(text);
+    // The core's short date and long time in the user's Windows conventions; "-" without
+    // a beep when there is nothing to show, as this is the shell's process.
+    return FormatDateTimeOrDash(value, UserFormatSettings());
 }
 
 TPelmInfoTip::TPelmInfoTip() {
