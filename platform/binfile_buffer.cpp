@@ -1,6 +1,7 @@
 // The buffering of the binary reader and the safe writer, the same on every system; the
 // system calls under it are in binfile.cpp (POSIX) and binfile_win32.cpp (Windows).
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/binfile.h"
@@ -11,6 +12,29 @@ namespace pelm {
 using fileos::kBufferSize;
 using fileos::kFirstFill;
 using fileos::kNoHandle;
+
+// The Windows error code closest to a C library error number.
+int WinErrorFromErrno(int err) {
+    switch (err) {
+        case 0: return WinErrorNone;
+        case ENOENT: return WinErrorFileNotFound;
+        case ENOTDIR: return WinErrorPathNotFound;
+        case EMFILE:
+        case ENFILE: return WinErrorTooManyOpenFiles;
+        case EACCES:
+        case EPERM:
+        case EISDIR: return WinErrorAccessDenied;
+        case EROFS: return WinErrorWriteProtect;
+        case ENOSPC:
+#ifdef EDQUOT
+        case EDQUOT:
+#endif
+        case EFBIG: return WinErrorDiskFull;
+        case ENAMETOOLONG:
+        case EINVAL: return WinErrorInvalidName;
+        default: return WinErrorGeneric;
+    }
+}
 
 // ---- BinaryReader -------------------------------------------------------------------
 

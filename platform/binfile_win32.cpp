@@ -182,25 +182,6 @@ std::FILE* OpenFileForReading(const std::string& path, FileError& error, std::ui
     return file;
 }
 
-int WinErrorFromErrno(int err) {
-    switch (err) {
-        case 0: return WinErrorNone;
-        case ENOENT: return WinErrorFileNotFound;
-        case ENOTDIR: return WinErrorPathNotFound;
-        case EMFILE:
-        case ENFILE: return WinErrorTooManyOpenFiles;
-        case EACCES:
-        case EPERM:
-        case EISDIR: return WinErrorAccessDenied;
-        case EROFS: return WinErrorWriteProtect;
-        case ENOSPC:
-        case EFBIG: return WinErrorDiskFull;
-        case ENAMETOOLONG:
-        case EINVAL: return WinErrorInvalidName;
-        default: return WinErrorGeneric;
-    }
-}
-
 FileError FileErrorFromErrno(int err) {
     if (err == 0) return {};
     return FileError{WinErrorFromErrno(err), std::strerror(err)};
