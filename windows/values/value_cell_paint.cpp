@@ -152,11 +152,14 @@ void PaintValueCell(QPainter& painter, QSize client, const TValueItem& item, con
             PaintPicture(painter, item, plan.graph, colors, style, textHeight);
         }
         if (!name.isEmpty()) {
-            // The caption interrupts the frame's top line.
-            const QRect caption(8, 0, painter.fontMetrics().horizontalAdvance(name), textHeight);
+            // The caption interrupts the frame's top line; a name too long for the cell
+            // is shortened with an ellipsis rather than cut at the frame's right corner.
+            const QString shown =
+                painter.fontMetrics().elidedText(name, Qt::ElideRight, std::max(0, client.width() - 16));
+            const QRect caption(8, 0, painter.fontMetrics().horizontalAdvance(shown), textHeight);
             painter.fillRect(caption, style.background);
             painter.setPen(style.text);
-            TextAt(painter, caption.left(), caption.top(), name);
+            TextAt(painter, caption.left(), caption.top(), shown);
         }
     }
     painter.restore();

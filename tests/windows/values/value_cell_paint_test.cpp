@@ -151,6 +151,30 @@ TEST_F(ValueCellPaint, WithoutARangeOnlyCaptionAndValueAreDrawn) {
     EXPECT_GT(Count(Qt::black), 0);  // caption and value
 }
 
+// A name wider than its cell is shortened with an ellipsis that ends where the frame's
+// right corner begins, as the caption starts 8 pixels in from the left one.
+TEST_F(ValueCellPaint, ANameTooLongForItsCellEndsInAnEllipsisClearOfTheRightCorner) {
+    item.Max = item.Min;  // caption only: nothing else is drawn near the top
+    item.Name = "Haal recover verhouding gemiddeld over de sessie";
+    const QSize client(120, 60);
+    Paint(client);
+    const int captionTop = 0;
+    const int frameLine = textHeight / 2 - 1;
+    int inked = 0;
+    for (int y = captionTop; y < frameLine; ++y)
+        for (int x = client.width() - 8; x < client.width(); ++x) inked += At(x, y).lightness() < 128;
+    EXPECT_EQ(inked, 0) << "the caption runs into the right corner";
+
+    // A name that fits is drawn whole: its last letters are where they always were.
+    item.Name = "Rate";
+    Paint(client);
+    const int width = QFontMetrics(style.font, &image).horizontalAdvance(QStringLiteral("Rate"));
+    int lastColumnInk = 0;
+    for (int y = 0; y < textHeight; ++y)
+        for (int x = 8 + width - 4; x < 8 + width; ++x) lastColumnInk += At(x, y).lightness() < 128;
+    EXPECT_GT(lastColumnInk, 0);
+}
+
 TEST_F(ValueCellPaint, ACellBelowFiveByFiveIsItsColourOnly) {
     item.Flags = 0xFF;
     Paint(QSize(4, 30));
