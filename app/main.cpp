@@ -2,7 +2,7 @@
 // copy), the main window, and the power-off a finished session may ask for.
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
+#include <QTimer>
 #include <cstdio>
 #include <filesystem>
 
@@ -12,6 +12,7 @@
 #include "app/untMain.h"
 #include "app/untMainSettings.h"
 #include "app/untShutdown.h"
+#include "app/untStartWarmUp.h"
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
 #include "core/qdVersion.h"
@@ -22,7 +23,10 @@
 int main(int argc, char** argv) {
     using namespace pelm;
     SetCommandLine(argc, argv);
+    // The font configuration loads while the application connects to the display.
+    FontConfigWarmUp fonts;
     QApplication app(argc, argv);
+    fonts.Wait();
     // Without a session bus no desktop can take the menu into a global menu bar, and asking
     // for one would first make the bus library try to launch a bus.
     if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
@@ -31,15 +35,10 @@ int main(int argc, char** argv) {
     // The user's number, date and time conventions, before anything is read or shown.
     ApplySystemFormatSettings();
     InitAppResources();
+    DeferToolbarArrows();
     const QString product = QString::fromStdString(GetProductName());
     QApplication::setApplicationName(product);
     QApplication::setApplicationVersion(QString::fromStdString(GetFileVersion()));
-    // The sizes a desktop shows, each drawn for its size; the window manager is handed
-    // every size of the icon, and a 256-pixel one alone would cost a quarter megabyte
-    // in every start.
-    QIcon icon;
-    for (const int size : {16, 32, 48, 64, 128}) icon.addFile(QStringLiteral(":/pelm/pelm-%1.png").arg(size));
-    QApplication::setWindowIcon(icon);
     InstallQtHost();
 
     // The settings file moves to the user data folder before anyone reads it.
@@ -58,6 +57,7 @@ int main(int argc, char** argv) {
     case TInstanceRole::HandedOver:
         return 0;
     case TInstanceRole::Failed:
+        QApplication::setWindowIcon(ProgramIcon());
         std::fprintf(stderr, "%s\n", instance.errorString().toLocal8Bit().constData());
         Host().showError(instance.errorString().toStdString());
         return 1;
@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         TfrmMain mainWindow(instance.Role() == TInstanceRole::First ? &instance : nullptr);
+        // The icon is handed to the window manager once the window is on the screen, or
+        // to a box a command-line switch shows on its own.
+        QTimer::singleShot(0, &mainWindow, [] { QApplication::setWindowIcon(ProgramIcon()); });
         // A lone registration or readme switch does its work and ends the program here.
         if (mainWindow.HandleRegisterSwitches(items) || StampReadme(false, true, items)) {
             instance.Done();

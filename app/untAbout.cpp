@@ -20,6 +20,7 @@
 #include "core/qdVersion.h"
 #include "ui/gridmodel.h"
 #include "ui/untColors.h"
+#include "ui/untIcons.h"
 
 namespace pelm {
 
@@ -84,7 +85,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     generalLayout->addWidget(imgSplash);
     auto* nameRow = new QHBoxLayout();
     auto* icon = new QLabel(general);
-    icon->setPixmap(QPixmap(QStringLiteral(":/pelm/pelm-32.png")));
+    icon->setPixmap(ReadPngPicture(QStringLiteral(":/pelm/pelm-32.png")));
     pnlName = new QLabel(QString::fromStdString(GetFileDescription()), general);
     pnlName->setObjectName(QStringLiteral("pnlName"));
     pnlName->setAlignment(Qt::AlignCenter);

@@ -62,6 +62,7 @@ TfrmMain* frmMain() { return mainWindow; }
 TfrmMain::TfrmMain(SingleInstance* instance, QWidget* parent)
     : TMDIMain(parent), instance_(instance) {
     setObjectName(QStringLiteral("frmMain"));
+    buildsToolbarsItself_ = true;  // after the menus are set up in FormCreate
     setFont(FormFont(QFontDatabase::families()));
     InitAppResources();
     mainWindow = this;
@@ -241,7 +242,10 @@ void TfrmMain::FormCreate() {
     StartTime = Now();
     LoadSettings();
     ++Statistics.TimesStarted;
-    BuildRecentMenu();
+    // The items are measured to fit the menu, and the first text measured costs the start
+    // a few milliseconds: they are made when the File menu first opens.
+    recentMenuStale_ = true;
+    connect(File1, &QMenu::aboutToShow, this, [this] { RecentMenuItems(); });
     SetUpdateUrl(UpdateAddressFromSetting(UpdateSettings.Address, GetProductName()));
     trainingIdCounter_ = 100;
     firstShow_ = true;

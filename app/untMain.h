@@ -165,7 +165,8 @@ public:
     void RemoveRecentMenuItems();
     // Fits 200 pixels of the main window's font, leading folders replaced by ".../".
     QString ShortenRecentCaption(const QString& fileName) const;
-    const QList<QAction*>& RecentMenuItems() const { return recentItems_; }
+    // The items as the File menu shows them; built when asked for or the menu opens.
+    const QList<QAction*>& RecentMenuItems();
     // Refills the Layout submenu (runs when it opens).
     void LayoutMenuExecute();
     // The layout file of a Layout submenu item (its path is the item's data).
@@ -399,6 +400,7 @@ private:
     bool firstShow_ = true;
     bool modalSplash_ = true;
     QList<QAction*> recentItems_;  // the recent files' items and the separator after them
+    bool recentMenuStale_ = false;  // the list changed after its items were built
     QList<QAction*> layoutItems_;
     QList<QAction*> helpItems_;  // the documents' items and the separator after them
     ExitQuestion exitQuestion_;

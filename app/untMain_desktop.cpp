@@ -275,8 +275,14 @@ QString TfrmMain::ShortenRecentCaption(const QString& fileName) const {
         fileName, [&metrics](const QString& text) { return metrics.horizontalAdvance(text); }, kRecentCaptionWidth);
 }
 
+const QList<QAction*>& TfrmMain::RecentMenuItems() {
+    if (recentMenuStale_) BuildRecentMenu();
+    return recentItems_;
+}
+
 void TfrmMain::BuildRecentMenu() {
     RemoveRecentMenuItems();
+    recentMenuStale_ = false;
     if (RecentFiles.isEmpty()) return;
     // The items go between separator N3 and what follows it (Exit).
     const QList<QAction*> actions = File1->actions();

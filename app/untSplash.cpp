@@ -12,6 +12,7 @@
 #include "app/untMainSettings.h"
 #include "core/qdVersion.h"
 #include "ui/untColors.h"
+#include "ui/untIcons.h"
 
 namespace pelm {
 
@@ -31,7 +32,7 @@ TfrmSplash::TfrmSplash(QWidget* parent)
     palette.setColor(QPalette::Window, ColorToQColor(GetDialogColor()));
     setPalette(palette);
 
-    const QPixmap picture(QStringLiteral(":/pelm/splash.png"));
+    const QPixmap picture = ReadPngPicture(QStringLiteral(":/pelm/splash.png"));
     const int pictureWidth = picture.isNull() ? 400 : picture.width();
     const int pictureHeight = picture.isNull() ? 220 : picture.height();
     imgSplash = new QLabel(this);
@@ -40,7 +41,7 @@ TfrmSplash::TfrmSplash(QWidget* parent)
 
     int y = 9 + pictureHeight + 2;
     imgIcon = new QLabel(this);
-    imgIcon->setPixmap(QPixmap(QStringLiteral(":/pelm/pelm-32.png")));
+    imgIcon->setPixmap(ReadPngPicture(QStringLiteral(":/pelm/pelm-32.png")));
     imgIcon->setGeometry(9, y + (kNameHeight - 32) / 2, 32, 32);
     pnlName = new QLabel(QString::fromStdString(GetFileDescription()), this);
     pnlName->setObjectName(QStringLiteral("lblname"));

@@ -222,7 +222,7 @@ void TFormMain::FormCreate() {
 
     MenuBar->SetMenu(menuBar());
     MenuBar->SetFilename(settingsFileName_);
-    MenuBar->BuildToolbars();
+    if (!buildsToolbarsItself_) MenuBar->BuildToolbars();
 
     // A file that cannot be read gives the defaults: the window always opens.
     IniFile ini;

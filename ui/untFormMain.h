@@ -127,6 +127,10 @@ protected:
     bool event(QEvent* event) override;
     QMenu* createPopupMenu() override;
 
+    // A window that changes its menus after FormCreate sets this and builds the toolbars
+    // itself, once: each build makes every toolbar and button anew.
+    bool buildsToolbarsItself_ = false;
+
 private:
     void BuildActions();
     void BuildStatusBar();

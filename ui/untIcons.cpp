@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QIconEngine>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
@@ -87,6 +88,12 @@ QColor SymbolicIconInk(QIcon::Mode mode) {
         case QIcon::Selected: return palette.color(QPalette::Active, QPalette::HighlightedText);
         default: return palette.color(QPalette::Active, QPalette::WindowText);
     }
+}
+
+QPixmap ReadPngPicture(const QString& fileName) {
+    QImageReader reader(fileName, "png");
+    reader.setAutoDetectImageFormat(false);
+    return QPixmap::fromImage(reader.read());
 }
 
 QIcon ActionIcon(const QString& name) {

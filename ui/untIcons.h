@@ -6,6 +6,7 @@
 // stand out on a light and on a dark desktop alike.
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 
 namespace pelm {
@@ -18,5 +19,10 @@ QIcon ActionIcon(const QString& name);
 // window text for an enabled action, the disabled text colour for a disabled one, the
 // highlighted text for a picture on the selection.
 QColor SymbolicIconInk(QIcon::Mode mode);
+
+// A PNG picture read as PNG by its name; null when it cannot be read. A reader left to
+// guess the format first loads every image plug-in installed, which costs a start
+// several milliseconds.
+QPixmap ReadPngPicture(const QString& fileName);
 
 }  // namespace pelm

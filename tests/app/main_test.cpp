@@ -289,8 +289,9 @@ TEST_F(Program, OpensTheFileNamedOnItsCommandLineAndOneASecondStartHandsOver) {
 }
 
 // Qt Network (with Kerberos and the proxy look-up under it) and libcrypto serve the update
-// check only; a start that checks for no update leaves them out of the process.
-TEST_F(Program, AStartMapsNeitherTheNetworkNorTheCryptographyLibraries) {
+// check only; a start that checks for no update leaves them out of the process. The
+// start's own pictures are read as what they are, so no image plug-in is loaded either.
+TEST_F(Program, AStartMapsNeitherTheNetworkNorTheCryptographyLibrariesNorImagePlugins) {
     Start(first_, {});
     ASSERT_NE(MainWindow(), 0u);
     HandOver({});  // the start's own work is done, the hand-over's socket used
@@ -298,7 +299,7 @@ TEST_F(Program, AStartMapsNeitherTheNetworkNorTheCryptographyLibraries) {
     ASSERT_TRUE(maps.open(QIODevice::ReadOnly));
     const QByteArray mapped = maps.readAll();
     ASSERT_TRUE(mapped.contains("libQt6Widgets")) << "not the program's maps";
-    for (const char* library : {"libQt6Network", "libcrypto", "libgssapi_krb5", "libproxy"})
+    for (const char* library : {"libQt6Network", "libcrypto", "libgssapi_krb5", "libproxy", "/imageformats/"})
         EXPECT_FALSE(mapped.contains(library)) << library;
     Exit();
 }

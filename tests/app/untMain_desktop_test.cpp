@@ -1,6 +1,7 @@
 // The main window's desktop files (written byte for byte, read back into the same
 // windows), the recent-files list and its menu items, and the Layout submenu.
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QListWidget>
@@ -351,6 +352,15 @@ TEST_F(DesktopFiles, TheRecentListIsReadAtStartAndWrittenAtExit) {
     }
     NewMain();
     EXPECT_EQ(main_->RecentFiles, Numbered(9));
+    // The File menu holds the stored list once it opens.
+    main_->File1->popup(QPoint(0, 0));
+    const QList<QAction*> file = main_->File1->actions();
+    main_->File1->hide();
+    for (int i = 1; i <= 9; ++i) {
+        const QString key = QStringLiteral("&%1 ").arg(i);
+        EXPECT_EQ(std::count_if(file.begin(), file.end(), [&key](QAction* a) { return a->text().startsWith(key); }), 1)
+            << i;
+    }
     EXPECT_EQ(main_->RecentMenuItems().size(), 10);
     main_->RemoveRecentFile("/r/f1.vtg");
     main_->RemoveRecentFile("/r/f2.vtg");
