@@ -121,6 +121,13 @@ void ChartTrainingDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     if (index.row() >= host->TrainingCount()) return;
     const TTraining* t = host->TrainingRef(index.row());
     if (t == nullptr) return;
+    std::string caption;
+    window_->GetTrainingCaption(index.row(), caption);
+    PaintItem(painter, option, index, *t, QString::fromStdString(caption), window_->InverseZ && host->InverseColor());
+}
+
+void ChartTrainingDelegate::PaintItem(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                                      const TTraining& training, const QString& caption, bool crossed) const {
     const QRect r = option.rect;
     const bool selected = (option.state & QStyle::State_Selected) != 0;
     const QPalette& pal = window_->clbTrainings->palette();
@@ -132,23 +139,21 @@ void ChartTrainingDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
                   (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
     window_->clbTrainings->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter,
                                                   window_->clbTrainings);
-    std::string caption;
-    window_->GetTrainingCaption(index.row(), caption);
     painter->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
     painter->setClipRect(r.adjusted(0, 0, -34, 0));
     painter->drawText(QRect(r.left() + 18, r.top() + 2, r.width(), r.height()), Qt::AlignLeft | Qt::AlignTop,
-                      QString::fromStdString(caption));
+                      caption);
     painter->setClipping(false);
     const int right = RightEdge(r);
     const int bottom = BottomEdge(r);
     painter->fillRect(QRect(QPoint(right - 25, r.top() + 2), QPoint(right - 8, bottom - 3)),
                       window_->Renderer()->Background());
-    const QColor color = PaintColor(t->Header.Color);
-    const int penWidth = t->Header.PenWidth;  // a packed field: copied before use
+    const QColor color = PaintColor(training.Header.Color);
+    const int penWidth = training.Header.PenWidth;  // a packed field: copied before use
     const int width = std::max(0, penWidth);
-    const Qt::PenStyle style = QtPenStyle(PenStyleFromByte(t->Header.PenStyle));
-    if (window_->InverseZ && host->InverseColor()) {
-        painter->setPen(QPen(PaintColor(InvertColor(t->Header.Color)), width, Qt::SolidLine));
+    const Qt::PenStyle style = QtPenStyle(PenStyleFromByte(training.Header.PenStyle));
+    if (crossed) {
+        painter->setPen(QPen(PaintColor(InvertColor(training.Header.Color)), width, Qt::SolidLine));
         painter->drawLine(right - 28, bottom - 2, right - 4, r.top() + 2);
         painter->setPen(QPen(color, width, style));
         painter->drawLine(right - 28, r.top() + 2, right - 4, bottom - 2);

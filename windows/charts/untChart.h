@@ -51,6 +51,12 @@ public:
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
 
+protected:
+    // One item: the check box, the caption and the training's pen on the chart's
+    // background; crossed adds the inverted-colour cross over the pen.
+    void PaintItem(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                   const TTraining& training, const QString& caption, bool crossed) const;
+
 private:
     TfrmChart* window_;
 };

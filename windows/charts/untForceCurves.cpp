@@ -61,32 +61,7 @@ public:
         }
         const TTraining* t = window_->RecordAt(index.row());
         if (t == nullptr) return;
-        const QRect r = option.rect;
-        const bool selected = (option.state & QStyle::State_Selected) != 0;
-        const QPalette& pal = window_->clbTrainings->palette();
-        painter->save();
-        painter->fillRect(r, selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Base));
-        QStyleOptionButton check;
-        check.rect = QRect(r.left() + 2, r.top() + (r.height() - 13) / 2, 13, 13);
-        check.state = QStyle::State_Enabled |
-                      (index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On : QStyle::State_Off);
-        window_->clbTrainings->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter,
-                                                      window_->clbTrainings);
-        painter->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
-        painter->setClipRect(r.adjusted(0, 0, -34, 0));
-        painter->drawText(QRect(r.left() + 18, r.top() + 2, r.width(), r.height()), Qt::AlignLeft | Qt::AlignTop,
-                          QString::fromStdString(t->Header.Title.str()));
-        painter->setClipping(false);
-        const int right = r.left() + r.width();
-        const int bottom = r.top() + r.height();
-        painter->fillRect(QRect(QPoint(right - 25, r.top() + 2), QPoint(right - 8, bottom - 3)),
-                          window_->Renderer()->Background());
-        const int penWidth = t->Header.PenWidth;  // packed field
-        painter->setPen(QPen(PaintColor(t->Header.Color), std::max(0, penWidth),
-                             QtPenStyle(PenStyleFromByte(t->Header.PenStyle))));
-        const int y = r.top() + r.height() / 2;
-        painter->drawLine(right - 28, y, right - 4, y);
-        painter->restore();
+        PaintItem(painter, option, index, *t, QString::fromStdString(t->Header.Title.str()), false);
     }
 
 private:

@@ -119,6 +119,33 @@ TEST_F(ForceCurvesWindow, ListsTheTrainingsThenFourFreshAverages) {
     EXPECT_EQ(w.DataGrid().Cell(0, 3), "*Avg. 1 active curves");
 }
 
+// Each list item ends in its pen on the chart's background: a training's crossed by its
+// inverted colour while the chart inverts its Z order, an average's never.
+TEST_F(ForceCurvesWindow, TheListDrawsEachPenAndCrossesOnlyTheTrainingsOnInvertedColours) {
+    registry.trainings = {Rowed("Monday", 5, TColor{0x0000FF})};
+    registry.inverseColor = true;
+    TfrmForceCurves& w = Open();
+    w.InverseZ = true;
+    w.clbTrainings->viewport()->repaint();
+    const QImage image = w.clbTrainings->viewport()->grab().toImage();
+    const QColor inverted = PaintColor(InvertColor(registry.trainings[0].Header.Color));
+    struct Case {
+        int item;
+        bool crossed;
+    };
+    for (const Case c : {Case{0, true}, Case{1, false}}) {
+        const QRect r = w.clbTrainings->visualItemRect(w.clbTrainings->item(c.item));
+        const int right = r.left() + r.width();
+        const int middle = r.top() + r.height() / 2;
+        const TColor color = c.item == 0 ? registry.trainings[0].Header.Color : registry.averages[0].Header.Color;
+        // The cross's inverted stroke runs from the bottom left to the top right.
+        EXPECT_EQ(image.pixelColor(right - 28, r.top() + r.height() - 2) == inverted, c.crossed) << c.item;
+        if (!c.crossed) {
+            EXPECT_EQ(image.pixelColor(right - 16, middle), PaintColor(color)) << c.item;
+        }
+    }
+}
+
 TEST_F(ForceCurvesWindow, ShiftAppliesABrowsingCommandToEveryTraining) {
     registry.trainings = {Rowed("Monday", 5), Rowed("Tuesday", 5), Rowed("Wednesday", 2)};
     registry.trainings[2].Header.CurrentStroke = 2;  // at its last stroke already
