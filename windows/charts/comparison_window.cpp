@@ -59,26 +59,7 @@ void ComparisonWindow::SetupGrid() {
     });
 }
 
-void ComparisonWindow::FillData() {
-    FillDataRows();
-    const std::vector<int> params = GridParams();
-    std::vector<std::vector<std::string>> rows;
-    for (int i = 0; i < Host()->TrainingCount(); ++i) {
-        const TTraining* t = ActiveTraining(i);
-        if (t == nullptr) continue;
-        std::vector<std::string>& cells = rows.emplace_back();
-        for (const int param : params) cells.push_back(FormatTrainingParam(*t, param));
-    }
-    DataModel()->updateGrid([&rows](TextGrid& grid) {
-        if (rows.empty()) {
-            for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, 1, {});
-            return;
-        }
-        for (std::size_t r = 0; r < rows.size(); ++r)
-            for (std::size_t c = 0; c < rows[r].size() && static_cast<int>(c) + 1 < grid.ColCount(); ++c)
-                grid.SetCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
-    });
-}
+void ComparisonWindow::FillData() { FillTrainingValues(GridParams()); }
 
 std::string ComparisonWindow::BarLabel(const TTraining& training, std::uint8_t legend) {
     std::string label = DescribeHeader(training.Header, legend, true);

@@ -98,6 +98,9 @@ public:
     virtual void PrepareChart() {}
     // One caption row per active training (at least rows 1); views fill the other cells.
     void FillDataRows();
+    // The caption rows, then each active training's values of params in the columns after
+    // the captions. Without an active training the one row left is emptied, caption too.
+    void FillTrainingValues(const std::vector<int>& params);
     void DrawPenSample(QPainter& painter, const QRect& rect, TColor color, int width, std::uint8_t style) const;
     // Draws the chart model.
     void RenderChart(const ChartModel& model);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <qcustomplot.h>
 
+#include "core/untCharts.h"
 #include "ui/chartrenderer.h"
 #include "ui/gridmodel.h"
 #include "ui/untColors.h"
@@ -128,6 +129,26 @@ void TfrmChart::FillDataRows() {
         grid.fixedRows = 1;
         grid.fixedCols = 1;
         for (std::size_t r = 0; r < captions.size(); ++r) grid.SetCell(0, static_cast<int>(r) + 1, captions[r]);
+    });
+}
+
+void TfrmChart::FillTrainingValues(const std::vector<int>& params) {
+    FillDataRows();
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < host_->TrainingCount(); ++i) {
+        const TTraining* t = host_->TrainingRef(i);
+        if (t == nullptr || t->Header.Active == 0) continue;
+        std::vector<std::string>& cells = rows.emplace_back();
+        for (const int param : params) cells.push_back(FormatTrainingParam(*t, param));
+    }
+    dataModel_->updateGrid([&rows](TextGrid& grid) {
+        if (rows.empty()) {
+            for (int c = 0; c < grid.ColCount(); ++c) grid.SetCell(c, 1, {});
+            return;
+        }
+        for (std::size_t r = 0; r < rows.size(); ++r)
+            for (std::size_t c = 0; c < rows[r].size() && static_cast<int>(c) + 1 < grid.ColCount(); ++c)
+                grid.SetCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
     });
 }
 

@@ -283,26 +283,7 @@ void TfrmStrokeData::EnableControls(const Options& o) {
     cbxZMarks->setEnabled(o.ShowZ);
 }
 
-void TfrmStrokeData::FillData() {
-    FillDataRows();
-    const std::vector<int> params = VisibleTrainingParams();
-    std::vector<std::vector<std::string>> rows;
-    for (int i = 0; i < Host()->TrainingCount(); ++i) {
-        const TTraining* t = Host()->TrainingRef(i);
-        if (t == nullptr || t->Header.Active == 0) continue;
-        std::vector<std::string>& row = rows.emplace_back();
-        for (int p : params) row.push_back(FormatTrainingParam(*t, p));
-    }
-    DataModel()->updateGrid([&rows](TextGrid& grid) {
-        if (rows.empty()) {
-            for (int c = 1; c < grid.ColCount(); ++c) grid.SetCell(c, 1, {});
-            return;
-        }
-        for (std::size_t r = 0; r < rows.size(); ++r)
-            for (std::size_t c = 0; c < rows[r].size() && static_cast<int>(c) + 1 < grid.ColCount(); ++c)
-                grid.SetCell(static_cast<int>(c) + 1, static_cast<int>(r) + 1, rows[r][c]);
-    });
-}
+void TfrmStrokeData::FillData() { FillTrainingValues(VisibleTrainingParams()); }
 
 // ---- Operations of the chart window -------------------------------------------------
 

@@ -329,7 +329,8 @@ TEST_F(StrokeDataTest, TheGridListsTrainingParametersOfTheActiveTrainings) {
     for (TTraining& t : registry.trainings) t.Header.Active = 0;
     window->clbTrainingsClick();
     EXPECT_EQ(window->DataGrid().RowCount(), 2);
-    for (int c = 1; c < window->DataGrid().ColCount(); ++c) EXPECT_EQ(window->DataGrid().Cell(c, 1), "");
+    // The row left names no training either.
+    for (int c = 0; c < window->DataGrid().ColCount(); ++c) EXPECT_EQ(window->DataGrid().Cell(c, 1), "") << c;
     EXPECT_TRUE(Model().series.empty());
 }
 
