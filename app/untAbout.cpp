@@ -67,7 +67,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
         setPalette(palette);
     }
 
-    const QPixmap picture(QStringLiteral(":/pelm/splash.png"));
+    const QPixmap picture = ReadPngPicture(QStringLiteral(":/pelm/splash.png"));
     const int pictureWidth = picture.isNull() ? 400 : picture.width();
     const int pictureHeight = picture.isNull() ? 220 : picture.height();
 

@@ -44,11 +44,6 @@ void ComparisonWindow::clbTrainingsDblClick() {
     FillData();
 }
 
-const TTraining* ComparisonWindow::ActiveTraining(int index) const {
-    const TTraining* t = Host()->TrainingRef(index);
-    return t != nullptr && t->Header.Active != 0 ? t : nullptr;
-}
-
 void ComparisonWindow::SetupGrid() {
     const std::vector<int> params = GridParams();
     DataModel()->updateGrid([&params](TextGrid& grid) {

@@ -33,8 +33,6 @@ protected:
     virtual std::vector<int> GridParams() const = 0;
     // The grid's header row from GridParams.
     void SetupGrid();
-    // Index's training when it is active; null otherwise.
-    const TTraining* ActiveTraining(int index) const;
 
     // A training's legend text as a bar label: one line per legend item.
     static std::string BarLabel(const TTraining& training, std::uint8_t legend);

@@ -96,6 +96,8 @@ public:
     void SetPlayInterval(int) override {}
     // Hook before a view rebuilds its chart.
     virtual void PrepareChart() {}
+    // Index's training when it is active; null otherwise.
+    const TTraining* ActiveTraining(int index) const;
     // One caption row per active training (at least rows 1); views fill the other cells.
     void FillDataRows();
     // The caption rows, then each active training's values of params in the columns after

@@ -113,11 +113,15 @@ void TfrmChart::SelectDataColumnsExecute() {
 
 // ---- Data grid ------------------------------------------------------------------------
 
+const TTraining* TfrmChart::ActiveTraining(int index) const {
+    const TTraining* t = host_->TrainingRef(index);
+    return t != nullptr && t->Header.Active != 0 ? t : nullptr;
+}
+
 void TfrmChart::FillDataRows() {
     std::vector<std::string> captions;
     for (int i = 0; i < host_->TrainingCount(); ++i) {
-        const TTraining* t = host_->TrainingRef(i);
-        if (t == nullptr || t->Header.Active == 0) continue;
+        if (ActiveTraining(i) == nullptr) continue;
         std::string caption;
         GetTrainingCaption(i, caption);
         captions.push_back(std::move(caption));
@@ -136,8 +140,8 @@ void TfrmChart::FillTrainingValues(const std::vector<int>& params) {
     FillDataRows();
     std::vector<std::vector<std::string>> rows;
     for (int i = 0; i < host_->TrainingCount(); ++i) {
-        const TTraining* t = host_->TrainingRef(i);
-        if (t == nullptr || t->Header.Active == 0) continue;
+        const TTraining* t = ActiveTraining(i);
+        if (t == nullptr) continue;
         std::vector<std::string>& cells = rows.emplace_back();
         for (const int param : params) cells.push_back(FormatTrainingParam(*t, param));
     }
