@@ -120,6 +120,36 @@ TEST(HandOverFrame, AFrameMayFillTheLimitExactlyButNotOneByteMore) {
     }
 }
 
+// Empty items keep every frame far below the byte limit: only the count decides.
+TEST(HandOverFrame, AFrameMayCarryTheItemLimitExactlyButNotOneItemMore) {
+    struct Case {
+        const char* name;
+        quint32 count;
+        bool whole;  // else only up to the count: the items are still to come
+        TFrameResult expected;
+    };
+    const Case cases[] = {
+        {"one item under the limit", kMaxHandOverItems - 1, true, TFrameResult::Complete},
+        {"exactly the limit", kMaxHandOverItems, true, TFrameResult::Complete},
+        {"one item more", kMaxHandOverItems + 1, true, TFrameResult::Malformed},
+        {"the limit, items still to come", kMaxHandOverItems, false, TFrameResult::Incomplete},
+        // Refused from its count on, before the items come.
+        {"one item more, items still to come", kMaxHandOverItems + 1, false, TFrameResult::Malformed},
+    };
+    for (const Case& c : cases) {
+        const THandOver sent{QStringLiteral("/w"), QStringList(static_cast<qsizetype>(c.count), QString())};
+        QByteArray frame = EncodeHandOver(sent);
+        if (!c.whole) frame.truncate(15 + 4 + 2 + 4);  // magic, the folder, the count
+        ASSERT_LT(frame.size(), kMaxHandOverBytes) << c.name;
+        THandOver decoded;
+        qsizetype used = 0;
+        EXPECT_EQ(DecodeHandOver(frame, decoded, used), c.expected) << c.name;
+        if (c.expected == TFrameResult::Complete) {
+            EXPECT_EQ(decoded, sent) << c.name;
+        }
+    }
+}
+
 TEST(CommandLineItems, RelativeFileNamesAreExpandedInTheSendersFolder) {
     struct Case {
         const char* item;

@@ -12,6 +12,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSslSocket>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -67,6 +68,7 @@ protected:
     struct Offer {
         std::string version = NextVersion();
         std::string installPath = "/files/pelm";
+        std::string homepage = "https://www.vandro.nl/";
         QByteArray payload = "#!/bin/sh\necho new\n";
         std::optional<std::uint64_t> statedSize;  // InstallSize, else the payload's
         std::string statedSha;                    // InstallSha256, else the payload's
@@ -83,7 +85,7 @@ protected:
         const QByteArray text = QByteArray::fromStdString(
             "Version=" + offer.version + "\r\nName=PELM\r\nDescription=Rowing <b>faster</b>\r\nDate=2026-12-01\r\n" +
             "Releasenotes=" + site.Url("/notes.txt").toStdString() + "\r\nReleasenotesSize=20\r\n" +
-            "Homepage=https://www.vandro.nl/\r\nInstall=" +
+            "Homepage=" + offer.homepage + "\r\nInstall=" +
             site.Url(QString::fromStdString(offer.installPath)).toStdString() + "\r\nInstallSize=" + size +
             "\r\nInstallSha256=" + sha + "\r\n");
         site.Put("/pelm.txt", text);
@@ -248,6 +250,51 @@ TEST_F(UpdateTest, StartsNothingWhenTheDownloadIsNotWhatWasSigned) {
     }
 }
 
+// Download only: what is saved is never started, and the stated size is all that bounds
+// it. The size is checked before a block is written, so the block that would pass it is
+// refused and the file saved before stays as it was.
+TEST_F(UpdateTest, SavesADownloadOfTheStatedSizeButNotOneByteOrOneBlockMore) {
+    constexpr qsizetype kBlock = 64 * 1024;  // what the transfer reads at a time
+    constexpr qsizetype kStated = 3 * kBlock;
+    struct Case {
+        const char* what;
+        qsizetype served;
+        bool saved;
+    };
+    const Case cases[] = {{"the stated size", kStated, true},
+                          {"one byte more", kStated + 1, false},
+                          {"one block more", kStated + kBlock, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.errors.clear();
+        host.infos.clear();
+        test::PutText(saved.file("saved-download"), "old");
+        Offer offer;
+        offer.sign = false;
+        offer.payload = QByteArray(kStated, 'p');
+        offer.served = QByteArray(c.served, 'p');
+        offer.served[c.served - 1] = 'e';  // the last byte is the one that gets lost
+        const auto dialog = DialogFor(offer);
+        ASSERT_EQ(dialog->Mode(), TInstallMode::Download);
+        Install(*dialog);
+        if (c.saved) {
+            const std::string kept = test::FileText(saved.file("saved-download"));
+            EXPECT_EQ(kept.size(), static_cast<std::size_t>(kStated));
+            EXPECT_TRUE(kept == offer.served.toStdString()) << "every byte as served";
+            EXPECT_TRUE(host.errors.empty());
+            EXPECT_TRUE(Contains(host.infos, "New version saved as"));
+        } else {
+            EXPECT_EQ(test::FileText(saved.file("saved-download")), "old");
+            EXPECT_EQ(host.errors, std::vector<std::string>{"The download is larger than the update information "
+                                                            "says (196608 bytes); it was stopped and deleted."});
+            EXPECT_TRUE(host.infos.empty());
+        }
+        EXPECT_TRUE(host.executed.empty());
+        EXPECT_EQ(dialog->Mode(), TInstallMode::Download);
+        EXPECT_TRUE(dialog->btnInstall->isEnabled());
+    }
+}
+
 TEST_F(UpdateTest, NeverLetsTheAddressPickThePath) {
     for (const char* path : {"/files/..%2F..%2Fevil", "/files/%2E%2E", "/files/a%0Ab", "/files/"}) {
         SCOPED_TRACE(path);
@@ -352,6 +399,46 @@ TEST_F(UpdateTest, ShowsReleaseNotesAsPlainTextCutAtTheLimit) {
     EXPECT_TRUE(shown.startsWith("<h1>Title</h1>\nline two\nline three\nline four\nxxx"));
     EXPECT_EQ(shown.size(), static_cast<qsizetype>(kUpdateTextLimit) - 2) << "two two-byte breaks became one each";
     EXPECT_TRUE(dialog->btnRelease->isEnabled());
+}
+
+// Homepage hands the address to the desktop's opener (the recording host) and downloads
+// nothing; only an http or https address is handed over at all.
+TEST_F(UpdateTest, HomepageOpensOnlyAWebAddressInTheBrowser) {
+    struct Case {
+        const char* homepage;
+        bool opener;  // the desktop has a program to show it
+        bool handedOver;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"https://www.vandro.nl/pelm", true, true, ""},
+        {"http://example.org/", true, true, ""},
+        {"https://www.vandro.nl/", false, true,
+         "Unable to open \"https://www.vandro.nl/\": no program to show it was found."},
+        {"file:///etc/passwd", true, false,
+         "The homepage address \"file:///etc/passwd\" is not an http or https address."},
+        {"/usr/bin/xterm", true, false, "The homepage address \"/usr/bin/xterm\" is not an http or https address."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.homepage);
+        host.opened.clear();
+        host.errors.clear();
+        host.openAnswer = c.opener;
+        Offer offer;
+        offer.homepage = c.homepage;
+        const auto dialog = DialogFor(offer);
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+        ASSERT_TRUE(dialog->btnHomepage->isEnabled());
+        server.requests.clear();
+        QTest::mouseClick(dialog->btnHomepage, Qt::LeftButton);
+        EXPECT_EQ(host.opened, c.handedOver ? std::vector<std::string>{c.homepage} : std::vector<std::string>{});
+        EXPECT_EQ(host.errors, c.error.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.error});
+        EXPECT_FALSE(dialog->Busy()) << "nothing is downloaded";
+        test::Pump(50);
+        EXPECT_TRUE(server.requests.isEmpty());
+        EXPECT_TRUE(host.executed.empty());
+    }
 }
 
 // The default address is https: without Qt's TLS backend every check would fail.
