@@ -247,12 +247,24 @@ void TfrmMain::FormCreate() {
     recentMenuStale_ = true;
     connect(File1, &QMenu::aboutToShow, this, [this] { RecentMenuItems(); });
     SetUpdateUrl(UpdateAddressFromSetting(UpdateSettings.Address, GetProductName()));
+    ExplainUpdateAddress();
     trainingIdCounter_ = 100;
     firstShow_ = true;
     MenuSetup();
     MenuBar->SetDoubleWidth(Settings.TouchScreen);
     MenuBar->BuildToolbars();
     UpdateActions();
+}
+
+// A greyed Help > Update says why on its hint, also in the menu: the menus show no hints
+// otherwise.
+void TfrmMain::ExplainUpdateAddress() {
+    const std::string why = UpdateAddressProblem(UpdateSettings.Address, GetProductName());
+    if (why.empty()) return;
+    DebugLog(why);
+    HelpUpdate->setToolTip(QString::fromStdString(why));
+    HelpUpdate->setStatusTip(QString::fromStdString(why));
+    Help1->setToolTipsVisible(true);
 }
 
 // ---- Settings ----------------------------------------------------------------------

@@ -349,6 +349,7 @@ public:
 protected:
     void HelpAboutExecute() override;
     void HelpUpdateExecute() override;
+    void ExplainUpdateAddress();
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;

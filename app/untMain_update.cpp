@@ -67,7 +67,7 @@ TCheckResult TfrmMain::CheckForUpdate(const std::string& url, bool interactive, 
     progress.reset();
     if (error != nullptr) *error = checker.ErrorText();
     if (checker.Result() != TCheckResult::Newer) return checker.Result();
-    TfrmUpdate dialog(checker.Information(), checker.SignatureValid(), environment, this);
+    TfrmUpdate dialog(checker.Information(), checker.Signature(), environment, this);
     connect(&dialog, &TfrmUpdate::QuitRequested, this, &TfrmMain::QuitForUpdate, Qt::QueuedConnection);
     if (UpdateDialogShow)
         UpdateDialogShow(dialog);
@@ -79,13 +79,15 @@ TCheckResult TfrmMain::CheckForUpdate(const std::string& url, bool interactive, 
 void TfrmMain::StartupUpdateCheck() {
     const std::string today = QDate::currentDate().toString(Qt::ISODate).toStdString();
     if (UpdateUrl().empty() || startupCheck_ || !StartupCheckDue(UpdateSettings, today)) return;
-    UpdateSettings.LastCheck = today;
     auto* checker = new TUpdateChecker(QString::fromStdString(UpdateUrl()), UpdateEnvironment().publicKey, this);
     startupCheck_ = checker;
     connect(
         checker, &TUpdateChecker::Finished, this,
-        [this, checker] {
+        [this, checker, today] {
             checker->deleteLater();
+            // Only a check that got its answer counts: after a failure the next start asks again.
+            if (checker->Result() == TCheckResult::NoUpdate || checker->Result() == TCheckResult::Newer)
+                UpdateSettings.LastCheck = today;
             if (checker->Result() == TCheckResult::Failed)
                 std::fprintf(stderr, "Update check failed: %s\n", checker->ErrorText().toLocal8Bit().constData());
             // Nothing interrupts the user's work: with a document or a dialog open the
@@ -93,7 +95,7 @@ void TfrmMain::StartupUpdateCheck() {
             if (checker->Result() != TCheckResult::Newer || AppClosing || MDIChildCount() > 0 ||
                 QApplication::activeModalWidget() != nullptr)
                 return;
-            TfrmUpdate dialog(checker->Information(), checker->SignatureValid(), UpdateEnvironment(), this);
+            TfrmUpdate dialog(checker->Information(), checker->Signature(), UpdateEnvironment(), this);
             connect(&dialog, &TfrmUpdate::QuitRequested, this, &TfrmMain::QuitForUpdate, Qt::QueuedConnection);
             if (UpdateDialogShow)
                 UpdateDialogShow(dialog);

@@ -77,14 +77,20 @@ TfrmReleaseNotes::TfrmReleaseNotes(const TUpdateInformation& information, const 
 
 TfrmUpdate::TfrmUpdate(const TUpdateInformation& information, bool signatureValid, TUpdateEnvironment environment,
                        QWidget* parent)
+    : TfrmUpdate(information, signatureValid ? TSignatureState::Valid : TSignatureState::Missing,
+                 std::move(environment), parent) {}
+
+TfrmUpdate::TfrmUpdate(const TUpdateInformation& information, TSignatureState signature,
+                       TUpdateEnvironment environment, QWidget* parent)
     : QDialog(parent),
       information_(information),
-      signatureValid_(signatureValid),
+      signature_(signature),
+      signatureValid_(signature == TSignatureState::Valid),
       environment_(std::move(environment)) {
     setObjectName(QStringLiteral("frmUpdate"));
     setWindowTitle(QStringLiteral("New version available"));
     BuildControls();
-    decision_ = DecideInstallMode(GatherInstallFacts(environment_, information_, signatureValid_));
+    decision_ = DecideInstallMode(GatherInstallFacts(environment_, information_, signature_));
     lblCurrentName->setText(Q(GetFileDescription()));
     lblCurrentVersion->setText(Q(GetFileVersion()));
     lblLatestName->setText(Q(information_.Value("Name")));
@@ -400,8 +406,7 @@ void TfrmUpdate::DownloadEnd() {
     btnHomepage->setEnabled(canHomepage_);
     std::string failure;
     if (tooLarge_)
-        failure = "The download is larger than the update information says (" + std::to_string(limit_) +
-                  " bytes); it was stopped and deleted.";
+        failure = DownloadTooLargeText(information_.InstallSize());
     else if (writeFailed_)
         failure = "Cannot write \"" + target_.toStdString() + "\": " + std::strerror(writeError_);
     else if (!transfer->ErrorText().isEmpty())

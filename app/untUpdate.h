@@ -60,7 +60,7 @@ TUpdateEnvironment CurrentUpdateEnvironment(const std::string& lockFile);
 
 // The facts of DecideInstallMode that the file system and the information give.
 TInstallFacts GatherInstallFacts(const TUpdateEnvironment& environment, const TUpdateInformation& information,
-                                 bool signatureValid);
+                                 TSignatureState signature);
 
 // One GET whose body goes block by block to a sink; the sink returns false to stop
 // (a size limit). Without a network (its module missing) the transfer ends at once, from
@@ -111,7 +111,8 @@ public:
     TCheckResult Result() const { return result_; }
     const QString& ErrorText() const { return error_; }
     const TUpdateInformation& Information() const { return information_; }
-    bool SignatureValid() const { return signatureValid_; }
+    bool SignatureValid() const { return signature_ == TSignatureState::Valid; }
+    TSignatureState Signature() const { return signature_; }
     // Why the signature could not be checked at all; empty when it was (valid or not) or
     // when there was none.
     const QString& VerifyError() const { return verifyError_; }
@@ -129,9 +130,9 @@ private:
     TLazyUpdateNetwork network_;
     TUpdateTransfer* transfer_ = nullptr;
     std::string text_;
-    std::string signature_;
+    std::string signatureText_;
     TUpdateInformation information_;
-    bool signatureValid_ = false;
+    TSignatureState signature_ = TSignatureState::Missing;
     TCheckResult result_ = TCheckResult::Running;
     QString error_;
     QString verifyError_;
@@ -150,6 +151,9 @@ public:
 class TfrmUpdate : public QDialog {
     Q_OBJECT
 public:
+    TfrmUpdate(const TUpdateInformation& information, TSignatureState signature, TUpdateEnvironment environment,
+               QWidget* parent = nullptr);
+    // A signature that is not valid counts as missing.
     TfrmUpdate(const TUpdateInformation& information, bool signatureValid, TUpdateEnvironment environment,
                QWidget* parent = nullptr);
     ~TfrmUpdate() override;
@@ -201,6 +205,7 @@ private:
     void FallBackToDownload(const std::string& why);
 
     TUpdateInformation information_;
+    TSignatureState signature_;
     bool signatureValid_;
     TUpdateEnvironment environment_;
     TInstallDecision decision_;

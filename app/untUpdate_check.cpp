@@ -77,12 +77,14 @@ TUpdateEnvironment CurrentUpdateEnvironment(const std::string& lockFile) {
 }
 
 TInstallFacts GatherInstallFacts(const TUpdateEnvironment& environment, const TUpdateInformation& information,
-                                 bool signatureValid) {
+                                 TSignatureState signature) {
     TInstallFacts facts;
     const QFileInfo program(QFile::decodeName(QByteArray::fromStdString(environment.programFile)));
     const QString folder = program.absolutePath();
     const QString canonical = QFileInfo(folder).canonicalFilePath();
-    facts.signatureValid = signatureValid && environment.publicKey.has_value();
+    facts.signatureValid = signature == TSignatureState::Valid && environment.publicKey.has_value();
+    facts.signature = signature == TSignatureState::Valid && !facts.signatureValid ? TSignatureState::Unchecked
+                                                                                    : signature;
     facts.sizeValid = information.InstallSize().has_value();
     facts.sha256Valid = information.InstallSha256().has_value();
     const QFileInfo helper(QFile::decodeName(QByteArray::fromStdString(environment.helperFile)));
@@ -193,10 +195,13 @@ void TUpdateChecker::InformationArrived() {
     }
     information_ = TUpdateInformation(text_);
     if (!IsNewerVersion(information_, GetProgramVersion())) return End(TCheckResult::NoUpdate);
-    if (!key_) return End(TCheckResult::Newer);
-    signature_.clear();
+    if (!key_) {
+        signature_ = TSignatureState::Unchecked;
+        return End(TCheckResult::Newer);
+    }
+    signatureText_.clear();
     transfer_ = new TUpdateTransfer(network_, url_ + QStringLiteral(".sig"),
-                                    TextSink(signature_, kUpdateSignatureLimit), this);
+                                    TextSink(signatureText_, kUpdateSignatureLimit), this);
     connect(transfer_, &TUpdateTransfer::Done, this, &TUpdateChecker::SignatureArrived);
 }
 
@@ -205,12 +210,18 @@ void TUpdateChecker::SignatureArrived() {
     transfer->deleteLater();
     if (transfer->Cancelled()) return End(TCheckResult::Cancelled);
     // A missing or unreadable signature is no error: the update is then only saved.
-    if (transfer->ErrorText().isEmpty() && !transfer->StoppedBySink()) {
-        const auto signature = ParseSignature(signature_);
+    if (!transfer->ErrorText().isEmpty()) {
+        signature_ = TSignatureState::Missing;
+    } else if (transfer->StoppedBySink()) {
+        signature_ = TSignatureState::Mismatch;  // far too long for a signature
+    } else {
+        const auto signature = ParseSignature(signatureText_);
         std::string why;
-        signatureValid_ = signature && VerifyEd25519(*key_, text_, *signature, &why);
+        const bool valid = signature && VerifyEd25519(*key_, text_, *signature, &why);
+        signature_ = valid ? TSignatureState::Valid : TSignatureState::Mismatch;
         if (!why.empty()) {
             // Never taken as valid: the update is then only saved.
+            signature_ = TSignatureState::Unchecked;
             verifyError_ = QString::fromStdString(why);
             DebugLog(why);
         }

@@ -74,6 +74,23 @@ std::string UpdateAddressFromSetting(std::string_view setting, std::string_view 
     return BuildUpdateUrl(value, productName);
 }
 
+std::string DownloadTooLargeText(std::optional<std::uint64_t> statedSize) {
+    if (statedSize)
+        return "The download is larger than the update information says (" + std::to_string(*statedSize) +
+               " bytes); it was stopped and deleted.";
+    return "The download is larger than this program accepts when the update information gives no size (" +
+           std::to_string(kUpdateDownloadLimit / (1024 * 1024)) + " MiB); it was stopped and deleted.";
+}
+
+std::string UpdateAddressProblem(std::string_view setting, std::string_view productName) {
+    if (!UpdateAddressFromSetting(setting, productName).empty()) return {};
+    const std::string_view value = Trim(setting);
+    if (value.empty())
+        return "No update address is set: Address of the section [Update] in the settings file is empty.";
+    return "The update address \"" + std::string(value) +
+           "\" of the settings file is not used: only http and https addresses are asked.";
+}
+
 bool IsWebAddress(std::string_view url) {
     std::string_view rest;
     if (StartsWithNoCase(url, "https://"))
@@ -237,6 +254,27 @@ bool IsSystemFolder(std::string_view folder) {
     return false;
 }
 
+namespace {
+
+std::string SignatureReason(TSignatureState state) {
+    switch (state) {
+        case TSignatureState::Mismatch:
+            return "The update information does not match its signature: it was changed after it was signed, "
+                   "or it is not signed with this program's key. The download is saved but never started; "
+                   "install it only if you trust where it came from.";
+        case TSignatureState::Unchecked:
+            return "The signature of the update information could not be checked on this computer, so the "
+                   "download is saved but never started. Check it and install it yourself.";
+        case TSignatureState::Missing:
+        case TSignatureState::Valid:
+            break;
+    }
+    return "The update information is not signed: the server has no signature for it, so the download "
+           "is saved but never started. Check it and install it yourself.";
+}
+
+}  // namespace
+
 TInstallDecision DecideInstallMode(const TInstallFacts& f) {
     // The first reason that applies is the one the user can do something about.
     if (f.systemFolder)
@@ -244,10 +282,7 @@ TInstallDecision DecideInstallMode(const TInstallFacts& f) {
                 "This copy is installed in a system folder and is not replaced by itself: update it with "
                 "the package manager of your distribution (for example \"sudo apt upgrade\"), or download "
                 "the new version and install it yourself."};
-    if (!f.signatureValid)
-        return {TInstallMode::Download,
-                "The update information is not signed with this program's key, so the download is saved "
-                "but never started. Check it and install it yourself."};
+    if (!f.signatureValid) return {TInstallMode::Download, SignatureReason(f.signature)};
     if (!f.sizeValid || !f.sha256Valid)
         return {TInstallMode::Download,
                 "The update information gives no size and SHA-256 checksum to verify the download with, so "

@@ -39,6 +39,10 @@ std::string BuildUpdateUrl(std::string_view website, std::string_view productNam
 // BuildUpdateUrl. An empty setting gives an empty address (no update check).
 std::string UpdateAddressFromSetting(std::string_view setting, std::string_view productName);
 
+// Why a setting gives no address to check, in words for the greyed Help > Update; empty
+// when it gives one.
+std::string UpdateAddressProblem(std::string_view setting, std::string_view productName);
+
 // True for an http or https address with a host; only those are fetched or opened.
 bool IsWebAddress(std::string_view url);
 
@@ -79,6 +83,10 @@ std::optional<std::uint64_t> ParseByteCount(std::string_view text);
 std::optional<std::array<std::uint8_t, 32>> ParseSha256(std::string_view hex);
 std::string Sha256Hex(const std::array<std::uint8_t, 32>& digest);
 
+// Why a download was stopped at its limit: the size the information states, or without
+// one the program's own cap kUpdateDownloadLimit.
+std::string DownloadTooLargeText(std::optional<std::uint64_t> statedSize);
+
 // True when the server's version is above our own (the dialog opens only then).
 bool IsNewerVersion(const TUpdateInformation& information, std::uint32_t ownVersion);
 
@@ -102,8 +110,18 @@ enum class TInstallMode {
     Download,    // saved where the user says, never started
 };
 
+// What became of the information file's signature.
+enum class TSignatureState {
+    Missing,     // the server gave none
+    Valid,       // verified against the program's key
+    Mismatch,    // one came and does not verify: changed text, another key or no signature at all
+    Unchecked,   // it could not be checked here (no key in the program, no crypto library)
+};
+
 struct TInstallFacts {
     bool signatureValid = false;   // the information file's signature verified
+    // Why it is not valid, for the text that says so.
+    TSignatureState signature = TSignatureState::Missing;
     bool sizeValid = false;        // InstallSize usable
     bool sha256Valid = false;      // InstallSha256 usable
     bool helperAvailable = false;  // the swap helper exists and is executable

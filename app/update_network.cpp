@@ -14,6 +14,7 @@ struct NetworkState {
     QString modulePath;
     std::unique_ptr<QLibrary> module;
     PelmCreateUpdateNetwork* create = nullptr;
+    int timeoutMs = 30000;
 };
 
 NetworkState& State() {
@@ -38,6 +39,7 @@ std::unique_ptr<IUpdateNetwork> NewUpdateNetwork(QString* why) {
     const auto made = [&]() -> std::unique_ptr<IUpdateNetwork> {
         std::unique_ptr<IUpdateNetwork> network(state.create());
         if (!network && why != nullptr) *why = QStringLiteral("The network module made no network");
+        if (network) network->SetTransferTimeout(state.timeoutMs);
         return network;
     };
     if (state.create != nullptr) return made();
@@ -58,6 +60,8 @@ std::unique_ptr<IUpdateNetwork> NewUpdateNetwork(QString* why) {
     state.create = create;
     return made();
 }
+
+void SetUpdateTransferTimeout(int milliseconds) { State().timeoutMs = milliseconds; }
 
 void SetUpdateNetworkModulePath(const QString& path) {
     NetworkState& state = State();

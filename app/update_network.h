@@ -21,11 +21,12 @@ public:
     virtual QString ErrorText() const = 0;
 };
 
-// Every transfer: a 30 s time-out without data, redirects followed but never from https
-// to http.
+// Every transfer: a time-out without data (30 s unless set otherwise), redirects followed
+// but never from https to http. A transfer that timed out says so in its ErrorText.
 class IUpdateNetwork {
 public:
     virtual ~IUpdateNetwork() = default;
+    virtual void SetTransferTimeout(int milliseconds) = 0;
     // readyRead: more of the body can be read; finished: the transfer ended (also after
     // Abort). Both run from the event loop or inside Abort, never inside Get.
     virtual std::unique_ptr<IUpdateGet> Get(const QString& url, const QString& userAgent,
@@ -51,6 +52,9 @@ public:
 private:
     std::unique_ptr<IUpdateNetwork> network_;
 };
+// The time-out of the networks made from now on; 30000 ms unless set.
+void SetUpdateTransferTimeout(int milliseconds);
+
 // Where the module is looked for. Empty: next to the program, or in ../lib/pelm/ beside
 // its folder.
 void SetUpdateNetworkModulePath(const QString& path);

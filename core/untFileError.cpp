@@ -1,5 +1,7 @@
 #include "core/untFileError.h"
 
+#include <utility>
+
 #include "core/untHost.h"
 
 namespace pelm {
@@ -33,6 +35,17 @@ const char* HintFor(int code) {
 }
 
 }  // namespace
+
+namespace {
+// Readers run on one thread at a time each (the GUI thread, a shell extension's).
+thread_local std::string readFailure;
+}  // namespace
+
+void NoteReadFailure(std::string why) {
+    if (readFailure.empty()) readFailure = std::move(why);
+}
+
+std::string TakeReadFailure() { return std::exchange(readFailure, {}); }
 
 std::string FileErrorText(const std::string& fileName, const std::string& message, int code) {
     std::string text = "Error reading/writing file \"";

@@ -17,6 +17,13 @@ std::string FileErrorText(const std::string& fileName, const std::string& messag
 void ShowFileError(const std::string& fileName, const std::string& message, int code);
 void ShowFileError(const std::string& fileName, const FileError& error);
 
+// What a reader found wrong with a file's contents (cut short, not of its format, a count
+// out of range), as against the system's errors above. Readers note it where they refuse
+// the file; ReadTrainingFile and ReadFileHeader clear the note before a read and add it
+// to their box. The first note of a read counts: it is the cause, later ones follow from it.
+void NoteReadFailure(std::string why);
+std::string TakeReadFailure();
+
 // Saves all or nothing: body writes the content, then the file is replaced in one step.
 // On failure the previous file stays, no temporary file is left behind and, when
 // showErrors, the system's error is shown (a body that refuses its data shows nothing).

@@ -66,14 +66,15 @@ struct SynthesisedFormat {
     std::uint8_t contentKind;
     std::int64_t minSize;  // valid when minSize <= size <= maxSize
     std::int64_t maxSize;
+    const char* name;      // for the error box
 };
 constexpr std::int64_t AnySize = std::numeric_limits<std::int64_t>::max();
-constexpr SynthesisedFormat VesFormat{4, 6, VesMinFileSize, AnySize};
-constexpr SynthesisedFormat VtrFormat{6, 5, VtrFileSize, VtrFileSize};
-constexpr SynthesisedFormat IniFormat{2, 7, BinaryIniFileSize, BinaryIniFileSize};
-constexpr SynthesisedFormat MkiFormat{9, 7, MkiFileSize, MkiFileSize};
-constexpr SynthesisedFormat MksFormat{10, 6, MksMinFileSize, AnySize};
-constexpr SynthesisedFormat MkrFormat{11, 5, MkrFileSize, MkrFileSize};
+constexpr SynthesisedFormat VesFormat{4, 6, VesMinFileSize, AnySize, "session file (.ves)"};
+constexpr SynthesisedFormat VtrFormat{6, 5, VtrFileSize, VtrFileSize, "stroke file (.vtr)"};
+constexpr SynthesisedFormat IniFormat{2, 7, BinaryIniFileSize, BinaryIniFileSize, "user file (.ini)"};
+constexpr SynthesisedFormat MkiFormat{9, 7, MkiFileSize, MkiFileSize, "Mk IV user file (.mki)"};
+constexpr SynthesisedFormat MksFormat{10, 6, MksMinFileSize, AnySize, "Mk IV session file (.mks)"};
+constexpr SynthesisedFormat MkrFormat{11, 5, MkrFileSize, MkrFileSize, "Mk IV stroke file (.mkr)"};
 
 constexpr std::uint8_t VedFileType = 3;
 constexpr std::uint8_t VedContentKind = 2;
@@ -116,6 +117,12 @@ void ShowMessage(bool showErrors, std::string_view pattern, const std::string& f
     if (showErrors) Host().showError(Format(pattern, {fileName}));
 }
 
+// The box of a failed read, with what the reader found on a line of its own.
+void ShowReadFailure(bool showErrors, std::string_view pattern, const std::string& fileName) {
+    const std::string why = TakeReadFailure();
+    if (showErrors) Host().showError(Format(pattern, {fileName}) + (why.empty() ? "" : "\r" + why));
+}
+
 TDateTime FileTimeToLocal(fs::file_time_type time) {
     using namespace std::chrono;
     const auto sys = file_clock::to_sys(time);
@@ -127,7 +134,15 @@ bool ReadSynthesised(const std::string& fileName, TVtgHeader& header,
                      const SynthesisedFormat& format) {
     const FileFacts facts =
         BuildSynthesisedHeader(fileName, format.fileType, format.contentKind, header);
-    return facts.isRegularFile && facts.size >= format.minSize && facts.size <= format.maxSize;
+    if (!facts.isRegularFile) return false;
+    if (facts.size >= format.minSize && facts.size <= format.maxSize) return true;
+    const std::string size = std::to_string(facts.size);
+    NoteReadFailure(format.minSize == format.maxSize
+                        ? "It has " + size + " bytes, but a " + format.name + " has exactly " +
+                              std::to_string(format.minSize) + ": it is cut short or not such a file."
+                        : "It has " + size + " bytes, but a " + format.name + " has at least " +
+                              std::to_string(format.minSize) + ": it is cut short or not such a file.");
+    return false;
 }
 
 // The "Windows" section: keys 0, 1, ... while they exist; a value that is no window name
@@ -334,6 +349,7 @@ bool ReadTrainingFile(const std::string& fileName, TTraining& training, bool sho
     }
     const FileFormat* format = FindFormat(fileName);
     bool ok = false;
+    TakeReadFailure();
     if (format != nullptr && format->readFile != nullptr && IsReadableKind(fileName, showErrors)) {
         try {
             ok = format->readFile(fileName, training, showErrors, progress);
@@ -344,7 +360,9 @@ bool ReadTrainingFile(const std::string& fileName, TTraining& training, bool sho
     report(1.0);
     if (!ok) {
         EmptyTraining(training);
-        ShowMessage(showErrors, "Error reading file \"%s\"", fileName);
+        ShowReadFailure(showErrors, "Error reading file \"%s\"", fileName);
+    } else {
+        TakeReadFailure();  // a note of a part that was read anyway
     }
     ClearLargeCountdowns(training);
     report(-1.0);
@@ -372,6 +390,7 @@ bool ReadRegularFileHeader(const std::string& fileName, TVtgHeader& header, std:
     version = 0;
     const FileFormat* format = FindFormat(fileName);
     bool ok = false;
+    TakeReadFailure();
     if (format != nullptr) {
         try {
             ok = format->readHeader(fileName, header, version, showErrors);
@@ -381,7 +400,9 @@ bool ReadRegularFileHeader(const std::string& fileName, TVtgHeader& header, std:
     }
     if (!ok) {
         header = TVtgHeader{};
-        ShowMessage(showErrors, "Error reading header of file \"%s\"", fileName);
+        ShowReadFailure(showErrors, "Error reading header of file \"%s\"", fileName);
+    } else {
+        TakeReadFailure();
     }
     return ok;
 }

@@ -381,7 +381,7 @@ bool ReadQiLoFile(const std::string& fileName, TTraining& training, bool showErr
     case QiLoUserSettings:
         if (showErrors) Host().showInfo("Reading user settings file not supported (yet)");
         break;
-    default: break;
+    default: NoteReadFailure("Its third line names no kind of data this program reads."); break;
     }
     if (in.failed()) {
         ReportIoError(in, fileName, showErrors);

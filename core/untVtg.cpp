@@ -93,6 +93,16 @@ bool WriteVtgBody(AtomicFileWriter& out, const TTraining& training) {
 
 // ---- Reading ------------------------------------------------------------------------
 
+// What the error box says about a refused file (NoteReadFailure); false for the caller.
+bool Refuse(std::string why) {
+    NoteReadFailure(std::move(why));
+    return false;
+}
+
+bool RefuseCutShort(const BinaryReader& in) {
+    return Refuse("It is cut short: its " + std::to_string(in.size()) + " bytes end inside a record.");
+}
+
 bool ReadBytes(BinaryReader& in, void* dst, std::size_t n) { return n == 0 || in.read(dst, n); }
 
 // A negative count is damage in every chunk.
@@ -102,7 +112,8 @@ bool ReadVtgChunkHeader(BinaryReader& in, ChunkHead& head) {
     head.type = raw[0];
     std::memcpy(&head.recordSize, raw + 1, sizeof head.recordSize);
     std::memcpy(&head.count, raw + 3, sizeof head.count);
-    return head.count >= 0;
+    if (head.count < 0) return Refuse("A count in it is out of range: " + std::to_string(head.count) + " records.");
+    return true;
 }
 
 bool SkipVtgChunk(BinaryReader& in, const ChunkHead& head) {
@@ -139,8 +150,13 @@ PresentRecords CountPresentRecords(const BinaryReader& in, const ChunkHead& head
 
 // Stroke, curve and interval counts size their arrays before the records are read, so
 // they must fit the words that number them; a record size of 0 cannot hold records.
-bool IsSizableCount(const ChunkHead& head, std::int32_t maxCount) {
-    return head.count == 0 || (head.recordSize != 0 && head.count <= maxCount);
+bool IsSizableCount(const ChunkHead& head, std::int32_t maxCount, const char* what) {
+    if (head.count == 0) return true;
+    if (head.recordSize == 0) return Refuse(std::string("It is damaged: its ") + what + " have records of 0 bytes.");
+    if (head.count > maxCount)
+        return Refuse("A count in it is out of range: " + std::to_string(head.count) + " " + what + ", at most " +
+                      std::to_string(maxCount) + ".");
+    return true;
 }
 
 // Reads count records of recordSize bytes in batches that fill the record buffer; each,
@@ -230,7 +246,7 @@ bool ReadStrokesInOrder(BinaryReader& in, std::size_t present, std::size_t count
 // The tone, like every box, is for a caller that asked for messages: file lists and
 // template reads stay silent.
 bool ReadStrokeChunk(BinaryReader& in, const ChunkHead& head, TTraining& training, ReadState& state) {
-    if (!IsSizableCount(head, VtgMaxStrokes)) return false;
+    if (!IsSizableCount(head, VtgMaxStrokes, "strokes")) return false;
     const PresentRecords present = head.count == 0 ? PresentRecords{} : CountPresentRecords(in, head);
     const auto count = static_cast<std::size_t>(head.count);
     bool ok;
@@ -245,7 +261,7 @@ bool ReadStrokeChunk(BinaryReader& in, const ChunkHead& head, TTraining& trainin
     }
     if (!ok) return false;
     if (present.cutInside && state.showErrors) Host().tone(TruncatedStrokeToneHz, TruncatedStrokeToneMs);
-    return !present.cutInside;
+    return !present.cutInside || RefuseCutShort(in);
 }
 
 // Records of the current size appended batch by batch as they came, after element 0.
@@ -269,7 +285,7 @@ bool AppendRecords(BinaryReader& in, std::size_t present, std::size_t count, std
 // Curve records are kept in file order. Into a curve array that holds element 0 at most
 // they are appended as they came, with no zero fill and numbering first.
 bool ReadCurveChunk(BinaryReader& in, const ChunkHead& head, TTraining& training, ReadState& state) {
-    if (!IsSizableCount(head, VtgMaxStrokes)) return false;
+    if (!IsSizableCount(head, VtgMaxStrokes, "force curves")) return false;
     state.curvesUnsized = false;
     if (head.count == 0) {
         SetStrokeCount(training, 0);
@@ -285,18 +301,18 @@ bool ReadCurveChunk(BinaryReader& in, const ChunkHead& head, TTraining& training
         SetStrokeCount(training, head.count);  // sizes the strokes too
         ok = ReadRecordsInto(in, head.recordSize, present.count, curves.data() + 1, state.buffer);
     }
-    return ok && !present.cutInside;
+    return ok && (!present.cutInside || RefuseCutShort(in));
 }
 
 bool ReadIntervalChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
                        std::span<std::uint8_t> buffer) {
-    if (!IsSizableCount(head, VtgMaxIntervals)) return false;
+    if (!IsSizableCount(head, VtgMaxIntervals, "intervals")) return false;
     SetIntervalCount(training, head.count);
     if (head.count == 0) return true;
     const PresentRecords present = CountPresentRecords(in, head);
     return ReadRecordsInto(in, head.recordSize, present.count, training.Intervals.data(),
                            buffer) &&
-           !present.cutInside;
+           (!present.cutInside || RefuseCutShort(in));
 }
 
 // The raw count is a 32-bit number: it sizes no more samples than the file holds, so a
@@ -304,7 +320,7 @@ bool ReadIntervalChunk(BinaryReader& in, const ChunkHead& head, TTraining& train
 // straight into the array, which is not zero-filled first: millions of them are read.
 bool ReadRawChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
                   std::span<std::uint8_t> buffer) {
-    if (head.count > 0 && head.recordSize == 0) return false;
+    if (head.count > 0 && head.recordSize == 0) return Refuse("It is damaged: its samples have records of 0 bytes.");
     const PresentRecords present =
         head.count == 0 ? PresentRecords{} : CountPresentRecords(in, head);
     auto& raw = training.Raw;
@@ -321,13 +337,13 @@ bool ReadRawChunk(BinaryReader& in, const ChunkHead& head, TTraining& training,
         ok = ReadRecords<TVtgRawData>(in, head.recordSize, present.count, buffer,
                                       [&raw](std::size_t, const TVtgRawData& r) { raw.push_back(r); });
     }
-    return ok && !present.cutInside;
+    return ok && (!present.cutInside || RefuseCutShort(in));
 }
 
 bool ReadChunk(BinaryReader& in, const ChunkHead& head, TTraining& training, ReadState& state) {
     switch (head.type) {
     case VtgChunkDamaged:
-        return false;
+        return Refuse("It is marked as damaged.");
     case VtgChunkHeader:
         return ReadSingleRecord(in, head.recordSize, training.Header);
     case VtgChunkSettings:
@@ -349,7 +365,9 @@ bool ReadChunk(BinaryReader& in, const ChunkHead& head, TTraining& training, Rea
 
 bool ReadMagic(BinaryReader& in) {
     char magic[sizeof VtgMagic];
-    return in.read(magic, sizeof magic) && std::memcmp(magic, VtgMagic, sizeof magic) == 0;
+    if (in.read(magic, sizeof magic) && std::memcmp(magic, VtgMagic, sizeof magic) == 0) return true;
+    if (!in.error()) Refuse("It is not a training file: it does not begin as one.");
+    return false;
 }
 
 // Element 0 of strokes and curves is the session average, never taken from the file.
@@ -368,8 +386,15 @@ void FinishTraining(TTraining& training, const std::string& fileName) {
     training.Header.FileName.set(fileName);
 }
 
+// A system error has its own box; the reader's note then says nothing more. Otherwise a
+// read that stopped at the end found the file cut short, unless something was said already.
 void ReportIoError(const BinaryReader& in, const std::string& fileName, bool showErrors) {
-    if (showErrors && in.error()) ShowFileError(fileName, in.error());
+    if (in.error()) {
+        TakeReadFailure();
+        if (showErrors) ShowFileError(fileName, in.error());
+    } else if (in.isOpen() && in.remaining() == 0) {
+        RefuseCutShort(in);
+    }
 }
 
 std::string_view OldHeaderText(const std::array<std::uint8_t, VtgOldHeaderSize>& block,
@@ -423,7 +448,7 @@ bool ReadVtgFile(const std::string& fileName, TTraining& training, bool showErro
     BinaryReader in;
     std::uint32_t version = 0;
     bool ok = in.open(fileName) && ReadMagic(in) && in.read(&version, sizeof version) &&
-              version != 0;
+              (version != 0 || Refuse("It is not a training file: it gives version 0."));
     if (ok) {
         // Every batch of records passes through it, so it is not zeroed first.
         const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(RecordBufferSize);

@@ -7,13 +7,17 @@
 #include <QApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSslSocket>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +28,7 @@
 #include "app/untMain.h"
 #include "app/untUpdate.h"
 #include "core/qdVersion.h"
+#include "core/qdSettings.h"
 #include "platform/inifile.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
@@ -625,6 +630,95 @@ TEST_F(MainUpdateTest, RefusesWhileADocumentWindowIsOpen) {
     main_->HelpUpdate->trigger();
     EXPECT_EQ(messages.warnings, std::vector<std::string>{"Please close all windows before updating"});
     EXPECT_TRUE(server.requests.isEmpty());
+}
+
+// ---- What a failed or doubtful check says ----------------------------------------------
+
+// Help > Update chosen in the open Help menu by its mnemonic, as a user types it.
+void ChooseHelpUpdate(TfrmMain& main) {
+    main.Help1->popup(QPoint(20, 20));
+    ASSERT_TRUE(test::PumpUntil([&] { return main.Help1->isVisible(); }));
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_U, Qt::NoModifier, QStringLiteral("u"));
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_U, Qt::NoModifier, QStringLiteral("u"));
+    QApplication::sendEvent(main.Help1, &press);
+    QApplication::sendEvent(main.Help1, &release);
+}
+
+TEST_F(MainUpdateTest, ASilentServerIsReportedAsNotAnsweringInTime) {
+    server.Put("/pelm.txt", test::LoopbackHttp::Route{200, {}, true});
+    Point(server.Url("/pelm.txt"));
+    SetUpdateTransferTimeout(300);
+    ChooseHelpUpdate(*main_);
+    SetUpdateTransferTimeout(30000);
+    EXPECT_EQ(messages.errors, std::vector<std::string>{"The check for a new version failed:\nThe server did not "
+                                                        "answer in time: nothing came for 0.3 seconds."});
+    EXPECT_TRUE(messages.infos.empty());
+}
+
+TEST_F(MainUpdateTest, SaysWhetherTheInformationIsUnsignedOrDoesNotMatchItsSignature) {
+    const struct {
+        const char* what;
+        bool withSignature;
+        bool changeText;
+        const char* says;
+    } cases[] = {
+        {"no signature on the server", false, false, "The update information is not signed: the server has no"},
+        {"information changed after signing", true, true, "The update information does not match its signature"},
+    };
+    QString shown[2];
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.what);
+        Offer(NextVersion());
+        if (!c.withSignature) server.Put("/pelm.txt.sig", test::LoopbackHttp::Route{404, "gone"});
+        if (c.changeText)
+            server.Put("/pelm.txt", QByteArray::fromStdString("Version=" + NextVersion() + "\nName=PELM\nInstall=" +
+                                                              server.Url("/pelm").toStdString() +
+                                                              "\nInstallSize=4\nInstallSha256=" +
+                                                              test::ReferenceSha256("evil") + "\n"));
+        Point(server.Url("/pelm.txt"));
+        main_->UpdateDialogShow = [&](TfrmUpdate& dialog) {
+            EXPECT_EQ(dialog.Mode(), TInstallMode::Download);
+            shown[i] = dialog.lblMode->text();
+        };
+        ChooseHelpUpdate(*main_);
+        EXPECT_TRUE(shown[i].startsWith(QString::fromUtf8(c.says))) << shown[i].toStdString();
+    }
+    EXPECT_NE(shown[0], shown[1]);
+}
+
+TEST_F(MainUpdateTest, AFailedCheckAtStartIsNotRecordedAsTheLastCheck) {
+    main_->UpdateSettings.CheckDays = 7;
+    main_->UpdateSettings.LastCheck = "2020-01-01";
+    Point(QStringLiteral("http://127.0.0.1:%1/pelm.txt").arg(test::ClosedPort()));
+    main_->StartupUpdateCheck();
+    ASSERT_NE(main_->RunningStartupCheck(), nullptr);
+    ASSERT_TRUE(test::PumpUntil([&] { return main_->RunningStartupCheck() == nullptr; }));
+    EXPECT_EQ(main_->UpdateSettings.LastCheck, "2020-01-01") << "the next start asks again";
+
+    Offer(GetFileVersion());
+    Point(server.Url("/pelm.txt"));
+    main_->StartupUpdateCheck();
+    ASSERT_TRUE(test::PumpUntil([&] { return main_->RunningStartupCheck() == nullptr; }));
+    EXPECT_EQ(main_->UpdateSettings.LastCheck, QDate::currentDate().toString(Qt::ISODate).toStdString());
+    EXPECT_EQ(messages.calls(), 0);
+}
+
+TEST_F(MainUpdateTest, AnAddressItWillNotUseSaysWhyOnTheGreyedUpdate) {
+    test::PutText(GetIniFileName(1), "[Update]\r\nAddress=ftp://example.org/pelm/\r\n");
+    NewMain();
+    EXPECT_FALSE(main_->HelpUpdate->isEnabled());
+    main_->Help1->popup(QPoint(20, 20));
+    ASSERT_TRUE(test::PumpUntil([&] { return main_->Help1->isVisible(); }));
+    const QPoint at = main_->Help1->actionGeometry(main_->HelpUpdate).center();
+    QHelpEvent hover(QEvent::ToolTip, at, main_->Help1->mapToGlobal(at));
+    QApplication::sendEvent(main_->Help1, &hover);
+    const QString expected = QStringLiteral(
+        "The update address \"ftp://example.org/pelm/\" of the settings file is not used: only http and https "
+        "addresses are asked.");
+    EXPECT_EQ(QToolTip::text(), expected);
+    EXPECT_EQ(main_->HelpUpdate->statusTip(), expected);
+    main_->Help1->hide();
 }
 
 }  // namespace

@@ -221,5 +221,13 @@ TEST(UpdateLogic, StartsNothingUnlessEverythingIsVerifiedAndTheFolderIsOurs) {
     }
 }
 
+TEST(UpdateDownloadLimit, SaysWhoseLimitStoppedTheDownload) {
+    EXPECT_EQ(DownloadTooLargeText(20),
+              "The download is larger than the update information says (20 bytes); it was stopped and deleted.");
+    EXPECT_EQ(DownloadTooLargeText(std::nullopt),
+              "The download is larger than this program accepts when the update information gives no size "
+              "(512 MiB); it was stopped and deleted.");
+}
+
 }  // namespace
 }  // namespace pelm

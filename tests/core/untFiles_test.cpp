@@ -253,6 +253,58 @@ TEST(ReadTrainingFile, MessagesAppearOnlyWhenAskedForEvenOnInputOutputErrors) {
     }
 }
 
+// ---- What the error box says about a damaged file ----------------------------------------
+
+std::vector<std::uint8_t> VtgBytes(const std::string& path) {
+    const std::string text = FileText(path);
+    return std::vector<std::uint8_t>(text.begin(), text.end());
+}
+
+TEST(ReadTrainingFile, TheErrorBoxSaysWhatIsWrongWithADamagedFile) {
+    TempFolder folder;
+    TTraining sample;
+    EmptyTraining(sample);
+    SetStrokeCount(sample, 3);
+    const std::string whole = folder.file("whole.vtg");
+    ASSERT_TRUE(WriteVtgFile(whole, sample, false));
+    const std::vector<std::uint8_t> bytes = VtgBytes(whole);
+    const std::vector<std::uint8_t> cut(bytes.begin(), bytes.end() - 5);  // into the head of the last part
+    // The mark and version of a real file, then a stroke part announcing 70000 strokes.
+    std::vector<std::uint8_t> counted(bytes.begin(), bytes.begin() + 8);
+    const std::uint16_t strokeSize = sizeof(TVtgStrokeData);
+    const std::int32_t strokes = 70000;
+    counted.push_back(VtgChunkStrokes);
+    counted.insert(counted.end(), reinterpret_cast<const std::uint8_t*>(&strokeSize),
+                   reinterpret_cast<const std::uint8_t*>(&strokeSize) + 2);
+    counted.insert(counted.end(), reinterpret_cast<const std::uint8_t*>(&strokes),
+                   reinterpret_cast<const std::uint8_t*>(&strokes) + 4);
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::string says;
+    } cases[] = {
+        {"cut.vtg", cut, "It is cut short: its " + std::to_string(cut.size()) + " bytes end inside a record."},
+        {"notes.vtg", {'j', 'u', 's', 't', ' ', 'n', 'o', 't', 'e', 's'},
+         "It is not a training file: it does not begin as one."},
+        {"counted.vtg", counted, "A count in it is out of range: 70000 strokes, at most 65535."},
+        {"short.vtr", std::vector<std::uint8_t>(217), "It has 217 bytes, but a stroke file (.vtr) has exactly 218: "
+                                                      "it is cut short or not such a file."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.file(c.name);
+        PutBytes(path, c.bytes);
+        RecordingHost host;
+        TTraining training;
+        EXPECT_FALSE(ReadTrainingFile(path, training, true));
+        EXPECT_EQ(host.errors, std::vector<std::string>{"Error reading file \"" + path + "\"\r" + c.says});
+        host.errors.clear();
+        // A good file read next says nothing of the damaged one before it.
+        EXPECT_TRUE(ReadTrainingFile(whole, training, true));
+        EXPECT_TRUE(host.errors.empty());
+    }
+}
+
 // ---- What is no regular file ------------------------------------------------------------
 
 struct IrregularReadCase {

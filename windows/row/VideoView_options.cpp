@@ -122,10 +122,17 @@ void TfrmVVOptions::UpdateDialog() {
         view_->SetShowVideo(true);
     }
     const bool shown = view_->ShowVideo();
-    btnSource->setEnabled(shown && HasSourceDialog());
-    btnFormat->setEnabled(shown && HasFormatDialog());
-    btnDisplay->setEnabled(shown && HasDisplayDialog());
-    cbxOverlay->setEnabled(shown && HasOverlay());
+    // A greyed control says why on its hint: the camera lacks the dialog, or no camera runs.
+    const auto offer = [shown](QWidget* control, bool available, const char* missing) {
+        control->setEnabled(shown && available);
+        control->setToolTip(!shown      ? QStringLiteral("Only while the video is ON")
+                            : available ? QString()
+                                        : QString::fromLatin1(missing));
+    };
+    offer(btnSource, HasSourceDialog(), "Configure Source dialog not available");
+    offer(btnFormat, HasFormatDialog(), "Configure Format dialog not available");
+    offer(btnDisplay, HasDisplayDialog(), "Configure Display dialog not available");
+    offer(cbxOverlay, HasOverlay(), "Overlay not available");
     btnCompression->setEnabled(false);
     cmbDrivers->clear();
     const QStringList drivers = VideoDriverList();

@@ -212,14 +212,17 @@ std::vector<std::string> SyncServer::WaitingClients() const {
     return names;
 }
 
-int SyncServer::ConnectAll() const {
+int SyncServer::ConnectAll(std::vector<Failure>* failures) const {
     int renamed = 0;
     for (const fs::path& file : MarkerFiles(folder_, ".wt")) {
         fs::path go = file;
         go.replace_extension(".go");
         std::error_code ec;
         fs::rename(file, go, ec);
-        if (!ec) ++renamed;
+        if (!ec)
+            ++renamed;
+        else if (failures != nullptr)
+            failures->push_back({file.stem().string(), ec.message()});
     }
     return renamed;
 }

@@ -94,8 +94,14 @@ public:
     void DeleteMarkerFiles() const;
     // Base names of the waiting markers, sorted.
     std::vector<std::string> WaitingClients() const;
-    // Renames every waiting marker to its go marker; returns how many were renamed.
-    int ConnectAll() const;
+    // A waiting marker that could not be renamed: its client keeps waiting.
+    struct Failure {
+        std::string client;  // the base name
+        std::string error;   // the system's words
+    };
+    // Renames every waiting marker to its go marker; returns how many were renamed. The
+    // markers that could not be renamed go to failures when given.
+    int ConnectAll(std::vector<Failure>* failures = nullptr) const;
 
 private:
     std::string folder_;

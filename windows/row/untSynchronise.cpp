@@ -32,6 +32,12 @@ TfrmSynchronise::TfrmSynchronise(const std::string& folder, QWidget* parent)
     lblThen->setObjectName(QStringLiteral("lblThen"));
     lblThen->setWordWrap(true);
     layout->addWidget(lblThen);
+    lblError = new QLabel(ClientArea);
+    lblError->setObjectName(QStringLiteral("lblError"));
+    lblError->setWordWrap(true);
+    lblError->setTextFormat(Qt::PlainText);
+    lblError->hide();
+    layout->addWidget(lblError);
 
     btbOk->setText(QStringLiteral("C&onnect"));
     SetHint(btbOk, "Connect all interfaces");
@@ -69,8 +75,29 @@ void TfrmSynchronise::tmrSearchTimer() {
 
 void TfrmSynchronise::accept() {
     tmrSearch.stop();
-    server_.ConnectAll();
-    TFormDialog::accept();
+    std::vector<SyncServer::Failure> failures;
+    const int started = server_.ConnectAll(&failures);
+    const QString folder = QString::fromStdString(server_.Folder());
+    QString text;
+    if (!failures.empty()) {
+        text = failures.size() == 1 ? QStringLiteral("Could not start 1 client:")
+                                    : QStringLiteral("Could not start %1 clients:").arg(failures.size());
+        for (const SyncServer::Failure& failure : failures)
+            text += QStringLiteral("\n%1: %2").arg(QString::fromStdString(failure.client),
+                                                   QString::fromStdString(failure.error));
+        text += QStringLiteral("\nCheck that this PC may write to \"%1\", then click Connect again.").arg(folder);
+    } else if (started == 0) {
+        // The listed clients were there a moment ago: the folder went (a share lost).
+        text = QStringLiteral("No waiting client was found in \"%1\" any more. Check that the folder is "
+                              "still there, then click Connect again.")
+                   .arg(folder);
+    } else {
+        TFormDialog::accept();
+        return;
+    }
+    lblError->setText(text);
+    lblError->show();
+    tmrSearchTimer();  // the clients that did start leave the list
 }
 
 void TfrmSynchronise::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {

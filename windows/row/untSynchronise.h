@@ -1,8 +1,9 @@
 #pragma once
 // TfrmSynchronise: the server's side of the synchronised start. While it is open it lists
 // the row clients waiting in the sync folder (polled every second) and, on "C&onnect",
-// renames all their markers at once, which starts them together. The file work is
-// SyncServer's (row_sync).
+// renames all their markers at once, which starts them together. A marker it cannot rename
+// keeps the dialog open and says so: its client would otherwise wait until its user gives
+// up. The file work is SyncServer's (row_sync).
 #include <QTimer>
 
 #include <string>
@@ -33,6 +34,8 @@ public:
     QListWidget* lbxClients = nullptr;
     QLabel* lblSelect = nullptr;
     QLabel* lblThen = nullptr;
+    // What went wrong at the last Connect; hidden until something did.
+    QLabel* lblError = nullptr;
     QTimer tmrSearch;
 
 public slots:

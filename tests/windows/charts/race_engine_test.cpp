@@ -80,12 +80,14 @@ protected:
     std::int64_t start = kBeforeMidnight;
 };
 
-// Two sessions over 150 m with a 50 m split: A rows 30 m every 2 s and ends on the finish
+// Sessions over 150 m with a 50 m split: A rows 30 m every 2 s and ends on the finish
 // line at its last stroke; B rows 40 m every 3 s, passes the finish at its fourth stroke
-// and has a fifth.
+// and has a fifth; C rows 50 m every 4 s and reaches the finish line exactly at its third
+// stroke of four.
 TEST_F(RaceEngineTest, TwoBoatsStepAtTheirStrokeTimesWithSplitTimesAndFinish) {
     sessions.Add(11, Even(5, 2, 30));
     sessions.Add(7, Even(5, 3, 40));
+    sessions.Add(5, Even(4, 4, 50));
     engine.StartClick(150, 50);
     ASSERT_EQ(engine.State(), RaceState::Running);
 
@@ -115,11 +117,14 @@ TEST_F(RaceEngineTest, TwoBoatsStepAtTheirStrokeTimesWithSplitTimesAndFinish) {
         {6000, 7, 2, 80, Passed(50, 40, 3, 80, 6), false},
         {8000, 11, 4, 120, Passed(100, 90, 6, 120, 8), false},
         {9000, 7, 3, 120, Passed(100, 80, 6, 120, 9), false},
+        {11999, 5, 2, 100, Passed(100, 50, 4, 100, 8), false},
         // A's last stroke: the session's own distance and time, exactly on a boundary.
         {10000, 11, 5, 150, 10, true},
         // B passes the finish at its fourth stroke (160 m), held at the race distance: the
         // step counts as reaching the line.
         {12000, 7, 4, 150, Passed(150, 120, 9, 150, 12), true},
+        // C's stroke exactly at the race distance is the finish, though more strokes follow.
+        {12000, 5, 3, 150, 12, true},
         // The steps after finishing clear the split boxes.
         {12000, 11, 5, 150, 0, true},
         {12100, 7, 5, 150, 0, true},
@@ -137,9 +142,10 @@ TEST_F(RaceEngineTest, TwoBoatsStepAtTheirStrokeTimesWithSplitTimesAndFinish) {
     // The last boat's last step stops the race at that step's time.
     EXPECT_EQ(engine.State(), RaceState::Paused);
     EXPECT_EQ(engine.RaceTimeMs(), 12100);
-    EXPECT_EQ(engine.FinishOrder(), (std::vector<int>{11, 7}));
+    EXPECT_EQ(engine.FinishOrder(), (std::vector<int>{11, 7, 5}));
     EXPECT_EQ(engine.Lane(11)->finishedAt, 10000);
     EXPECT_EQ(engine.Lane(7)->finishedAt, 12000);
+    EXPECT_EQ(engine.Lane(5)->finishedAt, 12000);
     EXPECT_EQ(engine.MsUntilNextStep(), -1);
     // Only Reset leads back: the start button resumes a race with nothing left to run.
     clock.now += 5000;

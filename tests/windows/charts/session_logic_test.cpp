@@ -67,14 +67,16 @@ TEST(SessionPanel, ATypedNumberIsTakenOnlyWhenItIsDigits) {
     const struct {
         const char* text;
         int shown;
+        int min = 0;  // the box's minimum
     } cases[] = {
         {"600", 600}, {" 420 ", 420}, {"0", 0}, {"999", 999}, {"1000", 999},  // brought into range
         {"", 550},    {"   ", 550},   {"abc", 550}, {"12a", 550}, {"-5", 550}, {"+5", 550},
         {"99999999999", 550},  // beyond any position
+        {"99", 100, 100}, {"100", 100, 100}, {"101", 101, 100},  // a minimum above 0 holds too
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(PanelEntry(c.text, 550, 0, 999), c.shown);
+        EXPECT_EQ(PanelEntry(c.text, 550, c.min, 999), c.shown);
     }
 }
 

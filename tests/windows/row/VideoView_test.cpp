@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <memory>
 #include <optional>
@@ -291,6 +293,50 @@ TEST_F(VideoViewTest, ADoubleClickOnThePictureOpensTheOptionsBesideTheView) {
     QApplication::sendEvent(view->VideoPanel(), &click);
     EXPECT_EQ(title, QStringLiteral("Video options"));
     EXPECT_LT(place.x(), view->mapToGlobal(QPoint(0, 0)).x());
+}
+
+// What the tool tip shows when the mouse rests on control: the help event Qt sends then.
+QString HoverText(QWidget* control) {
+    const QPoint at = control->rect().center();
+    QHelpEvent hover(QEvent::ToolTip, at, control->mapToGlobal(at));
+    QApplication::sendEvent(control, &hover);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
+
+void Click(QWidget* control) {
+    const QPointF at = QRectF(control->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, control->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, control->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(control, &press);
+    QApplication::sendEvent(control, &release);
+}
+
+TEST_F(VideoViewTest, AGreyedCameraControlSaysWhyWhenTheMouseRestsOnIt) {
+    view->show();
+    view->SetShowVideo(true);
+    TfrmVVOptions dialog(view.get());
+    dialog.show();
+    const struct {
+        QWidget* control;
+        const char* hint;
+    } missing[] = {
+        {dialog.btnSource, "Configure Source dialog not available"},
+        {dialog.btnDisplay, "Configure Display dialog not available"},
+        {dialog.cbxOverlay, "Overlay not available"},
+    };
+    for (const auto& c : missing) {
+        SCOPED_TRACE(c.hint);
+        EXPECT_FALSE(c.control->isEnabled());
+        EXPECT_EQ(HoverText(c.control), QString::fromLatin1(c.hint));
+    }
+    EXPECT_TRUE(dialog.btnFormat->isEnabled());
+    Click(dialog.sbtOff);
+    ASSERT_FALSE(view->ShowVideo());
+    EXPECT_FALSE(dialog.btnFormat->isEnabled());
+    EXPECT_EQ(HoverText(dialog.btnFormat), QStringLiteral("Only while the video is ON"));
+    QToolTip::hideText();
 }
 
 // ---- The real camera module ------------------------------------------------------------
