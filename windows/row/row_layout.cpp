@@ -11,6 +11,26 @@ namespace {
 
 constexpr std::string_view kSection = "Row";
 
+// A refused text is quoted on the Log page; a hostile file's megabyte line is not.
+constexpr std::size_t kQuotedMax = 64;
+
+std::string Quoted(const std::string& text) {
+    if (text.size() <= kQuotedMax) return "\"" + text + "\"";
+    std::size_t cut = kQuotedMax;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 letters
+    return "\"" + text.substr(0, cut) + "...\" (" + std::to_string(text.size()) + " bytes)";
+}
+
+// INI text holds no control bytes but tab, the line breaks, vertical tab, form feed and
+// the DOS end-of-file mark; UTF-16 text has a zero byte in every ASCII letter.
+bool HoldsBinaryBytes(std::string_view text) {
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\v' && b != '\f' && b != 0x1A) return true;
+    }
+    return false;
+}
+
 class Reader {
 public:
     Reader(const IniFile& ini, std::vector<std::string>& refused) : ini_(ini), refused_(refused) {}
@@ -64,8 +84,8 @@ private:
         const int low = ini_.readInteger(kSection, key, INT_MIN);
         const int high = ini_.readInteger(kSection, key, INT_MAX);
         if (low != high) {
-            refused_.push_back(std::string(key) + "=\"" + ini_.readString(kSection, key, "") +
-                               "\" is no number; kept the value before");
+            refused_.push_back(std::string(key) + "=" + Quoted(ini_.readString(kSection, key, "")) +
+                               " is no number; kept the value before");
             return false;
         }
         read = low;
@@ -75,7 +95,7 @@ private:
         refused_.push_back(std::string(key) + ": " + why + "; kept " + std::to_string(kept));
     }
     void Refuse(std::string_view key, const std::string& why, const std::string& kept) {
-        refused_.push_back(std::string(key) + ": " + why + "; kept \"" + kept + "\"");
+        refused_.push_back(std::string(key) + ": " + why + "; kept " + Quoted(kept));
     }
 
     const IniFile& ini_;
@@ -127,6 +147,19 @@ std::vector<std::string> ReadRowLayout(const IniFile& ini, RowLayout& layout, in
     r.Int("UpdateParams", layout.UpdateParams, 1, 30);
     r.Int("LanguageParams", layout.LanguageParams, 0, 1);
     return refused;
+}
+
+std::string LoadLayoutFile(const std::string& path, IniFile& ini) {
+    if (!ini.load(path)) {
+        const std::string why = ini.error().message;
+        ini.loadFromString({});
+        return why.empty() ? "the file cannot be read" : why;
+    }
+    if (HoldsBinaryBytes(ini.toString())) {
+        ini.loadFromString({});
+        return "it is no INI text (binary data or UTF-16 text)";
+    }
+    return {};
 }
 
 void WriteRowLayout(IniFile& ini, const RowLayout& layout) {

@@ -62,6 +62,13 @@ struct RowLayout {
 std::vector<std::string> ReadRowLayout(const IniFile& ini, RowLayout& layout, int parameterCount,
                                        int strokeParams);
 
+// Loads a layout or settings file into ini. A missing file gives an empty ini and no
+// message, as the Windows functions read defaults then. A file that exists but cannot
+// serve as one (a folder, pipe or device, one too large, an unreadable one, one holding
+// bytes no INI text has, as UTF-16 text and binary data do) also leaves ini empty and
+// returns why, for the Log page.
+std::string LoadLayoutFile(const std::string& path, IniFile& ini);
+
 // Writes [Row]: placement, areas, charts and Text page values in a fixed order; the
 // tuning values are never written. Sizes only while their area is shown.
 void WriteRowLayout(IniFile& ini, const RowLayout& layout);

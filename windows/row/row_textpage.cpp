@@ -18,14 +18,11 @@
 
 #include "core/qdUtils.h"
 #include "core/untCharts.h"
-#include "platform/inifile.h"
 #include "windows/row/row_texts.h"
 
 namespace pelm {
 
 namespace {
-
-constexpr const char* kSection = "Row";
 
 QString Q(const std::string& text) { return QString::fromStdString(text); }
 
@@ -35,15 +32,6 @@ void SetScrollEditText(QLineEdit* edit, const std::string& text) {
     edit->setText(Q(text));
     edit->setCursorPosition(0);
     edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(edit->text()) + 16);
-}
-
-// A value of a key in its range, else the default (logged: a hand-edited file).
-int ReadRanged(const IniFile& ini, const char* key, int fallback, int min, int max) {
-    const int value = ini.readInteger(kSection, key, fallback);
-    if (value >= min && value <= max) return value;
-    DebugLog(std::string("Row layout: ") + key + "=" + std::to_string(value) + " should be between " +
-             std::to_string(min) + " and " + std::to_string(max) + "; " + std::to_string(fallback) + " kept");
-    return fallback;
 }
 
 }  // namespace
@@ -343,22 +331,13 @@ bool RowTextPage::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- Layout keys -----------------------------------------------------------------------
 
-int RowTextPage::LoadSettings(const IniFile& ini) {
+void RowTextPage::ApplyLayout(const std::string& checkParams, int scale, int updateInterval) {
     loading_ = true;
-    sbrScaleParams->setValue(ReadRanged(ini, "ScaleParams", kScaleParamsDefault, kScaleParamsMin, kScaleParamsMax));
-    sbrUpdateParams->setValue(
-        ReadRanged(ini, "UpdateParams", kUpdateParamsDefault, kUpdateParamsMin, kUpdateParamsMax));
-    const int language = ReadRanged(ini, "LanguageParams", 0, 0, kLanguageCount - 1);
+    if (scale >= sbrScaleParams->minimum() && scale <= sbrScaleParams->maximum()) sbrScaleParams->setValue(scale);
+    if (updateInterval >= sbrUpdateParams->minimum() && updateInterval <= sbrUpdateParams->maximum())
+        sbrUpdateParams->setValue(updateInterval);
     loading_ = false;
-    SetFlags(TextToFlags(ini.readString(kSection, "CheckParams", FlagsToText(flags_)), visible_.size()));
-    return language;
-}
-
-void RowTextPage::SaveSettings(IniFile& ini) const {
-    ini.writeString(kSection, "CheckParams", FlagsToText(flags_));
-    ini.writeInteger(kSection, "ScaleParams", Scale());
-    ini.writeInteger(kSection, "UpdateParams", UpdateInterval());
-    ini.writeInteger(kSection, "LanguageParams", language_);
+    SetFlags(TextToFlags(checkParams, visible_.size()));
 }
 
 }  // namespace pelm

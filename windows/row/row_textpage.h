@@ -23,8 +23,6 @@ class QSplitter;
 
 namespace pelm {
 
-class IniFile;
-
 class RowTextPage : public QWidget {
     Q_OBJECT
 public:
@@ -65,12 +63,11 @@ public:
     // The user picked a language on the page; the row window applies it program-wide.
     std::function<void(int)> LanguageChosen;
 
-    // ---- Layout keys of section [Row] ----
-    // Scale, interval and language return to their defaults, then every key present is
-    // read; a value out of range is logged and the default kept. Returns the language
-    // the layout asks for; the caller applies it when it differs.
-    int LoadSettings(const IniFile& ini);
-    void SaveSettings(IniFile& ini) const;
+    // ---- Layout keys ----
+    // The flags, scale and interval of a layout the row window has read and checked: the
+    // page never reads a layout file itself, so a value refused there is never shown.
+    // A scale or interval outside its scroll bar's range leaves the bar as it is.
+    void ApplyLayout(const std::string& checkParams, int scale, int updateInterval);
 
     // ---- Controls (public so tests look at them as the user would) ----
     QWidget* pnlCheckParams = nullptr;

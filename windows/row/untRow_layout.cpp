@@ -466,6 +466,8 @@ void TfrmRow::RefreshRightChart() {
 
 void TfrmRow::LoadLayout(const std::string& layoutFile, TWindowSizeMode placement) {
     const std::string name = ValueSettingsFileName(layoutFile);
+    // The flags the Text page shows are what a refused or missing CheckParams keeps.
+    layout_.CheckParams = FlagsToText(tshText->Flags());
     // The settings file starts from the defaults; a layout file changes only what it holds.
     if (SameFile(name, GetIniFileName(0))) {
         RowLayout defaults;
@@ -473,13 +475,17 @@ void TfrmRow::LoadLayout(const std::string& layoutFile, TWindowSizeMode placemen
         layout_ = defaults;
     }
     layout_.ResetTransient();
-    const IniFile ini(name);
-    layoutRefused_ = ReadRowLayout(ini, layout_, static_cast<int>(VisibleStrokeParams().size()), StrokeParameterCount);
-    for (const std::string& refused : layoutRefused_) {
-        const std::string line = "Layout \"" + name + "\": " + refused;
+    const auto log = [this, &name](const std::string& text) {
+        const std::string line = "Layout \"" + name + "\"" + text;
         memLog->appendPlainText(QString::fromStdString(line));
         DebugLog(line);
-    }
+    };
+    IniFile ini;
+    // A file that cannot be read is taken as a missing one, and says so.
+    const std::string unreadable = LoadLayoutFile(name, ini);
+    if (!unreadable.empty()) log(" cannot be read: " + unreadable + "; nothing was taken from it");
+    layoutRefused_ = ReadRowLayout(ini, layout_, static_cast<int>(VisibleStrokeParams().size()), StrokeParameterCount);
+    for (const std::string& refused : layoutRefused_) log(": " + refused);
     QMdiSubWindow* sub = TMDIMain::SubWindowOf(this);
     QWidget* frame = sub != nullptr ? static_cast<QWidget*>(sub) : this;
     switch (static_cast<int>(placement)) {
@@ -502,9 +508,11 @@ void TfrmRow::LoadLayout(const std::string& layoutFile, TWindowSizeMode placemen
         default: break;
     }
     ApplyLayout(nullptr);
-    // The Text page reads its own keys (with their defaults first) and the language.
-    const int language = tshText->LoadSettings(ini);
-    if (language != languageApplied_) SetLanguage(language);
+    // The Text page takes the checked values only.
+    tshText->ApplyLayout(layout_.CheckParams, layout_.ScaleParams, layout_.UpdateParams);
+    if (layout_.LanguageParams != languageApplied_) SetLanguage(layout_.LanguageParams);
+    // Options, colours and items are left as they are rather than reset from nothing.
+    if (!unreadable.empty()) return;
     values_.LoadOptions(ini);
     values_.LoadColors(ini);
     for (TValueArea* area : {BottomValues, RightValues})

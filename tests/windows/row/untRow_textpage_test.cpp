@@ -167,9 +167,10 @@ TEST_F(RowTextPageTest, LayoutKeysRoundTripAndOutOfRangeValuesKeepTheirDefaults)
     };
     const std::vector<Row> rows = {
         {"CheckParams=" + flags + "\r\nScaleParams=3\r\nUpdateParams=7\r\n", 3, 7, {false, true, false}},
-        {"CheckParams=1x1\r\nScaleParams=15\r\nUpdateParams=30\r\n", 15, 30, {true, false, true}},
-        {"ScaleParams=16\r\nUpdateParams=0\r\n", 1, 15, {true, false, true}},   // flags stay as they were
-        {"ScaleParams=0\r\nUpdateParams=31\r\n", 1, 15, {true, false, true}},
+        {"CheckParams=101\r\nScaleParams=15\r\nUpdateParams=30\r\n", 15, 30, {true, false, true}},
+        // A refused text keeps the flags shown, as the Log page says.
+        {"CheckParams=0x1\r\nScaleParams=16\r\nUpdateParams=0\r\n", 1, 15, {true, false, true}},
+        {"ScaleParams=0\r\nUpdateParams=31\r\n", 1, 15, {true, false, true}},  // flags stay as they were
         {"ScaleParams=abc\r\nUpdateParams=-3\r\n", 1, 15, {true, false, true}},
         {"", 1, 15, {true, false, true}},
     };
