@@ -534,6 +534,7 @@ void TfrmMain::FormShow() {
                            "install the software in a different folder.");
     }
     MigrateSettingsFiles();
+    RemoveSaveLeftoversOfRecentFolders();
     CreateSplash(font(), static_cast<int>(commandLineItems_.size()));
     if (commandLineItems_.isEmpty()) {
         splash_->SetDisplayTime();

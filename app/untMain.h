@@ -189,6 +189,9 @@ public:
     bool CanUse() const { return UserLevel >= 1 && UserLevel <= 6; }
     void AddRecentFile(const std::string& fileName) override;
     void RemoveRecentFile(const std::string& fileName);
+    // The temporary files that killed saves left in the folders of the recent files and
+    // of the settings file, once their files were written anew (RemoveSaveLeftovers).
+    void RemoveSaveLeftoversOfRecentFolders();
     void FileSaved() override { ++Statistics.FilesSaved; }
 
     std::array<TTraining, 4> AverageTraining{};

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QMenu>
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "app/untDesktop.h"
 #include "app/untMain.h"
@@ -15,6 +17,7 @@
 #include "core/untHost.h"
 #include "core/untSave.h"
 #include "platform/asciicase.h"
+#include "platform/binfile.h"
 #include "platform/inifile.h"
 #include "ui/MBar.h"
 #include "ui/filenames.h"
@@ -267,6 +270,15 @@ void TfrmMain::RemoveRecentFile(const std::string& fileName) {
     RemoveRecentMenuItems();
     UpdateRecentList(RecentFiles, FileNameToQString(fileName), false);
     BuildRecentMenu();
+}
+
+void TfrmMain::RemoveSaveLeftoversOfRecentFolders() {
+    std::vector<std::string> folders{std::filesystem::path(GetIniFileName(1)).parent_path().string()};
+    for (const QString& entry : RecentFiles) {
+        const std::string folder = std::filesystem::path(FileNameToStd(entry)).parent_path().string();
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    for (const std::string& folder : folders) RemoveSaveLeftovers(folder);
 }
 
 QString TfrmMain::ShortenRecentCaption(const QString& fileName) const {

@@ -17,6 +17,7 @@
 #include "core/untHost.h"
 #include "core/untSave.h"
 #include "platform/asciicase.h"
+#include "platform/binfile.h"
 #include "ui/filenames.h"
 #include "ui/untColors.h"
 #include "ui/untFileDialog.h"
@@ -109,6 +110,8 @@ TfrmTraining* TfrmMain::OpenFile(const std::string& iniFile, const std::string& 
         if (refusal == TOpenRefusal::Missing) RemoveRecentFile(full);
         return nullptr;
     }
+    // Where the user works again, the remains of saves killed there go.
+    RemoveSaveLeftovers(std::filesystem::path(full).parent_path().string());
     SetStatusText(QStringLiteral("Opening file \"%1\" ...").arg(FileNameToQString(full)));
     StatusPanels->repaint();
     if (fileReader_->GetFileTypeCode(full) == 0) {
@@ -129,6 +132,7 @@ TfrmTraining* TfrmMain::OpenFile(const std::string& iniFile, const std::string& 
     training.DocumentKey = NewTrainingId();
     auto* window = new TfrmTraining(this, this);
     window->TrainingRecord() = std::move(training);
+    window->SetReadFileName(full);
     ShowNewTraining(window, iniFile, fileName);
     ++Statistics.FilesOpened;
     Settings.LastDir = FolderWithDelimiter(full);
@@ -204,7 +208,7 @@ void TfrmMain::SaveActiveTraining(bool askName) {
         return;
     }
     if (training == nullptr) return;
-    training->SaveTrainingAs(askName ? std::string() : GetTrainingFileName(training->TrainingRecord()));
+    training->SaveTrainingAs(askName ? std::string() : training->TrainingFileName());
     UpdateActions();
     UpdateWindowSwitcher();
 }

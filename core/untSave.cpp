@@ -97,6 +97,14 @@ std::uint8_t SavedContentKind(const TTraining& training, std::uint8_t contentKin
     return contentKind;
 }
 
+// True when field holds what storing the real name there gives.
+bool StandsFor(const ShortString<255>& field, const std::string& real) {
+    if (real.empty()) return false;
+    ShortString<255> stored;
+    stored.set(real);
+    return stored.bytes() == field.bytes();
+}
+
 }  // namespace
 
 std::string SaveFilterText() {
@@ -124,11 +132,18 @@ TrainingWriter SaveWriterFor(std::uint8_t contentKind, std::uint8_t fileType) {
     return nullptr;
 }
 
-std::string GetTrainingFileName(const TTraining& training) {
-    const std::string own = training.Header.FileName.str();
+std::string GetTrainingFileName(const TTraining& training) { return GetTrainingFileName(training, {}); }
+
+std::string GetTrainingFileName(const TTraining& training, const TrainingFileNames& names) {
+    const TVtgHeader& header = training.Header;
+    const std::string own = header.FileName.str();
     if (own == "?") return {};
-    if (!own.empty()) return own;
-    return training.Header.OrgFileName.str();
+    if (!own.empty()) return RealFileName(header.FileName, names.own);
+    return RealFileName(header.OrgFileName, names.original);
+}
+
+std::string RealFileName(const ShortString<255>& field, const std::string& real) {
+    return StandsFor(field, real) ? real : field.str();
 }
 
 std::uint8_t DescribeWrittenFile(TTraining& training, const std::string& name, std::uint8_t targetCode,
@@ -178,6 +193,12 @@ bool SaveTrainingAs(const std::string& fileName, const TTraining& training, std:
 
 bool SaveTrainingDialog(std::string& fileName, const std::string& initialDir, TTraining& training,
                         const SaveDialogFn& dialog) {
+    TrainingFileNames names;
+    return SaveTrainingDialog(fileName, initialDir, training, names, dialog);
+}
+
+bool SaveTrainingDialog(std::string& fileName, const std::string& initialDir, TTraining& training,
+                        TrainingFileNames& names, const SaveDialogFn& dialog) {
     std::string name = fileName;
     fileName.clear();
     const TVtgHeader& header = training.Header;
@@ -196,7 +217,7 @@ bool SaveTrainingDialog(std::string& fileName, const std::string& initialDir, TT
     } else {
         if (!dialog) return false;
         const SaveDialogRequest request{std::string(SaveDialogTitle), initialDir,
-                                        WithoutExtension(GetTrainingFileName(training)), SaveFilterText(), 1,
+                                        WithoutExtension(GetTrainingFileName(training, names)), SaveFilterText(), 1,
                                         std::string(SaveDefaultExtension)};
         const std::optional<SaveDialogChoice> choice = dialog(request);
         if (!choice || choice->fileName.empty()) return false;
@@ -218,6 +239,7 @@ bool SaveTrainingDialog(std::string& fileName, const std::string& initialDir, TT
     }
     // Only a training file saves the training; after an export it is as unsaved as before.
     if (targetCode != FileTypeVtg) training.Header.Modified = before.Header.Modified;
+    (targetCode == FileTypeVtg ? names.own : names.original) = name;
     fileName = name;
     return true;
 }

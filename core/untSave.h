@@ -88,6 +88,22 @@ TrainingWriter SaveWriterFor(std::uint8_t contentKind, std::uint8_t fileType);
 // not empty; else the original file name.
 std::string GetTrainingFileName(const TTraining& training);
 
+// The names of a training's files as the file system knows them. The header keeps each
+// in 255 Windows-1252 characters, as the file format says, which turns every other
+// character and every byte that is not UTF-8 into "?" and cuts long paths; the window
+// that holds the training keeps the real names here, so that saving never writes a
+// file the user did not open or choose.
+struct TrainingFileNames {
+    std::string own;       // behind the header's file name
+    std::string original;  // behind the header's original file name
+};
+// GetTrainingFileName with the real names. A real name counts only while its header
+// field still holds what it stores there: once something else names the training anew
+// (a reader, a live session taking the record over), the header wins.
+std::string GetTrainingFileName(const TTraining& training, const TrainingFileNames& names);
+// One field's real name: real while the field still holds it, else the field's text.
+std::string RealFileName(const ShortString<255>& field, const std::string& real);
+
 // Makes the header describe the file about to be written under name (targetCode 5, a
 // training file, is a save; any other code an export) and drops trailing strokes without
 // time. newGuid asks for a new session GUID (one is also made when it is all zero).
@@ -105,6 +121,11 @@ bool SaveTrainingAs(const std::string& fileName, const TTraining& training, std:
 // Cancel or failure. On failure the training is left as it was and marked modified.
 bool SaveTrainingDialog(std::string& fileName, const std::string& initialDir, TTraining& training,
                         const SaveDialogFn& dialog);
+// The same for a training whose real file names are kept beside it: the dialog proposes
+// the real name, and the name written becomes the real own name (a save) or the real
+// original name (an export).
+bool SaveTrainingDialog(std::string& fileName, const std::string& initialDir, TTraining& training,
+                        TrainingFileNames& names, const SaveDialogFn& dialog);
 
 // ---- The open dialogs' filter --------------------------------------------------------
 

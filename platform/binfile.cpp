@@ -3,6 +3,7 @@
 #include "platform/binfile.h"
 #include "platform/binfile_os.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/file.h>
@@ -13,6 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+#include <vector>
 
 namespace pelm {
 
@@ -296,6 +299,65 @@ bool AtomicFileWriter::commit() {
         ::close(dir);
     }
     return true;
+}
+
+// ---- Leftovers of killed saves -------------------------------------------------------
+
+namespace {
+
+bool Before(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+// The file a temporary name belongs to: ".<name>.tmp" gives "<name>".
+std::string_view SavedName(std::string_view temp) {
+    constexpr std::string_view suffix = ".tmp";
+    if (temp.size() <= 1 + suffix.size() || temp.front() != '.' || !temp.ends_with(suffix)) return {};
+    return temp.substr(1, temp.size() - 1 - suffix.size());
+}
+
+// Removes folder/temp when it is a plain file written before folder/name, and no save
+// holds it.
+bool RemoveIfOvertaken(const std::string& folder, const std::string& temp, const std::string& name) {
+    const std::string tempPath = folder + "/" + temp;
+    struct stat file {};
+    struct stat left {};
+    // Both by lstat: a link is never followed, and a device is never opened.
+    if (::lstat((folder + "/" + name).c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+    if (::lstat(tempPath.c_str(), &left) != 0 || !S_ISREG(left.st_mode)) return false;
+    if (!Before(left.st_mtim, file.st_mtim)) return false;
+    const int f = ::open(tempPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (f < 0) return false;
+    bool removed = false;
+    struct stat held {};
+    // A live save holds its lock until the rename; the file must still be the one looked at.
+    if (::flock(f, LOCK_EX | LOCK_NB) == 0 && ::fstat(f, &held) == 0 && held.st_dev == left.st_dev &&
+        held.st_ino == left.st_ino && S_ISREG(held.st_mode) && Before(held.st_mtim, file.st_mtim)) {
+        struct stat named {};
+        // Removed while locked, so that no save takes it up in between.
+        removed = ::lstat(tempPath.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+                  named.st_ino == held.st_ino && ::unlink(tempPath.c_str()) == 0;
+    }
+    ::close(f);
+    return removed;
+}
+
+}  // namespace
+
+int RemoveSaveLeftovers(const std::string& folder) {
+    if (folder.empty()) return 0;
+    std::vector<std::pair<std::string, std::string>> candidates;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view temp = entry->d_name;
+            const std::string_view name = SavedName(temp);
+            if (!name.empty()) candidates.emplace_back(std::string(temp), std::string(name));
+        }
+        ::closedir(dir);
+    }
+    int removed = 0;
+    for (const auto& [temp, name] : candidates) removed += RemoveIfOvertaken(folder, temp, name) ? 1 : 0;
+    return removed;
 }
 
 }  // namespace pelm

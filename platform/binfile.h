@@ -135,4 +135,13 @@ private:
     char* end_ = nullptr;  // end of the buffer
 };
 
+// Removes, in folder, the temporary files of saves that were killed half-way and have
+// since been overtaken: each hidden ".<name>.tmp" whose file <name> lies beside it and
+// was written after it. Only such files go. A temporary file written after its file
+// stays: it may hold the only copy of a save killed just before its rename, and the
+// next save of that file replaces it anyway. So do one whose file is missing (or whose
+// name was too long to be told from its temporary name), one a save holds now, links
+// and anything else that is not a plain file. Returns how many were removed.
+int RemoveSaveLeftovers(const std::string& folder);
+
 }  // namespace pelm

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace pelm {
 
@@ -261,6 +262,36 @@ bool AtomicFileWriter::commit() {
     d.temp.clear();
     cur_ = end_ = nullptr;
     return true;
+}
+
+// ---- Leftovers of killed saves -------------------------------------------------------
+
+int RemoveSaveLeftovers(const std::string& folder) {
+    if (folder.empty()) return 0;
+    const std::wstring base = SystemPath(folder) + L"\\";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((base + L".*.tmp").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    std::vector<std::pair<std::wstring, FILETIME>> temps;
+    do {
+        const std::wstring name = found.cFileName;
+        const DWORD skip = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+        if ((found.dwFileAttributes & skip) == 0 && name.size() > 5 && name.front() == L'.' &&
+            name.compare(name.size() - 4, 4, L".tmp") == 0)
+            temps.emplace_back(name, found.ftLastWriteTime);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    int removed = 0;
+    for (const auto& [temp, written] : temps) {
+        WIN32_FILE_ATTRIBUTE_DATA file;
+        const std::wstring saved = base + temp.substr(1, temp.size() - 5);
+        if (!GetFileAttributesExW(saved.c_str(), GetFileExInfoStandard, &file)) continue;
+        if ((file.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
+        if (CompareFileTime(&written, &file.ftLastWriteTime) >= 0) continue;
+        // A live save holds its file open without sharing, so the delete fails for it.
+        if (DeleteFileW((base + temp).c_str())) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace pelm

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/untFiles.h"
+#include "core/untSave.h"
 #include "core/untTypes.h"
 
 class QAction;
@@ -38,6 +39,9 @@ public:
     virtual void UpdateTraining() = 0;
     // Saves under fileName, or asks for a name when it is empty. True when saved.
     virtual bool SaveTrainingAs(const std::string& fileName) = 0;
+    // The name Save writes (GetTrainingFileName): a window that keeps the file's real
+    // name gives that rather than the header's Windows-1252 copy of it.
+    virtual std::string TrainingFileName() { return GetTrainingFileName(TrainingRecord()); }
 };
 
 // The analysis windows (summary, intervals, stroke data, force curves, session, race).

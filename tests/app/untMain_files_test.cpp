@@ -1,22 +1,47 @@
 // The main window opening files into training windows: every readable format through
 // OpenAnyFile and through a drop, the open dialog, new trainings and their numbering,
 // the messages for missing files and unknown extensions, and the actions that stay off.
+// Then Save, Save As and the automatic save of trainings whose names the header's
+// Windows-1252 field cannot hold, driven by keys; and the temporary files that killed
+// saves left, removed when their folder is opened or at the start.
 #include <QApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMimeData>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <set>
 
 #include "app/untMain.h"
 #include "core/untCharts.h"
+#include "core/untFiles.h"
+#include "core/qdSettings.h"
 #include "main_window_fixture.h"
+#include "platform/binfile.h"
+#include "platform/inifile.h"
+#include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "ui/filenames.h"
 #include "ui/untFileDialog.h"
 #include "windows/training/untTraining.h"
+
+// What QTest uses to deliver a key press to the shortcut map (exported by QtGui).
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+                                               const QString& text = QString(), bool autorep = false,
+                                               ushort count = 1);
+// What QTest uses to deliver a mouse event as the window system does (exported by QtGui).
+Q_GUI_EXPORT void qt_handleMouseEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                      Qt::MouseButtons state, Qt::MouseButton button, QEvent::Type type,
+                                      Qt::KeyboardModifiers mods, int timestamp);
 
 namespace pelm {
 namespace {
@@ -31,11 +56,14 @@ public:
         selectedFilters << selected;
         return openAnswer;
     }
-    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*,
+    QString getSaveFileName(QWidget*, const QString&, const QString& proposed, const QString&, QString*,
                             const QString&) override {
-        return {};
+        proposedNames << proposed;
+        return saveAnswer;
     }
     QStringList openAnswer;
+    QString saveAnswer;
+    QStringList proposedNames;
     QStringList filters;
     QStringList selectedFilters;
 };
@@ -227,6 +255,197 @@ TEST_F(OpenFiles, ActionsWithoutAWindowAreOffAndNewAndOpenAreOn) {
     main_->FileNew->trigger();
     ASSERT_EQ(TrainingWindows().size(), 1u);
     EXPECT_TRUE(main_->FileSaveAs->isEnabled());
+}
+
+// ---- Saving under the file system's own names -------------------------------------------
+
+// The main window on the screen and active, with keys and clicks delivered as QTest
+// delivers them. The trainings' files lie under work/; the settings elsewhere.
+class SaveFiles : public OpenFiles {
+protected:
+    void SetUp() override {
+        OpenFiles::SetUp();
+        fs::create_directory(work);
+        main_->show();
+        main_->activateWindow();
+        ASSERT_TRUE(test::PumpUntil([this] { return QApplication::activeWindow() == main_.get(); }, 5000));
+    }
+    // A key on the widget with the focus: the shortcut map first, then the widget.
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+        QWidget* target = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : main_.get();
+        if (qt_sendShortcutOverrideEvent(target, 0, key, mods, text)) return;
+        QKeyEvent press(QEvent::KeyPress, key, mods, text);
+        QApplication::sendEvent(target, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+        QApplication::sendEvent(target, &release);
+    }
+    // A click as the window system delivers it, so that it gives the focus.
+    void Click(QWidget* widget, QPoint at) {
+        QWidget* top = widget->window();
+        const QPointF local = QPointF(widget->mapTo(top, at));
+        const QPointF global = QPointF(widget->mapToGlobal(at));
+        clickTime_ += 1000;  // never a double click
+        qt_handleMouseEvent(top->windowHandle(), local, global, Qt::LeftButton, Qt::LeftButton,
+                            QEvent::MouseButtonPress, Qt::NoModifier, clickTime_);
+        qt_handleMouseEvent(top->windowHandle(), local, global, Qt::NoButton, Qt::LeftButton,
+                            QEvent::MouseButtonRelease, Qt::NoModifier, clickTime_ + 10);
+    }
+    // File > Open by its key; the dialog answers name.
+    TfrmTraining* OpenByKey(const std::string& name) {
+        dialogs.openAnswer = {FileNameToQString(name)};
+        const std::size_t before = TrainingWindows().size();
+        Key(Qt::Key_O, Qt::ControlModifier);
+        return TrainingWindows().size() == before + 1 ? TrainingWindows()[0] : nullptr;
+    }
+    // The General tab, a click into the title, End, the text typed, then Tab.
+    void AppendToTitle(TfrmTraining* window, const QString& text) {
+        QTabBar* tabs = window->pclTraining->tabBar();
+        Click(tabs, tabs->tabRect(0).center());
+        Click(window->edtTitle, window->edtTitle->rect().center());
+        ASSERT_EQ(QApplication::focusWidget(), window->edtTitle);
+        Key(Qt::Key_End);
+        for (const QChar c : text) Key(c.toUpper().unicode(), Qt::NoModifier, QString(c));
+        Key(Qt::Key_Tab);
+    }
+    // Closes the training's window as its close button does, then lets it go.
+    void CloseWindow(TfrmTraining* window) {
+        TMDIMain::SubWindowOf(window)->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // Every file and folder under work/, by the bytes of its path.
+    std::set<std::string> Tree() const {
+        std::set<std::string> paths;
+        for (const auto& entry : fs::recursive_directory_iterator(work)) paths.insert(entry.path().string());
+        return paths;
+    }
+    static std::string TitleIn(const std::string& name) {
+        TTraining t;
+        return ReadTrainingFile(name, t, false) ? t.Header.Title.str() : std::string("(no training)");
+    }
+
+    const std::string work = folder.file("work");
+    int clickTime_ = 0;
+};
+
+TEST_F(SaveFiles, SaveSaveAsAndAutoSaveReplaceTheFileOpenedWhateverItsName) {
+    struct Case {
+        const char* what;
+        std::string name;
+    };
+    // Cut so that the whole path is 300 bytes long.
+    const std::string longName = work + "/" + std::string(100, 'l') + "/" + std::string(300 - work.size() - 106, 'n') + ".vtg";
+    ASSERT_EQ(longName.size(), 300u);
+    const Case cases[] = {
+        {"a Cyrillic folder and name", work + "/\xd0\xbf\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0/\xd1\x82\xd0\xb5\xd1\x81\xd1\x82.vtg"},
+        {"a name that is not UTF-8", work + "/caf\xe9.vtg"},
+        {"a path of 300 bytes", longName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(fs::path(c.name).parent_path());
+        fs::copy_file(Data("vtg/zero_counts.vtg"), c.name);
+        const std::set<std::string> tree = Tree();
+        TfrmTraining* window = OpenByKey(c.name);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->lblTFile->text(), QString::fromStdString(fs::path(c.name).filename().string()));
+
+        AppendToTitle(window, QStringLiteral("1"));
+        Key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(TitleIn(c.name), "Fixture1");
+        EXPECT_EQ(Tree(), tree);
+
+        // Save As proposes the file's own name; the user keeps it.
+        AppendToTitle(window, QStringLiteral("2"));
+        dialogs.saveAnswer = FileNameToQString(c.name);
+        Key(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_FALSE(dialogs.proposedNames.isEmpty());
+        EXPECT_EQ(FileNameToStd(dialogs.proposedNames.back()), c.name.substr(0, c.name.size() - 4));
+        EXPECT_EQ(TitleIn(c.name), "Fixture12");
+
+        // The automatic save when the window closes.
+        main_->Settings.AutoSave = true;
+        messages.confirmAnswer = true;
+        AppendToTitle(window, QStringLiteral("3"));
+        CloseWindow(window);
+        main_->Settings.AutoSave = false;
+        EXPECT_EQ(TitleIn(c.name), "Fixture123");
+        EXPECT_EQ(Tree(), tree);
+        EXPECT_EQ(main_->RecentFiles.value(0), FileNameToQString(c.name));
+        EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+    }
+}
+
+TEST_F(SaveFiles, ANewTrainingSavedIntoACyrillicFolderIsSavedThereAgainAndAutomatically) {
+    const std::string documents = work + "/\xd0\x94\xd0\xbe\xd0\xba\xd1\x83\xd0\xbc\xd0\xb5\xd0\xbd\xd1\x82\xd1\x8b";
+    const std::string name = documents + "/\xd0\xb2\xd0\xb5\xd1\x87\xd0\xb5\xd1\x80.vtg";
+    fs::create_directory(documents);
+    std::set<std::string> tree = Tree();
+    tree.insert(name);
+    Key(Qt::Key_N, Qt::ControlModifier);
+    ASSERT_EQ(TrainingWindows().size(), 1u);
+    TfrmTraining* window = TrainingWindows()[0];
+
+    AppendToTitle(window, QStringLiteral("A"));
+    dialogs.saveAnswer = FileNameToQString(name.substr(0, name.size() - 4));  // no extension typed
+    Key(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(TitleIn(name), "AnyoneA");
+    EXPECT_EQ(Tree(), tree);
+
+    AppendToTitle(window, QStringLiteral("B"));
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(TitleIn(name), "AnyoneAB");
+
+    main_->Settings.AutoSave = true;
+    messages.confirmAnswer = true;
+    AppendToTitle(window, QStringLiteral("C"));
+    CloseWindow(window);
+    EXPECT_EQ(TitleIn(name), "AnyoneABC");
+    EXPECT_EQ(Tree(), tree);
+    EXPECT_EQ(main_->RecentFiles.value(0), FileNameToQString(name));
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+}
+
+// ---- Leftovers of killed saves ------------------------------------------------------------
+
+// A file with the temporary file a killed save left beside it, written the given
+// seconds before (negative: after) the file.
+void PutFileWithLeftover(const std::string& file, int leftoverSecondsBefore) {
+    test::PutText(file, "saved");
+    const std::string leftover = (fs::path(file).parent_path() / ("." + fs::path(file).filename().string() + ".tmp")).string();
+    test::PutText(leftover, "half");
+    fs::last_write_time(leftover, fs::last_write_time(file) - std::chrono::seconds(leftoverSecondsBefore));
+}
+
+TEST_F(OpenFiles, OpeningAFileRemovesTheLeftoversInItsFolderThatItsFilesOvertook) {
+    const std::string work = folder.file("work");
+    fs::create_directory(work);
+    fs::copy_file(Data("vtg/zero_counts.vtg"), work + "/run.vtg");
+    const std::string left = work + "/.run.vtg.tmp";
+    test::PutText(left, "half");
+    fs::last_write_time(left, fs::last_write_time(work + "/run.vtg") - std::chrono::seconds(60));
+    PutFileWithLeftover(work + "/older.vtg", 1);
+    PutFileWithLeftover(work + "/newer.vtg", -1);
+    test::PutText(work + "/.gone.vtg.tmp", "half");
+    Drop({FileNameToQString(work + "/run.vtg")});
+    ASSERT_EQ(TrainingWindows().size(), 1u);
+    EXPECT_EQ(test::FolderNames(work),
+              (std::vector<std::string>{".gone.vtg.tmp", ".newer.vtg.tmp", "newer.vtg", "older.vtg", "run.vtg"}));
+}
+
+TEST_F(OpenFiles, TheStartRemovesTheLeftoversThatTheirFilesOvertookInTheRecentFilesFolders) {
+    const std::string recent = folder.file("recent");
+    const std::string other = folder.file("other");
+    for (const std::string& f : {recent, other}) fs::create_directory(f);
+    PutFileWithLeftover(recent + "/a.vtg", 60);
+    PutFileWithLeftover(recent + "/b.vtg", -60);
+    PutFileWithLeftover(other + "/c.vtg", 60);
+    main_->RecentFiles = {FileNameToQString(recent + "/a.vtg")};
+    main_->SaveSettings();
+    NewMain();
+    main_->show();
+    ASSERT_TRUE(test::PumpUntil([&] { return !fs::exists(recent + "/.a.vtg.tmp"); }, 10000));
+    EXPECT_EQ(test::FolderNames(recent), (std::vector<std::string>{".b.vtg.tmp", "a.vtg", "b.vtg"}));
+    EXPECT_EQ(test::FolderNames(other), (std::vector<std::string>{".c.vtg.tmp", "c.vtg"}));
 }
 
 }  // namespace

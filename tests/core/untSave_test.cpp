@@ -311,6 +311,34 @@ TEST(GetTrainingFileName, OwnNameThenOriginalNameAndNoneForAQuestionMark) {
     }
 }
 
+TEST(GetTrainingFileName, TheRealNamesCountWhileTheHeaderStillHoldsThem) {
+    const std::string cyrillic = "/t/\xd0\xbf\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0/run.vtg";  // папка
+    const std::string notUtf8 = "/in/caf\xe9.ves";
+    const std::string longName = "/t/" + std::string(300, 'x') + ".vtg";
+    struct Case {
+        const char* what;
+        std::string own;       // stored in the header's file name
+        std::string original;  // stored in the header's original file name
+        TrainingFileNames names;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"own name", cyrillic, "", {cyrillic, ""}, cyrillic},
+        {"own name cut to 255 characters", longName, "", {longName, ""}, longName},
+        {"original name", "", notUtf8, {"", notUtf8}, notUtf8},
+        {"both given, the own name first", cyrillic, notUtf8, {cyrillic, notUtf8}, cyrillic},
+        {"renamed since", "/t/other.vtg", "", {cyrillic, ""}, "/t/other.vtg"},
+        {"unsaved", "?", notUtf8, {"", notUtf8}, ""},
+        {"none kept", cyrillic, "", {}, "/t/?????" "/run.vtg"},
+    };
+    for (const Case& c : cases) {
+        TTraining t;
+        t.Header.FileName.set(c.own);
+        t.Header.OrgFileName.set(c.original);
+        EXPECT_EQ(GetTrainingFileName(t, c.names), c.expected) << c.what;
+    }
+}
+
 // ---- Failures --------------------------------------------------------------------------
 
 TEST_F(SaveTest, AFolderThatIsAFileKeepsTheOldFileAndTheTrainingUnsaved) {

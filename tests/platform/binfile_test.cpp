@@ -470,5 +470,109 @@ TEST_F(FileTest, FailedSavesKeepThePreviousFileAndLeaveNoTemporaryFile) {
     }
 }
 
+// ---- Leftovers of killed saves -------------------------------------------------------
+
+// Sets when a file (or a link itself) was last written: seconds after a fixed time,
+// and nanoseconds.
+void SetWritten(const std::string& path, long seconds, long nanoseconds = 0) {
+    const timespec at{1700000000 + seconds, nanoseconds};
+    const timespec times[2] = {at, at};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST_F(FileTest, OnlyATemporaryFileOlderThanItsFileIsRemovedAsALeftover) {
+    // The file run.vtg is written at 100 s unless a case says otherwise; its temporary
+    // file is .run.vtg.tmp.
+    const struct {
+        const char* what;
+        std::function<void(FileTest&)> make;
+        bool removed;
+    } cases[] = {
+        {"a minute older", [](FileTest& t) { SetWritten(t.path(".run.vtg.tmp"), 40); }, true},
+        {"a nanosecond older", [](FileTest& t) { SetWritten(t.path(".run.vtg.tmp"), 99, 999999999); }, true},
+        {"written at the same time", [](FileTest& t) { SetWritten(t.path(".run.vtg.tmp"), 100); }, false},
+        {"a nanosecond newer", [](FileTest& t) { SetWritten(t.path(".run.vtg.tmp"), 100, 1); }, false},
+        {"without its file",
+         [](FileTest& t) {
+             fs::remove(t.path("run.vtg"));
+             SetWritten(t.path(".run.vtg.tmp"), 40);
+         },
+         false},
+        {"beside a folder of the file's name",
+         [](FileTest& t) {
+             fs::remove(t.path("run.vtg"));
+             fs::create_directory(t.path("run.vtg"));
+             SetWritten(t.path("run.vtg"), 100);
+             SetWritten(t.path(".run.vtg.tmp"), 40);
+         },
+         false},
+        {"beside a link of the file's name",
+         [](FileTest& t) {
+             fs::remove(t.path("run.vtg"));
+             fs::create_symlink(t.path("other"), t.path("run.vtg"));
+             SetWritten(t.path("run.vtg"), 100);
+             SetWritten(t.path(".run.vtg.tmp"), 40);
+         },
+         false},
+        {"a link to an older file",
+         [](FileTest& t) {
+             fs::remove(t.path(".run.vtg.tmp"));
+             fs::create_symlink(t.path("other"), t.path(".run.vtg.tmp"));
+             SetWritten(t.path(".run.vtg.tmp"), 40);
+         },
+         false},
+        {"a folder",
+         [](FileTest& t) {
+             fs::remove(t.path(".run.vtg.tmp"));
+             fs::create_directory(t.path(".run.vtg.tmp"));
+             SetWritten(t.path(".run.vtg.tmp"), 40);
+         },
+         false},
+        {"a named pipe",
+         [](FileTest& t) {
+             fs::remove(t.path(".run.vtg.tmp"));
+             ASSERT_EQ(::mkfifo(t.path(".run.vtg.tmp").c_str(), 0600), 0);
+             SetWritten(t.path(".run.vtg.tmp"), 40);
+         },
+         false},
+        {"not hidden",
+         [](FileTest& t) {
+             fs::rename(t.path(".run.vtg.tmp"), t.path("run.vtg.tmp"));
+             SetWritten(t.path("run.vtg.tmp"), 40);
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder.path());
+        fs::create_directory(folder.path());
+        PutText(path("other"), "other");
+        SetWritten(path("other"), 10);
+        PutText(path("run.vtg"), "saved");
+        SetWritten(path("run.vtg"), 100);
+        PutText(path(".run.vtg.tmp"), "half");
+        c.make(*this);
+        const std::vector<std::string> before = folder.names();
+        EXPECT_EQ(RemoveSaveLeftovers(folder.path().string()), c.removed ? 1 : 0);
+        std::vector<std::string> expected = before;
+        if (c.removed) std::erase(expected, ".run.vtg.tmp");
+        EXPECT_EQ(folder.names(), expected);
+        EXPECT_EQ(FileText(path("other")), "other");
+    }
+}
+
+TEST_F(FileTest, ATemporaryFileASaveIsWritingIsNoLeftover) {
+    PutText(path("run.vtg"), "saved");
+    AtomicFileWriter w;
+    ASSERT_TRUE(w.open(path("run.vtg")) && w.write("new", 3)) << w.error().message;
+    ASSERT_TRUE(fs::exists(path(".run.vtg.tmp")));
+    SetWritten(path(".run.vtg.tmp"), 40);
+    SetWritten(path("run.vtg"), 100);
+    EXPECT_EQ(RemoveSaveLeftovers(folder.path().string()), 0);
+    ASSERT_TRUE(w.commit()) << w.error().message;
+    EXPECT_EQ(FileText(path("run.vtg")), "new");
+    EXPECT_EQ(folder.names(), std::vector<std::string>{"run.vtg"});
+}
+
 }  // namespace
 }  // namespace pelm

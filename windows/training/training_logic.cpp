@@ -293,16 +293,13 @@ std::string AutoSaveReport(std::span<const SaveResult> results) {
     return text;
 }
 
-std::vector<std::string> AutoSaveTargets(const TTraining& training, std::string_view autoPath) {
+std::vector<std::string> AutoSaveTargets(const TTraining& training, std::string_view autoPath,
+                                         const TrainingFileNames& realNames) {
     const std::string own = training.Header.FileName.str();
     const std::string original = training.Header.OrgFileName.str();
-    std::string targets;
-    if (!own.empty() && own != "?")
-        targets = own;
-    else if (!original.empty() && original != "?")
-        return {};  // read from a foreign format: never saved automatically
-    else
-        targets = ExpandFileNameTemplate(training, autoPath);
+    if (!own.empty() && own != "?") return {GetTrainingFileName(training, realNames)};
+    if (!original.empty() && original != "?") return {};  // read from a foreign format: never saved automatically
+    const std::string targets = ExpandFileNameTemplate(training, autoPath);
     std::vector<std::string> names;
     std::size_t pos = 0;
     while (pos <= targets.size()) {

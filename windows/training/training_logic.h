@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/qdUtils.h"
+#include "core/untSave.h"
 #include "core/untTypes.h"
 
 namespace pelm {
@@ -164,11 +165,13 @@ struct SaveResult {
 // "Saving training session", an empty line, then "  <name>  [Saved]" or "[Failure]" per file.
 std::string AutoSaveReport(std::span<const SaveResult> results);
 
-// The files an automatic save writes: the training's own file; none for a training that
-// came from a foreign file; else the auto-save template with the header's fields filled
-// in. Entries are separated by ";"; empty entries are left out (an empty name would open
-// the save dialog).
-std::vector<std::string> AutoSaveTargets(const TTraining& training, std::string_view autoPath);
+// The files an automatic save writes: the training's own file (its real name from realNames,
+// whole, even when it holds a ";"); none for a training that came from a foreign file;
+// else the auto-save template with the header's fields filled in. The template's entries
+// are separated by ";"; empty entries are left out (an empty name would open the save
+// dialog).
+std::vector<std::string> AutoSaveTargets(const TTraining& training, std::string_view autoPath,
+                                         const TrainingFileNames& realNames = {});
 
 constexpr int kMaxUniqueNameTries = 10000;
 // name itself when no such file exists; else the next free "<base>{n}<ext>", counting on

@@ -16,6 +16,7 @@
 
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
+#include "core/untSave.h"
 #include "core/untTypes.h"
 #include "ui/untMDIChild.h"
 #include "ui/untMDIMain.h"
@@ -86,6 +87,10 @@ public:
     void SaveSettings(const std::string& iniFile, const std::string& sectionName);
     void UpdateTraining() override;
     bool SaveTrainingAs(const std::string& fileName) override;
+    std::string TrainingFileName() override { return GetTrainingFileName(record_, fileNames_); }
+    // The record was read from fileName (the file system's bytes): saves go back there.
+    void SetReadFileName(const std::string& fileName) { fileNames_ = {fileName, fileName}; }
+    const TrainingFileNames& FileNames() const { return fileNames_; }
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
     // The stroke grid's headings anew.
     void ParameterNamesChanged() override;
@@ -253,6 +258,8 @@ private:
     bool closing_ = false;
     std::function<void()> liveSessionReset_;
     TTraining record_;
+    // The real names behind the header's file names.
+    TrainingFileNames fileNames_;
     StrokeDataTable strokeTable_;
 };
 

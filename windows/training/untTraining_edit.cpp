@@ -301,7 +301,7 @@ void TfrmTraining::SelectColumnsExecute() {
 
 bool TfrmTraining::SaveTrainingAs(const std::string& fileName) {
     std::string name = fileName;
-    const bool ok = SaveTrainingDialog(name, host_->LastDir(), record_, FileDialogSaveFn(this));
+    const bool ok = SaveTrainingDialog(name, host_->LastDir(), record_, fileNames_, FileDialogSaveFn(this));
     if (ok) {
         host_->AddRecentFile(name);
         host_->FileSaved();
@@ -316,11 +316,11 @@ bool TfrmTraining::AutoSaveTraining() {
     if (!host_->AutoSave()) return false;
     if (record_.Live == 0 && !Host().confirm(AutoSaveQuestion(record_.Header.Title.str()))) return false;
     std::vector<SaveResult> results;
-    for (const std::string& entry : AutoSaveTargets(record_, host_->AutoPath())) {
+    for (const std::string& entry : AutoSaveTargets(record_, host_->AutoPath(), fileNames_)) {
         SaveResult result{entry, false};
         std::string name = entry;
         if (host_->AutoIncrement()) name = MakeUniqueFileName(entry).value_or(std::string());
-        if (!name.empty() && SaveTrainingDialog(name, host_->LastDir(), record_, FileDialogSaveFn(this))) {
+        if (!name.empty() && SaveTrainingDialog(name, host_->LastDir(), record_, fileNames_, FileDialogSaveFn(this))) {
             host_->AddRecentFile(name);
             result = {name, true};
         }

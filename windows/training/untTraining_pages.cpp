@@ -102,7 +102,7 @@ void TfrmTraining::UpdateGeneral() {
     const TVtgHeader& h = record_.Header;
     const bool modified = h.Modified != 0;
     SetModifiedMark(gbxTraining, modified);
-    SetLabel(lblTFile, FileNameOrDash(h.FileName.str()));
+    SetLabel(lblTFile, FileNameOrDash(RealFileName(h.FileName, fileNames_.own)));
     SetLabel(lblTDateTime, FormatDateTimeOrDash(h.SaveTime));
     SetLabel(lblTSize, FormatFileSizeText("", h.DataSize));
     SetLabel(lblTType, FormatFileKind(h.ContentType, h.FileType));
@@ -168,7 +168,7 @@ void TfrmTraining::UpdateLineSample() {
 
 void TfrmTraining::UpdateOriginalFile() {
     const TVtgHeader& h = record_.Header;
-    SetLabel(lblOFile, FileNameOrDash(h.OrgFileName.str()));
+    SetLabel(lblOFile, FileNameOrDash(RealFileName(h.OrgFileName, fileNames_.original)));
     SetLabel(lblODateTime, FormatDateTimeOrDash(h.OrgDate));
     SetLabel(lblOSize, FormatFileSizeText("", h.OrgSize));
     SetLabel(lblOType, FormatFileKind(h.OrgContentType, h.OrgFileType));

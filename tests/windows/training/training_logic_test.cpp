@@ -376,6 +376,12 @@ TEST(AutoSaveTargets, OwnFileElseNoneForForeignFilesElseTheTemplate) {
     t.Header.FileName.set("");
     t.Header.OrgFileName.set("");
     EXPECT_EQ(AutoSaveTargets(t, "{name}"), std::vector<std::string>{"(NAME)"});
+    // The own file is one name, whatever it holds; its real name where the header lost it.
+    t.Header.FileName.set("/home/r/a;b.vtg");
+    EXPECT_EQ(AutoSaveTargets(t, "/x/{title}.vtg"), std::vector<std::string>{"/home/r/a;b.vtg"});
+    const std::string real = "/home/r/caf\xe9.vtg";
+    t.Header.FileName.set(real);
+    EXPECT_EQ(AutoSaveTargets(t, "/x/{title}.vtg", {real, ""}), std::vector<std::string>{real});
 }
 
 // ---- Unique file names --------------------------------------------------------------
