@@ -116,7 +116,7 @@ TfrmOptions::TfrmOptions(QWidget* parent) : TFormDialog(parent) {
     setWindowTitle(QStringLiteral("Options"));
     setFixedWidth(420);
     setMinimumHeight(360);
-    pgcOptions = new QTabWidget(ClientArea);
+    pgcOptions = new TPageControl(ClientArea);
     pgcOptions->setObjectName(QStringLiteral("pgcOptions"));
     auto* layout = new QVBoxLayout(ClientArea);
     layout->setContentsMargins(4, 4, 4, 4);

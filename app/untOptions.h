@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "app/untOptionsLogic.h"
+#include "ui/pagecontrol.h"
 #include "ui/untDialog.h"
 
 class QButtonGroup;
@@ -47,7 +48,7 @@ public:
     std::function<bool(QColor&)> ChooseColor;
     std::function<bool(QString&)> ChooseFolder;
 
-    QTabWidget* pgcOptions = nullptr;
+    TPageControl* pgcOptions = nullptr;  // tabs on several rows: every page in sight
     // Appearance
     QCheckBox* cbxDefault = nullptr;
     QPushButton* btbFont = nullptr;

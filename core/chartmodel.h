@@ -29,6 +29,7 @@ struct ChartAxis {
     double maximum = 0.0;
     double increment = 0.0;         // distance between labelled ticks; 0 lets the display choose
     bool dateTime = false;          // labels as date-times in dateTimeFormat
+    bool wholeNumbers = false;      // counts (stroke numbers): labelled ticks on whole numbers only
     std::string dateTimeFormat;     // for example "nn:ss" or "dd/mm"
     TColor lineColor = clBlack;     // the axis line; the current-stroke marker takes it too
     std::string title;

@@ -325,6 +325,12 @@ int NextIndex(const ChartModel& chart) { return static_cast<int>(chart.series.si
 StrokeSeriesIndexes AddStrokeSeries(ChartModel& chart, const TTraining& training, const StrokeChartOptions& o,
                                     StrokeAxisLift& leftLift, StrokeAxisLift& rightLift) {
     StrokeSeriesIndexes built;
+    // Stroke numbers are counted: no tick between two strokes. Entry 0 of the stroke
+    // catalogue is the stroke number.
+    constexpr int kStrokeNumberParam = 0;
+    chart.bottom.wholeNumbers = o.xParam == kStrokeNumberParam;
+    chart.left.wholeNumbers = o.showLeft && o.leftParam == kStrokeNumberParam;
+    chart.right.wholeNumbers = o.showRight && o.rightParam == kStrokeNumberParam;
     const StrokeRange range = RangeOfStrokes(training, o.live);
     const bool lines = Lines(o);
     const ChartSeriesKind kind = lines ? ChartSeriesKind::Line : ChartSeriesKind::Point;

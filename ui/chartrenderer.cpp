@@ -47,6 +47,30 @@ private:
     double step_ = 0;
 };
 
+// Ticks of a counted quantity: whole numbers at steps of 1, 2 or 5 times a power of ten,
+// never a tick between two counts however short the range.
+class WholeTicker : public QCPAxisTicker {
+protected:
+    double getTickStep(const QCPRange& range) override {
+        const double wanted = range.size() / std::max(1, tickCount());
+        if (!(wanted > 1.0)) return 1.0;
+        if (wanted > 1e15) return QCPAxisTicker::getTickStep(range);
+        double power = 1.0;
+        while (power * 10.0 <= wanted) power *= 10.0;
+        for (double m : {1.0, 2.0, 5.0, 10.0})
+            if (m * power >= wanted) return m * power;
+        return 10.0 * power;
+    }
+    int getSubTickCount(double tickStep) override {
+        // Sub-ticks only where they too fall on whole numbers.
+        const double mantissa = tickStep / std::pow(10.0, std::floor(std::log10(tickStep) + 1e-9));
+        if (tickStep < 2.0) return 0;
+        if (std::abs(mantissa - 2.0) < 1e-9) return 1;
+        if (tickStep < 10.0) return static_cast<int>(tickStep) - 1;
+        return 4;
+    }
+};
+
 struct Extent {
     double lo = std::numeric_limits<double>::infinity();
     double hi = -std::numeric_limits<double>::infinity();
@@ -469,6 +493,8 @@ void QtChartRenderer::ApplyAxis(QCPAxis* axis, const ChartAxis& model) {
         fixed->setTickStep(model.increment);
         fixed->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
         axis->setTicker(fixed);
+    } else if (model.wholeNumbers) {
+        axis->setTicker(QSharedPointer<QCPAxisTicker>(new WholeTicker));
     } else {
         axis->setTicker(QSharedPointer<QCPAxisTicker>::create());
     }
@@ -490,10 +516,12 @@ void QtChartRenderer::ApplyRanges() {
     plot_->yAxis->setRange(RangeFor(model_.left, data.left));
     plot_->yAxis2->setRange(RangeFor(model_.right, data.right));
     // A fixed increment too fine for the range falls back to the plot's own steps.
-    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->yAxis2}) {
+    for (auto [axis, model] : {std::pair{plot_->xAxis, &model_.bottom}, std::pair{plot_->yAxis, &model_.left},
+                               std::pair{plot_->yAxis2, &model_.right}}) {
         auto fixed = axis->ticker().dynamicCast<QCPAxisTickerFixed>();
         if (fixed && axis->range().size() / fixed->tickStep() > kMaxTicks)
-            axis->setTicker(QSharedPointer<QCPAxisTicker>::create());
+            axis->setTicker(model->wholeNumbers ? QSharedPointer<QCPAxisTicker>(new WholeTicker)
+                                                : QSharedPointer<QCPAxisTicker>::create());
     }
 }
 

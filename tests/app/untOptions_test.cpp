@@ -13,12 +13,14 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "ui/gridmodel.h"
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 #include <memory>
 
 #include "app/untMain.h"
@@ -142,6 +144,43 @@ TEST_F(OptionsDialog, OkTakesEveryOptionAndTheSettingsFileKeepsThem) {
     main.reset();
     main = std::make_unique<TfrmMain>();
     EXPECT_EQ(main->Settings, expected) << "after a restart";
+}
+
+// Nine pages: at the dialog's own size every tab is in sight, none covers another, and a
+// click or Ctrl+Tab shows its page.
+TEST_F(OptionsDialog, EveryTabIsInSightAndAClickOrCtrlTabShowsItsPage) {
+    RunOptions(
+        [](TfrmOptions& d) {
+            TPageControl& pages = *d.pgcOptions;
+            ASSERT_EQ(pages.count(), 9);
+            EXPECT_GT(pages.rowCount(), 1);
+            std::vector<QRect> seen;
+            for (int i = 0; i < pages.count(); ++i) {
+                QAbstractButton* tab = pages.tabButton(i);
+                ASSERT_NE(tab, nullptr);
+                const QRect r(tab->mapTo(&d, QPoint(0, 0)), tab->size());
+                SCOPED_TRACE(pages.tabText(i).toStdString());
+                EXPECT_TRUE(tab->isVisible());
+                EXPECT_TRUE(d.rect().contains(r));
+                EXPECT_GE(tab->width(), tab->sizeHint().width());  // the caption whole
+                for (const QRect& other : seen) EXPECT_FALSE(other.intersects(r));
+                seen.push_back(r);
+                // Above the page, not over it.
+                EXPECT_LE(r.bottom(), pages.currentWidget()->mapTo(&d, QPoint(0, 0)).y());
+            }
+            const int connect = 8;
+            EXPECT_EQ(pages.tabText(connect), QStringLiteral("Co&nnect"));
+            QTest::mouseClick(pages.tabButton(connect), Qt::LeftButton);
+            EXPECT_EQ(pages.currentIndex(), connect);
+            EXPECT_TRUE(d.cbxAutoConnect->isVisible());
+            EXPECT_TRUE(d.rgpConnectType->isVisible());
+            d.cbxAutoConnect->setFocus();
+            QTest::keyClick(d.cbxAutoConnect, Qt::Key_Tab, Qt::ControlModifier);
+            EXPECT_EQ(pages.currentIndex(), 0);  // past the last page to the first
+            QTest::keyClick(d.cbxDefault, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            EXPECT_EQ(pages.currentIndex(), connect);
+        },
+        false);
 }
 
 TEST_F(OptionsDialog, CancelChangesNeitherTheOptionsNorTheAxesButRegisterNowHasActed) {

@@ -161,6 +161,32 @@ TEST_F(StrokeChartTest, PointStyleDrawsRectanglesLeftCirclesRightWithoutAverages
     EXPECT_EQ(Xs(chart.series[0]), (std::vector<double>{160, 170}));
 }
 
+TEST_F(StrokeChartTest, OnlyStrokeNumberAxesAreCounted) {
+    const TTraining t = StrokeTraining({150, 160}, clRed);
+    struct Case {
+        int x, left, right;
+        bool bottom, leftCounted, rightCounted;
+    };
+    const Case cases[] = {
+        {kStroke, kPower, kPulse, true, false, false},
+        {kTime, kStroke, kStroke, false, true, true},
+        {kPower, kPulse, -1, false, false, false},
+    };
+    for (const Case& c : cases) {
+        StrokeChartOptions o;
+        o.xParam = c.x;
+        o.leftParam = c.left;
+        o.rightParam = c.right;
+        o.showRight = c.right >= 0;
+        ChartModel chart;
+        chart.bottom.wholeNumbers = chart.left.wholeNumbers = chart.right.wholeNumbers = true;  // a previous build
+        BuildStrokeChart(chart, t, o);
+        EXPECT_EQ(chart.bottom.wholeNumbers, c.bottom) << c.x;
+        EXPECT_EQ(chart.left.wholeNumbers, c.leftCounted) << c.x;
+        EXPECT_EQ(chart.right.wholeNumbers, c.rightCounted) << c.x;
+    }
+}
+
 TEST_F(StrokeChartTest, TimeParametersGiveDateTimeValues) {
     const TTraining t = StrokeTraining({150, 160}, clRed);
     StrokeChartOptions o;

@@ -203,6 +203,35 @@ TEST_F(ChartRendererTest, AnIncrementTooFineForTheRangeLeavesTheStepsToThePlot) 
     EXPECT_LT(plot->yAxis->tickVector().size(), 100);
 }
 
+TEST_F(ChartRendererTest, CountedAxesTickOnWholeNumbersOnly) {
+    struct Case {
+        double min, max;
+        int tickCount;  // a narrow chart asks for fewer
+    };
+    // Before the first stroke the range is 0..1; 0..10 and 0..7 gave 2.5 and 7.5.
+    const Case cases[] = {{0, 1, 5}, {0, 10, 5}, {0, 7, 5}, {0, 7, 2}, {1, 3, 5}, {0, 1000, 5}, {0, 15, 3}};
+    for (const Case& c : cases) {
+        ChartModel model;
+        model.bottom.SetManual(c.min, c.max, 0);
+        model.bottom.wholeNumbers = true;
+        model.AddSeries(ChartSeriesKind::Line).points.push_back({c.min, 1, clRed, {}, {}});
+        renderer->Render(model);
+        plot->xAxis->ticker()->setTickCount(c.tickCount);
+        plot->replot();
+        const QVector<double> ticks = plot->xAxis->tickVector();
+        ASSERT_GE(ticks.size(), 2) << c.min << ".." << c.max;
+        for (double t : ticks) EXPECT_EQ(t, std::round(t)) << c.min << ".." << c.max << " tick " << t;
+        for (const QString& label : plot->xAxis->tickVectorLabels())
+            EXPECT_FALSE(label.contains(QLatin1Char('.'))) << label.toStdString();
+    }
+    // An uncounted axis keeps the plot's own fractional steps.
+    ChartModel plain;
+    plain.bottom.SetManual(0, 1, 0);
+    renderer->Render(plain);
+    plot->replot();
+    EXPECT_GT(plot->xAxis->tickVector().size(), 2);
+}
+
 TEST_F(ChartRendererTest, TimeAxesLabelWholeMinutesAndSeconds) {
     ChartModel model;
     model.bottom.dateTime = true;

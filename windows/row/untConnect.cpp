@@ -75,6 +75,10 @@ TfrmConnect::TfrmConnect(QWidget* parent, ConnectDialogSeams seams) : TFormDialo
     sourceRow->addWidget(btbTest);
     sourceRow->addWidget(btbSearch);
     layout->addLayout(sourceRow);
+    lblNext = new QLabel(ClientArea);
+    lblNext->setObjectName(QStringLiteral("lblNext"));
+    lblNext->setWordWrap(true);
+    layout->addWidget(lblNext);
     lblTest = new QLabel(ClientArea);
     lblTest->setObjectName(QStringLiteral("lblTest"));
     lblTest->setWordWrap(true);
@@ -106,8 +110,14 @@ TfrmConnect::TfrmConnect(QWidget* parent, ConnectDialogSeams seams) : TFormDialo
 
     connect(btbTest, &QPushButton::clicked, this, [this] { btbTestClick(); });
     connect(btbSearch, &QPushButton::clicked, this, [this] { btbSearchClick(); });
-    connect(cmbSource, &QComboBox::currentTextChanged, this,
-            [this](const QString& text) { logic_.SelectSource(text.toStdString()); });
+    connect(cmbSource, &QComboBox::currentTextChanged, this, [this](const QString& text) {
+        logic_.SelectSource(text.toStdString());
+        ShowNextStep();
+    });
+    // Enter goes to the default button, which follows the next step, never to the
+    // button that last had the mouse.
+    btbTest->setAutoDefault(false);
+    btbSearch->setAutoDefault(false);
     connect(rgpButtons, &QButtonGroup::idClicked, this, [this](int id) { logic_.SetStartMode(id); });
     // OK frees the test objects before the dialog closes.
     disconnect(btbOk, &QPushButton::clicked, this, &QDialog::accept);
@@ -168,6 +178,30 @@ void TfrmConnect::showEvent(QShowEvent* event) {
         cmbSource->setCurrentIndex(cmbSource->findText(Q(logic_.Source()), Qt::MatchExactly | Qt::MatchCaseSensitive));
     }
     if (QAbstractButton* item = rgpButtons->button(logic_.StartMode())) item->setChecked(true);
+    verifiedSource_ = logic_.InterfaceType() != 0 ? logic_.Source() : std::string();
+    ShowNextStep();
+}
+
+void TfrmConnect::ShowNextStep() {
+    const bool verified =
+        !logic_.Source().empty() && logic_.Source() == verifiedSource_ && logic_.InterfaceType() != 0;
+    QString next;
+    if (searching_) {
+        next.clear();
+    } else if (testing_) {
+        next = verified ? QStringLiteral("Data received: press [Stop], then OK to connect.")
+                        : QStringLiteral("Waiting for data: press [Stop] to end the test.");
+    } else if (logic_.Source().empty()) {
+        next = QStringLiteral("Choose a source, then press [Test].");
+    } else if (!verified) {
+        next = QStringLiteral("Press [Test] to verify the source before OK.");
+    } else {
+        next = QStringLiteral("Source verified: press OK to connect.");
+    }
+    lblNext->setText(next);
+    const bool okNext = verified && !testing_ && !searching_;
+    btbTest->setDefault(!okNext);
+    btbOk->setDefault(okNext);
 }
 
 void TfrmConnect::SaveSettings() {
@@ -241,6 +275,8 @@ void TfrmConnect::WireDevice(TInterface& iface, std::uint8_t type) {
     iface.OnOpened = [this](TInterface& sender) {
         Frame f(*this);
         logic_.InterfaceOpened(sender.InterfaceType());
+        if (testing_) verifiedSource_ = logic_.Source();
+        ShowNextStep();
     };
     auto* dv = dynamic_cast<TDVInterface*>(&iface);
     if (!dv) return;
@@ -312,6 +348,7 @@ void TfrmConnect::StopTest() {
     btbTest->setText(QStringLiteral("&Test"));
     lblTest->clear();
     SetIdleControls(true);
+    ShowNextStep();
 }
 
 void TfrmConnect::btbTestClick() {
@@ -328,6 +365,7 @@ void TfrmConnect::btbTestClick() {
     pnlMagnets->show();
     btbTest->setText(QStringLiteral("S&top"));
     SetIdleControls(false);
+    ShowNextStep();
     InterfaceCreate();
     RunTest(logic_.Source());
 }
@@ -413,6 +451,7 @@ void TfrmConnect::btbSearchClick() {
     searching_ = true;
     btbTest->setEnabled(false);
     SetIdleControls(false);
+    ShowNextStep();
     InterfaceCreate();
     std::string found;
     std::uint8_t foundType = 0;
@@ -476,6 +515,7 @@ void TfrmConnect::FinishSearch(const std::string& found, std::uint8_t foundType,
     FillSourceList();
     lblTest->clear();
     logic_.SelectSource(found);
+    if (!found.empty() && foundType != 0) verifiedSource_ = logic_.Source();
     {
         const QSignalBlocker block(cmbSource);
         cmbSource->setCurrentIndex(cmbSource->findText(Q(found), Qt::MatchExactly | Qt::MatchCaseSensitive));
@@ -484,6 +524,7 @@ void TfrmConnect::FinishSearch(const std::string& found, std::uint8_t foundType,
     stopRequested_ = false;
     btbTest->setEnabled(true);
     SetIdleControls(true);
+    ShowNextStep();
 }
 
 // ---- Running it ----

@@ -66,6 +66,8 @@ public:
     QPushButton* btbTest = nullptr;
     QPushButton* btbSearch = nullptr;
     QLabel* lblTest = nullptr;
+    // The rower's next step: test the source, stop a running test, or take OK.
+    QLabel* lblNext = nullptr;
     QWidget* pnlMagnets = nullptr;
     std::array<QLabel*, 4> pnlMagnet{};
     QGroupBox* rgpConnect = nullptr;
@@ -82,6 +84,9 @@ private:
     TInterface* Device(std::uint8_t type) const;
     void WireDevice(TInterface& iface, std::uint8_t type);
     void SetIdleControls(bool idle);
+    // The next-step line and the default button from the state: Test until the source
+    // is verified, Stop while a test runs, OK once a test found the interface type.
+    void ShowNextStep();
     void StopTest();
     void RunTest(const std::string& source);
     bool SearchClass(std::uint8_t type, std::string& found);
@@ -97,6 +102,7 @@ private:
     InterfacePtr<TInterface> marker_;                         // a running set exists
     std::array<InterfacePtr<TInterface>, 7> devices_;         // by interface type
     TInterface* active_ = nullptr;                            // the device of a running test
+    std::string verifiedSource_;  // the source a test or search (or the saved settings) found a type for
     bool testing_ = false;
     bool searching_ = false;
     bool stopRequested_ = false;

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
@@ -70,6 +71,25 @@ void WhenOpen(std::function<void(TfrmConnect&)> act) {
 void Choose(TfrmConnect& d, const QString& source, int mode) {
     d.cmbSource->setCurrentIndex(d.cmbSource->findText(source));
     d.rgpButtons->button(mode)->click();
+}
+
+// A left click as the mouse gives it: press and release at the button's centre.
+void Click(QWidget* w) {
+    const QPointF at = QPointF(w->rect().center());
+    const QPointF global = QPointF(w->mapToGlobal(w->rect().center()));
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// Enter where the keyboard is: the focused control, else the dialog.
+void PressEnter(QWidget& dialog) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &dialog;
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
 }
 
 class ConnectDialog : public ::testing::Test {
@@ -233,6 +253,43 @@ TEST_F(ConnectDialog, TestingTheDemoDataRunsUntilStopAndLocksTheOtherControls) {
     EXPECT_TRUE(d.rgpConnect->isVisible());
     EXPECT_FALSE(d.pnlMagnets->isVisible());
     d.reject();
+    PumpUntil([] { return true; });
+}
+
+// A new rower: nothing verified yet. Test, Stop, then Enter takes OK with the source the
+// test verified; the line under the source says each next step.
+TEST_F(ConnectDialog, AfterASuccessfulTestAndStopEnterTakesOk) {
+    Store("[Connect]\r\nSource=/dev/ttyS1\r\n");
+    bool stepsSeen = false;
+    WhenOpen([&stepsSeen](TfrmConnect& d) {
+        // Whatever happens below, the modal loop ends.
+        QTimer::singleShot(15000, &d, [&d] { d.reject(); });
+        Choose(d, "DEMO", 0);
+        EXPECT_TRUE(d.btbTest->isDefault());
+        EXPECT_FALSE(d.btbOk->isDefault());
+        EXPECT_EQ(d.lblNext->text(), "Press [Test] to verify the source before OK.");
+        Click(d.btbTest);
+        ASSERT_TRUE(d.Testing());
+        ASSERT_TRUE(PumpUntil([&d] { return d.InterfaceType() != 0; }, 10000));
+        EXPECT_EQ(d.lblNext->text(), "Data received: press [Stop], then OK to connect.");
+        Click(d.btbTest);
+        ASSERT_FALSE(d.Testing());
+        EXPECT_TRUE(d.btbOk->isDefault());
+        EXPECT_FALSE(d.btbTest->isDefault());
+        EXPECT_EQ(d.lblNext->text(), "Source verified: press OK to connect.");
+        // Another source is not verified by the demonstration's test.
+        Choose(d, "/dev/ttyS1", 0);
+        EXPECT_TRUE(d.btbTest->isDefault());
+        Choose(d, "DEMO", 0);
+        stepsSeen = true;
+        PressEnter(d);
+    });
+    const std::optional<ConnectChoice> choice = RunConnectDialog(nullptr, Seams());
+    EXPECT_TRUE(stepsSeen);
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->Source, "DEMO");
+    EXPECT_NE(choice->InterfaceType, 0);
+    EXPECT_EQ(Stored().readString("Connect", "Source", ""), "DEMO");
     PumpUntil([] { return true; });
 }
 
