@@ -38,6 +38,11 @@ public:
     virtual void UpdateTraining() = 0;
     // Saves under fileName, or asks for a name when it is empty. True when saved.
     virtual bool SaveTrainingAs(const std::string& fileName) = 0;
+    // A value typed but not yet taken into the record (it is taken when the focus leaves
+    // it): a save takes it first, so what the user sees is what is written.
+    virtual bool EditInProgress() const { return false; }
+    // False when the value cannot be taken; the user has been told why.
+    virtual bool TakeEditInProgress() { return true; }
 };
 
 // The analysis windows (summary, intervals, stroke data, force curves, session, race).

@@ -86,6 +86,8 @@ public:
     void SaveSettings(const std::string& iniFile, const std::string& sectionName);
     void UpdateTraining() override;
     bool SaveTrainingAs(const std::string& fileName) override;
+    bool EditInProgress() const override { return !pendingEdit_.isNull(); }
+    bool TakeEditInProgress() override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
     // The stroke grid's headings anew.
     void ParameterNamesChanged() override;
@@ -202,7 +204,8 @@ public:
     void btnOptionsClick();
     // The results dialog over this training (a click on the totals or the averages).
     void ShowResults();
-    void edtEditExit(QLineEdit* edit);
+    // False when the text is no value the field takes (the user was told).
+    bool edtEditExit(QLineEdit* edit);
     void cmbComboChange(QComboBox* combo);
     // Entering a workout control: false when the user refused to reset the training.
     bool WorkoutControlEnter();
@@ -218,6 +221,7 @@ protected:
     bool FormCloseQuery() override;
     void FormClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    static bool EntersControl(Qt::FocusReason reason);
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -252,6 +256,8 @@ private:
     ITrainingHost* host_;
     bool closing_ = false;
     std::function<void()> liveSessionReset_;
+    // The workout edit typed in whose text is not in the record yet.
+    QPointer<QLineEdit> pendingEdit_;
     TTraining record_;
     StrokeDataTable strokeTable_;
 };
