@@ -434,6 +434,8 @@ void TfrmMain::TrainingsChanged(TMDIChild* /*sender*/) {
     }
     // A training's title is its window's caption.
     UpdateWindowSwitcher();
+    // An edit has just made the training modified: Save follows at once.
+    UpdateActions();
 }
 
 void TfrmMain::ParameterNamesChanged() {
@@ -485,7 +487,8 @@ void TfrmMain::UpdateActions() {
     // The row window saves through the training it records into.
     if (auto* row = dynamic_cast<IRowWindow*>(active)) training = TrainingWindowById(row->SessionTrainingId());
     FileClose->setEnabled(MDIChildCount() > 0);
-    FileSave->setEnabled(training != nullptr && training->TrainingRecord().Header.Modified != 0);
+    FileSave->setEnabled(training != nullptr &&
+                         (training->TrainingRecord().Header.Modified != 0 || training->EditInProgress()));
     FileSaveAs->setEnabled(training != nullptr || dynamic_cast<IStrokeExport*>(active) != nullptr);
     FileSaveChart->setEnabled(chart != nullptr);
     EditCopyChart->setEnabled(chart != nullptr);

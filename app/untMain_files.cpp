@@ -208,6 +208,8 @@ void TfrmMain::SaveActiveTraining(bool askName) {
         return;
     }
     if (training == nullptr) return;
+    // A shortcut or a toolbar button leaves the focus in the edit being typed in.
+    if (!training->TakeEditInProgress()) return;
     training->SaveTrainingAs(askName ? std::string() : training->TrainingFileName());
     UpdateActions();
     UpdateWindowSwitcher();

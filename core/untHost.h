@@ -14,6 +14,8 @@ public:
     virtual void showWarning(const std::string& text) = 0;
     virtual void showInfo(const std::string& text) = 0;         // information box, OK
     virtual bool confirm(const std::string& text) = 0;          // Yes/No; true for Yes
+    // The same question where Yes destroys what the user cannot get back: Enter answers No.
+    virtual bool confirmDefaultNo(const std::string& text) { return confirm(text); }
     virtual void tone(unsigned frequencyHz, int durationMs) = 0;
     virtual void beep() = 0;                                    // the system's default beep
     virtual void delay(unsigned milliseconds) = 0;              // wait, keeping the program responsive

@@ -212,7 +212,7 @@ void ResetTraining(TTraining& training) {
     training.Live = 0;
 }
 
-bool ConfirmTrainingReset(TTraining& training, int reason, bool& wasReset) {
+bool ConfirmTrainingReset(TTraining& training, int reason, bool& wasReset, bool rowing) {
     wasReset = false;
     if (IsTrainingEmpty(training)) return true;
     std::string question;
@@ -223,7 +223,7 @@ bool ConfirmTrainingReset(TTraining& training, int reason, bool& wasReset) {
         default: break;
     }
     question += "Do you wish to continue?";
-    if (!Host().confirm(question)) return false;
+    if (!(rowing ? Host().confirmDefaultNo(question) : Host().confirm(question))) return false;
     ResetTraining(training);
     wasReset = true;
     return true;

@@ -470,8 +470,10 @@ void ResetTraining(TTraining& training);
 
 // Asked before an action destroys recorded data. Reason 0 a changed value, 1 connecting
 // again, 2 an explicit reset. An empty training is not asked about. On Yes the training
-// is reset and wasReset set; on No it is left untouched and false returned.
-bool ConfirmTrainingReset(TTraining& training, int reason, bool& wasReset);
+// is reset and wasReset set; on No it is left untouched and false returned. rowing: a
+// live session records into the training, so a hasty Enter keeps the rowed strokes (No
+// is the default answer).
+bool ConfirmTrainingReset(TTraining& training, int reason, bool& wasReset, bool rowing = false);
 
 // The header's data-size value: 2563 + 84*strokes + 163*curves + 259*intervals +
 // 3*raw, array lengths with element 0; saturates at the largest 32-bit value.

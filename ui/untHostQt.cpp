@@ -74,6 +74,12 @@ bool QtHost::confirm(const std::string& text) {
                                  QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+bool QtHost::confirmDefaultNo(const std::string& text) {
+    return QMessageBox::question(dialogParent(), title(), BoxText(text),
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
 void QtHost::tone(unsigned, int) { QApplication::beep(); }
 
 void QtHost::beep() { QApplication::beep(); }

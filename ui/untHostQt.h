@@ -26,6 +26,7 @@ public:
     void showWarning(const std::string& text) override;
     void showInfo(const std::string& text) override;
     bool confirm(const std::string& text) override;  // Yes/No, Yes is the default button
+    bool confirmDefaultNo(const std::string& text) override;  // Yes/No, No is the default button
     // There is no tone generator: a tone is the system beep.
     void tone(unsigned frequencyHz, int durationMs) override;
     void beep() override;

@@ -42,6 +42,11 @@ public:
     // The name Save writes (GetTrainingFileName): a window that keeps the file's real
     // name gives that rather than the header's Windows-1252 copy of it.
     virtual std::string TrainingFileName() { return GetTrainingFileName(TrainingRecord()); }
+    // A value typed but not yet taken into the record (it is taken when the focus leaves
+    // it): a save takes it first, so what the user sees is what is written.
+    virtual bool EditInProgress() const { return false; }
+    // False when the value cannot be taken; the user has been told why.
+    virtual bool TakeEditInProgress() { return true; }
 };
 
 // The analysis windows (summary, intervals, stroke data, force curves, session, race).

@@ -1,6 +1,8 @@
 #pragma once
 // Answers the main window's new-session dialog once it is shown (modally, from inside the
-// code under test): `edit` runs on it, then OK, or Cancel when ok is false.
+// code under test): `edit` runs on it, then OK, or Cancel when ok is false. The connect
+// dialog of a live session is answered the same way.
+#include <QApplication>
 #include <QPushButton>
 #include <QTimer>
 
@@ -8,6 +10,7 @@
 #include <memory>
 
 #include "app/untMain.h"
+#include "windows/row/untConnect.h"
 #include "windows/row/untNewRow.h"
 
 namespace pelm::test {
@@ -26,6 +29,21 @@ inline void AnswerNewRow(TfrmMain& main, std::function<void(TfrmNewRow&)> edit =
         *poll = nullptr;  // breaks the cycle
     };
     QTimer::singleShot(0, &main, [poll] { (*poll)(2000); });
+}
+
+// Presses OK in the connect dialog once it is shown modally.
+inline void AnswerConnect() {
+    auto poll = std::make_shared<std::function<void(int)>>();
+    *poll = [poll](int left) {
+        if (auto* d = qobject_cast<TfrmConnect*>(QApplication::activeModalWidget())) {
+            d->btbOk->click();
+        } else if (left > 0) {
+            QTimer::singleShot(5, [poll, left] { (*poll)(left - 1); });
+            return;
+        }
+        *poll = nullptr;  // breaks the cycle
+    };
+    QTimer::singleShot(0, [poll] { (*poll)(2000); });
 }
 
 }  // namespace pelm::test

@@ -83,6 +83,11 @@ public:
         questions.push_back(text);
         return confirmAnswer;
     }
+    // Recorded among the questions too; also listed here, as asked with No as the default.
+    bool confirmDefaultNo(const std::string& text) override {
+        defaultNo.push_back(text);
+        return confirm(text);
+    }
     void tone(unsigned frequencyHz, int durationMs) override { tones.push_back({frequencyHz, durationMs}); }
     void beep() override { ++beeps; }
     void setClipboardText(const std::string& text) override { clipboard.push_back(text); }
@@ -111,6 +116,7 @@ public:
     std::vector<std::string> warnings;
     std::vector<std::string> infos;
     std::vector<std::string> questions;
+    std::vector<std::string> defaultNo;
     std::vector<Tone> tones;
     int beeps = 0;
     std::vector<std::string> clipboard;

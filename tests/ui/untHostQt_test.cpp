@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
@@ -196,6 +198,38 @@ TEST(QtHostClipboard, PutsTheTextOnTheClipboard) {
     host.setClipboardText("Stroke\tPower\r\n1\t250 W \xE2\x82\xAC\r\n");
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(),
               "Stroke\tPower\r\n1\t250 W \xE2\x82\xAC\r\n");
+}
+
+// A question answered with Enter, the key a hasty user presses: the default button.
+TEST(QtHostConfirm, EnterAnswersYesToAQuestionAndNoWhereYesDestroysWhatCannotBeGotBack) {
+    struct Case {
+        const char* name;
+        bool (QtHost::*ask)(const std::string&);
+        QMessageBox::StandardButton defaultButton;
+        bool answer;
+    };
+    const Case cases[] = {
+        {"confirm", &QtHost::confirm, QMessageBox::Yes, true},
+        {"confirmDefaultNo", &QtHost::confirmDefaultNo, QMessageBox::No, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QtHost host;
+        QMessageBox::StandardButton seen = QMessageBox::NoButton;
+        QTimer enter;
+        QObject::connect(&enter, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            enter.stop();
+            seen = box->standardButton(box->defaultButton());
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &press);
+        });
+        enter.start(5);
+        EXPECT_EQ((host.*c.ask)("Changing this value will reset the training session.\rDo you wish to continue?"),
+                  c.answer);
+        EXPECT_EQ(seen, c.defaultButton);
+    }
 }
 
 }  // namespace

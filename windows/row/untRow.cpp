@@ -269,7 +269,7 @@ RowConnectSeams TfrmRow::MakeFlowSeams() {
     s.ConfirmTrainingReset = [this](int reason) {
         TTraining* t = Training();
         bool wasReset = false;
-        return !t || ConfirmTrainingReset(*t, reason, wasReset);
+        return !t || ConfirmTrainingReset(*t, reason, wasReset, true);
     };
     s.ResetSession = [this] { ResetSession(); };
     s.ShowMessage = [this](const std::string& text) {

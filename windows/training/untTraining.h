@@ -91,6 +91,8 @@ public:
     // The record was read from fileName (the file system's bytes): saves go back there.
     void SetReadFileName(const std::string& fileName) { fileNames_ = {fileName, fileName}; }
     const TrainingFileNames& FileNames() const { return fileNames_; }
+    bool EditInProgress() const override { return !pendingEdit_.isNull(); }
+    bool TakeEditInProgress() override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
     // The stroke grid's headings anew.
     void ParameterNamesChanged() override;
@@ -207,7 +209,8 @@ public:
     void btnOptionsClick();
     // The results dialog over this training (a click on the totals or the averages).
     void ShowResults();
-    void edtEditExit(QLineEdit* edit);
+    // False when the text is no value the field takes (the user was told).
+    bool edtEditExit(QLineEdit* edit);
     void cmbComboChange(QComboBox* combo);
     // Entering a workout control: false when the user refused to reset the training.
     bool WorkoutControlEnter();
@@ -223,6 +226,7 @@ protected:
     bool FormCloseQuery() override;
     void FormClose() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    static bool EntersControl(Qt::FocusReason reason);
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -257,6 +261,8 @@ private:
     ITrainingHost* host_;
     bool closing_ = false;
     std::function<void()> liveSessionReset_;
+    // The workout edit typed in whose text is not in the record yet.
+    QPointer<QLineEdit> pendingEdit_;
     TTraining record_;
     // The real names behind the header's file names.
     TrainingFileNames fileNames_;

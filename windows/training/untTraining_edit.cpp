@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,9 +79,12 @@ void TfrmTraining::ConnectWorkout() {
         edit->installEventFilter(this);
         connect(edit, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
             if (text.isEmpty() || !WorkoutControlEnter()) return;
+            pendingEdit_ = edit;
             // A weight is taken when the edit is left: on its way to 75 it is 7 first, which
             // no rower weighs.
             if (edit != edtWeight) edtEditExit(edit);
+            // Save follows the typing at once, not the next move of the focus.
+            if (Owner() != nullptr) Owner()->UpdateActions();
         });
         connect(edit, &QLineEdit::editingFinished, this, [this, edit] { edtEditExit(edit); });
     }
@@ -107,6 +111,14 @@ void TfrmTraining::ConnectResults() {
     }
 }
 
+// Focus the user moves into a control. Focus given back (the program or this window
+// activated again, a message box or a menu closed) finds the user where they were: asking
+// again there would reset a live session each time the rower comes back to this window.
+bool TfrmTraining::EntersControl(Qt::FocusReason reason) {
+    return reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+           reason == Qt::ShortcutFocusReason;
+}
+
 bool TfrmTraining::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* widget = qobject_cast<QWidget*>(watched);
@@ -121,7 +133,7 @@ bool TfrmTraining::eventFilter(QObject* watched, QEvent* event) {
     } else if (event->type() == QEvent::FocusIn) {
         auto* widget = qobject_cast<QWidget*>(watched);
         const bool workout = widget != nullptr && widget->parentWidget() == gbxUser && Tag(widget) != 0;
-        if (workout && !WorkoutControlEnter()) {
+        if (workout && EntersControl(static_cast<QFocusEvent*>(event)->reason()) && !WorkoutControlEnter()) {
             // Refused: the focus goes elsewhere and the control's value is not taken over.
             pclTraining->setFocus(Qt::OtherFocusReason);
             return true;
@@ -201,7 +213,7 @@ void TfrmTraining::RememberComboText(QComboBox* combo) {
 
 bool TfrmTraining::WorkoutControlEnter() {
     bool wasReset = false;
-    const bool ok = ConfirmTrainingReset(record_, 0, wasReset);
+    const bool ok = ConfirmTrainingReset(record_, 0, wasReset, static_cast<bool>(liveSessionReset_));
     if (wasReset) {
         if (auto reset = liveSessionReset_) reset();
         UpdateTraining();
@@ -210,7 +222,7 @@ bool TfrmTraining::WorkoutControlEnter() {
     return ok;
 }
 
-void TfrmTraining::edtEditExit(QLineEdit* edit) {
+bool TfrmTraining::edtEditExit(QLineEdit* edit) {
     bool changed = false;
     try {
         changed = StoreWorkoutEdit(record_.Ini, Tag(edit), edit->text().toStdString());
@@ -218,16 +230,23 @@ void TfrmTraining::edtEditExit(QLineEdit* edit) {
         // Nothing was stored: the edit shows the weight the training still has.
         Host().showError(e.what());
         UpdateWorkoutControls();
-        return;
+        return false;
     } catch (const std::exception&) {
         // The text stays for the user to correct; nothing was stored.
         Host().showError("'" + edit->text().toStdString() + "' is not a valid integer value.");
-        return;
+        return false;
     }
-    if (!changed) return;
+    if (pendingEdit_ == edit) pendingEdit_ = nullptr;
+    if (!changed) return true;
     record_.Header.Modified = 1;
     UpdateGeneral();
     NotifyChanged();
+    return true;
+}
+
+bool TfrmTraining::TakeEditInProgress() {
+    QLineEdit* edit = pendingEdit_;
+    return edit == nullptr || edtEditExit(edit);
 }
 
 void TfrmTraining::cmbComboChange(QComboBox* combo) {
@@ -243,7 +262,7 @@ void TfrmTraining::cmbComboChange(QComboBox* combo) {
 
 void TfrmTraining::btnResetClick() {
     bool wasReset = false;
-    if (!ConfirmTrainingReset(record_, 2, wasReset)) return;
+    if (!ConfirmTrainingReset(record_, 2, wasReset, static_cast<bool>(liveSessionReset_))) return;
     ResetTraining(record_);
     record_.Header.ContentType = ContentUser;
     if (auto reset = liveSessionReset_) {

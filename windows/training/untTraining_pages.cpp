@@ -192,6 +192,7 @@ void TfrmTraining::UpdateEnabling() {
 
 void TfrmTraining::UpdateWorkoutControls() {
     const TVtgIni& ini = record_.Ini;
+    pendingEdit_ = nullptr;  // every edit shows the record again
     for (QLineEdit* edit : {edtWeight, edtLimitValue, edtWorkPeriod, edtRestPeriod, edtStartValue, edtStepValue, edtRestValue}) {
         // A kind out of range leaves the edit's text as it is.
         if (const std::optional<std::string> text = WorkoutEditText(ini, Tag(edit))) SetEditSilently(edit, Q(*text));
