@@ -33,22 +33,8 @@
 namespace pelm {
 namespace {
 
+using test::AnswerConnect;
 using test::PumpUntil;
-
-// Presses OK in the connect dialog once it is shown modally.
-void AnswerConnect() {
-    auto poll = std::make_shared<std::function<void(int)>>();
-    *poll = [poll](int left) {
-        if (auto* d = qobject_cast<TfrmConnect*>(QApplication::activeModalWidget())) {
-            d->btbOk->click();
-        } else if (left > 0) {
-            QTimer::singleShot(5, [poll, left] { (*poll)(left - 1); });
-            return;
-        }
-        *poll = nullptr;  // breaks the cycle
-    };
-    QTimer::singleShot(0, [poll] { (*poll)(2000); });
-}
 
 class LiveSession : public test::MainWindowTest {
 protected:
