@@ -6,6 +6,7 @@
 
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
+#include "core/untCompute.h"
 #include "platform/floatconv.h"
 #include "platform/format.h"
 #include "platform/inifile.h"
@@ -586,8 +587,7 @@ std::string GetTrainingParamFormat(int param) { return Field(TrainingParameters,
 
 float GetTrainingParamValue(const TTraining& training, int param) {
     const TVtgWorkout& w = training.Workout;
-    // Element 0 is the session average, so the highest index counts the real strokes.
-    const float strokes = training.Strokes.empty() ? 0.0f : static_cast<float>(training.Strokes.size() - 1);
+    const auto strokes = static_cast<float>(StrokeCount(training));
     switch (param) {
         case 0: return w.Distance;
         case 1: return Days(w.Time);

@@ -9,6 +9,7 @@
 #include "core/chartmodel.h"
 #include "core/qdUtils.h"
 #include "core/untCharts.h"
+#include "core/untCompute.h"
 #include "platform/floatconv.h"
 
 namespace pelm {
@@ -20,20 +21,9 @@ const ParameterType* StrokeEntry(int param) {
                                                       : nullptr;
 }
 
-// A stroke the live row window grew the record by ahead of time: numbered, nothing else.
-bool NotYetRowed(const TVtgStrokeData& s) {
-    TVtgStrokeData blank{};
-    blank.StrokeNumber = s.StrokeNumber;
-    return std::memcmp(&s, &blank, sizeof s) == 0;
-}
-
-// The last stroke a chart draws: a record being rowed ends in strokes not rowed yet, which
-// are filled in place as the strokes arrive.
-int LastIndex(const TTraining& t) {
-    int last = static_cast<int>(t.Strokes.size()) - 1;
-    while (last >= 1 && NotYetRowed(t.Strokes[static_cast<std::size_t>(last)])) --last;
-    return last;
-}
+// The last stroke a chart draws: a record being rowed keeps room ahead of its strokes,
+// filled in place as the strokes arrive. -1 without even the average element.
+int LastIndex(const TTraining& t) { return t.Strokes.empty() ? -1 : StrokeCount(t); }
 
 float StrokeValue(const TTraining& t, int index, int param) {
     return GetStrokeParamValue(t.Strokes[static_cast<std::size_t>(index)], param, t.Ini);

@@ -173,7 +173,7 @@ void AddAllForceCurves(ChartModel& chart, const TTraining& training, bool scaleF
                        bool scaleLength, int targetLength) {
     const TVtgHeader& h = training.Header;
     if (h.Active == 0) return;
-    const int last = static_cast<int>(std::min(training.Strokes.size(), training.Curves.size())) - 1;
+    const int last = std::min(StrokeCount(training), static_cast<int>(training.Curves.size()) - 1);
     if (last < 1 || h.CurrentStroke <= 0) return;
     const double spacing = GetCurveSampleSpacing(training.Ini);
     ChartSeries& s = chart.AddSeries(ChartSeriesKind::Polylines);
@@ -206,7 +206,7 @@ void AddForceCurveSeries(ChartModel& chart, const TTraining& training, bool scal
                          bool scaleLength, int targetLength, bool showAll) {
     const TVtgHeader& h = training.Header;
     if (h.Active == 0) return;
-    const int last = static_cast<int>(std::min(training.Strokes.size(), training.Curves.size())) - 1;
+    const int last = std::min(StrokeCount(training), static_cast<int>(training.Curves.size()) - 1);
     if (last < 1 || h.CurrentStroke <= 0) return;
     const CurveScaling scaling{scaleForce, targetForce, scaleLength, targetLength,
                                GetCurveSampleSpacing(training.Ini)};

@@ -6,6 +6,7 @@
 
 #include "core/qdUtils.h"
 #include "core/untCharts.h"
+#include "core/untCompute.h"
 #include "platform/format.h"
 
 namespace pelm {
@@ -35,7 +36,7 @@ SplitPlan PlanSplits(const TTraining& t, int splitType, int strokeChoice, int di
     };
     switch (splitType) {
         case 0:
-            plan.total = t.Strokes.empty() ? 0.0f : static_cast<float>(t.Strokes.size() - 1);
+            plan.total = static_cast<float>(StrokeCount(t));
             plan.size = pick(strokeChoice, SplitStrokeSizes.size(), FixedSize(SplitStrokeSizes, strokeChoice));
             break;
         case 1:

@@ -411,6 +411,7 @@ void SetStrokeCount(TTraining& training, int count) {
     if (count < -1 || count > MaxStrokeCount)
         throw PelmError("stroke count " + std::to_string(count) + " should be between -1 and " +
                         std::to_string(MaxStrokeCount));
+    training.StrokesAhead = 0;
     if (count == -1) {
         std::size_t i = training.Strokes.empty() ? 0 : training.Strokes.size() - 1;
         while (i >= 1 && training.Strokes[i].Time == 0.0f) --i;
@@ -421,6 +422,17 @@ void SetStrokeCount(TTraining& training, int count) {
     } else {
         ResizeStrokeArrays(training, static_cast<std::size_t>(count) + 1);
     }
+}
+
+int StrokeCount(const TTraining& training) {
+    const std::size_t last = training.Strokes.empty() ? 0 : training.Strokes.size() - 1;
+    return static_cast<int>(last - std::min<std::size_t>(training.StrokesAhead, last));
+}
+
+void SetHeldStrokes(TTraining& training, int held) {
+    const std::size_t last = training.Strokes.empty() ? 0 : training.Strokes.size() - 1;
+    const std::size_t kept = std::min(static_cast<std::size_t>(std::max(held, 0)), last);
+    training.StrokesAhead = static_cast<std::uint32_t>(last - kept);
 }
 
 void ResizeNumbered(std::vector<TVtgStrokeData>& strokes, std::size_t length) {

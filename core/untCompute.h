@@ -40,6 +40,12 @@ void ComputeDistancePerStroke(std::span<TVtgStrokeData> strokes);
 // counts read from files.
 constexpr int MaxStrokeCount = 65535;  // the stroke number is a word
 void SetStrokeCount(TTraining& training, int count);
+// The strokes a training holds, numbered 1..StrokeCount: the last index of its stroke
+// array less the room a session being rowed keeps ahead. What every count shown and every
+// browsing limit takes; the arrays' lengths stay what the file formats count.
+int StrokeCount(const TTraining& training);
+// Strokes 1..held are the training's strokes, the elements after them room kept ahead.
+void SetHeldStrokes(TTraining& training, int held);
 // One of the two arrays alone, grown or cut as SetStrokeCount does it to both: for a
 // reader that fills the other one itself.
 void ResizeNumbered(std::vector<TVtgStrokeData>& strokes, std::size_t length);

@@ -273,6 +273,10 @@ struct TTraining {
     TVtgWorkout Workout{};
     std::uint8_t Live = 0;
     std::uint8_t ShowAllCurves = 0;
+    // Elements at the end of Strokes and Curves that a session being rowed has grown ahead
+    // of its strokes: room for the strokes to come, not strokes (StrokeCount, untCompute).
+    // Kept in memory only; every sizing of the arrays clears it.
+    std::uint32_t StrokesAhead = 0;
 };
 
 enum TPelmBoatType : std::uint8_t { dvb1x, dvb2cd, dvb2cs, dvb2x, dvb4cd, dvb4cs, dvb4x, dvb8cd };

@@ -1,26 +1,40 @@
 // A live session seen from the analysis windows: the program's row window rows the
 // built-in demonstration data into its training, and the open Stroke Data, Summary and
 // Session windows follow every drive through the main window, and go back to an empty training
-// when the session is reset.
+// when the session is reset. The windows count and browse the strokes rowed, not the room
+// the record keeps ahead of them.
 #include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/untMain.h"
 #include "core/qdSettings.h"
 #include "core/untCharts.h"
+#include "core/untCompute.h"
 #include "main_window_fixture.h"
 #include "new_row_answer.h"
 #include "support/qt_wait.h"
 #include "ui/chartrenderer.h"
 #include "ui/gridmodel.h"
+#include "ui/untFileDialog.h"
 #include "ui/untMessage.h"
 #include "windows/charts/untForceCurves.h"
 #include "windows/charts/untSession.h"
@@ -29,6 +43,7 @@
 #include "windows/row/untConnect.h"
 #include "windows/row/untRow.h"
 #include "windows/training/untTraining.h"
+#include "windows/values/ValueArea_data.h"
 
 namespace pelm {
 namespace {
@@ -126,6 +141,184 @@ TEST_F(LiveSession, OpenAnalysisWindowsFollowTheRowedTrainingAndItsReset) {
     EXPECT_EQ(SummaryStrokes(), noStrokes);
     EXPECT_EQ(SessionPoints(), 0u);
     EXPECT_LE(curves->sbrCurves->maximum(), 1);
+}
+
+// A left click in the middle of a widget, as the mouse delivers it.
+void Click(QWidget* widget) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// The record of a session being rowed is grown ahead of its strokes to spare the memory
+// manager; what the windows show and step through are the strokes rowed.
+class LiveCounts : public LiveSession {
+protected:
+    // The row window over a new training, the analysis windows open, connected by the row
+    // window's button; rows until at least `strokes` strokes are stored, then pauses.
+    void ConnectAndRow(int strokes) {
+        StoreConnectSettings();
+        main_->show();
+        test::AnswerNewRow(*main_);
+        ASSERT_TRUE(main_->ShowRow());
+        row = dynamic_cast<TfrmRow*>(main_->RowWindow.data());
+        ASSERT_NE(row, nullptr);
+        main_->ShowStrokeData(GetIniFileName(0));
+        main_->ShowSummary(GetIniFileName(0));
+        ASSERT_TRUE(main_->ShowSession(GetIniFileName(0)));
+        ASSERT_TRUE(main_->ShowForceCurves(GetIniFileName(0)));
+        strokeData = qobject_cast<TfrmStrokeData*>(main_->StrokeDataWindow.data());
+        summary = qobject_cast<TfrmSummary*>(main_->SummaryWindow.data());
+        session = qobject_cast<TfrmSession*>(main_->SessionWindow.data());
+        curves = qobject_cast<TfrmForceCurves*>(main_->ForceCurvesWindow.data());
+        ASSERT_TRUE(strokeData && summary && session && curves);
+        QApplication::processEvents();
+        AnswerConnect();
+        Click(row->btnConnect);
+        ASSERT_TRUE(PumpUntil([&] { return row->Flow().State() == RowFlowState::Running; }));
+        RowOn(strokes);
+    }
+    // Rows until at least `strokes` strokes are stored, then pauses by the button.
+    void RowOn(int strokes) {
+        ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= strokes; }));
+        messages.confirmAnswer = false;  // pause, not disconnect
+        Click(row->btnConnect);
+        ASSERT_TRUE(PumpUntil([&] { return row->Training()->State == 3; }));
+        QApplication::processEvents();
+    }
+    void ContinueRowing(int strokes) {
+        Click(row->btnConnect);
+        ASSERT_TRUE(PumpUntil([&] { return row->Training()->State == 2; }));
+        RowOn(strokes);
+    }
+    int Rowed() const { return row->Logic().LastStroke(); }
+    // The number of strokes as a window shows it for the strokes rowed.
+    std::string RowedText() const {
+        TTraining rowed = *row->Training();
+        SetStrokeCount(rowed, Rowed());
+        return FormatTrainingParam(rowed, 4);
+    }
+    static std::string GridStrokes(const TfrmChart& window) {
+        const TextGrid& grid = window.DataModel()->grid();
+        for (int c = 1; c < grid.ColCount(); ++c)
+            if (grid.Cell(c, 0) == GetTrainingParamCaption(4)) return grid.Cell(c, 1);
+        ADD_FAILURE() << "no column of the number of strokes";
+        return {};
+    }
+    // Every place a user reads the number of strokes or browses to the last one.
+    void ExpectRowedCounts() {
+        const int n = Rowed();
+        EXPECT_EQ(GridStrokes(*summary), RowedText());
+        EXPECT_EQ(GridStrokes(*strokeData), RowedText());
+        EXPECT_EQ(session->SessionValues->GetItem(4).Value, n);
+        EXPECT_EQ(session->sbrCurves->maximum(), n);
+        EXPECT_EQ(curves->sbrCurves->maximum(), n);
+        // The force curves grid names the training with its current and last stroke.
+        const std::string caption = curves->DataModel()->grid().Cell(0, 1);
+        const std::string last = "/" + std::to_string(n) + ")";
+        EXPECT_EQ(caption.substr(caption.size() - std::min(caption.size(), last.size())), last) << caption;
+    }
+    int Current() const { return row->Training()->Header.CurrentStroke; }
+};
+
+TEST_F(LiveCounts, TheWindowsCountTheStrokesRowedAndLastGoesToTheLastOfThem) {
+    ConnectAndRow(5);
+    const int n = Rowed();
+    ASSERT_GT(row->Training()->Strokes.size(), static_cast<std::size_t>(n) + 1) << "the record has no room ahead";
+    ExpectRowedCounts();
+
+    // First, then Last, with the session window's buttons.
+    ASSERT_TRUE(session->btbFirst->isEnabled());
+    Click(session->btbFirst);
+    ASSERT_EQ(Current(), 1);
+    ASSERT_TRUE(session->btbLast->isEnabled());
+    Click(session->btbLast);
+    EXPECT_EQ(Current(), n);
+    EXPECT_EQ(session->metCurve->text(), QString::number(n));
+    EXPECT_FALSE(session->btbLast->isEnabled());
+    EXPECT_FALSE(session->btbNext->isEnabled());
+    EXPECT_EQ(session->StrokeValues->GetItem(0).Value, n);  // the stroke shown is stroke n
+}
+
+// The name the save dialog is answered with.
+class SaveAnswer : public IFileDialogs {
+public:
+    explicit SaveAnswer(std::string answer) : answer_(std::move(answer)) { SetFileDialogs(this); }
+    ~SaveAnswer() override { SetFileDialogs(nullptr); }
+    QStringList getOpenFileNames(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*,
+                            const QString&) override {
+        return QString::fromStdString(answer_);
+    }
+
+private:
+    std::string answer_;
+};
+
+struct ChunkCounts {
+    std::int32_t dataSize = -1;
+    std::int32_t strokes = -1;
+    std::int32_t curves = -1;
+};
+
+// The header's data size and the stroke and curve chunks' record counts of a training file.
+ChunkCounts ReadChunkCounts(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ChunkCounts counts;
+    std::size_t at = 8;  // magic and version
+    while (at + 7 <= bytes.size()) {
+        const auto type = static_cast<std::uint8_t>(bytes[at]);
+        std::uint16_t size = 0;
+        std::int32_t count = 0;
+        std::memcpy(&size, &bytes[at + 1], 2);
+        std::memcpy(&count, &bytes[at + 3], 4);
+        if (type == 1 && at + 7 + 268 <= bytes.size()) std::memcpy(&counts.dataSize, &bytes[at + 7 + 264], 4);
+        if (type == 3) counts.strokes = count;
+        if (type == 4) counts.curves = count;
+        at += 7 + static_cast<std::size_t>(size) * static_cast<std::size_t>(count);
+    }
+    return counts;
+}
+
+// A save during the session writes the strokes rowed, with the data size of what the record
+// holds; rowing on after it, the windows still count the strokes rowed.
+TEST_F(LiveCounts, ASaveDuringTheSessionKeepsTheFilesFormAndTheCountsStayTheStrokesRowed) {
+    ConnectAndRow(4);
+    const int n = Rowed();
+    const TTraining& record = *row->Training();
+    ASSERT_GT(record.Strokes.size(), static_cast<std::size_t>(n) + 1) << "the record has no room ahead";
+    const std::int64_t held = 2563 + 84 * static_cast<std::int64_t>(record.Strokes.size()) +
+                              163 * static_cast<std::int64_t>(record.Curves.size()) +
+                              259 * static_cast<std::int64_t>(record.Intervals.size()) +
+                              3 * static_cast<std::int64_t>(record.Raw.size());
+
+    const std::string path = folder.file("live.vtg");
+    {
+        SaveAnswer answer(path);
+        main_->MdiArea()->setActiveSubWindow(TMDIMain::SubWindowOf(row));
+        main_->UpdateActions();
+        QToolButton* save = nullptr;
+        for (QToolBar* bar : main_->findChildren<QToolBar*>())
+            if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(main_->FileSave))) save = b;
+        ASSERT_NE(save, nullptr);
+        ASSERT_TRUE(save->isEnabled());
+        Click(save);
+    }
+    const ChunkCounts saved = ReadChunkCounts(path);
+    EXPECT_EQ(saved.dataSize, held);
+    EXPECT_EQ(saved.strokes, n);
+    EXPECT_EQ(saved.curves, n);
+    ExpectRowedCounts();
+
+    ContinueRowing(n + 3);
+    ASSERT_GT(row->Training()->Strokes.size(), static_cast<std::size_t>(Rowed()) + 1);
+    ExpectRowedCounts();
 }
 
 }  // namespace

@@ -622,6 +622,38 @@ TEST(TrainingArrays, StrokeCountTrimsEmptiesOrSizesBothArrays) {
     }
 }
 
+// A session being rowed keeps room ahead of its strokes: the room is counted by no one, and
+// any sizing of the arrays (a reader, a reset, the trim of a save) leaves no room behind.
+TEST(TrainingArrays, RoomKeptAheadIsNoStrokeAndEverySizingEndsIt) {
+    struct Case {
+        const char* what;
+        int count;        // SetStrokeCount's argument
+        int strokes;      // StrokeCount after it
+    };
+    const Case cases[] = {
+        {"trim of the room", -1, 4},
+        {"cut to the strokes", 4, 4},
+        {"cut into the strokes", 2, 2},
+        {"grown further", 300, 300},
+        {"emptied", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTraining t = TrainingWithTimes({10, 20, 30, 40});
+        SetStrokeCount(t, 104);
+        SetHeldStrokes(t, 4);
+        ASSERT_EQ(t.Strokes.size(), 105u);
+        ASSERT_EQ(StrokeCount(t), 4);
+        SetStrokeCount(t, c.count);
+        EXPECT_EQ(StrokeCount(t), c.strokes);
+        EXPECT_EQ(t.Strokes.size(), static_cast<std::size_t>(c.strokes) + 1);
+    }
+    TTraining t = TrainingWithTimes({10, 20});
+    SetHeldStrokes(t, 5);
+    EXPECT_EQ(StrokeCount(t), 2) << "no more strokes than elements";
+    EXPECT_EQ(StrokeCount(TTraining{}), 0) << "no arrays at all";
+}
+
 TEST(TrainingArrays, NewStrokesAreZeroedAndNumberedByIndex) {
     TTraining t;
     t.Strokes.assign(1, TVtgStrokeData{});

@@ -73,9 +73,7 @@ CurveBrowseState BrowseState(const TTraining* training) {
     return state;
 }
 
-int CurveBrowser::LastIndex(const TTraining& training) {
-    return training.Strokes.empty() ? 0 : static_cast<int>(training.Strokes.size()) - 1;
-}
+int CurveBrowser::LastIndex(const TTraining& training) { return StrokeCount(training); }
 
 void CurveBrowser::FirstCurve(TTraining& training) {
     if (training.Header.CurrentStroke > 1) training.Header.CurrentStroke = 1;

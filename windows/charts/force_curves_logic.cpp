@@ -35,7 +35,7 @@ struct Contribution {
 // The element a training shows: element 0 in average mode, else its current stroke (also
 // in interval mode). Nothing without such an element.
 bool ShownElement(const TTraining& t, bool session, std::size_t& element) {
-    const int last = std::min(static_cast<int>(t.Strokes.size()), static_cast<int>(t.Curves.size())) - 1;
+    const int last = std::min(StrokeCount(t), static_cast<int>(t.Curves.size()) - 1);
     if (last < 1) return false;  // no stroke
     if (session || t.Header.DisplayMode == 1) {
         element = 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/qdUtils.h"
+#include "core/untCompute.h"
 
 namespace pelm {
 
@@ -64,7 +65,7 @@ int RaceEngine::CurrentDistance(int id) const {
     const RaceLane* lane = Lane(id);
     const TTraining* t = sessions_.Session(id);
     if (lane == nullptr || t == nullptr || lane->index < 1) return 0;
-    const int high = static_cast<int>(t->Strokes.size()) - 1;
+    const int high = StrokeCount(*t);
     // A session cut shorter during the race keeps its boat at its end.
     const double metres = lane->index >= high ? t->Workout.Distance
                                               : t->Strokes[static_cast<std::size_t>(lane->index)].Distance;
@@ -92,7 +93,7 @@ void RaceEngine::Start(int distance, int split) {
         const TTraining* t = sessions_.Session(id);
         if (t == nullptr) continue;
         RaceLane& lane = lanes_[id];
-        const int high = static_cast<int>(t->Strokes.size()) - 1;
+        const int high = StrokeCount(*t);
         // The first step (the start line) comes at the first stroke's whole second, or
         // half-way to the second stroke when the first lies within half a second; a session
         // without those strokes steps at once.
@@ -192,7 +193,7 @@ void RaceEngine::Step(int id, RaceLane& lane, std::int64_t at) {
     }
     // A finished lane takes one more step, which clears its split time, and then stops.
     lane.enabled = !lane.finished;
-    const int high = static_cast<int>(t->Strokes.size()) - 1;
+    const int high = StrokeCount(*t);
     const int endTime = ClampToWord(t->Workout.Time);
     int time = 0;
     std::int64_t interval = lane.interval;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <qcustomplot.h>
 
+#include "core/untCompute.h"
 #include "core/untFiles.h"
 #include "ui/chartrenderer.h"
 #include "ui/gridmodel.h"
@@ -74,7 +75,7 @@ void RenameParamItems(QComboBox* combo, std::string (*name)(int param)) {
 
 std::string ChartTrainingCaption(const TTraining& training, std::uint8_t legend) {
     const std::string name = DescribeHeader(training.Header, legend, false);
-    const int last = std::max(0, static_cast<int>(training.Strokes.size()) - 1);
+    const int last = StrokeCount(training);
     const int current = training.Header.CurrentStroke;
     char buffer[64];
     switch (training.Header.DisplayMode) {

@@ -17,6 +17,7 @@
 #include <qcustomplot.h>
 
 #include "core/untCharts.h"
+#include "core/untCompute.h"
 #include "core/untFiles.h"
 #include "platform/inifile.h"
 #include "ui/chartrenderer.h"
@@ -378,7 +379,7 @@ void TfrmRace::FillRaceData() {
         if (t == nullptr || t->Header.Active == 0) continue;
         std::vector<std::string>& row = rows.emplace_back();
         const RaceLane* lane = engine_.Lane(t->DocumentKey);
-        const int high = static_cast<int>(t->Strokes.size()) - 1;
+        const int high = StrokeCount(*t);
         // A boat that has not reached stroke 1 has an empty row.
         if (lane == nullptr || lane->index < 1 || lane->index > high) continue;
         const TVtgStrokeData& stroke = t->Strokes[static_cast<std::size_t>(lane->index)];

@@ -21,6 +21,7 @@
 #include <qcustomplot.h>
 
 #include "core/untCharts.h"
+#include "core/untCompute.h"
 #include "core/untFiles.h"
 #include "core/untHost.h"
 #include "platform/inifile.h"
@@ -321,10 +322,10 @@ void TfrmSession::UpdateDataArea() {
         const StrokeChartOptions options = SessionStrokeChartOptions(Choice, Host()->InverseColor());
         const StrokeStamp now{t, Choice, options.inverseRight, lines,
                               model.bottom.title + '\n' + model.left.title + '\n' + model.right.title};
-        if (t->Strokes.size() > 1 && updater_ != nullptr && now == built_) {
+        if (StrokeCount(*t) > 0 && updater_ != nullptr && now == built_) {
             strokeRenderer_->Update([this, t](ChartModel& shown) { updater_->Update(shown, *t); });
             extended_ = true;
-        } else if (t->Strokes.size() > 1) {
+        } else if (StrokeCount(*t) > 0) {
             updater_ = std::make_unique<StrokeChartUpdater>(options);
             updater_->Build(model, *t);
             built_ = now;

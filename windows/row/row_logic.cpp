@@ -211,7 +211,7 @@ void RowLogic::OnForceCurve(const TVtgForceCurve& data) {
     std::copy(std::begin(data.Samples), std::end(data.Samples), std::begin(t.Curves[n].Samples));
     host_.RowCurveReceived();
     ComputePeakForce(t.Strokes[n], t.Curves[n], BigSprocket());
-    ComputeAverageStroke(t.Strokes, t.Curves, BigSprocket(), t.Strokes[0], t.Curves[0]);
+    AverageHeldStrokes();
 }
 
 // ---- Closing --------------------------------------------------------------------------

@@ -209,6 +209,7 @@ private:
     TVtgStrokeData StrokeBefore(int n) const;
     bool BigSprocket() const;
     void StoreStroke(int n, const TVtgStrokeData& data);
+    void AverageHeldStrokes();
     bool HandleIntervals(int n);
     void CompleteInterval(int n);
     void TestTarget(int n);

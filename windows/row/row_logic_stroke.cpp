@@ -2,6 +2,7 @@
 // session, the target test with its interpolated summary, and the value display.
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <vector>
 
 #include "core/qdUtils.h"
@@ -70,8 +71,17 @@ void RowLogic::StoreStroke(int n, const TVtgStrokeData& data) {
     currentCurve_.HasData = zeroPower ? 0 : 1;
     t.Curves[index] = currentCurve_;
     t.Header.CurrentStroke = n;
+    SetHeldStrokes(t, TrimCount());
     ComputePeakForce(t.Strokes[index], t.Curves[index], BigSprocket());
-    ComputeAverageStroke(t.Strokes, t.Curves, BigSprocket(), t.Strokes[0], t.Curves[0]);
+    AverageHeldStrokes();
+}
+
+void RowLogic::AverageHeldStrokes() {
+    TTraining& t = *training_;
+    // Over the strokes rowed: the room kept ahead holds none.
+    const std::size_t held = std::min(static_cast<std::size_t>(StrokeCount(t)) + 1, t.Curves.size());
+    ComputeAverageStroke(std::span(t.Strokes).first(held), std::span(t.Curves).first(held), BigSprocket(),
+                         t.Strokes[0], t.Curves[0]);
 }
 
 bool RowLogic::HandleIntervals(int n) {

@@ -4,6 +4,7 @@
 
 #include "core/qdUtils.h"
 #include "core/untCharts.h"
+#include "core/untCompute.h"
 #include "platform/inifile.h"
 #include "windows/training/training_widgets.h"
 
@@ -30,8 +31,9 @@ ResultsFigures ComputeResults(const TTraining& training) {
     float maxRate = 0.0f;
     float maxRatio = 0.0f;
     float sumRatio = 0.0f;
-    for (std::size_t i = 1; i < training.Strokes.size(); ++i) {
-        const TVtgStrokeData& s = training.Strokes[i];
+    const int held = StrokeCount(training);
+    for (int i = 1; i <= held; ++i) {
+        const TVtgStrokeData& s = training.Strokes[static_cast<std::size_t>(i)];
         maxPower = std::max(maxPower, GetStrokeParamValue(s, kPower, training.Ini));
         best500 = std::min(best500, GetStrokeParamValue(s, kEst500, training.Ini));
         maxRate = std::max(maxRate, GetStrokeParamValue(s, kStrokeRate, training.Ini));
@@ -40,8 +42,8 @@ ResultsFigures ComputeResults(const TTraining& training) {
         sumRatio += ratio;
     }
     // Without strokes there is no best time: it shows zero as the other maxima do.
-    if (training.Strokes.size() <= 1) best500 = 0.0f;
-    const float strokes = training.Strokes.empty() ? 0.0f : static_cast<float>(training.Strokes.size() - 1);
+    if (held < 1) best500 = 0.0f;
+    const auto strokes = static_cast<float>(held);
     const auto total = [&training](int param) { return FormatTrainingParamWithUnit(training, param); };
     f.totals = {total(0), total(1), total(2), total(4)};
     f.averages = {total(3), total(5), total(6), FormatStrokeValue(kDriveRecover, SafeDivide(sumRatio, strokes))};

@@ -41,7 +41,8 @@ void ResetDataRows(TextGrid& grid, std::size_t dataRows) {
 
 std::string RowNumber(std::size_t n) { return Format("%4.0f", {static_cast<double>(n)}); }
 
-std::size_t StrokeRows(const TTraining& t) { return t.Strokes.empty() ? 0 : t.Strokes.size() - 1; }
+// The strokes rowed, not the room a session being rowed keeps ahead.
+std::size_t StrokeRows(const TTraining& t) { return static_cast<std::size_t>(StrokeCount(t)); }
 
 }  // namespace
 
@@ -106,7 +107,7 @@ std::shared_ptr<StrokeRowSource> FillStrokeRows(TextGrid& grid, const TTraining&
     ResetDataRows(grid, strokes == 0 ? 1 : 0);
     if (strokes == 0) return nullptr;
     auto source = std::make_shared<StrokeRowSource>();
-    source->strokes = training.Strokes;
+    source->strokes.assign(training.Strokes.begin(), training.Strokes.begin() + static_cast<std::ptrdiff_t>(strokes + 1));
     source->settings = training.Ini;
     const std::size_t params = std::min(static_cast<std::size_t>(std::max(grid.ColCount() - 1, 0)),
                                         StrokeParameterOrder.size());
@@ -139,8 +140,8 @@ void StrokeDataTable::StrokeStored(TextGrid& grid, const TTraining& training, in
     // The grid must still show this table's rows: one stored header row, then the made ones.
     const bool ownRows = filled_ == &grid && source_ && grid.rows.size() == 1 &&
                          static_cast<std::size_t>(grid.madeRows) + 1 == source_->strokes.size();
-    if (!ownRows || !sameSettings || n < 1 || index >= training.Strokes.size() ||
-        training.Strokes.size() < source_->strokes.size()) {
+    const std::size_t held = StrokeRows(training) + 1;
+    if (!ownRows || !sameSettings || n < 1 || index >= held || held < source_->strokes.size()) {
         Fill(grid, training);
         return;
     }
@@ -151,9 +152,10 @@ void StrokeDataTable::StrokeStored(TextGrid& grid, const TTraining& training, in
         strokes[index] = training.Strokes[index];
         ++copied_;
     }
-    if (training.Strokes.size() > had) {
-        strokes.insert(strokes.end(), training.Strokes.begin() + static_cast<std::ptrdiff_t>(had), training.Strokes.end());
-        copied_ += training.Strokes.size() - had;
+    if (held > had) {
+        strokes.insert(strokes.end(), training.Strokes.begin() + static_cast<std::ptrdiff_t>(had),
+                       training.Strokes.begin() + static_cast<std::ptrdiff_t>(held));
+        copied_ += held - had;
         SetStrokeRows(grid, source_);
     }
 }

@@ -210,9 +210,10 @@ void TfrmTraining::UpdateTotals() {
     for (const auto& [label, param] : totals) SetLabel(label, FormatTrainingParamWithUnit(record_, param));
     constexpr int kRatio = 20;  // drive : recover ratio
     float sum = 0.0f;
-    for (std::size_t i = 1; i < record_.Strokes.size(); ++i)
-        sum += GetStrokeParamValue(record_.Strokes[i], kRatio, record_.Ini);
-    const float strokes = record_.Strokes.empty() ? 0.0f : static_cast<float>(record_.Strokes.size() - 1);
+    const int held = StrokeCount(record_);
+    for (int i = 1; i <= held; ++i)
+        sum += GetStrokeParamValue(record_.Strokes[static_cast<std::size_t>(i)], kRatio, record_.Ini);
+    const auto strokes = static_cast<float>(held);
     const std::string text = FormatParameterValue(GetStrokeParamFormat(kRatio), SafeDivide(sum, strokes)) + " " +
                              GetStrokeParamUnit(kRatio);
     SetLabel(lblDRRatio, Trim(text));

@@ -9,6 +9,7 @@
 #include <ostream>
 
 #include "core/untCharts.h"
+#include "core/untCompute.h"
 #include "core/untFiles.h"
 #include "support/chart_fake_host.h"
 #include "windows/charts/untStrokeData.h"
@@ -91,27 +92,25 @@ Change Grow(std::size_t i, std::vector<float> powers) {
     };
 }
 
-// The row window grows a live record ahead with numbered empty strokes, then fills them
-// in as the strokes arrive, and trims what is left at the end of the session.
-Change GrowAhead(std::size_t i, std::size_t count) {
+// The row window grows a live record ahead with numbered empty strokes kept as room, then
+// fills them in as the strokes arrive, and trims what is left at the end of the session.
+Change GrowAhead(std::size_t i, int count) {
     return [i, count](FakeRegistry& r, TfrmStrokeData&) {
         TTraining& t = Nth(r, i);
-        for (std::size_t k = 0; k < count; ++k) {
-            TVtgStrokeData blank{};
-            blank.StrokeNumber = static_cast<std::uint16_t>(t.Strokes.size() + 1);
-            t.Strokes.push_back(blank);
-        }
+        const int held = StrokeCount(t);
+        SetStrokeCount(t, held + count);
+        SetHeldStrokes(t, held);
     };
 }
 
 Change FillIn(std::size_t i, std::vector<float> powers) {
     return [i, powers](FakeRegistry& r, TfrmStrokeData&) {
         TTraining& t = Nth(r, i);
-        std::size_t at = t.Strokes.size();
-        while (at > 1 && t.Strokes[at - 1].Time == 0) --at;
+        auto at = static_cast<std::size_t>(StrokeCount(t)) + 1;
         for (float p : powers) {
             ASSERT_LT(at, t.Strokes.size());
             t.Strokes[at] = StrokeAt(at, p);
+            SetHeldStrokes(t, static_cast<int>(at));
             ++at;
         }
     };
@@ -120,7 +119,7 @@ Change FillIn(std::size_t i, std::vector<float> powers) {
 Change TrimUnrowed(std::size_t i) {
     return [i](FakeRegistry& r, TfrmStrokeData&) {
         TTraining& t = Nth(r, i);
-        while (t.Strokes.size() > 1 && t.Strokes.back().Time == 0) t.Strokes.pop_back();
+        SetStrokeCount(t, StrokeCount(t));
     };
 }
 

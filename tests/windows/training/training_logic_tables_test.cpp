@@ -204,15 +204,17 @@ TEST_F(MadeTables, AStoredStrokeIsTakenAloneAndTheTableShowsWhatAFullFillShows) 
         const char* name;
         int n;             // the stroke stored
         int grownTo;       // the record's stroke count after the store; 0 unchanged
+        bool room;         // the strokes grown beyond the one stored are kept as room
         std::size_t copies;
     };
     // The fixture holds 203 strokes.
     const Case cases[] = {
-        {"first", 1, 0, 1},
-        {"middle", 100, 0, 1},
-        {"last row", 203, 0, 1},
-        {"one past, grown by one", 204, 204, 1},
-        {"one past, grown ahead", 204, 304, 101},
+        {"first", 1, 0, false, 1},
+        {"middle", 100, 0, false, 1},
+        {"last row", 203, 0, false, 1},
+        {"one past, grown by one", 204, 204, false, 1},
+        {"one past, grown ahead", 204, 304, false, 101},
+        {"one past, grown ahead as room", 204, 304, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,9 +232,12 @@ TEST_F(MadeTables, AStoredStrokeIsTakenAloneAndTheTableShowsWhatAFullFillShows) 
         s.Distance = 4321.25f;
         t.Strokes[static_cast<std::size_t>(c.n)] = s;
         t.Strokes[0].Power = 201.75f;  // the session average changes with every stroke
+        if (c.room) SetHeldStrokes(t, c.n);
         table.StrokeStored(grid, t, c.n);
         EXPECT_EQ(table.CopiedStrokes() - filled, c.copies);
-        ExpectSameTexts(grid, StoredStrokeGrid(t));
+        TTraining shown = t;
+        if (c.room) SetStrokeCount(shown, c.n);
+        ExpectSameTexts(grid, StoredStrokeGrid(shown));
     }
 }
 
