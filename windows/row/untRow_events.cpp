@@ -157,7 +157,6 @@ void TfrmRow::RowTrainingChanged(TrainingRefresh what) {
 
 void TfrmRow::RowSessionReset() {
     rawGrid_->Clear();
-    for (ChartModel* trace : {&heartModel_, &wheelModel_}) trace->series[0].points.clear();
     RenderDiagnostics();
     UpdateLeftChart();
     UpdateRightChart();
