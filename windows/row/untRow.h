@@ -33,6 +33,7 @@
 
 class QAction;
 class QCustomPlot;
+class QHeaderView;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -250,6 +251,8 @@ private:
     void RenderLeft();
     void FitRightTicks();
     void RenderDiagnostics();
+    void SetUpRowHeader(QHeaderView* header) const;
+    void ClearRawSamples();
     bool CanChangeOptions() const;
     RowConnectSeams MakeFlowSeams();
     void SessionGone();

@@ -156,7 +156,7 @@ void TfrmRow::RowTrainingChanged(TrainingRefresh what) {
 }
 
 void TfrmRow::RowSessionReset() {
-    rawGrid_->Clear();
+    ClearRawSamples();
     RenderDiagnostics();
     UpdateLeftChart();
     UpdateRightChart();

@@ -17,6 +17,10 @@
 #include <cmath>
 #include <memory>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "core/qdUtils.h"
 #include "core/untCharts.h"
 #include "core/untFileError.h"
@@ -258,9 +262,8 @@ void TfrmRow::BuildDiagnosticPages() {
     grdData->setObjectName(QStringLiteral("grdData"));
     grdData->setModel(rawGrid_);
     grdData->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdData->verticalHeader()->hide();
+    SetUpRowHeader(grdData->verticalHeader());
     const int fontSize = std::max(1, QFontInfo(font()).pixelSize());
-    grdData->verticalHeader()->setDefaultSectionSize(2 * fontSize);
     grdData->horizontalHeader()->setMinimumHeight(static_cast<int>(2.5 * fontSize + 0.5));
     const int widths[RowRawGrid::ColumnCount] = {100, 75, 75, 75, 75, 100, 100};
     for (int c = 0; c < RowRawGrid::ColumnCount; ++c) grdData->setColumnWidth(c, widths[c]);
@@ -279,6 +282,25 @@ void TfrmRow::BuildDiagnosticPages() {
     // The traces are drawn while their page is shown: hours of samples need no redraw
     // per pulse, and no copy of them while the page is hidden.
     connect(pgcRow, &QStackedWidget::currentChanged, this, [this] { RenderDiagnostics(); });
+}
+
+void TfrmRow::SetUpRowHeader(QHeaderView* header) const {
+    header->hide();
+    header->setDefaultSectionSize(2 * std::max(1, QFontInfo(font()).pixelSize()));
+}
+
+void TfrmRow::ClearRawSamples() {
+    rawGrid_->Clear();
+    // The row header keeps an entry per row it has seen, emptied but not given back by a
+    // reset: a new one holds nothing.
+    auto* header = new QHeaderView(Qt::Vertical, grdData);
+    SetUpRowHeader(header);
+    grdData->setVerticalHeader(header);
+#if defined(__GLIBC__)
+    // Hours of samples freed in many pieces stay with the allocator, in the middle of its
+    // heap, unless it is asked to hand them back; a new session is the moment to do so.
+    malloc_trim(0);
+#endif
 }
 
 void TfrmRow::RenderDiagnostics() {

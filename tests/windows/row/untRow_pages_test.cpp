@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QPointer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -194,7 +196,14 @@ TEST_F(RowPagesWindow, ANewSessionStartsThePagesEmptyAndGivesTheirMemoryBack) {
 
     // The connect button after the end of a session starts the next one.
     sent.clear();
+    const QPointer<QHeaderView> rowHeader = row->grdData->verticalHeader();
+    const int rowHeight = rowHeader->defaultSectionSize();
     Click(row->btnConnect, row->btnConnect->rect().center());
+    // The row header's entries go with it; the new one looks the same.
+    EXPECT_TRUE(rowHeader.isNull());
+    EXPECT_TRUE(row->grdData->verticalHeader()->isHidden());
+    EXPECT_EQ(row->grdData->verticalHeader()->defaultSectionSize(), rowHeight);
+    EXPECT_EQ(Record().Raw.capacity(), 1u);
     EXPECT_EQ(grid.Count(), 0);
     EXPECT_EQ(row->grdData->model()->rowCount(), 0);
     EXPECT_LT(grid.Bytes(), 64u);
