@@ -35,35 +35,43 @@ namespace pelm {
 
 // ---- The raw-sample grid ---------------------------------------------------------------
 
-RepeatedTexts::RepeatedTexts() { Clear(); }
-
-// A text is stored as its length (one byte, or 255 and four bytes) and its bytes.
+// A text is stored as its length (one byte, or 255 and four bytes) and its bytes, in the
+// last block while it fits; a text longer than a block has a block of its own.
 RepeatedTexts::Ref RepeatedTexts::Add(std::string_view text) {
     if (text.empty()) return 0;
     for (Ref ref : recent_)
         if (ref != 0 && View(ref) == text) return ref;
-    const std::size_t at = bytes_.size();
     const std::size_t head = text.size() < 255 ? 1 : 5;
-    // Offsets are 32 bits: four gigabytes of texts are never reached in a session, but a
-    // text beyond them is shown empty rather than wrapped onto another.
-    if (at + head + text.size() > std::numeric_limits<Ref>::max()) return 0;
-    if (head == 1) {
-        bytes_.push_back(static_cast<char>(text.size()));
-    } else {
-        bytes_.push_back(static_cast<char>(255));
-        const auto size = static_cast<std::uint32_t>(text.size());
-        for (int shift = 0; shift < 32; shift += 8) bytes_.push_back(static_cast<char>((size >> shift) & 0xFF));
+    const std::size_t need = head + text.size();
+    if (blocks_.empty() || blocks_.back().size() + need > kBlock) {
+        // The block number takes the Ref's upper bits: four thousand blocks, gigabytes
+        // of texts, are never reached in a session; a text beyond them is shown empty.
+        if (blocks_.size() + 1 >= (std::size_t{1} << (32 - kOffsetBits))) return 0;
+        blocks_.emplace_back();
+        blocks_.back().reserve(std::max(need, kBlock));
     }
-    bytes_.insert(bytes_.end(), text.begin(), text.end());
-    const auto ref = static_cast<Ref>(at);
+    std::vector<char>& block = blocks_.back();
+    const auto ref = static_cast<Ref>((blocks_.size() << kOffsetBits) | block.size());
+    if (head == 1) {
+        block.push_back(static_cast<char>(text.size()));
+    } else {
+        block.push_back(static_cast<char>(255));
+        const auto size = static_cast<std::uint32_t>(text.size());
+        for (int shift = 0; shift < 32; shift += 8) block.push_back(static_cast<char>((size >> shift) & 0xFF));
+    }
+    block.insert(block.end(), text.begin(), text.end());
     recent_[next_] = ref;
     next_ = (next_ + 1) % kRecent;
     return ref;
 }
 
 std::string_view RepeatedTexts::View(Ref ref) const {
-    if (ref == 0 || ref >= bytes_.size()) return {};
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes_.data()) + ref;
+    const std::size_t number = ref >> kOffsetBits;
+    const std::size_t offset = ref & (kBlock - 1);
+    if (number == 0 || number > blocks_.size()) return {};
+    const std::vector<char>& block = blocks_[number - 1];
+    if (offset >= block.size()) return {};
+    const auto* p = reinterpret_cast<const unsigned char*>(block.data()) + offset;
     std::size_t size = p[0];
     std::size_t head = 1;
     if (size == 255) {
@@ -71,14 +79,19 @@ std::string_view RepeatedTexts::View(Ref ref) const {
         for (int i = 0; i < 4; ++i) size |= static_cast<std::size_t>(p[1 + i]) << (8 * i);
         head = 5;
     }
-    return {bytes_.data() + ref + head, size};
+    return {block.data() + offset + head, size};
 }
 
 void RepeatedTexts::Clear() {
-    std::vector<char>().swap(bytes_);
-    bytes_.push_back('\0');  // offset 0 names the empty text
+    std::vector<std::vector<char>>().swap(blocks_);
     recent_.fill(0);
     next_ = 0;
+}
+
+std::size_t RepeatedTexts::Bytes() const {
+    std::size_t bytes = 0;
+    for (const auto& block : blocks_) bytes += block.capacity();
+    return bytes;
 }
 
 const char* const RowRawGrid::Headings[RowRawGrid::ColumnCount] = {"Puls",  "TnRaw",   "HeartRaw", "HeartCorrected",
@@ -88,7 +101,7 @@ RowRawGrid::Sample& RowRawGrid::Grow(int index) {
     const int row = std::max(index, 1) - 1;
     if (row >= Count()) {
         beginInsertRows({}, Count(), row);
-        samples_.resize(static_cast<std::size_t>(row) + 1);
+        samples_.grow(static_cast<std::size_t>(row) + 1);
         endInsertRows();
     }
     return samples_[static_cast<std::size_t>(row)];
@@ -111,20 +124,52 @@ void RowRawGrid::SetSample(int index, double wheel, int heartRaw, int heartCorre
 
 void RowRawGrid::SetForce(int index, double force) {
     if (index < 1) return;
-    Grow(index).force = force;
+    Grow(index);
+    const auto row = static_cast<std::int32_t>(index - 1);
+    // A drive's points come for the newest row; a point for an older one is put in place.
+    const std::size_t at = forceRows_.empty() || forceRows_.back() < row ? forceRows_.size() : ForceAt(row);
+    if (at < forceRows_.size() && forceRows_[at] == row) {
+        forces_[at] = force;
+    } else {
+        forceRows_.insert(at, row);
+        forces_.insert(at, force);
+    }
     const QModelIndex cell = this->index(index - 1, 4);
     emit dataChanged(cell, cell);
 }
 
+std::size_t RowRawGrid::ForceAt(int row) const {
+    std::size_t lo = 0;
+    std::size_t hi = forceRows_.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (forceRows_[mid] < row) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+const double* RowRawGrid::Force(int row) const {
+    const std::size_t at = ForceAt(row);
+    return at < forceRows_.size() && forceRows_[at] == row ? &forces_[at] : nullptr;
+}
+
 void RowRawGrid::Clear() {
     beginResetModel();
-    std::vector<Sample>().swap(samples_);
+    samples_.clear();
+    forceRows_.clear();
+    forces_.clear();
     texts_.Clear();
     ++generation_;
     endResetModel();
 }
 
-std::size_t RowRawGrid::Bytes() const { return samples_.capacity() * sizeof(Sample) + texts_.Bytes(); }
+std::size_t RowRawGrid::Bytes() const {
+    return samples_.bytes() + forceRows_.bytes() + forces_.bytes() + texts_.Bytes();
+}
 
 std::string RowRawGrid::Text(int row, int column) const {
     if (row < 0 || row >= Count()) return {};
@@ -134,7 +179,10 @@ std::string RowRawGrid::Text(int row, int column) const {
         case 1: return Format("%9.7f", {s.wheel});
         case 2: return std::to_string(s.heartRaw);
         case 3: return std::to_string(s.heartCorrected);
-        case 4: return std::isnan(s.force) ? std::string() : Format("%6.1f", {s.force});
+        case 4: {
+            const double* force = Force(row);
+            return force != nullptr ? Format("%6.1f", {*force}) : std::string();
+        }
         case 5: return std::string(texts_.View(s.pattern));
         case 6: return std::string(texts_.View(s.detection));
         default: return {};

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,24 +21,64 @@ namespace pelm {
 
 class QtChartRenderer;
 
+// Values appended for hours, in blocks of a fixed size: growing never copies what is
+// held nor asks for a block twice the size, so the memory in use follows the count and
+// the blocks freed by Clear are of one size the allocator readily reuses or gives back.
+template <typename T, std::size_t PerBlock>
+class BlockVector {
+public:
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T& operator[](std::size_t i) { return blocks_[i / PerBlock][i % PerBlock]; }
+    const T& operator[](std::size_t i) const { return blocks_[i / PerBlock][i % PerBlock]; }
+    T& back() { return (*this)[size_ - 1]; }
+    // Grows to n values, the new ones value-initialised.
+    void grow(std::size_t n) {
+        while (size_ < n) {
+            if (size_ % PerBlock == 0) blocks_.push_back(std::make_unique<T[]>(PerBlock));
+            (*this)[size_++] = T{};
+        }
+    }
+    void push_back(const T& value) {
+        grow(size_ + 1);
+        back() = value;
+    }
+    // Puts value at i, moving the later ones up.
+    void insert(std::size_t i, const T& value) {
+        grow(size_ + 1);
+        for (std::size_t k = size_ - 1; k > i; --k) (*this)[k] = (*this)[k - 1];
+        (*this)[i] = value;
+    }
+    void clear() {
+        std::vector<std::unique_ptr<T[]>>().swap(blocks_);
+        size_ = 0;
+    }
+    std::size_t bytes() const { return blocks_.size() * PerBlock * sizeof(T); }
+
+private:
+    std::vector<std::unique_ptr<T[]>> blocks_;
+    std::size_t size_ = 0;
+};
+
 // Texts that mostly repeat (the magnet pattern cycles through the magnets, the magnet
-// statistics change seldom), kept once each in one byte store: a text equal to one of
-// the last few stored is not stored again. A text is named by its offset; 0 is the
-// empty text.
+// statistics change seldom), kept once each in blocks of bytes: a text equal to one of
+// the last few stored is not stored again. A text is named by its block and offset; 0
+// is the empty text.
 class RepeatedTexts {
 public:
     using Ref = std::uint32_t;
 
-    RepeatedTexts();
     Ref Add(std::string_view text);
     std::string_view View(Ref ref) const;
     // Forgets every text and gives the memory back.
     void Clear();
-    std::size_t Bytes() const { return bytes_.capacity(); }
+    std::size_t Bytes() const;
 
 private:
     static constexpr std::size_t kRecent = 16;
-    std::vector<char> bytes_;
+    static constexpr unsigned kOffsetBits = 20;  // blocks of a megabyte
+    static constexpr std::size_t kBlock = std::size_t{1} << kOffsetBits;
+    std::vector<std::vector<char>> blocks_;
     std::array<Ref, kRecent> recent_{};
     std::size_t next_ = 0;
 };
@@ -47,10 +88,10 @@ public:
     static constexpr int ColumnCount = 7;
     static const char* const Headings[ColumnCount];
 
-    // One raw sample as kept. Column 0 is the row's number and needs no field.
+    // One raw sample as kept. Column 0 is the row's number and needs no field; the force
+    // points, which only the pulses of a drive have, are kept beside the samples.
     struct Sample {
         double wheel = 0;
-        double force = std::numeric_limits<double>::quiet_NaN();  // NaN: no force point
         std::int32_t heartRaw = 0;
         std::int32_t heartCorrected = 0;
         RepeatedTexts::Ref pattern = 0;
@@ -68,6 +109,8 @@ public:
     void Clear();
     int Count() const { return static_cast<int>(samples_.size()); }
     const Sample& At(int row) const { return samples_[static_cast<std::size_t>(row)]; }
+    // The force point of row (0..), when it has one.
+    const double* Force(int row) const;
     // Counts the clears, so that a trace filled from earlier samples starts again.
     unsigned Generation() const { return generation_; }
     // The bytes held for the samples and their texts.
@@ -82,11 +125,19 @@ public:
 
 private:
     Sample& Grow(int index);
+    // The place of row's force point, or of the first one after it.
+    std::size_t ForceAt(int row) const;
 
-    std::vector<Sample> samples_;
+    // A block of samples holds about a minute of rowing.
+    BlockVector<Sample, 4096> samples_;
+    BlockVector<std::int32_t, 8192> forceRows_;  // ascending
+    BlockVector<double, 8192> forces_;
     RepeatedTexts texts_;
     unsigned generation_ = 0;
 };
+
+// Hours of pulses are held in these: three numbers and two text names a sample.
+static_assert(sizeof(RowRawGrid::Sample) == 24);
 
 // The "Heart" or "Wheel" page's chart: the renderer draws its axes, and one graph the
 // samples (all of them, or those a filter takes) while the page is shown. A hidden page

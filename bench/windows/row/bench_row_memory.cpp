@@ -17,7 +17,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -25,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "core/untCharts.h"
 #include "core/untHost.h"
 #include "core/untTypes.h"
 #include "devices/demodata.h"
@@ -40,7 +44,12 @@ namespace {
 
 using namespace pelm;
 
-constexpr double kSessionSeconds = 2 * 3600.0;
+// Two hours; PELM_BENCH_SESSION_MINUTES asks for another length.
+double SessionSeconds() {
+    const char* minutes = std::getenv("PELM_BENCH_SESSION_MINUTES");
+    const double m = minutes != nullptr ? std::atof(minutes) : 0.0;
+    return 60.0 * (m > 0 ? m : 120.0);
+}
 constexpr double kTicksPerSecond = 614000.0;
 
 double ResidentMb() {
@@ -60,26 +69,35 @@ std::vector<TVtgRawData> SessionPulses() {
     if (!ParseRawPulses(BuiltInDemoData(), demo, message) || demo.Records.empty()) return {};
     std::vector<TVtgRawData> pulses;
     double seconds = 0;
-    while (seconds < kSessionSeconds) {
+    // Room for the pulses played while the start counts down, which are not recorded.
+    const double length = SessionSeconds() * 1.1 + 120;
+    while (seconds < length) {
         for (const TVtgRawData& r : demo.Records) {
             pulses.push_back(r);
             seconds += r.Ticks / kTicksPerSecond;
-            if (seconds >= kSessionSeconds) break;
+            if (seconds >= length) break;
         }
     }
     return pulses;
 }
 
-// The device timer run as soon as the event loop is idle, as fast as the machine goes.
+// The device timer. Until the session records, it keeps the player's 1 ms steps, so that
+// few pulses go by unrecorded while the flow waits for them; then it runs as soon as the
+// event loop is idle, a batch of pulses a turn (a window repainted every pulse would make
+// two hours take most of an hour).
 class IdleTimer : public ITimer {
 public:
+    static inline bool recording = false;
+
     IdleTimer() {
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto h = handler_) h();
+            const int batch = recording ? 64 : 1;
+            for (int i = 0; i < batch && timer_.isActive(); ++i)
+                if (auto h = handler_) h();
         });
     }
     void setHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
-    void setInterval(unsigned ms) override { timer_.setInterval(ms <= 1 ? 0 : static_cast<int>(ms)); }
+    void setInterval(unsigned ms) override { timer_.setInterval(recording ? 0 : static_cast<int>(std::max(ms, 1u))); }
     void setEnabled(bool on) override { on ? timer_.start() : timer_.stop(); }
     bool isEnabled() const override { return timer_.isActive(); }
 
@@ -135,6 +153,10 @@ struct Session {
         seams.ShowResults = [](const TTraining&) {};
         row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
         row->resize(1024, 700);
+        // The force chart is off: in this recording played for two hours, one drive
+        // after about half an hour never ends, and its chart would take a point per pulse.
+        row->LayoutState().LeftChart = false;
+        row->ApplyLayout(nullptr);
         row->show();
         QApplication::processEvents();
     }
@@ -144,11 +166,27 @@ struct Session {
         SetHost(nullptr);
     }
 
-    // Rows the session the connect button started until the demonstration data ends.
+    // Rows the session the connect button started until it holds the given pulses, then
+    // ends it as a user does: the connect button, and Yes to the question.
     void Row(int pulses) {
-        while (row->Logic().RawIndex() < pulses && row->Flow().State() != RowFlowState::Idle)
+        IdleTimer::recording = false;
+        // Ends too when no sample came for ten seconds (a device that stopped).
+        int last = -1;
+        auto seen = std::chrono::steady_clock::now();
+        while (row->Logic().RawIndex() < pulses && row->Flow().State() != RowFlowState::Idle) {
             QApplication::processEvents(QEventLoop::AllEvents);
-        // The end of the data closes the interface; its close finishes in the loop.
+            const auto now = std::chrono::steady_clock::now();
+            if (row->Logic().RawIndex() > 0) IdleTimer::recording = true;
+            if (row->Logic().RawIndex() != last) {
+                last = row->Logic().RawIndex();
+                seen = now;
+            } else if (now - seen > std::chrono::seconds(10)) {
+                std::fprintf(stderr, "no samples after %d of %d\n", last, pulses);
+                break;
+            }
+        }
+        const TInterface* device = row->Flow().CurrentInterface();
+        if (device != nullptr && device->State() == dvsOpened) row->btnConnectClick();
         for (int i = 0; i < 100; ++i) QApplication::processEvents();
     }
 
@@ -171,12 +209,15 @@ void RowTwoHourSessions(benchmark::State& state) {
         std::ofstream(demoFile, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                         static_cast<std::streamsize>(bytes.size()));
     }
-    const int count = static_cast<int>(pulses.size());
+    // The pulses of the session's length.
+    int count = 0;
+    for (double seconds = 0; count < static_cast<int>(pulses.size()) && seconds < SessionSeconds(); ++count)
+        seconds += pulses[static_cast<std::size_t>(count)].Ticks / kTicksPerSecond;
     for (auto _ : state) {
         // The plain operation: the session's intervals in a plain vector.
         const double plainBefore = ResidentMb();
         std::vector<double> plain;
-        for (const TVtgRawData& r : pulses) plain.push_back(r.Ticks / kTicksPerSecond);
+        for (int i = 0; i < count; ++i) plain.push_back(pulses[static_cast<std::size_t>(i)].Ticks / kTicksPerSecond);
         benchmark::DoNotOptimize(plain.data());
         const double plainMb = ResidentMb() - plainBefore;
         std::vector<double>().swap(plain);
@@ -186,6 +227,8 @@ void RowTwoHourSessions(benchmark::State& state) {
         session.row->btnConnectClick();
         session.Row(count);
         const int rowed = session.row->RawGrid()->Count();
+        const int strokes = session.row->Logic().LastStroke();
+        const double gridMb = static_cast<double>(session.row->RawGrid()->Bytes()) / (1024.0 * 1024.0);
         const double first = ResidentMb() - start;
         session.row->btnConnectClick();  // the next session: the samples are cleared
         const double cleared = ResidentMb() - start;
@@ -193,7 +236,8 @@ void RowTwoHourSessions(benchmark::State& state) {
         const double second = ResidentMb() - start;
 
         state.counters["samples"] = rowed;
-        state.counters["strokes"] = session.row->Logic().LastStroke();
+        state.counters["strokes"] = strokes;
+        state.counters["grid_MB"] = gridMb;
         state.counters["first_MB"] = first;
         state.counters["cleared_MB"] = cleared;
         state.counters["second_MB"] = second;

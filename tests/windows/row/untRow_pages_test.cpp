@@ -219,5 +219,46 @@ TEST_F(RowPagesWindow, ANewSessionStartsThePagesEmptyAndGivesTheirMemoryBack) {
     EXPECT_LE(row->chtHeart->graph(0)->data()->size(), grid.Count());
 }
 
+// The texts store fills blocks of a megabyte: texts of every length header (under 255
+// bytes, 255 and more, longer than a block) read back alike across the block edges, and
+// a repeat of a recent text is not stored again.
+TEST(RowRepeatedTexts, EveryTextReadsBackAcrossBlockEdgesAndRecentRepeatsAreStoredOnce) {
+    RepeatedTexts texts;
+    std::vector<std::string> added;
+    std::vector<RepeatedTexts::Ref> refs;
+    const std::vector<std::size_t> lengths = {1, 6, 254, 255, 256, 70000, (1u << 20) + 3, 15};
+    for (int round = 0; round < 40; ++round) {
+        for (std::size_t length : lengths) {
+            std::string text(length, static_cast<char>('a' + round % 26));
+            text[0] = static_cast<char>('0' + round % 10);
+            text.back() = static_cast<char>('A' + static_cast<int>(added.size() % 26));
+            added.push_back(text);
+            refs.push_back(texts.Add(text));
+        }
+    }
+    ASSERT_GT(texts.Bytes(), std::size_t{40} << 20);
+    for (std::size_t k = 0; k < added.size(); ++k) ASSERT_EQ(texts.View(refs[k]), added[k]) << k;
+    EXPECT_EQ(texts.Add(added.back()), refs.back());
+    EXPECT_EQ(texts.Add(""), 0u);
+    EXPECT_EQ(texts.View(0), "");
+    texts.Clear();
+    EXPECT_EQ(texts.Bytes(), 0u);
+    EXPECT_EQ(texts.View(refs.front()), "");
+}
+
+// Force points come for the newest row; one for an older row or a second one for the
+// same row still lands on its own row.
+TEST(RowRawGridForces, AForcePointLandsOnItsRowWhateverTheOrder) {
+    RowRawGrid grid;
+    for (int index = 1; index <= 3; ++index) grid.SetSample(index, 0.01, 60, 60, "", "");
+    grid.SetForce(3, 5.0);
+    grid.SetForce(1, 2.5);
+    grid.SetForce(3, 7.7);
+    grid.SetForce(5, 1.0);  // grows the grid to it
+    const std::vector<std::string> shown = {"   2.5", "", "   7.7", "", "   1.0"};
+    ASSERT_EQ(grid.Count(), 5);
+    for (int row = 0; row < grid.Count(); ++row) EXPECT_EQ(grid.Text(row, 4), shown[static_cast<std::size_t>(row)]) << row;
+}
+
 }  // namespace
 }  // namespace pelm
