@@ -196,7 +196,8 @@ bool IsUserContent(const TTraining& training) { return IsUserContent(training.He
 
 void ResetTraining(TTraining& training) {
     EmptyArrays(training);
-    training.Raw.assign(1, TVtgRawData{});
+    // A new session's raw samples start over: the last session's memory is given back.
+    decltype(training.Raw)(1).swap(training.Raw);
     training.Workout = TVtgWorkout{};
     SetMagicAndVersion(training);
     TVtgHeader& h = training.Header;

@@ -33,6 +33,7 @@
 #include "windows/row/row_textpage.h"
 #include "windows/row/row_texts.h"
 #include "windows/row/untConnect.h"
+#include "windows/row/untRow_pages.h"
 #include "windows/training/untResults.h"
 #include "windows/training/untTraining.h"
 #include "windows/values/ValueArea.h"

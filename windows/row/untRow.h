@@ -33,6 +33,7 @@
 
 class QAction;
 class QCustomPlot;
+class QHeaderView;
 class QLabel;
 class QMenu;
 class QPlainTextEdit;
@@ -50,6 +51,7 @@ class TValueArea;
 class TVideoView;
 class TfrmRow;
 class RowRawGrid;
+class RawTrace;
 
 // The owner-drawn status bar: panel 0 holds the connect button, 1 to 5 are painted.
 class RowStatusBar : public QWidget {
@@ -249,6 +251,8 @@ private:
     void RenderLeft();
     void FitRightTicks();
     void RenderDiagnostics();
+    void SetUpRowHeader(QHeaderView* header) const;
+    void ClearRawSamples();
     bool CanChangeOptions() const;
     RowConnectSeams MakeFlowSeams();
     void SessionGone();
@@ -324,10 +328,8 @@ private:
     ChartModel leftModel_;
     bool leftPending_ = false;
     RowRawGrid* rawGrid_ = nullptr;
-    QtChartRenderer* heartRenderer_ = nullptr;
-    QtChartRenderer* wheelRenderer_ = nullptr;
-    ChartModel heartModel_;
-    ChartModel wheelModel_;
+    std::unique_ptr<RawTrace> heartTrace_;
+    std::unique_ptr<RawTrace> wheelTrace_;
     bool diagnosticsPending_ = false;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };

@@ -156,8 +156,7 @@ void TfrmRow::RowTrainingChanged(TrainingRefresh what) {
 }
 
 void TfrmRow::RowSessionReset() {
-    rawGrid_->Clear();
-    for (ChartModel* trace : {&heartModel_, &wheelModel_}) trace->series[0].points.clear();
+    ClearRawSamples();
     RenderDiagnostics();
     UpdateLeftChart();
     UpdateRightChart();

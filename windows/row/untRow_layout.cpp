@@ -27,6 +27,7 @@
 #include "windows/row/row_textpage.h"
 #include "windows/row/row_texts.h"
 #include "windows/row/untRow.h"
+#include "windows/row/untRow_pages.h"
 #include "windows/values/ValueArea.h"
 
 namespace pelm {
@@ -555,7 +556,7 @@ void TfrmRow::UpdateAppearance(const QFont& font, TColor fontColor, TColor formC
     for (TValueArea* area : {BottomValues, RightValues})
         if (area != nullptr) area->UpdateAppearance(font, fontColor, formColor, listColor);
     if (vvwVideo != nullptr) vvwVideo->UpdateAppearance(font, fontColor, formColor, listColor);
-    for (QtChartRenderer* r : {leftRenderer_, rightRenderer_, heartRenderer_, wheelRenderer_})
+    for (QtChartRenderer* r : {leftRenderer_, rightRenderer_, heartTrace_->Renderer(), wheelTrace_->Renderer()})
         if (r != nullptr) r->SetAxisFont(font, PaintColor(fontColor));
     UpdateRightChart();
     RenderLeft();

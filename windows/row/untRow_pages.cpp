@@ -14,6 +14,12 @@
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "core/qdUtils.h"
 #include "core/untCharts.h"
@@ -29,55 +35,161 @@ namespace pelm {
 
 // ---- The raw-sample grid ---------------------------------------------------------------
 
+// A text is stored as its length (one byte, or 255 and four bytes) and its bytes, in the
+// last block while it fits; a text longer than a block has a block of its own.
+RepeatedTexts::Ref RepeatedTexts::Add(std::string_view text) {
+    if (text.empty()) return 0;
+    for (Ref ref : recent_)
+        if (ref != 0 && View(ref) == text) return ref;
+    const std::size_t head = text.size() < 255 ? 1 : 5;
+    const std::size_t need = head + text.size();
+    if (blocks_.empty() || blocks_.back().size() + need > kBlock) {
+        // The block number takes the Ref's upper bits: four thousand blocks, gigabytes
+        // of texts, are never reached in a session; a text beyond them is shown empty.
+        if (blocks_.size() + 1 >= (std::size_t{1} << (32 - kOffsetBits))) return 0;
+        blocks_.emplace_back();
+        blocks_.back().reserve(std::max(need, kBlock));
+    }
+    std::vector<char>& block = blocks_.back();
+    const auto ref = static_cast<Ref>((blocks_.size() << kOffsetBits) | block.size());
+    if (head == 1) {
+        block.push_back(static_cast<char>(text.size()));
+    } else {
+        block.push_back(static_cast<char>(255));
+        const auto size = static_cast<std::uint32_t>(text.size());
+        for (int shift = 0; shift < 32; shift += 8) block.push_back(static_cast<char>((size >> shift) & 0xFF));
+    }
+    block.insert(block.end(), text.begin(), text.end());
+    recent_[next_] = ref;
+    next_ = (next_ + 1) % kRecent;
+    return ref;
+}
+
+std::string_view RepeatedTexts::View(Ref ref) const {
+    const std::size_t number = ref >> kOffsetBits;
+    const std::size_t offset = ref & (kBlock - 1);
+    if (number == 0 || number > blocks_.size()) return {};
+    const std::vector<char>& block = blocks_[number - 1];
+    if (offset >= block.size()) return {};
+    const auto* p = reinterpret_cast<const unsigned char*>(block.data()) + offset;
+    std::size_t size = p[0];
+    std::size_t head = 1;
+    if (size == 255) {
+        size = 0;
+        for (int i = 0; i < 4; ++i) size |= static_cast<std::size_t>(p[1 + i]) << (8 * i);
+        head = 5;
+    }
+    return {block.data() + offset + head, size};
+}
+
+void RepeatedTexts::Clear() {
+    std::vector<std::vector<char>>().swap(blocks_);
+    recent_.fill(0);
+    next_ = 0;
+}
+
+std::size_t RepeatedTexts::Bytes() const {
+    std::size_t bytes = 0;
+    for (const auto& block : blocks_) bytes += block.capacity();
+    return bytes;
+}
+
 const char* const RowRawGrid::Headings[RowRawGrid::ColumnCount] = {"Puls",  "TnRaw",   "HeartRaw", "HeartCorrected",
                                                                     "Force", "Pattern", "Detection"};
 
-RowRawGrid::Row& RowRawGrid::At(int index) {
+RowRawGrid::Sample& RowRawGrid::Grow(int index) {
     const int row = std::max(index, 1) - 1;
-    if (row >= static_cast<int>(rows_.size())) {
-        const int first = static_cast<int>(rows_.size());
-        beginInsertRows({}, first, row);
-        rows_.resize(static_cast<std::size_t>(row) + 1);
-        for (int r = first; r <= row; ++r) rows_[static_cast<std::size_t>(r)].index = r + 1;
+    if (row >= Count()) {
+        beginInsertRows({}, Count(), row);
+        samples_.grow(static_cast<std::size_t>(row) + 1);
         endInsertRows();
     }
-    return rows_[static_cast<std::size_t>(row)];
+    return samples_[static_cast<std::size_t>(row)];
+}
+
+void RowRawGrid::SetSample(int index, double wheel, int heartRaw, int heartCorrected, std::string_view pattern,
+                           std::string_view detection) {
+    const bool grows = std::max(index, 1) > Count();
+    Sample& s = Grow(index);
+    s.wheel = wheel;
+    s.heartRaw = heartRaw;
+    s.heartCorrected = heartCorrected;
+    s.pattern = texts_.Add(pattern);
+    s.detection = texts_.Add(detection);
+    if (!grows) {
+        const int row = std::max(index, 1) - 1;
+        emit dataChanged(this->index(row, 0), this->index(row, ColumnCount - 1));
+    }
 }
 
 void RowRawGrid::SetForce(int index, double force) {
     if (index < 1) return;
-    Row& row = At(index);
-    row.hasForce = true;
-    row.force = force;
+    Grow(index);
+    const auto row = static_cast<std::int32_t>(index - 1);
+    // A drive's points come for the newest row; a point for an older one is put in place.
+    const std::size_t at = forceRows_.empty() || forceRows_.back() < row ? forceRows_.size() : ForceAt(row);
+    if (at < forceRows_.size() && forceRows_[at] == row) {
+        forces_[at] = force;
+    } else {
+        forceRows_.insert(at, row);
+        forces_.insert(at, force);
+    }
     const QModelIndex cell = this->index(index - 1, 4);
     emit dataChanged(cell, cell);
 }
 
+std::size_t RowRawGrid::ForceAt(int row) const {
+    std::size_t lo = 0;
+    std::size_t hi = forceRows_.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (forceRows_[mid] < row) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return lo;
+}
+
+const double* RowRawGrid::Force(int row) const {
+    const std::size_t at = ForceAt(row);
+    return at < forceRows_.size() && forceRows_[at] == row ? &forces_[at] : nullptr;
+}
+
 void RowRawGrid::Clear() {
     beginResetModel();
-    rows_.clear();
-    rows_.shrink_to_fit();
+    samples_.clear();
+    forceRows_.clear();
+    forces_.clear();
+    texts_.Clear();
+    ++generation_;
     endResetModel();
 }
 
+std::size_t RowRawGrid::Bytes() const {
+    return samples_.bytes() + forceRows_.bytes() + forces_.bytes() + texts_.Bytes();
+}
+
 std::string RowRawGrid::Text(int row, int column) const {
-    if (row < 0 || row >= static_cast<int>(rows_.size())) return {};
-    const Row& r = rows_[static_cast<std::size_t>(row)];
+    if (row < 0 || row >= Count()) return {};
+    const Sample& s = At(row);
     switch (column) {
-        case 0: return std::to_string(r.index);
-        case 1: return Format("%9.7f", {r.wheel});
-        case 2: return std::to_string(r.heartRaw);
-        case 3: return std::to_string(r.heartCorrected);
-        case 4: return r.hasForce ? Format("%6.1f", {r.force}) : std::string();
-        case 5: return r.pattern;
-        case 6: return r.detection;
+        case 0: return std::to_string(row + 1);
+        case 1: return Format("%9.7f", {s.wheel});
+        case 2: return std::to_string(s.heartRaw);
+        case 3: return std::to_string(s.heartCorrected);
+        case 4: {
+            const double* force = Force(row);
+            return force != nullptr ? Format("%6.1f", {*force}) : std::string();
+        }
+        case 5: return std::string(texts_.View(s.pattern));
+        case 6: return std::string(texts_.View(s.detection));
         default: return {};
     }
 }
 
-int RowRawGrid::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
+int RowRawGrid::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
 
 int RowRawGrid::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
@@ -92,6 +204,61 @@ QVariant RowRawGrid::headerData(int section, Qt::Orientation orientation, int ro
     return {};
 }
 
+// ---- The traces ------------------------------------------------------------------------
+
+RawTrace::RawTrace(Kind kind, QtChartRenderer* renderer, const ChartModel& axes, TColor color)
+    : kind_(kind), renderer_(renderer), axes_(axes), shown_(axes) {
+    // The model has no series, so the renderer refreshes the axes in place and leaves
+    // this graph alone.
+    renderer_->Render(shown_);
+    QCustomPlot* plot = renderer_->plot();
+    graph_ = plot->addGraph(plot->xAxis, plot->yAxis);
+    graph_->setPen(QPen(PaintColor(color), 2, Qt::SolidLine));
+}
+
+bool RawTrace::Takes(const RowRawGrid::Sample& s) const { return kind_ == Kind::Heart || s.wheel < 0.05; }
+
+double RawTrace::Value(const RowRawGrid::Sample& s) const {
+    return kind_ == Kind::Heart ? static_cast<double>(s.heartRaw) : s.wheel;
+}
+
+void RawTrace::Empty() {
+    graph_->setData(QSharedPointer<QCPGraphDataContainer>::create());
+    filled_ = 0;
+    anyKey_ = anyValue_ = false;
+}
+
+void RawTrace::Follow(const RowRawGrid& grid, bool shown) {
+    if (!shown || grid.Generation() != generation_ || grid.Count() < filled_) {
+        if (filled_ > 0 || !graph_->data()->isEmpty()) Empty();
+        generation_ = grid.Generation();
+        if (!shown) return;
+    }
+    QVector<QCPGraphData> added;
+    for (int row = filled_; row < grid.Count(); ++row) {
+        const RowRawGrid::Sample& s = grid.At(row);
+        if (!Takes(s)) continue;
+        const double key = row + 1;
+        const double value = Value(s);
+        added.push_back({key, value});
+        if (!anyKey_) keyLo_ = key;
+        keyHi_ = key;
+        anyKey_ = true;
+        if (std::isfinite(value)) {
+            valueLo_ = anyValue_ ? std::min(valueLo_, value) : value;
+            valueHi_ = anyValue_ ? std::max(valueHi_, value) : value;
+            anyValue_ = true;
+        }
+    }
+    filled_ = grid.Count();
+    if (!added.isEmpty()) graph_->data()->add(added, true);
+    // The axes that fit themselves take the samples' limits, as they would from points.
+    shown_ = axes_;
+    if (anyKey_ && shown_.bottom.IsAutomatic()) shown_.bottom.SetManual(keyLo_, keyHi_, shown_.bottom.increment);
+    if (anyValue_ && shown_.left.IsAutomatic()) shown_.left.SetManual(valueLo_, valueHi_, shown_.left.increment);
+    renderer_->Render(shown_);
+}
+
 // ---- Pages -----------------------------------------------------------------------------
 
 namespace {
@@ -104,15 +271,15 @@ ChartPoint Point(double x, double y, TColor color = clBlack) {
     return p;
 }
 
-QCustomPlot* MakeTraceChart(QWidget* page, const char* name, QtChartRenderer*& renderer, ChartModel& model,
-                            const char* series, TColor color, double top) {
+std::unique_ptr<RawTrace> MakeTraceChart(QWidget* page, const char* name, QCustomPlot*& plot, RawTrace::Kind kind,
+                                         const char* series, TColor color, double top) {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* plot = new QCustomPlot(page);
+    plot = new QCustomPlot(page);
     plot->setObjectName(QString::fromLatin1(name));
     layout->addWidget(plot);
-    renderer = new QtChartRenderer(plot, plot);
-    model = ChartModel{};
+    auto* renderer = new QtChartRenderer(plot, plot);
+    ChartModel model;
     model.right.visible = false;
     model.bottom.title = "Sample";
     model.left.title = series;
@@ -120,11 +287,7 @@ QCustomPlot* MakeTraceChart(QWidget* page, const char* name, QtChartRenderer*& r
     if (top > 0) {
         model.left.SetManual(0, top, top / 8);
     }
-    ChartSeries& s = model.AddSeries(ChartSeriesKind::Line);
-    s.color = color;
-    s.penWidth = 2;
-    renderer->Render(model);
-    return plot;
+    return std::make_unique<RawTrace>(kind, renderer, model, color);
 }
 
 }  // namespace
@@ -147,9 +310,8 @@ void TfrmRow::BuildDiagnosticPages() {
     grdData->setObjectName(QStringLiteral("grdData"));
     grdData->setModel(rawGrid_);
     grdData->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grdData->verticalHeader()->hide();
+    SetUpRowHeader(grdData->verticalHeader());
     const int fontSize = std::max(1, QFontInfo(font()).pixelSize());
-    grdData->verticalHeader()->setDefaultSectionSize(2 * fontSize);
     grdData->horizontalHeader()->setMinimumHeight(static_cast<int>(2.5 * fontSize + 0.5));
     const int widths[RowRawGrid::ColumnCount] = {100, 75, 75, 75, 75, 100, 100};
     for (int c = 0; c < RowRawGrid::ColumnCount; ++c) grdData->setColumnWidth(c, widths[c]);
@@ -157,38 +319,53 @@ void TfrmRow::BuildDiagnosticPages() {
 
     auto* heart = new QWidget(pgcRow);
     heart->setObjectName(QStringLiteral("tshHeart"));
-    chtHeart = MakeTraceChart(heart, "chtHeart", heartRenderer_, heartModel_, "Heart", clRed, 240);
+    heartTrace_ = MakeTraceChart(heart, "chtHeart", chtHeart, RawTrace::Kind::Heart, "Heart", clRed, 240);
     auto* wheel = new QWidget(pgcRow);
     wheel->setObjectName(QStringLiteral("tshWheel"));
-    chtWheel = MakeTraceChart(wheel, "chtWheel", wheelRenderer_, wheelModel_, "Wheel", clRed, 0);
+    wheelTrace_ = MakeTraceChart(wheel, "chtWheel", chtWheel, RawTrace::Kind::Wheel, "Wheel", clRed, 0);
     // Log, Data, Heart, Wheel, then the Action page and what follows it.
     pgcRow->insertWidget(1, tshData);
     pgcRow->insertWidget(2, heart);
     pgcRow->insertWidget(3, wheel);
     // The traces are drawn while their page is shown: hours of samples need no redraw
-    // per pulse.
+    // per pulse, and no copy of them while the page is hidden.
     connect(pgcRow, &QStackedWidget::currentChanged, this, [this] { RenderDiagnostics(); });
+}
+
+void TfrmRow::SetUpRowHeader(QHeaderView* header) const {
+    header->hide();
+    header->setDefaultSectionSize(2 * std::max(1, QFontInfo(font()).pixelSize()));
+}
+
+void TfrmRow::ClearRawSamples() {
+    rawGrid_->Clear();
+    // The row header keeps an entry per row it has seen, emptied but not given back by a
+    // reset: a new one holds nothing.
+    auto* header = new QHeaderView(Qt::Vertical, grdData);
+    SetUpRowHeader(header);
+    grdData->setVerticalHeader(header);
+#if defined(__GLIBC__)
+    // Hours of samples freed in many pieces stay with the allocator, in the middle of its
+    // heap, unless it is asked to hand them back; a new session is the moment to do so.
+    malloc_trim(0);
+#endif
 }
 
 void TfrmRow::RenderDiagnostics() {
     diagnosticsPending_ = false;
-    QWidget* shown = pgcRow->currentWidget();
-    if (chtHeart != nullptr && shown == chtHeart->parentWidget()) heartRenderer_->Render(heartModel_);
-    if (chtWheel != nullptr && shown == chtWheel->parentWidget()) wheelRenderer_->Render(wheelModel_);
+    const QWidget* shown = pgcRow->currentWidget();
+    heartTrace_->Follow(*rawGrid_, shown == chtHeart->parentWidget());
+    wheelTrace_->Follow(*rawGrid_, shown == chtWheel->parentWidget());
 }
 
 void TfrmRow::RowRawSample(int index, double wheel, int heartRaw, int heartCorrected) {
-    RowRawGrid::Row& row = rawGrid_->At(index);
-    row.wheel = wheel;
-    row.heartRaw = heartRaw;
-    row.heartCorrected = heartCorrected;
+    std::string pattern;
+    std::string detection;
     if (auto* dv = dynamic_cast<TDVInterface*>(flow_ ? flow_->CurrentInterface() : nullptr)) {
-        row.pattern = dv->GetMagnetPattern();
-        row.detection = dv->GetMagnetStatistics();
+        pattern = dv->GetMagnetPattern();
+        detection = dv->GetMagnetStatistics();
     }
-    heartModel_.series[0].points.push_back(Point(static_cast<double>(index), static_cast<double>(heartRaw)));
-    if (wheel < 0.05)
-        wheelModel_.series[0].points.push_back(Point(static_cast<double>(index), wheel));
+    rawGrid_->SetSample(index, wheel, heartRaw, heartCorrected, pattern, detection);
     const QWidget* shown = pgcRow->currentWidget();
     const bool traceShown = (chtHeart != nullptr && shown == chtHeart->parentWidget()) ||
                             (chtWheel != nullptr && shown == chtWheel->parentWidget());
@@ -248,11 +425,11 @@ bool TfrmRow::SaveDataGrid(const std::string& fileName) {
     // Every cell in cell format 1, as the grid's workbooks have always been written.
     constexpr int kFormat = 1;
     XlsWorkbook book;
-    const auto& rows = rawGrid_->Rows();
-    book.reserve((rows.size() + 1) * RowRawGrid::ColumnCount);
+    const int rows = rawGrid_->Count();
+    book.reserve((static_cast<std::size_t>(rows) + 1) * RowRawGrid::ColumnCount);
     for (int c = 0; c < RowRawGrid::ColumnCount; ++c) book.setText(c, 0, RowRawGrid::Headings[c], kFormat);
     for (int c = 0; c < RowRawGrid::ColumnCount; ++c) {
-        for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        for (int r = 0; r < rows; ++r) {
             const std::string text = rawGrid_->Text(r, c);
             // A number where the text is one, read with the separator it was written with.
             double value = 0;

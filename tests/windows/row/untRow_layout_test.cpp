@@ -295,14 +295,9 @@ TEST_F(RowLayoutWindow, TheDataGridIsSavedAsAWorkbookOfNumbersAndTextsInCellForm
     if (!python) GTEST_SKIP() << "python3-xlrd is not installed";
     MakeWithActions();
     RowRawGrid& grid = *row->RawGrid();
-    RowRawGrid::Row& first = grid.At(1);
-    first.wheel = 0.0123456;
-    first.heartRaw = 71;
-    first.heartCorrected = 70;
-    first.pattern = "++-";
-    first.detection = "drive 2";
+    grid.SetSample(1, 0.0123456, 71, 70, "++-", "drive 2");
     grid.SetForce(1, 245.34);
-    grid.At(3).heartRaw = -4;  // row 2 between keeps its defaults
+    grid.SetSample(3, 0.0, -4, 0, "", "");  // row 2 between keeps its defaults
     const FormatSettings before = CurrentFormatSettings();
     for (const char* separator : {".", ","}) {
         SCOPED_TRACE(separator);

@@ -1,0 +1,252 @@
+// The memory of a long live session: two hours of wheel pulses at the rate a rower
+// really makes them (the built-in demonstration recording played again and again, its
+// pulse intervals adding up to two hours), fed through the real row window connected to
+// the demonstration interface: every sample into the Data, Heart and Wheel pages, every
+// drive and stroke into the session's training window. Then the connect button starts a
+// second session, which rows the same two hours.
+//
+// Reported (resident memory, MB over the row window's start): after the first session
+// (goal under 40), after the second session started (the first one's samples given
+// back), and after the second session. The plain operation, measured in the same run, is
+// a plain vector of the session's wheel intervals as doubles: "ratio" is the first
+// session's growth over the plain vector's. Run the program several times and take the
+// median; every run is a fresh process, as resident memory is the process's.
+#include <QApplication>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/untCharts.h"
+#include "core/untHost.h"
+#include "core/untTypes.h"
+#include "devices/demodata.h"
+#include "devices/demoresource.h"
+#include "devices/untInterfaceDV.h"
+#include "window_fixture.h"
+#include "windows/row/untRow.h"
+#include "windows/row/untRow_pages.h"
+#include "windows/training/training_host.h"
+#include "windows/training/untTraining.h"
+
+namespace {
+
+using namespace pelm;
+
+// Two hours; PELM_BENCH_SESSION_MINUTES asks for another length.
+double SessionSeconds() {
+    const char* minutes = std::getenv("PELM_BENCH_SESSION_MINUTES");
+    const double m = minutes != nullptr ? std::atof(minutes) : 0.0;
+    return 60.0 * (m > 0 ? m : 120.0);
+}
+constexpr double kTicksPerSecond = 614000.0;
+
+double ResidentMb() {
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// The demonstration recording repeated until its intervals make the session's length.
+std::vector<TVtgRawData> SessionPulses() {
+    RawPulseData demo;
+    std::string message;
+    if (!ParseRawPulses(BuiltInDemoData(), demo, message) || demo.Records.empty()) return {};
+    std::vector<TVtgRawData> pulses;
+    double seconds = 0;
+    // Room for the pulses played while the start counts down, which are not recorded.
+    const double length = SessionSeconds() * 1.1 + 120;
+    while (seconds < length) {
+        for (const TVtgRawData& r : demo.Records) {
+            pulses.push_back(r);
+            seconds += r.Ticks / kTicksPerSecond;
+            if (seconds >= length) break;
+        }
+    }
+    return pulses;
+}
+
+// The device timer. Until the session records, it keeps the player's 1 ms steps, so that
+// few pulses go by unrecorded while the flow waits for them; then it runs as soon as the
+// event loop is idle, a batch of pulses a turn (a window repainted every pulse would make
+// two hours take most of an hour).
+class IdleTimer : public ITimer {
+public:
+    static inline bool recording = false;
+
+    IdleTimer() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            const int batch = recording ? 64 : 1;
+            for (int i = 0; i < batch && timer_.isActive(); ++i)
+                if (auto h = handler_) h();
+        });
+    }
+    void setHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+    void setInterval(unsigned ms) override { timer_.setInterval(recording ? 0 : static_cast<int>(std::max(ms, 1u))); }
+    void setEnabled(bool on) override { on ? timer_.start() : timer_.stop(); }
+    bool isEnabled() const override { return timer_.isActive(); }
+
+private:
+    QTimer timer_;
+    std::function<void()> handler_;
+};
+
+// Every question answered Yes (a new session over the rowed one), nothing shown.
+class YesHost : public SilentHost {
+public:
+    bool confirm(const std::string&) override { return true; }
+};
+
+struct Session {
+    explicit Session(const std::string& demoFile) {
+        pelm::bench::OffscreenApp("bench_row_memory");
+        SetHost(&host);
+        BuildStrokeParameters();
+        BuildTrainingParameters();
+        training = std::make_unique<TfrmTraining>(nullptr, &trainingHost);
+        TTraining& record = training->TrainingRecord();
+        InitTraining(record);
+        record.DocumentKey = 1;
+        record.Ini.LimitKind = 0;  // no limit: the session goes on until the data ends
+        record.Ini.LimitStrokes = 0;
+        RowWindowSeams seams;
+        seams.PluginPath = "/nonexistent/plugin.so";
+        seams.MakeEnv = [](std::uint8_t) {
+            InterfaceEnv env;
+            env.timer = std::make_unique<IdleTimer>();
+            return env;
+        };
+        seams.ReadSettings = [] {
+            RowConnectSettings s;
+            s.Source = "DEMO";
+            s.InterfaceType = 1;
+            s.Tuning.DemoFast = true;
+            return s;
+        };
+        seams.ConnectDialog = [](const ConnectChoice& c) {
+            ConnectChoice answer = c;
+            answer.StartMode = StartDirect;
+            answer.InterfaceType = 1;
+            return std::optional<ConnectChoice>(answer);
+        };
+        seams.Create = [demoFile](const InterfaceSetup& setup, InterfaceEnv env, const InterfaceDeps& deps) {
+            auto made = setup.Make(std::move(env), deps);
+            if (auto* dv = dynamic_cast<TDVInterface*>(made.get())) dv->DemoDataFile = demoFile;
+            return made;
+        };
+        seams.SessionEnd = [](const SessionEndRequest&) {};
+        seams.ShowResults = [](const TTraining&) {};
+        row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
+        row->resize(1024, 700);
+        // The force chart is off: in this recording played for two hours, one drive
+        // after about half an hour never ends, and its chart would take a point per pulse.
+        row->LayoutState().LeftChart = false;
+        row->ApplyLayout(nullptr);
+        row->show();
+        QApplication::processEvents();
+    }
+    ~Session() {
+        row.reset();
+        training.reset();
+        SetHost(nullptr);
+    }
+
+    // Rows the session the connect button started until it holds the given pulses, then
+    // ends it as a user does: the connect button, and Yes to the question.
+    void Row(int pulses) {
+        IdleTimer::recording = false;
+        // Ends too when no sample came for ten seconds (a device that stopped).
+        int last = -1;
+        auto seen = std::chrono::steady_clock::now();
+        while (row->Logic().RawIndex() < pulses && row->Flow().State() != RowFlowState::Idle) {
+            QApplication::processEvents(QEventLoop::AllEvents);
+            const auto now = std::chrono::steady_clock::now();
+            if (row->Logic().RawIndex() > 0) IdleTimer::recording = true;
+            if (row->Logic().RawIndex() != last) {
+                last = row->Logic().RawIndex();
+                seen = now;
+            } else if (now - seen > std::chrono::seconds(10)) {
+                std::fprintf(stderr, "no samples after %d of %d\n", last, pulses);
+                break;
+            }
+        }
+        const TInterface* device = row->Flow().CurrentInterface();
+        if (device != nullptr && device->State() == dvsOpened) row->btnConnectClick();
+        for (int i = 0; i < 100; ++i) QApplication::processEvents();
+    }
+
+    YesHost host;
+    StandaloneTrainingHost trainingHost;
+    std::unique_ptr<TfrmTraining> training;
+    std::unique_ptr<TfrmRow> row;
+};
+
+void RowTwoHourSessions(benchmark::State& state) {
+    const std::vector<TVtgRawData> pulses = SessionPulses();
+    const std::string demoFile = (std::filesystem::temp_directory_path() /
+                                  ("pelm_bench_session_" + std::to_string(getpid()) + ".dat"))
+                                     .string();
+    {
+        RawPulseData data;
+        data.Version = DemoResourceVersion;
+        data.Records = pulses;
+        const std::vector<std::uint8_t> bytes = SerializeRawPulses(data);
+        std::ofstream(demoFile, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                        static_cast<std::streamsize>(bytes.size()));
+    }
+    // The pulses of the session's length.
+    int count = 0;
+    for (double seconds = 0; count < static_cast<int>(pulses.size()) && seconds < SessionSeconds(); ++count)
+        seconds += pulses[static_cast<std::size_t>(count)].Ticks / kTicksPerSecond;
+    for (auto _ : state) {
+        // The plain operation: the session's intervals in a plain vector.
+        const double plainBefore = ResidentMb();
+        std::vector<double> plain;
+        for (int i = 0; i < count; ++i) plain.push_back(pulses[static_cast<std::size_t>(i)].Ticks / kTicksPerSecond);
+        benchmark::DoNotOptimize(plain.data());
+        const double plainMb = ResidentMb() - plainBefore;
+        std::vector<double>().swap(plain);
+
+        Session session(demoFile);
+        const double start = ResidentMb();
+        session.row->btnConnectClick();
+        session.Row(count);
+        const int rowed = session.row->RawGrid()->Count();
+        const int strokes = session.row->Logic().LastStroke();
+        const double gridMb = static_cast<double>(session.row->RawGrid()->Bytes()) / (1024.0 * 1024.0);
+        const double first = ResidentMb() - start;
+        session.row->btnConnectClick();  // the next session: the samples are cleared
+        const double cleared = ResidentMb() - start;
+        session.Row(count);
+        const double second = ResidentMb() - start;
+
+        state.counters["samples"] = rowed;
+        state.counters["strokes"] = strokes;
+        state.counters["grid_MB"] = gridMb;
+        state.counters["first_MB"] = first;
+        state.counters["cleared_MB"] = cleared;
+        state.counters["second_MB"] = second;
+        state.counters["bytes_per_sample"] = rowed > 0 ? first * 1024 * 1024 / rowed : 0;
+        state.counters["plain_MB"] = plainMb;
+        state.counters["ratio"] = plainMb > 0 ? first / plainMb : 0;
+    }
+    std::filesystem::remove(demoFile);
+}
+BENCHMARK(RowTwoHourSessions)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace

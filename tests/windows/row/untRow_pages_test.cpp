@@ -1,0 +1,264 @@
+// The row window's Data, Heart and Wheel pages over a demonstration session rowed
+// through the real window: the grid shows every sample the device sent as its texts,
+// the traces draw them while their page is shown, and a new session starts them empty.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QPointer>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableView>
+
+#include <qcustomplot.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "windows/row/row_window_fixture.h"
+#include "windows/row/untRow.h"
+#include "windows/row/untRow_pages.h"
+
+namespace pelm {
+namespace {
+
+using rowtest::RowWindowTest;
+using test::PumpUntil;
+
+// The Data page's two formatted columns, as C prints them.
+std::string WheelText(double wheel) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%9.7f", wheel);
+    return text;
+}
+
+std::string ForceText(double force) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%6.1f", force);
+    return text;
+}
+
+void Click(QWidget* widget, QPoint at) {
+    const QPointF global = widget->mapToGlobal(QPointF(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+class RowPagesWindow : public RowWindowTest {
+protected:
+    // One row as the device sent it: the seven texts the Data page must show.
+    using Texts = std::vector<std::string>;
+
+    // A session that ends by itself after 200 m, its samples and force points noted as
+    // the device hands them to the window.
+    void RowUntilTheEnd() {
+        BuildTrainingParameters();
+        Record().Ini.LimitKind = 2;
+        Record().Ini.LimitDistance = 200;
+        Make();
+        row->resize(900, 700);
+        ConnectAndRun();
+        Watch();
+        ASSERT_TRUE(PumpUntil([&] { return !ends.empty(); }));
+        test::Pump(20);
+    }
+
+    void Watch() {
+        TDVInterface* dv = Device();
+        ASSERT_NE(dv, nullptr);
+        auto raw = dv->OnRawData;
+        dv->OnRawData = [this, raw, dv](TInterface& sender, double wheel, int heartRaw, int heartCorrected) {
+            // A flywheel that now and then turns slower than the demonstration's.
+            if (slowEvery > 0 && ++events % slowEvery == 0) wheel = 0.0625;
+            const int before = row->Logic().RawIndex();
+            raw(sender, wheel, heartRaw, heartCorrected);
+            const int index = row->Logic().RawIndex();
+            if (index == before) return;  // not stored: the start countdown
+            sent[index] = {std::to_string(index),
+                           WheelText(wheel),
+                           std::to_string(heartRaw),
+                           std::to_string(heartCorrected),
+                           "",
+                           dv->GetMagnetPattern(),
+                           dv->GetMagnetStatistics()};
+        };
+        auto force = dv->OnForceData;
+        dv->OnForceData = [this, force](TInterface& sender, int puls, double length, double f, double dt) {
+            force(sender, puls, length, f, dt);
+            const int index = row->Logic().RawIndex();
+            if (puls >= 1 && sent.count(index) != 0) sent[index][4] = ForceText(f);
+        };
+    }
+
+    Texts Shown(int row0) const {
+        const QAbstractItemModel* model = row->grdData->model();
+        Texts texts;
+        for (int c = 0; c < model->columnCount(); ++c)
+            texts.push_back(model->data(model->index(row0, c)).toString().toStdString());
+        return texts;
+    }
+
+    // The status bar's click moves to the next page; clicked until the page is shown.
+    void ShowPage(QWidget* page) {
+        const QPoint free(row->StatusBar->width() - 10, row->StatusBar->height() / 2);
+        for (int i = 0; i < row->pgcRow->count() && row->pgcRow->currentWidget() != page; ++i)
+            Click(row->StatusBar, free);
+        ASSERT_EQ(row->pgcRow->currentWidget(), page);
+    }
+
+    std::map<int, Texts> sent;
+    int slowEvery = 0;
+    int events = 0;
+};
+
+TEST_F(RowPagesWindow, TheDataPageShowsEverySampleAndForceAsTheDeviceSentThem) {
+    slowEvery = 97;
+    RowUntilTheEnd();
+    const QAbstractItemModel* model = row->grdData->model();
+    ASSERT_EQ(model, row->RawGrid());
+    const std::vector<const char*> headings = {"Puls", "TnRaw", "HeartRaw", "HeartCorrected", "Force", "Pattern",
+                                               "Detection"};
+    ASSERT_EQ(model->columnCount(), static_cast<int>(headings.size()));
+    for (int c = 0; c < model->columnCount(); ++c)
+        EXPECT_EQ(model->headerData(c, Qt::Horizontal).toString().toStdString(), headings[static_cast<std::size_t>(c)]);
+    EXPECT_EQ(model->rowCount(), row->Logic().RawIndex());
+    ASSERT_GT(sent.size(), 500u);
+    int forces = 0;
+    for (const auto& [index, texts] : sent) {
+        ASSERT_EQ(Shown(index - 1), texts) << "row " << index;
+        forces += texts[4].empty() ? 0 : 1;
+    }
+    EXPECT_GT(forces, 100);
+    // The magnet texts change as the device learns its magnets.
+    EXPECT_NE(sent.begin()->second[6], sent.rbegin()->second[6]);
+}
+
+TEST_F(RowPagesWindow, TheHeartAndWheelPagesDrawTheSamplesWhileShownAndKeepNoCopyWhenHidden) {
+    slowEvery = 97;
+    RowUntilTheEnd();
+    RowRawGrid& grid = *row->RawGrid();
+    const int count = grid.Count();
+    ASSERT_GT(count, 500);
+    QCPGraph* heart = row->chtHeart->graph(0);
+    QCPGraph* wheel = row->chtWheel->graph(0);
+    ASSERT_NE(heart, nullptr);
+    ASSERT_NE(wheel, nullptr);
+    EXPECT_TRUE(heart->data()->isEmpty());
+
+    ShowPage(row->chtHeart->parentWidget());
+    ASSERT_EQ(heart->data()->size(), count);
+    for (int r = 0; r < count; ++r) {
+        const QCPGraphData& p = *(heart->data()->constBegin() + r);
+        ASSERT_EQ(p.key, r + 1);
+        ASSERT_EQ(p.value, grid.At(r).heartRaw) << r;
+    }
+    EXPECT_EQ(row->chtHeart->xAxis->range(), QCPRange(1, count));
+    EXPECT_EQ(row->chtHeart->yAxis->range(), QCPRange(0, 240));
+
+    // Only wheel intervals below 50 ms are drawn, the value axis fitted to them.
+    ShowPage(row->chtWheel->parentWidget());
+    EXPECT_TRUE(heart->data()->isEmpty());
+    std::vector<QCPGraphData> expected;
+    for (int r = 0; r < count; ++r)
+        if (grid.At(r).wheel < 0.05) expected.push_back({static_cast<double>(r + 1), grid.At(r).wheel});
+    ASSERT_LT(expected.size() + 30, static_cast<std::size_t>(count));
+    ASSERT_EQ(wheel->data()->size(), static_cast<int>(expected.size()));
+    double lo = expected[0].value;
+    double hi = lo;
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        const QCPGraphData& p = *(wheel->data()->constBegin() + static_cast<int>(k));
+        ASSERT_EQ(p.key, expected[k].key);
+        ASSERT_EQ(p.value, expected[k].value);
+        lo = std::min(lo, p.value);
+        hi = std::max(hi, p.value);
+    }
+    EXPECT_EQ(row->chtWheel->xAxis->range(), QCPRange(expected.front().key, expected.back().key));
+    EXPECT_EQ(row->chtWheel->yAxis->range(), QCPRange(lo, hi));
+
+    ShowPage(row->pgcRow->widget(0));
+    EXPECT_TRUE(wheel->data()->isEmpty());
+}
+
+TEST_F(RowPagesWindow, ANewSessionStartsThePagesEmptyAndGivesTheirMemoryBack) {
+    RowUntilTheEnd();
+    ShowPage(row->chtHeart->parentWidget());
+    RowRawGrid& grid = *row->RawGrid();
+    const std::size_t rowed = grid.Bytes();
+    ASSERT_GT(grid.Count(), 500);
+    ASSERT_GT(rowed, 500 * sizeof(RowRawGrid::Sample));
+    ASSERT_FALSE(row->chtHeart->graph(0)->data()->isEmpty());
+
+    // The connect button after the end of a session starts the next one.
+    sent.clear();
+    const QPointer<QHeaderView> rowHeader = row->grdData->verticalHeader();
+    const int rowHeight = rowHeader->defaultSectionSize();
+    Click(row->btnConnect, row->btnConnect->rect().center());
+    // The row header's entries go with it; the new one looks the same.
+    EXPECT_TRUE(rowHeader.isNull());
+    EXPECT_TRUE(row->grdData->verticalHeader()->isHidden());
+    EXPECT_EQ(row->grdData->verticalHeader()->defaultSectionSize(), rowHeight);
+    EXPECT_EQ(Record().Raw.capacity(), 1u);
+    EXPECT_EQ(grid.Count(), 0);
+    EXPECT_EQ(row->grdData->model()->rowCount(), 0);
+    EXPECT_LT(grid.Bytes(), 64u);
+    EXPECT_TRUE(row->chtHeart->graph(0)->data()->isEmpty());
+
+    // The new session's samples are numbered from 1 again, with their own texts.
+    ASSERT_TRUE(PumpUntil([&] { return row->Flow().State() == RowFlowState::Running; }));
+    Watch();
+    ASSERT_TRUE(PumpUntil([&] { return sent.size() >= 50; }));
+    for (const auto& [index, texts] : sent) ASSERT_EQ(Shown(index - 1), texts) << "row " << index;
+    EXPECT_LT(sent.begin()->first, 50);
+    ASSERT_TRUE(PumpUntil([&] { return row->chtHeart->graph(0)->data()->size() >= 50; }));
+    EXPECT_LE(row->chtHeart->graph(0)->data()->size(), grid.Count());
+}
+
+// The texts store fills blocks of a megabyte: texts of every length header (under 255
+// bytes, 255 and more, longer than a block) read back alike across the block edges, and
+// a repeat of a recent text is not stored again.
+TEST(RowRepeatedTexts, EveryTextReadsBackAcrossBlockEdgesAndRecentRepeatsAreStoredOnce) {
+    RepeatedTexts texts;
+    std::vector<std::string> added;
+    std::vector<RepeatedTexts::Ref> refs;
+    const std::vector<std::size_t> lengths = {1, 6, 254, 255, 256, 70000, (1u << 20) + 3, 15};
+    for (int round = 0; round < 40; ++round) {
+        for (std::size_t length : lengths) {
+            std::string text(length, static_cast<char>('a' + round % 26));
+            text[0] = static_cast<char>('0' + round % 10);
+            text.back() = static_cast<char>('A' + static_cast<int>(added.size() % 26));
+            added.push_back(text);
+            refs.push_back(texts.Add(text));
+        }
+    }
+    ASSERT_GT(texts.Bytes(), std::size_t{40} << 20);
+    for (std::size_t k = 0; k < added.size(); ++k) ASSERT_EQ(texts.View(refs[k]), added[k]) << k;
+    EXPECT_EQ(texts.Add(added.back()), refs.back());
+    EXPECT_EQ(texts.Add(""), 0u);
+    EXPECT_EQ(texts.View(0), "");
+    texts.Clear();
+    EXPECT_EQ(texts.Bytes(), 0u);
+    EXPECT_EQ(texts.View(refs.front()), "");
+}
+
+// Force points come for the newest row; one for an older row or a second one for the
+// same row still lands on its own row.
+TEST(RowRawGridForces, AForcePointLandsOnItsRowWhateverTheOrder) {
+    RowRawGrid grid;
+    for (int index = 1; index <= 3; ++index) grid.SetSample(index, 0.01, 60, 60, "", "");
+    grid.SetForce(3, 5.0);
+    grid.SetForce(1, 2.5);
+    grid.SetForce(3, 7.7);
+    grid.SetForce(5, 1.0);  // grows the grid to it
+    const std::vector<std::string> shown = {"   2.5", "", "   7.7", "", "   1.0"};
+    ASSERT_EQ(grid.Count(), 5);
+    for (int row = 0; row < grid.Count(); ++row) EXPECT_EQ(grid.Text(row, 4), shown[static_cast<std::size_t>(row)]) << row;
+}
+
+}  // namespace
+}  // namespace pelm
