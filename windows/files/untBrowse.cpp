@@ -323,10 +323,10 @@ void TfrmBrowse::RefreshTreeChildren(QTreeWidgetItem* item) {
         for (const std::string& name : names) result.insert(folder + name + "/");
         return result;
     }();
+    auto pathAt = [item](int i) { return item->child(i)->data(0, kPathRole).toByteArray().toStdString(); };
     int at = 0;
     for (const std::string& name : names) {
         const std::string path = folder + name + "/";
-        auto pathAt = [item](int i) { return item->child(i)->data(0, kPathRole).toByteArray().toStdString(); };
         while (at < item->childCount() && paths.count(pathAt(at)) == 0) delete item->takeChild(at);
         if (at < item->childCount() && pathAt(at) == path) {
             ++at;
