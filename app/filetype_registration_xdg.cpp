@@ -56,6 +56,41 @@ std::string RunTool(const QString& tool, const QStringList& arguments, const cha
     return {};
 }
 
+// A folder, when it is empty.
+void RemoveIfEmpty(const QString& folder) { QDir().rmdir(folder); }
+
+// What unregistering leaves that describes nothing any more: a MIME database built from no
+// package at all (its type list empty), a desktop cache listing no type, and the folders
+// registering made when they hold nothing else. Anything of another program stays.
+void RemoveEmptyDatabases(const QString& dataHome) {
+    const QString mime = dataHome + QStringLiteral("/mime");
+    const QDir packages(mime + QStringLiteral("/packages"));
+    const QFileInfo typeList(mime + QStringLiteral("/types"));
+    const bool noPackage = !packages.exists() || packages.isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (noPackage && typeList.isFile() && typeList.size() == 0) {
+        // The files update-mime-database writes.
+        for (const char* name : {"XMLnamespaces", "aliases", "generic-icons", "globs", "globs2", "icons", "magic",
+                                 "mime.cache", "subclasses", "treemagic", "types", "version"}) {
+            QFile::remove(mime + QLatin1Char('/') + QLatin1String(name));
+        }
+        // The media-type folders it made, now empty.
+        for (const QString& sub : QDir(mime).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
+            RemoveIfEmpty(mime + QLatin1Char('/') + sub);
+        RemoveIfEmpty(mime);
+    }
+    const QString applications = dataHome + QStringLiteral("/applications");
+    const QString cache = applications + QStringLiteral("/mimeinfo.cache");
+    QFile cacheFile(cache);
+    if (cacheFile.open(QIODevice::ReadOnly) && cacheFile.readAll().trimmed() == "[MIME Cache]") {
+        cacheFile.close();
+        QFile::remove(cache);
+    }
+    RemoveIfEmpty(applications);
+    const QString serviceMenus = dataHome + QLatin1Char('/') + QLatin1String(kFolderEntryFolder);
+    RemoveIfEmpty(serviceMenus);
+    RemoveIfEmpty(QFileInfo(serviceMenus).path());
+}
+
 }  // namespace
 
 QString UserDataHome() {
@@ -73,6 +108,7 @@ std::vector<std::string> RegisterFileTypesXdg(const TFileTypeFlags& types, const
     const TXdgRegistration files = BuildXdgRegistration(types, productName, programPath);
     const QString mime = dataHome + QStringLiteral("/mime");
     const QString applications = dataHome + QStringLiteral("/applications");
+    const QString serviceMenus = dataHome + QLatin1Char('/') + QLatin1String(kFolderEntryFolder);
     std::vector<std::string> errors;
     auto note = [&errors](std::string error) {
         if (!error.empty()) errors.push_back(std::move(error));
@@ -83,12 +119,22 @@ std::vector<std::string> RegisterFileTypesXdg(const TFileTypeFlags& types, const
         note(RunTool(QStringLiteral("update-mime-database"), {mime}, "shared-mime-info", false));
     }
     note(PutFile(applications, kDesktopEntryName, files.desktopEntry));
-    note(PutFile(applications, kFolderEntryName, files.folderEntry));
+    // Earlier versions put the folder verb among the applications, where it took over
+    // opening folders.
+    note(PutFile(applications, kFolderEntryName, {}));
+    note(PutFile(serviceMenus, kFolderEntryName, files.folderEntry));
+    // File managers run a service menu of the user's own only when it is executable.
+    if (!files.folderEntry.empty()) {
+        QFile::setPermissions(serviceMenus + QLatin1Char('/') + QLatin1String(kFolderEntryName),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                  QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    }
     // The desktop's cache of which entry opens which type; desktops without it read the
     // entries themselves.
     if (QFileInfo(applications).isDir()) {
         note(RunTool(QStringLiteral("update-desktop-database"), {applications}, "desktop-file-utils", true));
     }
+    if (files.mimePackage.empty()) RemoveEmptyDatabases(dataHome);
     return errors;
 }
 

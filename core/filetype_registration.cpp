@@ -199,6 +199,14 @@ std::string DesktopExecArgument(const std::string& argument) {
     return DesktopString(arg);
 }
 
+std::string DesktopExecProgram(const std::string& programPath) {
+    // GLib looks the program up by the Exec line's first word before it undoes "%%", and
+    // refuses the entry when that finds nothing: a path with a per cent sign is started
+    // through env, which is found, with the path as its escaped argument.
+    const std::string program = DesktopExecArgument(programPath);
+    return programPath.find('%') == std::string::npos ? program : "env " + program;
+}
+
 TXdgRegistration BuildXdgRegistration(const TFileTypeFlags& types, const std::string& productName,
                                       const std::string& programPath) {
     TXdgRegistration files;
@@ -216,17 +224,23 @@ TXdgRegistration BuildXdgRegistration(const TFileTypeFlags& types, const std::st
     files.mimePackage = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                         "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n" +
                         package + "</mime-info>\n";
-    const std::string program = DesktopExecArgument(programPath);
+    const std::string program = DesktopExecProgram(programPath);
     const std::string name = DesktopString(productName);
     files.desktopEntry = "[Desktop Entry]\nType=Application\nName=" + name +
                          "\nGenericName=Rowing trainer\n"
                          "Comment=Record, view and analyse indoor rowing training sessions\n"
-                         "Exec=" + program + " %f\nIcon=pelm\nTerminal=false\nCategories=Education;Sports;\n"
+                         "Exec=" + program + " %F\nIcon=pelm\nTerminal=false\nCategories=Education;Sports;\n"
                          "Keywords=rowing;ergometer;training;\nMimeType=" + mimeTypes + "\n";
-    // Unquoted on purpose: a field code inside quotes is undefined, and launchers insert
+    // A verb in the folder's context menu (a file manager's service menu), not an
+    // application for folders: an entry among the applications that names
+    // inode/directory becomes what opens folders wherever the user has set no default.
+    // The field code stays unquoted: inside quotes it is undefined, and launchers insert
     // the path already quoted for their own argument split.
-    files.folderEntry = "[Desktop Entry]\nType=Application\nName=Browse with " + name + "\nExec=" + program +
-                        " /B:%f\nIcon=pelm\nTerminal=false\nNoDisplay=true\nMimeType=inode/directory;\n";
+    files.folderEntry = "[Desktop Entry]\nType=Service\nName=Browse with " + name +
+                        "\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\nMimeType=inode/directory;\nActions=browse;\n"
+                        "Icon=pelm\n\n"
+                        "[Desktop Action browse]\nName=Browse with " + name + "\nIcon=pelm\nExec=" + program +
+                        " /B:%f\n";
     return files;
 }
 

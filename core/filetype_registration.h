@@ -113,20 +113,27 @@ struct TXdgRegistration {
     // Each empty when the file is to be removed.
     std::string mimePackage;  // <data home>/mime/packages/pelm.xml
     std::string desktopEntry;  // <data home>/applications/pelm.desktop
-    std::string folderEntry;   // <data home>/applications/pelm-browse.desktop
+    std::string folderEntry;   // <data home>/kio/servicemenus/pelm-browse.desktop
 };
 inline constexpr const char* kMimePackageName = "pelm.xml";
 inline constexpr const char* kDesktopEntryName = "pelm.desktop";
 inline constexpr const char* kFolderEntryName = "pelm-browse.desktop";
+// Where the folder verb goes: file managers' context-menu entries (Dolphin's service
+// menus), read from every data folder.
+inline constexpr const char* kFolderEntryFolder = "kio/servicemenus";
 
 // The files for the chosen types: a MIME type per chosen file type (glob, comment = the
-// type name, the program's icon), a desktop entry opening them with the program, and a
-// folder entry starting the program's browse window in a folder. No type chosen: all
-// three are removed.
+// type name, the program's icon), a desktop entry opening them (several at a time) with
+// the program, and a folder verb starting the program's browse window in a folder. No
+// type chosen: all three are removed. Nothing claims any other type: which program opens
+// folders stays the user's choice.
 TXdgRegistration BuildXdgRegistration(const TFileTypeFlags& types, const std::string& productName,
                                       const std::string& programPath);
 // One argument of a desktop entry's Exec line, quoted and escaped as the entry format
 // asks (field-code percent signs doubled, then the string-value backslash escape).
 std::string DesktopExecArgument(const std::string& argument);
+// The program part of an Exec line: the quoted path, started through env when it holds a
+// per cent sign.
+std::string DesktopExecProgram(const std::string& programPath);
 
 }  // namespace pelm

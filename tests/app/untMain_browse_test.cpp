@@ -4,9 +4,13 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QMenu>
+#include <QTest>
 #include <QTreeView>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+
+#include <filesystem>
 
 #include "app/untMain.h"
 #include "core/untSave.h"
@@ -63,6 +67,68 @@ TEST_F(MainBrowse, ATrainingOpenedFromTheListBecomesATrainingWindow) {
     ASSERT_EQ(TrainingWindows().size(), 1u);
     EXPECT_EQ(TrainingWindows()[0]->TrainingRecord().Header.FileName.str(), path);
     EXPECT_EQ(TrainingWindows()[0]->TrainingRecord().Strokes.size(), 4u);
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+}
+
+TEST_F(MainBrowse, TheListKeepsItsKeysWhileItHasTheFocusAndTheWindowTheOthers) {
+    namespace fs = std::filesystem;
+    ::mkdir(folder.file("rows").c_str(), 0700);
+    const std::string path = SaveTraining("rows/browsed.vtg");
+    main_->show();
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    main_->ProcessParameter(QStringLiteral("/B:rows"), QString::fromStdString(folder.path().string()));
+    TfrmBrowse* browse = Browse();
+    ASSERT_NE(browse, nullptr);
+    browse->fcbFilter->setCurrentIndex(3);  // training files
+    TKpFilelistView28* list = browse->lvwFiles;
+    auto* view = qobject_cast<QTreeView*>(list->Details());
+    // A click on the training's row gives the list the focus, as the user does it.
+    auto clickTraining = [&] {
+        for (int r = 0; r < list->Model()->rowCount(); ++r) {
+            if (list->Model()->Rows()[static_cast<std::size_t>(r)].path != path) continue;
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(list->Model()->index(r, 0)).center());
+        }
+        ASSERT_EQ(QApplication::focusWidget(), view);
+        ASSERT_EQ(list->SelectedPaths(), std::vector<std::string>{path});
+    };
+    // A key pressed where the focus is, shortcuts first.
+    auto press = [](int key, Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+    };
+    auto menuKey = [&](const char* caption) {
+        for (QAction* action : list->PopupMenu()->actions())
+            if (action->text() == QLatin1String(caption)) return action->shortcut();
+        return QKeySequence();
+    };
+
+    clickTraining();
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(fs::is_directory(folder.file("rows/New Folder")));
+    EXPECT_TRUE(TrainingWindows().empty()) << "the main window's New ran";
+    press(Qt::Key_Escape, Qt::NoModifier);  // leaves the new folder's name as it is
+
+    clickTraining();
+    press(Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(TrainingWindows().size(), 1u);
+    EXPECT_EQ(TrainingWindows()[0]->TrainingRecord().Header.FileName.str(), path);
+
+    // Keys the window changes: the menu shows the new one, and a key the list no longer
+    // uses is the main window's again.
+    EXPECT_EQ(menuKey("&New Folder..."), QKeySequence(Qt::CTRL | Qt::Key_N));
+    list->ShortCuts.Key(TKpListViewAction::NewFolder) = QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N);
+    list->ShortCuts.SetEnabled(TKpListViewAction::Open, false);
+    list->ApplyShortCuts();
+    EXPECT_EQ(menuKey("&New Folder..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    EXPECT_EQ(menuKey("&Open"), QKeySequence());
+    clickTraining();
+    press(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(fs::is_directory(folder.file("rows/New Folder (2)")));
+    press(Qt::Key_Escape, Qt::NoModifier);
+    clickTraining();
+    press(Qt::Key_N, Qt::ControlModifier);
+    EXPECT_FALSE(fs::exists(folder.file("rows/New Folder (3)")));
+    EXPECT_EQ(TrainingWindows().size(), 2u) << "the main window's New did not run";
     EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
 }
 

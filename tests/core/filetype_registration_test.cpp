@@ -240,11 +240,14 @@ TEST(XdgRegistration, TheChosenTypesGetAGlobTheirTypeNameAndAPlaceInTheDesktopEn
               "  <mime-type type=\"application/x-pelm-vtg\">\n    <comment>PELM Training File</comment>\n"
               "    <icon name=\"pelm\"/>\n    <glob pattern=\"*.vtg\"/>\n  </mime-type>\n"
               "</mime-info>\n");
-    EXPECT_NE(files.desktopEntry.find("\nExec=/usr/bin/pelm %f\n"), std::string::npos);
+    EXPECT_NE(files.desktopEntry.find("\nExec=/usr/bin/pelm %F\n"), std::string::npos);
     EXPECT_NE(files.desktopEntry.find("\nMimeType=application/x-pelm-qlo;application/x-pelm-vtg;\n"), std::string::npos);
-    EXPECT_NE(files.folderEntry.find("\nExec=/usr/bin/pelm /B:%f\n"), std::string::npos);
-    EXPECT_NE(files.folderEntry.find("\nMimeType=inode/directory;\n"), std::string::npos);
-    EXPECT_NE(files.folderEntry.find("\nName=Browse with PELM\n"), std::string::npos);
+    // The folder verb is a file manager's service menu, no application for folders.
+    EXPECT_EQ(files.folderEntry,
+              "[Desktop Entry]\nType=Service\nName=Browse with PELM\nX-KDE-ServiceTypes=KonqPopupMenu/Plugin\n"
+              "MimeType=inode/directory;\nActions=browse;\nIcon=pelm\n\n"
+              "[Desktop Action browse]\nName=Browse with PELM\nIcon=pelm\nExec=/usr/bin/pelm /B:%f\n");
+    EXPECT_EQ(files.desktopEntry.find("inode/"), std::string::npos);
 
     const TXdgRegistration none = BuildXdgRegistration(kNone, "PELM", "/usr/bin/pelm");
     EXPECT_EQ(none.mimePackage, "");
@@ -269,15 +272,16 @@ TEST(XdgRegistration, ProgramPathsAreQuotedAndEscapedForTheExecLine) {
         {"/opt/it's/pelm", "\"/opt/it's/pelm\""},
     };
     for (const auto& c : cases) EXPECT_EQ(DesktopExecArgument(c.path), c.exec) << c.path;
+    // A launcher looks the program up before undoing "%%": such a path starts through env.
+    EXPECT_EQ(DesktopExecProgram("/opt/100%/pelm"), "env /opt/100%%/pelm");
+    EXPECT_EQ(DesktopExecProgram("/opt/my pelm/pelm"), "\"/opt/my pelm/pelm\"");
 }
 
 TEST(XdgRegistration, TheInstalledPackageAndEntryHoldEveryTypeAsRegisteringEveryTypeWrites) {
     const TXdgRegistration all = BuildXdgRegistration(kAll, GetProductName(), "pelm");
     EXPECT_EQ(test::FileText(std::string(PELM_SOURCE_DIR) + "/resources/pelm.xml"), all.mimePackage);
-    // Installed, the program takes any number of files; registered, one at a time.
-    std::string entry = all.desktopEntry;
-    entry.replace(entry.find("Exec=pelm %f"), 12, "Exec=pelm %F");
-    EXPECT_EQ(test::FileText(std::string(PELM_SOURCE_DIR) + "/resources/pelm.desktop"), entry);
+    // Installed or registered, the program takes any number of files.
+    EXPECT_EQ(test::FileText(std::string(PELM_SOURCE_DIR) + "/resources/pelm.desktop"), all.desktopEntry);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDesktopServices>
@@ -64,6 +65,38 @@ std::vector<FileListRow> DriveRows() {
 }
 
 }  // namespace
+
+// ---- The key bindings ----------------------------------------------------------------
+
+TKpFileListShortCuts::TKpFileListShortCuts() {
+    using A = TKpListViewAction;
+    const std::pair<A, QKeySequence> defaults[] = {
+        {A::Copy, QKeySequence(Qt::CTRL | Qt::Key_C)},   {A::Paste, QKeySequence(Qt::CTRL | Qt::Key_V)},
+        {A::Cut, QKeySequence(Qt::CTRL | Qt::Key_X)},    {A::Open, QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {A::View, QKeySequence(Qt::CTRL | Qt::Key_F)},   {A::NewFolder, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {A::SelectAll, QKeySequence(Qt::CTRL | Qt::Key_A)}, {A::Delete, QKeySequence(Qt::Key_Delete)},
+        {A::Back, QKeySequence(Qt::Key_Backspace)},      {A::Rename, QKeySequence(Qt::Key_F2)},
+        {A::FindFile, QKeySequence(Qt::Key_F3)},         {A::Refresh, QKeySequence(Qt::Key_F5)},
+    };
+    for (const auto& [action, key] : defaults) Key(action) = key;
+    enabled.fill(true);
+}
+
+std::optional<TKpListViewAction> TKpFileListShortCuts::ActionOf(const QKeyEvent& key) const {
+    // The keypad's Enter or Del is the same key to the user.
+    const Qt::KeyboardModifiers mods =
+        key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const QKeyCombination pressed(mods, static_cast<Qt::Key>(key.key()));
+    for (int i = 0; i < kListViewActionCount; ++i) {
+        const auto action = static_cast<TKpListViewAction>(i);
+        // Finding files has no desktop service to hand the folder to: its key stays the
+        // window's.
+        if (action == TKpListViewAction::FindFile || !Enabled(action)) continue;
+        const QKeySequence& bound = Key(action);
+        if (bound.count() == 1 && bound[0] == pressed) return action;
+    }
+    return std::nullopt;
+}
 
 // ---- The model ------------------------------------------------------------------------
 
@@ -183,7 +216,10 @@ TKpFilelistView28::TKpFilelistView28(QWidget* parent) : QWidget(parent) {
         view->installEventFilter(this);
         view->viewport()->installEventFilter(this);
         view->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(view, &QAbstractItemView::doubleClicked, this, [this] { OpenItem(); });
+        connect(view, &QAbstractItemView::doubleClicked, this, [this] {
+            const int r = CurrentRow();
+            if (ShortCuts.DblClickToOpen || (r >= 0 && model_->Rows()[static_cast<std::size_t>(r)].isParent)) OpenItem();
+        });
         connect(view, &QAbstractItemView::clicked, this, [this] { ClickHandling(); });
         connect(view, &QWidget::customContextMenuRequested, this,
                 [this, view](const QPoint& at) { popup_->popup(view->viewport()->mapToGlobal(at)); });
@@ -193,27 +229,30 @@ TKpFilelistView28::TKpFilelistView28(QWidget* parent) : QWidget(parent) {
     });
 
     popup_ = new QMenu(this);
-    auto add = [this](const char* caption, const QKeySequence& keys, void (TKpFilelistView28::*slot)()) {
+    auto add = [this](const char* caption, std::optional<TKpListViewAction> bound, void (TKpFilelistView28::*slot)()) {
         QAction* action = popup_->addAction(QString::fromLatin1(caption));
-        action->setShortcut(keys);
         action->setShortcutVisibleInContextMenu(true);
         connect(action, &QAction::triggered, this, slot);
+        if (bound) menuActions_[static_cast<std::size_t>(*bound)] = action;
         return action;
     };
-    add("&Open", QKeySequence(Qt::CTRL | Qt::Key_O), &TKpFilelistView28::OpenItem);
-    add("&View", QKeySequence(Qt::CTRL | Qt::Key_F), &TKpFilelistView28::ViewExecute);
+    using A = TKpListViewAction;
+    add("&Open", A::Open, &TKpFilelistView28::OpenItem);
+    add("&View", A::View, &TKpFilelistView28::ViewExecute);
     popup_->addSeparator();
-    add("Cu&t", QKeySequence(Qt::CTRL | Qt::Key_X), &TKpFilelistView28::CutExecute);
-    add("&Copy", QKeySequence(Qt::CTRL | Qt::Key_C), &TKpFilelistView28::CopyExecute);
-    add("&Paste", QKeySequence(Qt::CTRL | Qt::Key_V), &TKpFilelistView28::PasteExecute);
+    add("Cu&t", A::Cut, &TKpFilelistView28::CutExecute);
+    add("&Copy", A::Copy, &TKpFilelistView28::CopyExecute);
+    add("&Paste", A::Paste, &TKpFilelistView28::PasteExecute);
     popup_->addSeparator();
-    add("&Delete", QKeySequence(Qt::Key_Delete), &TKpFilelistView28::DeleteExecute);
-    add("Delete &permanently", QKeySequence(Qt::SHIFT | Qt::Key_Delete), &TKpFilelistView28::DeletePermanentlyExecute);
-    add("&Rename", QKeySequence(Qt::Key_F2), &TKpFilelistView28::RenameExecute);
+    add("&Delete", A::Delete, &TKpFilelistView28::DeleteExecute);
+    add("Delete &permanently", std::nullopt, &TKpFilelistView28::DeletePermanentlyExecute)
+        ->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Delete));
+    add("&Rename", A::Rename, &TKpFilelistView28::RenameExecute);
     popup_->addSeparator();
-    add("&New Folder...", QKeySequence(Qt::CTRL | Qt::Key_N), &TKpFilelistView28::NewFolderExecute);
-    add("Select &all", QKeySequence(Qt::CTRL | Qt::Key_A), &TKpFilelistView28::SelectAllExecute);
-    add("Re&fresh", QKeySequence(Qt::Key_F5), &TKpFilelistView28::RefreshExecute);
+    add("&New Folder...", A::NewFolder, &TKpFilelistView28::NewFolderExecute);
+    add("Select &all", A::SelectAll, &TKpFilelistView28::SelectAllExecute);
+    add("Re&fresh", A::Refresh, &TKpFilelistView28::RefreshExecute);
+    ApplyShortCuts();
 
     BuildColumns();
 }
@@ -516,6 +555,7 @@ void TKpFilelistView28::PasteExecute() {
     const FileOperationResult result = PasteFiles(ClipboardFiles, directory_, ClipboardMove);
     ClipboardFiles.clear();
     RefillKeeping(result.done.empty() ? std::string() : result.done.front());
+    if (OnFoldersChanged) OnFoldersChanged(directory_);
     ShowErrors(result.errors);
 }
 
@@ -526,6 +566,7 @@ void TKpFilelistView28::DeleteExecute() {
     const FileOperationResult result = MoveToTrash(paths);
     ClipboardFiles.clear();
     RefillKeeping({});
+    if (OnFoldersChanged) OnFoldersChanged(directory_);
     ShowErrors(result.errors);
 }
 
@@ -566,9 +607,11 @@ void TKpFilelistView28::RenameRow(int r, const QString& name) {
     // After the edit has closed: the refill replaces the edited row.
     const std::string selectPath = result.done.empty() ? row.path : result.done.front();
     const std::vector<std::string> errors = result.errors;
+    const bool folder = row.isFolder;
     QMetaObject::invokeMethod(
-        this, [this, selectPath, errors] {
+        this, [this, selectPath, errors, folder] {
             RefillKeeping(selectPath);
+            if (folder && OnFoldersChanged) OnFoldersChanged(directory_);
             ShowErrors(errors);
         },
         Qt::QueuedConnection);
@@ -579,6 +622,7 @@ void TKpFilelistView28::NewFolderExecute() {
     const FileOperationResult result = CreateNewFolder(directory_);
     if (!result.done.empty()) {
         RefillKeeping(result.done.front());
+        if (OnFoldersChanged) OnFoldersChanged(directory_);
         if (!ReadOnly) {
             if (auto* view = qobject_cast<QAbstractItemView*>(ActiveView())) view->edit(Selection()->currentIndex());
         }
@@ -593,6 +637,7 @@ void TKpFilelistView28::SelectAllExecute() {
 
 void TKpFilelistView28::RefreshExecute() {
     RefillKeeping(CurrentRow() >= 0 ? model_->Rows()[static_cast<std::size_t>(CurrentRow())].path : std::string());
+    if (OnFoldersChanged) OnFoldersChanged({});
 }
 
 void TKpFilelistView28::RefillKeeping(const std::string& selectPath) {
@@ -607,36 +652,54 @@ void TKpFilelistView28::ShowErrors(const std::vector<std::string>& errors) {
     Host().showError(text);
 }
 
-bool TKpFilelistView28::ActionKey(QKeyEvent* key) {
-    const int k = key->key();
-    const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    const bool hasSelection = Selection()->hasSelection();
-    if (mods == Qt::NoModifier) {
-        switch (k) {
-            case Qt::Key_Return:
-            case Qt::Key_Enter: OpenItem(); return true;
-            case Qt::Key_Backspace: OneLevelUp(); return true;
-            case Qt::Key_F5: RefreshExecute(); return true;
-            case Qt::Key_F2: if (hasSelection) RenameExecute(); return true;
-            case Qt::Key_Delete: if (hasSelection) DeleteExecute(); return true;
-            default: return false;
+void TKpFilelistView28::ApplyShortCuts() {
+    for (int i = 0; i < kListViewActionCount; ++i) {
+        const auto action = static_cast<TKpListViewAction>(i);
+        if (QAction* entry = menuActions_[static_cast<std::size_t>(i)]) {
+            // The menu shows the key that works; a disabled action's key is the window's.
+            entry->setShortcut(ShortCuts.Enabled(action) ? ShortCuts.Key(action) : QKeySequence());
         }
     }
-    if (mods == Qt::ShiftModifier && k == Qt::Key_Delete) {
-        if (hasSelection) DeletePermanentlyExecute();
-        return true;
+}
+
+bool TKpFilelistView28::OwnsKey(const QKeyEvent& key) const {
+    const int k = key.key();
+    const Qt::KeyboardModifiers mods = key.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    if (mods == Qt::NoModifier && (k == Qt::Key_Return || k == Qt::Key_Enter)) return ShortCuts.OpenWithEnter;
+    if (mods == Qt::ShiftModifier && k == Qt::Key_Delete) return true;
+    return ShortCuts.ActionOf(key).has_value();
+}
+
+void TKpFilelistView28::RunAction(TKpListViewAction action) {
+    const bool hasSelection = Selection()->hasSelection();
+    using A = TKpListViewAction;
+    switch (action) {
+        case A::Copy: if (hasSelection) CopyExecute(); break;
+        case A::Paste: PasteExecute(); break;
+        case A::Cut: if (hasSelection) CutExecute(); break;
+        case A::Open: if (hasSelection) OpenItem(); break;
+        case A::View: if (hasSelection) ViewExecute(); break;
+        case A::NewFolder: NewFolderExecute(); break;
+        case A::SelectAll: SelectAllExecute(); break;
+        case A::Delete: if (hasSelection) DeleteExecute(); break;
+        case A::Back: OneLevelUp(); break;
+        case A::Rename: if (hasSelection) RenameExecute(); break;
+        case A::FindFile: break;
+        case A::Refresh: RefreshExecute(); break;
     }
-    if (mods != Qt::ControlModifier) return false;
-    switch (k) {
-        case Qt::Key_C: if (hasSelection) CopyExecute(); return true;
-        case Qt::Key_X: if (hasSelection) CutExecute(); return true;
-        case Qt::Key_V: PasteExecute(); return true;
-        case Qt::Key_O: if (hasSelection) OpenItem(); return true;
-        case Qt::Key_F: if (hasSelection) ViewExecute(); return true;
-        case Qt::Key_N: NewFolderExecute(); return true;
-        case Qt::Key_A: SelectAllExecute(); return true;
-        default: return false;
+}
+
+bool TKpFilelistView28::ActionKey(QKeyEvent* key) {
+    if (!OwnsKey(*key)) return false;
+    const int k = key->key();
+    if (const std::optional<TKpListViewAction> action = ShortCuts.ActionOf(*key)) {
+        RunAction(*action);
+    } else if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+        OpenItem();
+    } else if (Selection()->hasSelection()) {  // Shift+Del
+        DeletePermanentlyExecute();
     }
+    return true;
 }
 
 bool TKpFilelistView28::eventFilter(QObject* watched, QEvent* event) {
@@ -645,6 +708,13 @@ bool TKpFilelistView28::eventFilter(QObject* watched, QEvent* event) {
         auto* key = static_cast<QKeyEvent*>(event);
         // Keys act only while no caption is being edited (the editor then has the focus).
         if (watched == view && ActionKey(key)) return true;
+    }
+    // Asked before a window's shortcut fires: the list keeps its own keys while it has the
+    // focus (its Ctrl+N makes a folder, not a new training).
+    if (view != nullptr && watched == view && event->type() == QEvent::ShortcutOverride &&
+        OwnsKey(*static_cast<QKeyEvent*>(event))) {
+        event->accept();
+        return true;
     }
     if (view != nullptr && event->type() == QEvent::KeyRelease) {
         const int k = static_cast<QKeyEvent*>(event)->key();

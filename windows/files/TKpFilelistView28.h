@@ -8,13 +8,17 @@
 // refused and said so.
 #include <QAbstractTableModel>
 #include <QIcon>
+#include <QKeySequence>
 #include <QWidget>
+#include <array>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "windows/files/file_list_logic.h"
 
+class QKeyEvent;
 class QListView;
 class QMenu;
 class QStackedWidget;
@@ -56,7 +60,26 @@ private:
 };
 
 enum class TKpListViewAction {
-    Copy, Paste, Cut, Open, View, NewFolder, SelectAll, Delete, Back, Rename, Refresh
+    Copy, Paste, Cut, Open, View, NewFolder, SelectAll, Delete, Back, Rename, FindFile, Refresh
+};
+inline constexpr int kListViewActionCount = 12;
+
+// The list's key bindings: one key per action and whether the action is enabled. While
+// the list has the focus its keys win over the window's shortcuts; a disabled action
+// leaves its key to the window.
+struct TKpFileListShortCuts {
+    TKpFileListShortCuts();
+    QKeySequence& Key(TKpListViewAction action) { return keys[static_cast<std::size_t>(action)]; }
+    const QKeySequence& Key(TKpListViewAction action) const { return keys[static_cast<std::size_t>(action)]; }
+    bool Enabled(TKpListViewAction action) const { return enabled[static_cast<std::size_t>(action)]; }
+    void SetEnabled(TKpListViewAction action, bool on) { enabled[static_cast<std::size_t>(action)] = on; }
+    // The enabled action bound to the key pressed, if any.
+    std::optional<TKpListViewAction> ActionOf(const QKeyEvent& key) const;
+
+    std::array<QKeySequence, kListViewActionCount> keys;
+    std::array<bool, kListViewActionCount> enabled;
+    bool OpenWithEnter = true;
+    bool DblClickToOpen = true;
 };
 
 class TKpFilelistView28 : public QWidget {
@@ -91,6 +114,10 @@ public:
     int ViewStyle() const { return viewStyle_; }
     void SetViewStyle(int style);
 
+    // The key bindings; after a change ApplyShortCuts shows the keys in the context menu.
+    TKpFileListShortCuts ShortCuts;
+    void ApplyShortCuts();
+
     // Fired with the full path when an entry is clicked or reached with Up or Down.
     std::function<void(const std::string&)> OnItemChange;
     // A file is about to be opened: (name, folder with "/"); true when handled, otherwise
@@ -98,6 +125,9 @@ public:
     std::function<bool(const std::string&, const std::string&)> OnExecute;
     // The folder changed (tree, combo and captions follow).
     std::function<void(const std::string&)> OnDirChange;
+    // An operation changed the folders in the folder (a refresh: perhaps anywhere, and the
+    // folder is empty); the linked tree and combo read them again.
+    std::function<void(const std::string&)> OnFoldersChanged;
     // Selection or contents changed (counters).
     std::function<void()> OnSelectionChange;
 
@@ -153,12 +183,15 @@ private:
     void PutOnClipboard(bool move);
     void RenameRow(int row, const QString& name);
     bool ActionKey(QKeyEvent* key);
+    bool OwnsKey(const QKeyEvent& key) const;
+    void RunAction(TKpListViewAction action);
 
     TFileListModel* model_ = nullptr;
     QStackedWidget* stack_ = nullptr;
     QTreeView* details_ = nullptr;
     QListView* icons_ = nullptr;
     QMenu* popup_ = nullptr;
+    std::array<QAction*, kListViewActionCount> menuActions_{};  // nullptr: no menu entry
     std::string directory_ = kDrives;
     FileListOptions options_;
     int sortColumn_ = 0;

@@ -22,7 +22,9 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <qcustomplot.h>
+#include <set>
 #include <sstream>
 
 #include "core/qdSettings.h"
@@ -211,7 +213,8 @@ void TfrmBrowse::BuildControls() {
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     }
 
-    connect(tvwFolders, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { FillTreeChildren(item); });
+    // Opening a node reads its folder again: folders made meanwhile appear.
+    connect(tvwFolders, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { RefreshTreeChildren(item); });
     connect(tvwFolders, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
         if (item == nullptr || following_) return;
         lvwFiles->SetDirectory(item->data(0, kPathRole).toByteArray().toStdString());
@@ -232,6 +235,7 @@ void TfrmBrowse::BuildControls() {
     lvwFiles->OnDirChange = [this](const std::string& folder) { DirChanged(folder); };
     lvwFiles->OnItemChange = [this](const std::string& path) { UpdateFileInfo(path); };
     lvwFiles->OnSelectionChange = [this] { UpdateSelected(); };
+    lvwFiles->OnFoldersChanged = [this](const std::string& folder) { RefreshFolders(folder); };
     lvwFiles->OnExecute = [this](const std::string& name, const std::string& folder) {
         return OpenSessionFile(WithTrailingSlash(folder) + name);
     };
@@ -289,7 +293,10 @@ QWidget* TfrmBrowse::BuildInfoPanel() {
 }
 
 void TfrmBrowse::FillTreeChildren(QTreeWidgetItem* item) {
-    if (item->data(0, kFilledRole).toBool()) return;
+    if (!item->data(0, kFilledRole).toBool()) RefreshTreeChildren(item);
+}
+
+void TfrmBrowse::RefreshTreeChildren(QTreeWidgetItem* item) {
     item->setData(0, kFilledRole, true);
     const std::string folder = item->data(0, kPathRole).toByteArray().toStdString();
     std::vector<std::string> names;
@@ -306,12 +313,52 @@ void TfrmBrowse::FillTreeChildren(QTreeWidgetItem* item) {
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
         return Decoded(a).compare(Decoded(b), Qt::CaseInsensitive) < 0;
     });
+    // The folders still there keep their items (and what is opened below them); gone ones
+    // go, new ones come in at their place. A removed current item moves the tree's
+    // selection, which must not move the list.
+    const bool wasFollowing = following_;
+    following_ = true;
+    const std::set<std::string> paths = [&] {
+        std::set<std::string> result;
+        for (const std::string& name : names) result.insert(folder + name + "/");
+        return result;
+    }();
+    auto pathAt = [item](int i) { return item->child(i)->data(0, kPathRole).toByteArray().toStdString(); };
+    int at = 0;
     for (const std::string& name : names) {
-        auto* child = new QTreeWidgetItem(item, QStringList(Decoded(name)));
-        child->setData(0, kPathRole, QByteArray::fromStdString(folder + name + "/"));
+        const std::string path = folder + name + "/";
+        while (at < item->childCount() && paths.count(pathAt(at)) == 0) delete item->takeChild(at);
+        if (at < item->childCount() && pathAt(at) == path) {
+            ++at;
+            continue;
+        }
+        auto* child = new QTreeWidgetItem(QStringList(Decoded(name)));
+        child->setData(0, kPathRole, QByteArray::fromStdString(path));
         child->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        item->insertChild(at++, child);
     }
-    if (names.empty()) item->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    while (at < item->childCount()) delete item->takeChild(at);
+    following_ = wasFollowing;
+    item->setChildIndicatorPolicy(names.empty() ? QTreeWidgetItem::DontShowIndicatorWhenChildless
+                                                : QTreeWidgetItem::ShowIndicator);
+}
+
+void TfrmBrowse::RefreshFolders(const std::string& folder) {
+    // Every item read before (the same folder can lie below both roots), top down: the
+    // items of folders that went are not visited.
+    std::function<void(QTreeWidgetItem*)> refresh = [&](QTreeWidgetItem* item) {
+        const bool filled = item->data(0, kFilledRole).toBool();
+        if (filled && (folder.empty() || item->data(0, kPathRole).toByteArray().toStdString() == folder))
+            RefreshTreeChildren(item);
+        if (!filled) return;
+        for (int c = 0; c < item->childCount(); ++c) refresh(item->child(c));
+    };
+    for (int i = 0; i < tvwFolders->topLevelItemCount(); ++i) refresh(tvwFolders->topLevelItem(i));
+    following_ = true;
+    const std::string shown = lvwFiles->Directory();
+    FillPathCombo(shown);
+    if (shown != TKpFilelistView28::kDrives) SelectTreePath(shown);
+    following_ = false;
 }
 
 void TfrmBrowse::SelectTreePath(const std::string& folder) {

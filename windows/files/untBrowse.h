@@ -118,7 +118,12 @@ protected:
 private:
     void BuildControls();
     QWidget* BuildInfoPanel();
+    // Reads a node's folders once (FillTreeChildren) or again (RefreshTreeChildren).
     void FillTreeChildren(QTreeWidgetItem* item);
+    void RefreshTreeChildren(QTreeWidgetItem* item);
+    // The folders below folder changed (every folder read so far when empty): the tree's
+    // nodes and the path combo are read again, keeping the folder shown selected.
+    void RefreshFolders(const std::string& folder);
     void SelectTreePath(const std::string& folder);
     void FillPathCombo(const std::string& folder);
 

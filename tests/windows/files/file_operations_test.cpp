@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 
 #include "support/test_support.h"
 
@@ -130,6 +131,45 @@ TEST_F(FileOperations, DeleteGoesToTheTrashAndAtOnceStopsAtAFolder) {
     EXPECT_FALSE(fs::exists(From("b.vtg")));
     EXPECT_TRUE(fs::exists(From("c.vtg")));
     EXPECT_TRUE(fs::exists(From("d")));
+}
+
+// Runs in another working folder for the object's lifetime.
+class ScopedWorkingFolder {
+public:
+    explicit ScopedWorkingFolder(const std::string& folder) : old_(fs::current_path()) { fs::current_path(folder); }
+    ~ScopedWorkingFolder() { fs::current_path(old_); }
+
+private:
+    fs::path old_;
+};
+
+TEST_F(FileOperations, TheTrashIsMadeWhereTheDataFolderWouldBeWhenItDoesNotExistYet) {
+    // A new user: no ~/.local/share yet, or a data folder named but not made.
+    const struct {
+        const char* what;
+        std::optional<std::string> dataHome;  // relative to the test folder
+        std::string trash;
+    } cases[] = {
+        {"no XDG_DATA_HOME", std::nullopt, "home/.local/share/Trash"},
+        {"XDG_DATA_HOME missing", "data/home", "data/home/Trash"},
+    };
+    for (const auto& c : cases) {
+        const test::TempFolder run;
+        fs::create_directories(run.path() / "home");
+        fs::create_directories(run.path() / "work");
+        const test::ScopedEnv home("HOME", run.file("home"));
+        const test::ScopedEnv data("XDG_DATA_HOME",
+                                   c.dataHome ? std::optional<std::string>(run.file(*c.dataHome)) : std::nullopt);
+        const ScopedWorkingFolder cwd(run.file("work"));
+        test::PutText(From("gone.vtg"), "gone");
+        const FileOperationResult trashed = MoveToTrash({From("gone.vtg")});
+        ASSERT_TRUE(trashed.ok()) << c.what << ": " << trashed.errors.front();
+        EXPECT_FALSE(fs::exists(From("gone.vtg"))) << c.what;
+        EXPECT_EQ(test::FileText(run.file(c.trash + "/files/gone.vtg")), "gone") << c.what;
+        EXPECT_TRUE(fs::exists(run.file(c.trash + "/info/gone.vtg.trashinfo"))) << c.what;
+        EXPECT_EQ(fs::status(run.file(c.trash)).permissions() & fs::perms::all, fs::perms::owner_all) << c.what;
+        EXPECT_TRUE(fs::is_empty(run.path() / "work")) << c.what << ": nothing in the working folder";
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <filesystem>
+#include <functional>
 #include <qcustomplot.h>
 
 #include "core/untSave.h"
@@ -318,6 +319,58 @@ TEST_F(BrowseWindow, KeysOpenFoldersGoBackCopyPasteAndDelete) {
     KeyClick(view, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(fs::is_directory(folder.file("data/New Folder")));
     EXPECT_TRUE(fs::is_directory(folder.file("data/New Folder (2)")));
+}
+
+TEST_F(BrowseWindow, TheFolderTreeReadsFoldersAgainAfterNewFolderRefreshAndReopening) {
+    window->LoadSettings(ini, wsmDefault, folder.file("data"));
+    QTreeWidget* tree = window->tvwFolders;
+    QTreeWidgetItem* node = tree->currentItem();
+    ASSERT_NE(node, nullptr);
+    ASSERT_EQ(node->text(0), QStringLiteral("data"));
+    auto children = [node] {
+        std::vector<std::string> names;
+        for (int c = 0; c < node->childCount(); ++c) names.push_back(node->child(c)->text(0).toStdString());
+        return names;
+    };
+    tree->setFocus();
+    KeyClick(tree, Qt::Key_Right);  // opens the node
+    ASSERT_TRUE(node->isExpanded());
+    EXPECT_EQ(children(), std::vector<std::string>{"sub"});
+
+    QWidget* view = window->lvwFiles->Details();
+    view->setFocus();
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> expected;
+    };
+    const Step steps[] = {
+        {"Ctrl+N in the list", [&] { KeyClick(view, Qt::Key_N, Qt::ControlModifier); }, {"New Folder", "sub"}},
+        {"F5 after a folder made outside",
+         [&] {
+             ::mkdir(folder.file("data/made outside").c_str(), 0700);
+             view->setFocus();
+             KeyClick(view, Qt::Key_F5);
+         },
+         {"made outside", "New Folder", "sub"}},
+        {"closing and opening the node after changes outside",
+         [&] {
+             ::mkdir(folder.file("data/zz later").c_str(), 0700);
+             ::rmdir(folder.file("data/made outside").c_str());
+             tree->setFocus();
+             KeyClick(tree, Qt::Key_Left);
+             EXPECT_FALSE(node->isExpanded());
+             KeyClick(tree, Qt::Key_Right);
+         },
+         {"New Folder", "sub", "zz later"}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(children(), step.expected) << step.what;
+        // The tree still marks the folder the list shows; reading it again moved nothing.
+        EXPECT_EQ(tree->currentItem(), node) << step.what;
+        EXPECT_EQ(window->lvwFiles->Directory(), folder.file("data") + "/") << step.what;
+    }
 }
 
 TEST_F(BrowseWindow, RenameInPlaceRefusesAnExistingName) {

@@ -263,8 +263,8 @@ TEST_F(CalendarWindowTest, TheDayMenuCopiesPastesAndDeletesFilesInThePartsOrder)
     remove->trigger();
     EXPECT_TRUE(fs::exists(folder.file("d.vtg")));
     answer = true;
-    // The file goes to the desktop's trash, not away for good.
-    fs::create_directory(folder.file("share"));
+    // The file goes to the desktop's trash, not away for good, also before the user's data
+    // folder exists.
     const test::ScopedEnv trashHome("XDG_DATA_HOME", folder.file("share"));
     remove->trigger();
     EXPECT_EQ(questions.back(), QStringLiteral("Delete file \"%1\"? ").arg(QString::fromStdString(folder.file("d.vtg"))));
