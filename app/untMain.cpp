@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/untAbout.h"
@@ -22,6 +23,7 @@
 #include "ui/untMDIChild.h"
 #include "ui/untMessage.h"
 #include "ui/untPanelBar.h"
+#include "ui/untPlacement.h"
 #include "ui/untSelectColumns.h"
 #include "windows/charts/untChartOptions.h"
 #include "windows/files/untSelectTraining.h"
@@ -286,11 +288,17 @@ void TfrmMain::LoadSettings() {
     const bool fullscreen = GetFullscreen();
     const FormPlacement placement = ReadMainPosition(ini);
     if (placement.isMaximized()) {
+        // The restored bounds first: where nothing maximises the window, it still opens
+        // large enough for a training window beside a chart, in the middle of the screen.
+        if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr)
+            setGeometry(CentredBounds(screen->availableGeometry(), kFirstStartScreenShare));
         setWindowState(Qt::WindowMaximized);
     } else if (placement.isMinimized()) {
         setWindowState(Qt::WindowMinimized);
     } else if (placement.Width > 0 && placement.Height > 0) {
-        setGeometry(placement.Left, placement.Top, placement.Width, placement.Height);
+        setGeometry(FitBounds(QRect(placement.Left, placement.Top, placement.Width, placement.Height),
+                              VisibleArea(this, QRect(placement.Left, placement.Top, placement.Width,
+                                                      placement.Height))));
     }
     if (fullscreen) SetFullscreen(true);
     ApplyShortcuts();

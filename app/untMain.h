@@ -52,6 +52,9 @@ class TfrmMain : public TMDIMain, public ITrainingHost, public IChartHost, publi
     Q_OBJECT
 public:
     static constexpr int kFirstTrainingId = 101;
+    // Share of the screen's available width and height the window takes when it is
+    // restored from a maximised first start.
+    static constexpr double kFirstStartScreenShare = 0.85;
 
     // instance: the single-instance guard whose hand-overs this window carries out (none
     // in tests and further copies), from the end of the first showing on, after this

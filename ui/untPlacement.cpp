@@ -1,8 +1,11 @@
 #include "ui/untPlacement.h"
 
+#include <QGuiApplication>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <cmath>
 
 namespace pelm {
 
@@ -16,6 +19,32 @@ QWidget* Frame(const QWidget* form) {
 }
 
 }  // namespace
+
+QRect FitBounds(const QRect& wanted, const QRect& area, const QSize& minimum) {
+    if (area.isEmpty()) return wanted;
+    const int width = std::clamp(wanted.width(), std::min(minimum.width(), area.width()), area.width());
+    const int height = std::clamp(wanted.height(), std::min(minimum.height(), area.height()), area.height());
+    const int left = std::clamp(wanted.left(), area.left(), area.left() + area.width() - width);
+    const int top = std::clamp(wanted.top(), area.top(), area.top() + area.height() - height);
+    return {left, top, width, height};
+}
+
+QRect VisibleArea(const QWidget* form, const QRect& wanted) {
+    if (!form) return {};
+    const QWidget* frame = Frame(form);
+    if (!frame->isWindow()) return frame->parentWidget() ? frame->parentWidget()->rect() : QRect();
+    const QScreen* screen = QGuiApplication::screenAt(wanted.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QRect CentredBounds(const QRect& available, double fraction) {
+    const QSize size(static_cast<int>(std::lround(available.width() * fraction)),
+                     static_cast<int>(std::lround(available.height() * fraction)));
+    QRect bounds({0, 0}, size);
+    bounds.moveCenter(available.center());
+    return bounds;
+}
 
 FormPlacement GetFormPlacement(const QWidget* form) {
     if (!form) return {};
@@ -44,11 +73,13 @@ void SetFormPlacement(QWidget* form, const FormPlacement& placement) {
     case PlacementAction::Minimize:
         frame->showMinimized();
         break;
-    case PlacementAction::SetBounds:
+    case PlacementAction::SetBounds: {
         if (frame->isMinimized() || frame->isMaximized()) frame->showNormal();
-        frame->setGeometry(placement.Left, placement.Top, std::max(1, placement.Width),
-                           std::max(1, placement.Height));
+        const QRect wanted(placement.Left, placement.Top, placement.Width, placement.Height);
+        const QSize minimum = kMinimumPlacedSize.expandedTo(frame->minimumSize());
+        frame->setGeometry(FitBounds(wanted, VisibleArea(frame, wanted), minimum));
         break;
+    }
     }
 }
 

@@ -2,6 +2,7 @@
 // the chart actions reach, both shortcut sets, the help documents beside the program,
 // the exit with its confirmation, and the screen-saver hold.
 #include <QApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -9,7 +10,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -266,6 +269,39 @@ TEST_F(MainActions, SynchronisedConnectOpensTheServerDialogOverTheSyncFolderAndS
     EXPECT_EQ(listed, std::vector<std::string>{"Team A Rower 1"});
     EXPECT_EQ(folder.names(), std::vector<std::string>{"Team A Rower 1.go"});
     EXPECT_EQ(client.Check(), SyncClient::Status::Go);
+}
+
+TEST_F(MainActions, TheSynchronisedConnectDialogOpensInTheMiddleOfTheScreenWhereverTheMainWindowIs) {
+    test::TempFolder folder;
+    main_->Settings.SyncPath = folder.path().string() + "/";
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // A small main window in the screen's top left corner: its centre is far from the screen's.
+    main_->setGeometry(screen.left() + 10, screen.top() + 10, 420, 320);
+    main_->show();
+    QApplication::processEvents();
+    QRect shown;
+    // View > Synchronised connect ..., clicked in the menu.
+    main_->View1->popup(main_->mapToGlobal(QPoint(0, 0)));
+    QApplication::processEvents();
+    const QRect item = main_->View1->actionGeometry(main_->ViewSynchronise);
+    ASSERT_TRUE(item.isValid());
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrmSynchronise*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        shown = dialog->frameGeometry();
+        dialog->btbCancel->click();
+    });
+    const QPointF at(item.center());
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent click(type, at, main_->View1->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(main_->View1, &click);
+    }
+    ASSERT_TRUE(shown.isValid());
+    // Within the few pixels the dialog settles by once its layout has run.
+    EXPECT_LE((shown.center() - screen.center()).manhattanLength(), 4)
+        << shown.center().x() << "," << shown.center().y();
+    EXPECT_TRUE(screen.contains(shown));
 }
 
 TEST_F(MainActions, CloseClosesTheFrontWindow) {

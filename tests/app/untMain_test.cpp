@@ -1,6 +1,8 @@
 // The main window: what it shows at start, the training registry (numbering, ids, the
 // average slots) and the order in which its broadcasts reach the other windows.
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +26,7 @@
 #include "ui/MBar.h"
 #include "ui/untMDIChild.h"
 #include "ui/untPanelBar.h"
+#include "ui/untPlacement.h"
 #include "ui/untWindowInterfaces.h"
 
 namespace pelm {
@@ -440,6 +443,38 @@ TEST(MainWindowStart, FullScreenSurvivesTheStoredPositionAndIsStoredAgainAtExit)
         EXPECT_EQ(stored.readInteger("Position", "Left", 0), c.left);
         EXPECT_EQ(stored.readInteger("Position", "Width", 0), c.width);
     }
+    std::remove(name.c_str());
+}
+
+// A first start maximises the window; restored (or where nothing maximises it) it covers
+// most of the screen, centred. A stored position inside the screen is taken as it is.
+TEST(MainWindowStart, AFirstStartRestoresToMostOfTheScreenAndAStoredPositionIsKept) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect centred = CentredBounds(screen, TfrmMain::kFirstStartScreenShare);
+    struct Case {
+        const char* position;
+        bool maximised;
+        QRect restored;
+    };
+    const Case cases[] = {
+        {"", true, centred},
+        {"[Position]\r\nLeft=-1\r\nTop=-1\r\nWidth=-1\r\nHeight=-1\r\n", true, centred},
+        {"[Position]\r\nLeft=40\r\nTop=30\r\nWidth=640\r\nHeight=480\r\n", false, QRect(40, 30, 640, 480)},
+    };
+    const std::string name = GetIniFileName(1);
+    ASSERT_FALSE(name.empty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        test::PutText(name, std::string("[Options]\r\nConfirmExit=0\r\n") + c.position);
+        TfrmMain main;
+        main.SetModalSplash(false);
+        main.show();
+        QApplication::processEvents();
+        EXPECT_EQ(main.isMaximized(), c.maximised);
+        EXPECT_EQ(c.maximised ? main.normalGeometry() : main.geometry(), c.restored);
+        EXPECT_TRUE(main.close());
+    }
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     std::remove(name.c_str());
 }
 

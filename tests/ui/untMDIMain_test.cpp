@@ -357,7 +357,51 @@ TEST_F(MdiTest, PlacementOfADocumentWindowGoesThroughItsSubWindow) {
     SetFormPlacement(child, FormPlacement{0, 0, 0, 0});
     EXPECT_TRUE(GetFormPlacement(child).isMinimized());
     SetFormPlacement(child, FormPlacement{-1, -1, 800, 600});  // only all four -1 maximise
-    EXPECT_EQ(GeometryOf(child), QRect(-1, -1, 800, 600));
+    EXPECT_EQ(GeometryOf(child), QRect(0, 0, 800, 600));        // moved inside the area
+}
+
+TEST_F(MdiTest, APlacedDocumentWindowIsLargeEnoughToReadAndInsideTheDocumentArea) {
+    TMDIChild* child = Add("Placed");
+    const QRect area = TMDIMain::SubWindowOf(child)->parentWidget()->rect();
+    ASSERT_GE(area.width(), 500);
+    ASSERT_GE(area.height(), 400);
+    const int w = area.width();
+    const int h = area.height();
+    struct Case {
+        FormPlacement stored;
+        QRect placed;
+    };
+    const Case cases[] = {
+        {{10, 20, 150, 100}, QRect(10, 20, 200, 120)},                // raised to the least size
+        {{10, 20, 200, 120}, QRect(10, 20, 200, 120)},                // exactly the least size
+        {{10, 20, 199, 121}, QRect(10, 20, 200, 121)},                // a pixel narrower
+        {{40, 5000, 400, 1}, QRect(40, h - 120, 400, 120)},           // a line below the area
+        {{-3000, -20, 400, 300}, QRect(0, 0, 400, 300)},              // left of and above it
+        {{w - 400, h - 300, 400, 300}, QRect(w - 400, h - 300, 400, 300)},  // touching the corner
+        {{w - 399, h - 299, 400, 300}, QRect(w - 400, h - 300, 400, 300)},  // a pixel beyond it
+        {{0, 0, 100000, 100000}, QRect(0, 0, w, h)},                  // larger than the area
+        {{5, 5, -7, 1}, QRect(5, 5, 200, 120)},                       // a size below nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored.Left << "," << c.stored.Top << " " << c.stored.Width << "x"
+                                        << c.stored.Height);
+        SetFormPlacement(child, c.stored);
+        EXPECT_EQ(GeometryOf(child), c.placed);
+        // What is saved back is what shows.
+        EXPECT_EQ(GetFormPlacement(child),
+                  (FormPlacement{c.placed.x(), c.placed.y(), c.placed.width(), c.placed.height()}));
+    }
+}
+
+TEST(PlacementFit, AScreenSmallerThanTheLeastSizeIsFilled) {
+    EXPECT_EQ(FitBounds(QRect(50, 50, 1, 1), QRect(0, 0, 150, 100)), QRect(0, 0, 150, 100));
+    // A screen that does not start at the origin keeps the window on it.
+    EXPECT_EQ(FitBounds(QRect(0, 0, 640, 480), QRect(1600, 100, 1024, 768)), QRect(1600, 100, 640, 480));
+}
+
+TEST(PlacementFit, AFirstStartsBoundsAreCentredInTheScreen) {
+    EXPECT_EQ(CentredBounds(QRect(0, 0, 1600, 1000), 0.85), QRect(120, 75, 1360, 850));
+    EXPECT_EQ(CentredBounds(QRect(1600, 30, 1000, 800), 0.5), QRect(1850, 230, 500, 400));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Draws the intervals window offscreen over three made-up interval workouts and saves it
-// as a PNG, for the documentation: docs/intervals-window.png (3D bars of the average
-// power by interval, with marks) and, with "2d", docs/intervals-window-2d.png (the same
-// grouped by training on the flat chart).
+// as a PNG, for the documentation: docs/intervals-window.png (the window as it first
+// opens, without stored settings: 3D bars of the average power by interval) and, with
+// "2d", docs/intervals-window-2d.png (the same grouped by training on the flat chart,
+// with marks).
 //
 //   intervals_screenshot <out.png> [2d]
 #include <QApplication>
@@ -67,6 +68,7 @@ int main(int argc, char** argv) {
     host.Add("5 x 4 min", 0xC06000, 45360.75, {228, 236, 240, 247, 262});
     TfrmIntervals window(nullptr, &host);
     window.resize(900, 600);
+    window.LoadSettings("", TWindowSizeMode{});
     window.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
     window.FillTrainings(false);
     window.show();
@@ -74,8 +76,8 @@ int main(int argc, char** argv) {
     if (flat) {
         window.rbtTraining->setChecked(true);
         window.cbx3D->setChecked(false);
+        window.cbxMarks->setChecked(true);
     }
-    window.cbxMarks->setChecked(true);
     QApplication::processEvents();
     return tools::SavePicture(window, argv[1]);
 }

@@ -24,14 +24,15 @@ class IntervalBarsView;
 class TfrmIntervals : public ComparisonWindow, public IParameterNames {
     Q_OBJECT
 public:
-    // Keys of the window's own settings with their defaults. A rotation and elevation of
-    // 45 are what the stored defaults have always been; the scroll bars' ranges turn them
-    // into 260.
+    // Keys of the window's own settings with their defaults. A stored rotation or
+    // elevation is clamped to its scroll bar's range (an old 45 becomes 260, a view from
+    // behind); without a stored value the window opens at a three-quarter view from the
+    // front and above, where every training's bars and the value axis can be read.
     static constexpr int kDefaultValues = 1;  // average power
     static constexpr bool kDefaultGroupByInterval = true;
     static constexpr int kDefaultZoom = 100;
-    static constexpr int kDefaultRotation = 45;
-    static constexpr int kDefaultElevation = 45;
+    static constexpr int kDefaultRotation = 335;
+    static constexpr int kDefaultElevation = 340;
     static constexpr bool kDefaultMarks = false;
     static constexpr bool kDefault3D = true;
     // The chart's own look when the window is made.

@@ -490,18 +490,9 @@ void TfrmRow::LoadLayout(const std::string& layoutFile, TWindowSizeMode placemen
     QMdiSubWindow* sub = TMDIMain::SubWindowOf(this);
     QWidget* frame = sub != nullptr ? static_cast<QWidget*>(sub) : this;
     switch (static_cast<int>(placement)) {
-        case wsmByFile: {
-            FormPlacement p = layout_.Placement;
-            // Inside the document area, whatever the file says.
-            if (QWidget* area = frame->parentWidget(); area != nullptr && !p.isMaximized() && !p.isMinimized()) {
-                p.Width = std::clamp(p.Width, 1, std::max(1, area->width()));
-                p.Height = std::clamp(p.Height, 1, std::max(1, area->height()));
-                p.Left = std::clamp(p.Left, 0, std::max(0, area->width() - p.Width));
-                p.Top = std::clamp(p.Top, 0, std::max(0, area->height() - p.Height));
-            }
-            SetFormPlacement(frame, p);
-            break;
-        }
+        // Inside the document area or the screen and large enough to read, whatever the
+        // file says.
+        case wsmByFile: SetFormPlacement(frame, layout_.Placement); break;
         case wsmMaximized:
             if (Owner() != nullptr) Owner()->FillClientArea(frame);
             break;

@@ -3,7 +3,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QSet>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include "ui/untColors.h"
@@ -53,6 +55,12 @@ void TfrmSynchronise::DeleteMarkerFiles() { server_.DeleteMarkerFiles(); }
 
 void TfrmSynchronise::showEvent(QShowEvent* event) {
     TFormDialog::showEvent(event);
+    // The rowers look at it from across the room: the middle of the screen, wherever the
+    // main window is. Only when it appears, not when it comes back from an icon.
+    if (!event->spontaneous()) {
+        if (const QScreen* desktop = screen(); desktop != nullptr)
+            move(desktop->availableGeometry().center() - rect().center());
+    }
     DeleteMarkerFiles();
     tmrSearch.start();
 }

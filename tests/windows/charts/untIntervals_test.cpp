@@ -360,14 +360,27 @@ TEST_F(IntervalsWindowTest, ZoomShrinksTheBarsAroundTheFramesCentre) {
 
 class IntervalsSettingsTest : public IntervalsWindowTest, protected test::ScratchSettings {};
 
-TEST_F(IntervalsSettingsTest, AFirstOpeningShowsZoom100AndRotationAndElevationClampedTo260) {
+TEST_F(IntervalsSettingsTest, AFirstOpeningShowsEveryTrainingsBarsFromTheFrontAndAbove) {
     window->LoadSettings(folder.file("none.ini"), wsmDefault);
     EXPECT_EQ(window->sbrZoom->value(), 100);
-    EXPECT_EQ(window->sbrRotation->value(), 260);
-    EXPECT_EQ(window->sbrElevation->value(), 260);
+    EXPECT_EQ(window->sbrRotation->value(), 335);
+    EXPECT_EQ(window->sbrElevation->value(), 340);
+    EXPECT_EQ(window->lblRotation->text(), QStringLiteral("335"));
+    EXPECT_EQ(window->lblElevation->text(), QStringLiteral("340"));
     EXPECT_EQ(Model().view3D.zoomPercent, 100);
-    EXPECT_EQ(Model().view3D.rotation, 260);
-    EXPECT_EQ(Model().view3D.elevation, 260);
+    EXPECT_EQ(Model().view3D.rotation, 335);
+    EXPECT_EQ(Model().view3D.elevation, 340);
+    // Seen from the front, turned and from above: the front, a side and the top of a bar
+    // show, and the top of the back training's tallest bar is seen.
+    Show();
+    const IntervalBarsGeometry g = window->Bars3D()->Geometry();
+    const BarBox& bar = *g.Bar(0, 2);
+    std::set<BarFace> shown;
+    for (const DrawnFace& f : g.VisibleFaces(bar)) shown.insert(f.face);
+    EXPECT_EQ(shown, (std::set<BarFace>{BarFace::Front, BarFace::Right, BarFace::Top}));
+    const QImage image = Painted();
+    EXPECT_EQ(image.pixelColor(Pixel(g.FaceCentre(bar, BarFace::Front))), kRed);
+    EXPECT_EQ(image.pixelColor(Pixel(g.FaceCentre(*g.Bar(1, 4), BarFace::Top))), QColor(0, 0, 216));
     EXPECT_EQ(window->SelectedParam(), 1);
     EXPECT_TRUE(window->rbtInterval->isChecked());
     EXPECT_FALSE(window->cbxMarks->isChecked());
@@ -385,11 +398,13 @@ TEST_F(IntervalsSettingsTest, StoredKeysAreReadWithTheirRangesAndRunTheirHandler
         {"[Intervals]\nZoom=9\nRotation=259\nElevation=371\n", 1, 10, 260, 370, true, false, true},
         {"[Intervals]\nZoom=150\nRotation=370\nElevation=260\n", 1, 150, 370, 260, true, false, true},
         {"[Intervals]\nZoom=151\nRotation=-5\nElevation=100000\n", 1, 150, 260, 370, true, false, true},
-        {"[Intervals]\nValues=3\nGroupByInterval=0\nMarks=1\n3D=0\n", 3, 100, 260, 260, false, true, false},
-        {"[Intervals]\nValues=-1\n", -1, 100, 260, 260, true, false, true},
-        {"[Intervals]\nValues=21\n", 21, 100, 260, 260, true, false, true},
-        {"[Intervals]\nValues=22\n", -1, 100, 260, 260, true, false, true},  // past the catalogue
-        {"[Intervals]\nValues=x\nZoom=fast\n", 1, 100, 260, 260, true, false, true},
+        // The stored defaults of old, clamped like any other stored value.
+        {"[Intervals]\nRotation=45\nElevation=45\n", 1, 100, 260, 260, true, false, true},
+        {"[Intervals]\nValues=3\nGroupByInterval=0\nMarks=1\n3D=0\n", 3, 100, 335, 340, false, true, false},
+        {"[Intervals]\nValues=-1\n", -1, 100, 335, 340, true, false, true},
+        {"[Intervals]\nValues=21\n", 21, 100, 335, 340, true, false, true},
+        {"[Intervals]\nValues=22\n", -1, 100, 335, 340, true, false, true},  // past the catalogue
+        {"[Intervals]\nValues=x\nZoom=fast\nRotation=up\n", 1, 100, 335, 340, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

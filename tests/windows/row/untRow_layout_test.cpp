@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -64,6 +66,11 @@ protected:
 
 TEST_F(RowLayoutWindow, ALayoutWrittenReadAndAppliedIsWrittenAgainAlike) {
     MakeWithActions();
+    // A placement the screen holds, so that reading it back keeps it as it is.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    row->setGeometry(screen.left() + 2, screen.top() + 2, std::min(900, screen.width() - 2),
+                     std::min(700, screen.height() - 2));
+    Pump();
     RowLayout& l = row->LayoutState();
     l.LeftChart = true;
     l.RightChart = true;
@@ -158,6 +165,23 @@ TEST_F(RowLayoutWindow, AHostileLayoutFileIsRefusedValueByValueAndSaysSo) {
         EXPECT_TRUE(log.contains(QString::fromLatin1(key))) << key;
     ASSERT_NE(row->chtRight, nullptr);
     EXPECT_EQ(row->RightRenderer()->model().bottom.title, "X  " + GetStrokeParamLongCaption(0));
+}
+
+TEST_F(RowLayoutWindow, ALayoutFilesPlacementOneLineHighOffTheScreenOpensReadableOnItAndIsSavedSo) {
+    MakeWithActions();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    test::PutText(File("hostile.vrl"), "[Row]\r\nLeft=-5000\r\nTop=99999\r\nWidth=600\r\nHeight=1\r\n");
+    row->LoadLayout(File("hostile.vrl"), wsmByFile);
+    Pump();
+    const QRect placed = row->geometry();
+    EXPECT_GE(placed.height(), 120);  // or the window's own least height
+    EXPECT_EQ(placed.width(), std::min(600, screen.width()));
+    EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y();
+    row->SaveLayout(File("again.vrl"));
+    const IniFile saved(File("again.vrl"));
+    EXPECT_EQ(saved.readInteger("Row", "Height", 0), placed.height());
+    EXPECT_EQ(saved.readInteger("Row", "Top", 0), placed.y());
+    EXPECT_EQ(saved.readInteger("Row", "Left", 0), placed.x());
 }
 
 TEST_F(RowLayoutWindow, TheMainWindowsAreaActionsShowAndHideTheAreasAndChartsAndFollowALoad) {
