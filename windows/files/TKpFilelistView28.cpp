@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QStackedWidget>
+#include <QStyleOptionHeader>
 #include <QStorageInfo>
 #include <QTreeView>
 #include <QUrl>
@@ -62,6 +63,24 @@ std::vector<FileListRow> DriveRows() {
     }
     return rows;
 }
+
+// Qt's header draws a descending sort as an upward arrow (its "SortUp") and an ascending
+// one as a downward arrow. The list points the arrow the way the sort runs: down for a
+// descending sort, up for an ascending one.
+class SortArrowHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (option->sortIndicator == QStyleOptionHeader::SortUp) {
+            option->sortIndicator = QStyleOptionHeader::SortDown;
+        } else if (option->sortIndicator == QStyleOptionHeader::SortDown) {
+            option->sortIndicator = QStyleOptionHeader::SortUp;
+        }
+    }
+};
 
 }  // namespace
 
@@ -153,6 +172,7 @@ TKpFilelistView28::TKpFilelistView28(QWidget* parent) : QWidget(parent) {
 
     details_ = new QTreeView(stack_);
     details_->setObjectName(QStringLiteral("FileListDetails"));
+    details_->setHeader(new SortArrowHeader(Qt::Horizontal, details_));
     details_->setModel(model_);
     details_->setRootIsDecorated(false);
     details_->setItemsExpandable(false);
@@ -214,6 +234,7 @@ TKpFilelistView28::TKpFilelistView28(QWidget* parent) : QWidget(parent) {
     add("&New Folder...", QKeySequence(Qt::CTRL | Qt::Key_N), &TKpFilelistView28::NewFolderExecute);
     add("Select &all", QKeySequence(Qt::CTRL | Qt::Key_A), &TKpFilelistView28::SelectAllExecute);
     add("Re&fresh", QKeySequence(Qt::Key_F5), &TKpFilelistView28::RefreshExecute);
+    BuildShellMenus();
 
     BuildColumns();
 }
@@ -640,6 +661,7 @@ bool TKpFilelistView28::ActionKey(QKeyEvent* key) {
 }
 
 bool TKpFilelistView28::eventFilter(QObject* watched, QEvent* event) {
+    if (ShellEvent(watched, event)) return true;
     auto* view = qobject_cast<QAbstractItemView*>(watched);
     if (view != nullptr && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

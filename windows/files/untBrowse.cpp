@@ -229,6 +229,8 @@ void TfrmBrowse::BuildControls() {
     connect(btbFileInfo, &QToolButton::clicked, this, [this] { btbFileInfoClick(); });
     connect(cbxPreview, &QCheckBox::clicked, this, [this] { cbxPreviewClick(); });
 
+    lvwFiles->DirTreeCombo = cmbPath;
+    lvwFiles->AcceptDroppedFiles(this);
     lvwFiles->OnDirChange = [this](const std::string& folder) { DirChanged(folder); };
     lvwFiles->OnItemChange = [this](const std::string& path) { UpdateFileInfo(path); };
     lvwFiles->OnSelectionChange = [this] { UpdateSelected(); };

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -258,6 +259,51 @@ TEST_F(BrowseWindow, ColumnClicksSortDescendingFirstAndARefillGoesBackToNames) {
     EXPECT_EQ(header->sortIndicatorSection(), flcName);
 }
 
+// Which way the sort arrow in a header section points, from the pixels it adds to the
+// section: a downward arrow is widest at its top row, an upward one at its bottom row.
+enum class Arrow { None, Up, Down };
+Arrow SortArrowOf(QHeaderView* header, int section) {
+    const QRect rect(header->sectionViewportPosition(section), 0, header->sectionSize(section), header->height());
+    header->setSortIndicatorShown(false);
+    const QImage plain = header->viewport()->grab(rect).toImage();
+    header->setSortIndicatorShown(true);
+    const QImage marked = header->viewport()->grab(rect).toImage();
+    std::vector<int> widths;
+    for (int y = 0; y < marked.height(); ++y) {
+        int width = 0;
+        for (int x = 0; x < marked.width(); ++x) width += plain.pixel(x, y) != marked.pixel(x, y) ? 1 : 0;
+        if (width > 0) widths.push_back(width);
+    }
+    if (widths.size() < 2 || widths.front() == widths.back()) return Arrow::None;
+    return widths.front() > widths.back() ? Arrow::Down : Arrow::Up;
+}
+
+TEST_F(BrowseWindow, TheSortArrowPointsDownForADescendingSortAndUpForAnAscendingOne) {
+    window->LoadSettings(ini, wsmDefault, folder.file("data"));
+    TKpFilelistView28* list = window->lvwFiles;
+    QHeaderView* header = list->Details()->header();
+    EXPECT_EQ(SortArrowOf(header, flcName), Arrow::Up);  // a refill is in Name order, ascending
+    struct Case {
+        int clicks;
+        bool descending;
+        Arrow arrow;
+    };
+    for (const Case& c : {Case{1, true, Arrow::Down}, Case{1, false, Arrow::Up}}) {
+        for (int i = 0; i < c.clicks; ++i) {
+            const QPointF at(header->sectionViewportPosition(flcRecordingTitle) + 5, header->height() / 2);
+            QMouseEvent press(QEvent::MouseButtonPress, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, header->viewport()->mapToGlobal(at),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(header->viewport(), &press);
+            QApplication::sendEvent(header->viewport(), &release);
+        }
+        ASSERT_EQ(list->Descending(), c.descending);
+        EXPECT_EQ(SortArrowOf(header, flcRecordingTitle), c.arrow) << c.descending;
+        EXPECT_EQ(SortArrowOf(header, flcName), Arrow::None);
+    }
+}
+
 TEST_F(BrowseWindow, KeysOpenFoldersGoBackCopyPasteAndDelete) {
     test::TempFolder trash;
     test::ScopedEnv dataHome("XDG_DATA_HOME", trash.path().string());
@@ -312,7 +358,7 @@ TEST_F(BrowseWindow, KeysOpenFoldersGoBackCopyPasteAndDelete) {
     KeyClick(view, Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_FALSE(fs::exists(folder.file("data/notes.txt")));
 
-    // Ctrl+N: "New Folder", then "New Folder (2)".
+    // Ctrl+N: "New Folder", then "New Folder(2)", without a blank.
     KeyClick(view, Qt::Key_Escape);
     KeyClick(view, Qt::Key_N, Qt::ControlModifier);
     KeyClick(view, Qt::Key_N, Qt::ControlModifier);
