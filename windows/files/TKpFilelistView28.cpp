@@ -20,6 +20,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/untFiles.h"
 #include "core/untHost.h"
 #include "ui/filenames.h"
 #include "windows/files/file_operations.h"
@@ -257,6 +258,9 @@ void TKpFilelistView28::BuildColumns() {
         int width = std::max(FileListColumn(c).width,
                              metrics.horizontalAdvance(QString::fromLatin1(FileListColumn(c).caption)) + 24);
         if (c == flcModified) width = std::max(width, dateWidth);
+        // The header dates take the default format, seconds included: 28 December 2026 23:59:59.
+        if (c == flcTrainingDateTime || c == flcRecordingDateTime || c == flcOriginalDateTime)
+            width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(FormatDateTimeOrDash(46384.99998))) + 12);
         details_->setColumnWidth(c, width);
     }
     columnsBuilt_ = true;

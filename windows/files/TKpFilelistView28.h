@@ -8,6 +8,7 @@
 // refused and said so.
 #include <QAbstractTableModel>
 #include <QIcon>
+#include <QPersistentModelIndex>
 #include <QPoint>
 #include <QWidget>
 #include <functional>
@@ -197,6 +198,7 @@ private:
     QPoint dragStart_;
     bool dragArmed_ = false;  // the left button went down on an entry
     bool dragCopy_ = false;   // with Ctrl held: a copy, else a move
+    QPersistentModelIndex ctrlToggle_;  // leaves the selection unless a drag starts
 };
 
 }  // namespace pelm

@@ -316,7 +316,13 @@ bool TKpFilelistView28::ShellEvent(QObject* watched, QEvent* event) {
                          view->indexAt(mouse->position().toPoint()).isValid();
             dragStart_ = mouse->position().toPoint();
             dragCopy_ = (mouse->modifiers() & Qt::ControlModifier) != 0;
-            return false;
+            // Ctrl on a selected entry: a copy of the whole selection may follow, so the
+            // entry leaves the selection only when the button comes up without a drag.
+            const QModelIndex at = view->indexAt(dragStart_);
+            ctrlToggle_ = dragArmed_ && dragCopy_ && Selection()->isSelected(at.siblingAtColumn(0))
+                              ? QPersistentModelIndex(at.siblingAtColumn(0))
+                              : QPersistentModelIndex();
+            return ctrlToggle_.isValid();
         }
         case QEvent::MouseMove: {
             auto* mouse = static_cast<QMouseEvent*>(event);
@@ -325,12 +331,18 @@ bool TKpFilelistView28::ShellEvent(QObject* watched, QEvent* event) {
                 QApplication::startDragDistance() + kDragExtra)
                 return true;
             dragArmed_ = false;
+            ctrlToggle_ = QPersistentModelIndex();
             StartDrag(view);
             return true;
         }
-        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonRelease: {
             dragArmed_ = false;
-            return false;
+            const QPersistentModelIndex toggle = ctrlToggle_;
+            ctrlToggle_ = QPersistentModelIndex();
+            if (!toggle.isValid()) return false;
+            Selection()->setCurrentIndex(toggle, QItemSelectionModel::Toggle | QItemSelectionModel::Rows);
+            return true;
+        }
         default:
             return false;
     }

@@ -196,6 +196,7 @@ void TfrmBrowse::BuildControls() {
     previewLayout->addWidget(cbxPreview);
     fileinfo->addWidget(pnlPreview, 1);
     pnlPreview->installEventFilter(this);
+    pnlFileinfo->installEventFilter(this);
     pnlFileinfo->setVisible(false);
     rightLayout->addWidget(pnlFileinfo);
 
@@ -415,6 +416,7 @@ void TfrmBrowse::LoadSettings(const std::string& iniFile, TWindowSizeMode placem
     }
     pnlFileinfo->setVisible(!fileinfo);
     cbxPreview->setChecked(fileinfo && previewOn);
+    previewChoice_ = previewOn;
     fcbFilterChange();
     btbFileInfoClick();
 }
@@ -434,7 +436,7 @@ void TfrmBrowse::SaveSettings(const std::string& iniFile) {
     ini.writeInteger(s, "View", lvwFiles->ViewStyle());
     ini.writeInteger(s, "Filter", fcbFilter->currentIndex());
     ini.writeBool(s, "Fileinfo", !pnlFileinfo->isHidden());
-    ini.writeBool(s, "Preview", cbxPreview->isChecked());
+    ini.writeBool(s, "Preview", previewChoice_);
     ini.updateFile();
 }
 
@@ -561,7 +563,10 @@ void TfrmBrowse::btbFileInfoClick() {
     if (shown) UpdateFileInfo(lvwFiles->SelectedItem);
 }
 
-void TfrmBrowse::cbxPreviewClick() { UpdateFileInfo(lvwFiles->SelectedItem); }
+void TfrmBrowse::cbxPreviewClick() {
+    previewChoice_ = cbxPreview->isChecked();
+    UpdateFileInfo(lvwFiles->SelectedItem);
+}
 
 void TfrmBrowse::pnlPreviewResize() {
     if (pnlPreview->width() < 100) cbxPreview->setChecked(false);
@@ -570,6 +575,9 @@ void TfrmBrowse::pnlPreviewResize() {
 }
 
 bool TfrmBrowse::eventFilter(QObject* watched, QEvent* event) {
+    // The header labels give up width before the preview falls under its threshold.
+    if (watched == pnlFileinfo && event->type() == QEvent::Resize)
+        pnlInfo->setMaximumWidth(std::clamp(pnlFileinfo->width() - kPreviewShare, pnlInfo->minimumWidth(), 600));
     // Only a panel on the screen has its real width: a hidden one keeps the preview as loaded.
     // Once laid out: the first size a panel gets on showing is not yet its own.
     if (watched == pnlPreview && pnlPreview->isVisible() &&

@@ -118,12 +118,18 @@ TEST_F(BrowseWindow, TheFolderArgumentWinsAndTheFilterListsItsFiles) {
     second.LoadSettings(ini, wsmDefault, "");
     EXPECT_EQ(second.lvwFiles->Directory(), folder.file("data") + "/");
     EXPECT_EQ(second.lvwFiles->Model()->rowCount(), 4);
-    // The default filter is the MkIV session files.
+    // The default filter is the combined entry: the training files show, the text file not.
+    // A stored index stays the user's choice.
     test::PutText(ini, "");
     TfrmBrowse third(nullptr, host);
     third.LoadSettings(ini, wsmDefault, folder.file("data"));
-    EXPECT_EQ(third.fcbFilter->currentIndex(), 6);
-    EXPECT_EQ(third.fcbFilter->currentText().toStdString(), "MkIV Session files (*.mks)");
+    EXPECT_EQ(third.fcbFilter->currentIndex(), 9);
+    EXPECT_NE(third.fcbFilter->currentText().indexOf(QStringLiteral("compatible files")), -1);
+    std::vector<std::string> names;
+    for (const FileListRow& row : third.lvwFiles->Model()->Rows()) names.push_back(row.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"sub", "older.vtg", "row.vtg"}));
+    Settings("Filter=6\r\n");
+    third.LoadSettings(ini, wsmDefault, folder.file("data"));
     EXPECT_EQ(third.lvwFiles->Mask(), QStringLiteral("*.MKS"));
 }
 
@@ -205,11 +211,16 @@ TEST_F(BrowseWindow, ANarrowPreviewPanelSwitchesThePreviewOffAndWideningOnlyEnab
     window->LoadSettings(ini, wsmDefault, folder.file("data"));
     QApplication::processEvents();
     ASSERT_TRUE(window->cbxPreview->isChecked());
-    window->resize(860, 542);  // the information panel keeps its width: the preview gets < 100 px
+    window->resize(560, 542);  // the information panel at its narrowest: the preview gets < 100 px
     QApplication::processEvents();
     ASSERT_LT(window->pnlPreview->width(), 100);
     EXPECT_FALSE(window->cbxPreview->isChecked());
     EXPECT_FALSE(window->cbxPreview->isEnabled());
+    // Switched off by the width, not by the user: the stored choice stays.
+    window->SaveSettings(ini);
+    IniFile stored;
+    ASSERT_TRUE(stored.load(ini));
+    EXPECT_TRUE(stored.readBool("Browse", "Preview", false));
     window->resize(1100, 542);
     QApplication::processEvents();
     ASSERT_GT(window->pnlPreview->width(), 100);
@@ -290,7 +301,7 @@ TEST_F(BrowseWindow, TheSortArrowPointsDownForADescendingSortAndUpForAnAscending
     };
     for (const Case& c : {Case{1, true, Arrow::Down}, Case{1, false, Arrow::Up}}) {
         for (int i = 0; i < c.clicks; ++i) {
-            const QPointF at(header->sectionViewportPosition(flcRecordingTitle) + 5, header->height() / 2);
+            const QPointF at(header->sectionViewportPosition(flcType) + 5, header->height() / 2);
             QMouseEvent press(QEvent::MouseButtonPress, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
                               Qt::LeftButton, Qt::NoModifier);
             QMouseEvent release(QEvent::MouseButtonRelease, at, header->viewport()->mapToGlobal(at),
@@ -299,7 +310,7 @@ TEST_F(BrowseWindow, TheSortArrowPointsDownForADescendingSortAndUpForAnAscending
             QApplication::sendEvent(header->viewport(), &release);
         }
         ASSERT_EQ(list->Descending(), c.descending);
-        EXPECT_EQ(SortArrowOf(header, flcRecordingTitle), c.arrow) << c.descending;
+        EXPECT_EQ(SortArrowOf(header, flcType), c.arrow) << c.descending;
         EXPECT_EQ(SortArrowOf(header, flcName), Arrow::None);
     }
 }
@@ -363,7 +374,7 @@ TEST_F(BrowseWindow, KeysOpenFoldersGoBackCopyPasteAndDelete) {
     KeyClick(view, Qt::Key_N, Qt::ControlModifier);
     KeyClick(view, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(fs::is_directory(folder.file("data/New Folder")));
-    EXPECT_TRUE(fs::is_directory(folder.file("data/New Folder (2)")));
+    EXPECT_TRUE(fs::is_directory(folder.file("data/New Folder(2)")));
 }
 
 TEST_F(BrowseWindow, RenameInPlaceRefusesAnExistingName) {
