@@ -57,6 +57,8 @@ QLabel* ValueLabel(QWidget* parent) {
     auto* label = new QLabel(QStringLiteral("-"), parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setMinimumWidth(60);
+    // A date and time breaks at its blank where the column is narrow, instead of being cut.
+    label->setWordWrap(true);
     return label;
 }
 

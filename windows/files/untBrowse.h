@@ -48,7 +48,7 @@ public:
     // and index 6 alone would list .mks files only.
     static constexpr int kDefaultFilter = 9;
     // The preview panel's share of the file information: the header labels give way first.
-    static constexpr int kPreviewShare = 200;
+    static constexpr int kPreviewShare = 160;
 
     // host must outlive the window.
     TfrmBrowse(TMDIMain* owner, IBrowseHost& host, QWidget* parent = nullptr);
