@@ -26,6 +26,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QSplitter;
 class QTimer;
 
@@ -124,6 +125,8 @@ public:
     QLabel* lblMonth = nullptr;
     QWidget* pnlDays = nullptr;
     TCalendarGrid* sgdDays = nullptr;
+    // Holds the grid; it scrolls when the weeks need more rows of a text line than fit.
+    QScrollArea* scrDays = nullptr;
     QSplitter* splitter = nullptr;
     QWidget* pnlBottom = nullptr;
     QLabel* lblDate = nullptr;
