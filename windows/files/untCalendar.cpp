@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
@@ -110,6 +111,8 @@ void TfrmCalendar::BuildControls() {
     sgdDays = new TCalendarGrid(*this, nullptr);
     sgdDays->setObjectName(QStringLiteral("sgdDays"));
     scrDays->setWidget(sgdDays);
+    // The day names are drawn over the top of what is in sight: a scroll redraws them.
+    connect(scrDays->verticalScrollBar(), &QScrollBar::valueChanged, sgdDays, qOverload<>(&QWidget::update));
     days->addWidget(scrDays);
     sgdDays->installEventFilter(this);
     setFocusProxy(sgdDays);  // the window's keys go to the grid first
@@ -267,7 +270,10 @@ void TfrmCalendar::UpdateCalendar() {
 
 void TfrmCalendar::sgdDaysClick() {
     const QRect current = sgdDays->CellRect(sgdDays->Col, sgdDays->Row);
-    if (!current.isEmpty()) scrDays->ensureVisible(current.center().x(), current.center().y(), 0, current.height() / 2);
+    // In sight below the day names.
+    if (!current.isEmpty())
+        scrDays->ensureVisible(current.center().x(), current.center().y(), 0,
+                               current.height() / 2 + sgdDays->RowHeights.front() + 1);
     const TDateTime day = CurrentDate();
     lbxTrainings->clear();
     for (const std::string& line : model_.DayList(day)) lbxTrainings->addItem(Q(line));

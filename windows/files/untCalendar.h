@@ -69,6 +69,8 @@ protected:
 
 private:
     void DrawCell(QPainter& painter, int col, int row);
+    // How much of the grid is scrolled out of sight above.
+    int HiddenTop() const;
     TfrmCalendar& window_;
 };
 

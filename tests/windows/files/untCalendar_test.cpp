@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPalette>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -342,6 +343,16 @@ TEST_F(CalendarWindowTest, TwentySixWeeksKeepALineOfTextPerWeekAndTheGridScrolls
     const QRect cell = window->sgdDays->CellRect(window->sgdDays->Col, window->sgdDays->Row);
     EXPECT_GE(cell.top(), bar->value());
     EXPECT_LE(cell.bottom(), bar->value() + window->scrDays->viewport()->height());
+    EXPECT_GE(cell.top(), bar->value() + window->sgdDays->RowHeights.front());  // below the day names
+    // The day names stay in sight at the top and a click there hits them, not a week.
+    ASSERT_GT(bar->value(), 0);
+    const QRect names = window->sgdDays->CellRect(3, 0);
+    const QImage sight = window->scrDays->viewport()->grab().toImage();
+    EXPECT_EQ(sight.pixelColor(names.x() + 2, names.height() - 2), window->sgdDays->palette().color(QPalette::Button));
+    int col = -1;
+    int row = -1;
+    ASSERT_TRUE(window->sgdDays->CellAt(QPoint(names.x() + 2, bar->value() + 3), col, row));
+    EXPECT_EQ(row, 0);
 }
 
 TEST(CalendarCellTest, OnlyACellThatCutsOffPartOfItsTextIsMarked) {
