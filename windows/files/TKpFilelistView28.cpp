@@ -251,6 +251,9 @@ void TKpFilelistView28::BuildColumns() {
     // The default widths, widened where this font's caption or date would be cut.
     const QFontMetrics metrics(header->font());
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("28/12/2026 12:59 PM")) + 12;
+    // The header dates take the default format, seconds included: 28 December 2026 23:59:59.
+    const int headerDateWidth =
+        metrics.horizontalAdvance(QString::fromStdString(FormatDateTimeOrDash(46384.99998))) + 12;
     for (int c = 0; c < flcColumnCount; ++c) {
         const bool hidden = c == flcPath || c == flcKind || c == flcFileTime;
         header->setSectionHidden(c, hidden);
@@ -258,9 +261,8 @@ void TKpFilelistView28::BuildColumns() {
         int width = std::max(FileListColumn(c).width,
                              metrics.horizontalAdvance(QString::fromLatin1(FileListColumn(c).caption)) + 24);
         if (c == flcModified) width = std::max(width, dateWidth);
-        // The header dates take the default format, seconds included: 28 December 2026 23:59:59.
         if (c == flcTrainingDateTime || c == flcRecordingDateTime || c == flcOriginalDateTime)
-            width = std::max(width, metrics.horizontalAdvance(QString::fromStdString(FormatDateTimeOrDash(46384.99998))) + 12);
+            width = std::max(width, headerDateWidth);
         details_->setColumnWidth(c, width);
     }
     columnsBuilt_ = true;
