@@ -1,32 +1,42 @@
-// Draws the browse window at its default size on a folder of its own with two sub-folders,
-// after Ctrl+N in the list made a new folder that the opened folder tree shows, and saves
-// it as a PNG (light, or dark with --dark).
-//
-//   browse_screenshot <out.png> [--dark]
+// Saves a picture of the browse window on a folder, with the file information and the
+// preview shown, as a PNG: with --send-to its context menu open at "Send To", with
+// --any-folder the "Send to any folder" dialog over it; --dark draws on a dark palette.
+//   browse_screenshot <out.png> <folder> [--send-to | --any-folder] [--dark]
+// Run it with QT_QPA_PLATFORM=offscreen.
 #include <QApplication>
-#include <QKeyEvent>
+#include <QCheckBox>
+#include <QDialog>
+#include <QMenu>
+#include <QPainter>
 #include <QPixmap>
-#include <QTreeWidget>
-#include <filesystem>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "core/untCharts.h"
 #include "tools/screenshot_main.h"
-#include "ui/untColors.h"
+#include "tools/screenshot_palette.h"
+#include "ui/filenames.h"
 #include "windows/files/untBrowse.h"
 
 namespace {
 
-class ShotHost : public pelm::IBrowseHost {
+class ToolHost : public pelm::IBrowseHost {
 public:
     bool OpenTrainingFile(const std::string&) override { return false; }
     void ReadProgress(double) override {}
-    pelm::TColor DialogColor() const override { return pelm::clBtnFace; }
+    // The palette's window colour, as the desktop gives it.
+    pelm::TColor DialogColor() const override {
+        const QColor c = QApplication::palette().color(QPalette::Window);
+        return static_cast<pelm::TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+    }
 };
 
-void Press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QKeyEvent press(QEvent::KeyPress, key, modifiers);
-    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
-    QApplication::sendEvent(widget, &press);
-    QApplication::sendEvent(widget, &release);
+// A popup or dialog drawn onto the window's picture where it stands on the screen.
+void DrawOver(QPixmap& picture, const QWidget& window, QWidget& top) {
+    QPainter painter(&picture);
+    painter.drawPixmap(top.mapToGlobal(QPoint(0, 0)) - window.mapToGlobal(QPoint(0, 0)), top.grab());
 }
 
 }  // namespace
@@ -34,22 +44,57 @@ void Press(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoMod
 int main(int argc, char** argv) {
     using namespace pelm;
     const bool dark = tools::TakeDarkFlag(argc, argv);
-    if (!tools::HasPictureFile(argc, "browse_screenshot <out.png> [--dark]")) return 2;
-    const tools::ShotLook look = dark ? tools::ShotLook::Dark : tools::ShotLook::Light;
-    return tools::ShootInThrowawayHome(argc, argv, look, argv[1], [argv](const char* home) {
-        const std::filesystem::path folder = std::filesystem::path(home) / "rowing";
-        for (const char* sub : {"2025", "2026"}) std::filesystem::create_directories(folder / sub);
-        ShotHost host;
-        TfrmBrowse window(nullptr, host);
-        window.show();
-        window.LoadSettings("", wsmDefault, folder.string());
-        window.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
-        window.tvwFolders->currentItem()->setExpanded(true);
-        QWidget* list = window.lvwFiles->Details();
-        list->setFocus();
-        Press(list, Qt::Key_N, Qt::ControlModifier);
-        Press(QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : list, Qt::Key_Escape);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: browse_screenshot <out.png> <folder> [--send-to | --any-folder] [--dark]\n");
+        return 2;
+    }
+    const std::string mode = argc > 3 ? argv[3] : "";
+    QApplication app(argc, argv);
+    tools::UsePalette(dark);
+    tools::UseDocumentFont();
+    BuildAllParameters();
+    ToolHost host;
+    TfrmBrowse window(nullptr, host);
+    window.resize(802, 542);
+    window.show();
+    window.LoadSettings("", wsmDefault, WithTrailingSlash(argv[2]));
+    window.btbFileInfoClick();
+    window.cbxPreview->setChecked(true);
+    QApplication::processEvents();
+    for (const FileListRow& row : window.lvwFiles->Model()->Rows()) {
+        if (!row.isFolder && window.lvwFiles->SelectPath(row.path)) {
+            window.UpdateFileInfo(row.path);
+            break;
+        }
+    }
+    QApplication::processEvents();
+    QPixmap picture = window.grab();
+    if (mode == "--send-to") {
+        QMenu* menu = window.lvwFiles->PopupMenu();
+        menu->popup(window.mapToGlobal(QPoint(260, 120)));
+        menu->setActiveAction(window.lvwFiles->SendToMenu()->menuAction());
+        QMenu* sendTo = window.lvwFiles->SendToMenu();
+        const QRect at = menu->actionGeometry(sendTo->menuAction());
+        sendTo->popup(menu->mapToGlobal(at.topRight()));
+        sendTo->setActiveAction(sendTo->actions().front());
         QApplication::processEvents();
-        return window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
-    });
+        DrawOver(picture, window, *menu);
+        DrawOver(picture, window, *sendTo);
+    } else if (mode == "--any-folder") {
+        QTimer::singleShot(0, [&] {
+            QApplication::processEvents();
+            if (QWidget* dialog = QApplication::activeModalWidget()) {
+                dialog->move(window.mapToGlobal(QPoint(240, 160)));
+                QApplication::processEvents();
+                DrawOver(picture, window, *dialog);
+                static_cast<QDialog*>(dialog)->reject();
+            }
+        });
+        window.lvwFiles->SendToFolderExecute();
+    }
+    if (!picture.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
+    return 0;
 }

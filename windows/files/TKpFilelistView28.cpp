@@ -14,12 +14,14 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QStackedWidget>
+#include <QStyleOptionHeader>
 #include <QStorageInfo>
 #include <QTreeView>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/untFiles.h"
 #include "core/untHost.h"
 #include "ui/filenames.h"
 #include "windows/files/file_operations.h"
@@ -63,6 +65,24 @@ std::vector<FileListRow> DriveRows() {
     }
     return rows;
 }
+
+// Qt's header draws a descending sort as an upward arrow (its "SortUp") and an ascending
+// one as a downward arrow. The list points the arrow the way the sort runs: down for a
+// descending sort, up for an ascending one.
+class SortArrowHeader : public QHeaderView {
+public:
+    using QHeaderView::QHeaderView;
+
+protected:
+    void initStyleOptionForIndex(QStyleOptionHeader* option, int logicalIndex) const override {
+        QHeaderView::initStyleOptionForIndex(option, logicalIndex);
+        if (option->sortIndicator == QStyleOptionHeader::SortUp) {
+            option->sortIndicator = QStyleOptionHeader::SortDown;
+        } else if (option->sortIndicator == QStyleOptionHeader::SortDown) {
+            option->sortIndicator = QStyleOptionHeader::SortUp;
+        }
+    }
+};
 
 }  // namespace
 
@@ -186,6 +206,7 @@ TKpFilelistView28::TKpFilelistView28(QWidget* parent) : QWidget(parent) {
 
     details_ = new QTreeView(stack_);
     details_->setObjectName(QStringLiteral("FileListDetails"));
+    details_->setHeader(new SortArrowHeader(Qt::Horizontal, details_));
     details_->setModel(model_);
     details_->setRootIsDecorated(false);
     details_->setItemsExpandable(false);
@@ -252,6 +273,7 @@ TKpFilelistView28::TKpFilelistView28(QWidget* parent) : QWidget(parent) {
     add("&New Folder...", A::NewFolder, &TKpFilelistView28::NewFolderExecute);
     add("Select &all", A::SelectAll, &TKpFilelistView28::SelectAllExecute);
     add("Re&fresh", A::Refresh, &TKpFilelistView28::RefreshExecute);
+    BuildShellMenus();
     ApplyShortCuts();
 
     BuildColumns();
@@ -268,6 +290,9 @@ void TKpFilelistView28::BuildColumns() {
     // The default widths, widened where this font's caption or date would be cut.
     const QFontMetrics metrics(header->font());
     const int dateWidth = metrics.horizontalAdvance(QStringLiteral("28/12/2026 12:59 PM")) + 12;
+    // The header dates take the default format, seconds included: 28 December 2026 23:59:59.
+    const int headerDateWidth =
+        metrics.horizontalAdvance(QString::fromStdString(FormatDateTimeOrDash(46384.99998))) + 12;
     for (int c = 0; c < flcColumnCount; ++c) {
         const bool hidden = c == flcPath || c == flcKind || c == flcFileTime;
         header->setSectionHidden(c, hidden);
@@ -275,6 +300,8 @@ void TKpFilelistView28::BuildColumns() {
         int width = std::max(FileListColumn(c).width,
                              metrics.horizontalAdvance(QString::fromLatin1(FileListColumn(c).caption)) + 24);
         if (c == flcModified) width = std::max(width, dateWidth);
+        if (c == flcTrainingDateTime || c == flcRecordingDateTime || c == flcOriginalDateTime)
+            width = std::max(width, headerDateWidth);
         details_->setColumnWidth(c, width);
     }
     columnsBuilt_ = true;
@@ -703,6 +730,7 @@ bool TKpFilelistView28::ActionKey(QKeyEvent* key) {
 }
 
 bool TKpFilelistView28::eventFilter(QObject* watched, QEvent* event) {
+    if (ShellEvent(watched, event)) return true;
     auto* view = qobject_cast<QAbstractItemView*>(watched);
     if (view != nullptr && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);

@@ -9,6 +9,8 @@
 #include <QAbstractTableModel>
 #include <QIcon>
 #include <QKeySequence>
+#include <QPersistentModelIndex>
+#include <QPoint>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -19,10 +21,13 @@
 #include "windows/files/file_list_logic.h"
 
 class QKeyEvent;
+class QComboBox;
 class QListView;
 class QMenu;
+class QMimeData;
 class QStackedWidget;
 class QTreeView;
+class QAbstractItemView;
 class QItemSelectionModel;
 class QModelIndex;
 
@@ -150,6 +155,24 @@ public:
     void SelectAllExecute();
     void RefreshExecute();
 
+    // "Send To", Properties, drag and drop (TKpFilelistView28_send.cpp).
+    void SendToFolderExecute();
+    void SendToClipboardContentsExecute();
+    void SendToClipboardNameExecute();
+    void SendToDesktopExecute();
+    void PropertiesExecute();
+    // Files dropped on owner (the window around the list) are pasted into the folder shown,
+    // as a paste of copied files.
+    void AcceptDroppedFiles(QWidget* owner);
+    void DropFiles(const std::vector<std::string>& paths);
+    // The selected entries as file addresses and their paths as text, as a drag carries them.
+    QMimeData* SelectedFilesData() const;
+    QMenu* SendToMenu() const { return sendTo_; }
+    // The linked path combo: F4 drops it down and focuses it, Esc closes it.
+    QComboBox* DirTreeCombo = nullptr;
+    // The desktop's folder dialog behind "Any Folder ..."'s Browse: true with folder chosen.
+    std::function<bool(QString& folder)> ChooseFolder;
+
     // The selected rows' full paths in list order, without the parent entry.
     std::vector<std::string> SelectedPaths() const;
     // Selects the entry with that full path (bytes); false when it is not listed.
@@ -185,6 +208,11 @@ private:
     bool ActionKey(QKeyEvent* key);
     bool OwnsKey(const QKeyEvent& key) const;
     void RunAction(TKpListViewAction action);
+    void BuildShellMenus();
+    bool ShellEvent(QObject* watched, QEvent* event);
+    bool ComboKey(QKeyEvent* key);
+    bool DragDropEvent(QEvent* event);
+    void StartDrag(QAbstractItemView* view);
 
     TFileListModel* model_ = nullptr;
     QStackedWidget* stack_ = nullptr;
@@ -198,6 +226,12 @@ private:
     bool descending_ = true;
     int viewStyle_ = 3;
     bool columnsBuilt_ = false;  // the file columns have their widths
+    QMenu* sendTo_ = nullptr;
+    QWidget* dropOwner_ = nullptr;
+    QPoint dragStart_;
+    bool dragArmed_ = false;  // the left button went down on an entry
+    bool dragCopy_ = false;   // with Ctrl held: a copy, else a move
+    QPersistentModelIndex ctrlToggle_;  // leaves the selection unless a drag starts
 };
 
 }  // namespace pelm

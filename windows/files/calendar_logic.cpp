@@ -1,6 +1,7 @@
 #include "windows/files/calendar_logic.h"
 
 #include <algorithm>
+#include <numeric>
 #include <cmath>
 
 #include "core/qdUtils.h"
@@ -126,6 +127,16 @@ std::vector<int> CalendarRowHeights(int clientHeight, int dayRowHeight, int rowC
     const int h = (clientHeight - dayRowHeight - 2 - (rowCount - 1)) / (rowCount - 1);
     for (int r = 1; r < rowCount - 1; ++r) heights[static_cast<std::size_t>(r)] = h;
     heights[static_cast<std::size_t>(rowCount - 1)] = clientHeight - dayRowHeight - (rowCount - 2) * h - (rowCount - 1);
+    return heights;
+}
+
+std::vector<int> CalendarRowHeights(int clientHeight, int dayRowHeight, int rowCount, int minWeekRow) {
+    std::vector<int> heights = CalendarRowHeights(clientHeight, dayRowHeight, rowCount);
+    if (rowCount < 2 || *std::min_element(heights.begin() + 1, heights.end()) >= minWeekRow) return heights;
+    std::fill(heights.begin() + 1, heights.end(), minWeekRow);
+    // What is left below rows that just fit goes to the last one, as it does above.
+    const int total = std::accumulate(heights.begin(), heights.end(), rowCount - 1);
+    heights.back() += std::max(0, clientHeight - total);
     return heights;
 }
 

@@ -65,6 +65,9 @@ std::array<int, kCalendarColumns> CalendarColumnWidths(int clientWidth, int week
 // Row heights (index 0..rowCount-1) that fill clientHeight exactly with one pixel of grid
 // line between rows: the week rows share evenly, the last takes the rest.
 std::vector<int> CalendarRowHeights(int clientHeight, int dayRowHeight, int rowCount);
+// The same, but no week row lower than minWeekRow (a line of text): where they would be,
+// every week row takes minWeekRow and the rows together outgrow clientHeight, to scroll.
+std::vector<int> CalendarRowHeights(int clientHeight, int dayRowHeight, int rowCount, int minWeekRow);
 
 class CalendarModel {
 public:

@@ -249,7 +249,7 @@ FileOperationResult RenameFile(const std::string& path, const std::string& newNa
 std::string NewFolderName(const std::string& folder) {
     const std::string dir = WithTrailingSlash(folder);
     std::string name = "New Folder";
-    for (int n = 2; Exists(dir + name); ++n) name = "New Folder (" + std::to_string(n) + ")";
+    for (int n = 2; Exists(dir + name); ++n) name = "New Folder(" + std::to_string(n) + ")";
     return name;
 }
 

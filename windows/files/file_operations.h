@@ -29,7 +29,7 @@ FileOperationResult PasteFiles(const std::vector<std::string>& sources, const st
 // folder level, equals the old name ignoring the case, or names an existing entry.
 FileOperationResult RenameFile(const std::string& path, const std::string& newName);
 
-// "New Folder", or "New Folder (n)" with the first free n from 2.
+// "New Folder", or "New Folder(n)" with the first free n from 2, without a blank.
 std::string NewFolderName(const std::string& folder);
 FileOperationResult CreateNewFolder(const std::string& folder);
 

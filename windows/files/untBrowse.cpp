@@ -59,6 +59,8 @@ QLabel* ValueLabel(QWidget* parent) {
     auto* label = new QLabel(QStringLiteral("-"), parent);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setMinimumWidth(60);
+    // A date and time breaks at its blank where the column is narrow, instead of being cut.
+    label->setWordWrap(true);
     return label;
 }
 
@@ -198,6 +200,7 @@ void TfrmBrowse::BuildControls() {
     previewLayout->addWidget(cbxPreview);
     fileinfo->addWidget(pnlPreview, 1);
     pnlPreview->installEventFilter(this);
+    pnlFileinfo->installEventFilter(this);
     pnlFileinfo->setVisible(false);
     rightLayout->addWidget(pnlFileinfo);
 
@@ -232,6 +235,8 @@ void TfrmBrowse::BuildControls() {
     connect(btbFileInfo, &QToolButton::clicked, this, [this] { btbFileInfoClick(); });
     connect(cbxPreview, &QCheckBox::clicked, this, [this] { cbxPreviewClick(); });
 
+    lvwFiles->DirTreeCombo = cmbPath;
+    lvwFiles->AcceptDroppedFiles(this);
     lvwFiles->OnDirChange = [this](const std::string& folder) { DirChanged(folder); };
     lvwFiles->OnItemChange = [this](const std::string& path) { UpdateFileInfo(path); };
     lvwFiles->OnSelectionChange = [this] { UpdateSelected(); };
@@ -460,6 +465,7 @@ void TfrmBrowse::LoadSettings(const std::string& iniFile, TWindowSizeMode placem
     }
     pnlFileinfo->setVisible(!fileinfo);
     cbxPreview->setChecked(fileinfo && previewOn);
+    previewChoice_ = previewOn;
     fcbFilterChange();
     btbFileInfoClick();
 }
@@ -479,7 +485,7 @@ void TfrmBrowse::SaveSettings(const std::string& iniFile) {
     ini.writeInteger(s, "View", lvwFiles->ViewStyle());
     ini.writeInteger(s, "Filter", fcbFilter->currentIndex());
     ini.writeBool(s, "Fileinfo", !pnlFileinfo->isHidden());
-    ini.writeBool(s, "Preview", cbxPreview->isChecked());
+    ini.writeBool(s, "Preview", previewChoice_);
     ini.updateFile();
 }
 
@@ -606,7 +612,10 @@ void TfrmBrowse::btbFileInfoClick() {
     if (shown) UpdateFileInfo(lvwFiles->SelectedItem);
 }
 
-void TfrmBrowse::cbxPreviewClick() { UpdateFileInfo(lvwFiles->SelectedItem); }
+void TfrmBrowse::cbxPreviewClick() {
+    previewChoice_ = cbxPreview->isChecked();
+    UpdateFileInfo(lvwFiles->SelectedItem);
+}
 
 void TfrmBrowse::pnlPreviewResize() {
     if (pnlPreview->width() < 100) cbxPreview->setChecked(false);
@@ -615,6 +624,9 @@ void TfrmBrowse::pnlPreviewResize() {
 }
 
 bool TfrmBrowse::eventFilter(QObject* watched, QEvent* event) {
+    // The header labels give up width before the preview falls under its threshold.
+    if (watched == pnlFileinfo && event->type() == QEvent::Resize)
+        pnlInfo->setMaximumWidth(std::clamp(pnlFileinfo->width() - kPreviewShare, pnlInfo->minimumWidth(), 600));
     // Only a panel on the screen has its real width: a hidden one keeps the preview as loaded.
     // Once laid out: the first size a panel gets on showing is not yet its own.
     if (watched == pnlPreview && pnlPreview->isVisible() &&

@@ -43,7 +43,12 @@ class TfrmBrowse : public TMDIChild, public IBrowseWindow {
     Q_OBJECT
 public:
     static constexpr const char* kSection = "Browse";
-    static constexpr int kDefaultFilter = 6;
+    // The combined entry, so that every kind of training file is listed. The stored index 6
+    // named it while the list held six kinds; the three MkIV kinds came in ahead of it since,
+    // and index 6 alone would list .mks files only.
+    static constexpr int kDefaultFilter = 9;
+    // The preview panel's share of the file information: the header labels give way first.
+    static constexpr int kPreviewShare = 160;
 
     // host must outlive the window.
     TfrmBrowse(TMDIMain* owner, IBrowseHost& host, QWidget* parent = nullptr);
@@ -134,6 +139,8 @@ private:
     std::string columns_;
     TColor fontColor_ = 0;
     bool following_ = false;
+    // The user's own choice of the preview, kept when a narrow panel switches it off.
+    bool previewChoice_ = false;
     bool resizePending_ = false;  // a folder change being passed between tree, combo and list
 };
 

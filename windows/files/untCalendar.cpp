@@ -11,12 +11,15 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
 #include <filesystem>
+#include <numeric>
 
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
@@ -100,9 +103,17 @@ void TfrmCalendar::BuildControls() {
     pnlDays->setObjectName(QStringLiteral("pnlDays"));
     auto* days = new QVBoxLayout(pnlDays);
     days->setContentsMargins(0, 0, 0, 0);
-    sgdDays = new TCalendarGrid(*this, pnlDays);
+    scrDays = new QScrollArea(pnlDays);
+    scrDays->setObjectName(QStringLiteral("scrDays"));
+    scrDays->setFrameShape(QFrame::NoFrame);
+    scrDays->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scrDays->setWidgetResizable(true);
+    sgdDays = new TCalendarGrid(*this, nullptr);
     sgdDays->setObjectName(QStringLiteral("sgdDays"));
-    days->addWidget(sgdDays);
+    scrDays->setWidget(sgdDays);
+    // The day names are drawn over the top of what is in sight: a scroll redraws them.
+    connect(scrDays->verticalScrollBar(), &QScrollBar::valueChanged, sgdDays, qOverload<>(&QWidget::update));
+    days->addWidget(scrDays);
     sgdDays->installEventFilter(this);
     setFocusProxy(sgdDays);  // the window's keys go to the grid first
 
@@ -232,7 +243,11 @@ void TfrmCalendar::UpdateCalendar() {
     const int rowCount = model_.RowCount();
     const auto widths = CalendarColumnWidths(sgdDays->width(), weekWidth);
     sgdDays->ColWidths.assign(widths.begin(), widths.end());
-    sgdDays->RowHeights = CalendarRowHeights(sgdDays->height(), dayRowHeight, rowCount);
+    // The week rows fill the visible height, but each holds at least one line of text.
+    const int visible = scrDays->viewport()->height();
+    sgdDays->RowHeights = CalendarRowHeights(visible, dayRowHeight, rowCount, metrics.height() + 2);
+    const int total = std::accumulate(sgdDays->RowHeights.begin(), sgdDays->RowHeights.end(), rowCount - 1);
+    sgdDays->setMinimumHeight(total > visible ? total : 1);
 
     lblMonth->setText(Q(model_.MonthCaption()));
     btbPrevMonth->setText(Q(model_.PreviousMonthName()));
@@ -254,6 +269,11 @@ void TfrmCalendar::UpdateCalendar() {
 }
 
 void TfrmCalendar::sgdDaysClick() {
+    const QRect current = sgdDays->CellRect(sgdDays->Col, sgdDays->Row);
+    // In sight below the day names.
+    if (!current.isEmpty())
+        scrDays->ensureVisible(current.center().x(), current.center().y(), 0,
+                               current.height() / 2 + sgdDays->RowHeights.front() + 1);
     const TDateTime day = CurrentDate();
     lbxTrainings->clear();
     for (const std::string& line : model_.DayList(day)) lbxTrainings->addItem(Q(line));

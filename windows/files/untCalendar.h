@@ -26,6 +26,7 @@ class QLabel;
 class QListWidget;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QSplitter;
 class QTimer;
 
@@ -68,6 +69,8 @@ protected:
 
 private:
     void DrawCell(QPainter& painter, int col, int row);
+    // How much of the grid is scrolled out of sight above.
+    int HiddenTop() const;
     TfrmCalendar& window_;
 };
 
@@ -124,6 +127,8 @@ public:
     QLabel* lblMonth = nullptr;
     QWidget* pnlDays = nullptr;
     TCalendarGrid* sgdDays = nullptr;
+    // Holds the grid; it scrolls when the weeks need more rows of a text line than fit.
+    QScrollArea* scrDays = nullptr;
     QSplitter* splitter = nullptr;
     QWidget* pnlBottom = nullptr;
     QLabel* lblDate = nullptr;

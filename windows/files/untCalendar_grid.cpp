@@ -36,7 +36,17 @@ QRect TCalendarGrid::CellRect(int col, int row) const {
             std::max(0, RowHeights[static_cast<std::size_t>(row)])};
 }
 
+int TCalendarGrid::HiddenTop() const { return std::max(0, -y()); }
+
 bool TCalendarGrid::CellAt(const QPoint& point, int& col, int& row) const {
+    // The day names stay at the top of what is in sight.
+    for (int c = 0; HiddenTop() > 0 && c < static_cast<int>(ColWidths.size()); ++c) {
+        if (CellRect(c, 0).translated(0, HiddenTop()).contains(point)) {
+            col = c;
+            row = 0;
+            return true;
+        }
+    }
     for (int r = 0; r < static_cast<int>(RowHeights.size()); ++r) {
         for (int c = 0; c < static_cast<int>(ColWidths.size()); ++c) {
             if (CellRect(c, r).contains(point)) {
@@ -76,6 +86,12 @@ void TCalendarGrid::paintEvent(QPaintEvent* /*event*/) {
     painter.fillRect(rect(), LineColor);
     for (int r = 0; r < static_cast<int>(RowHeights.size()); ++r) {
         for (int c = 0; c < static_cast<int>(ColWidths.size()); ++c) DrawCell(painter, c, r);
+    }
+    // Scrolled down: the day names again over the top of what is in sight.
+    if (HiddenTop() > 0 && !RowHeights.empty()) {
+        painter.translate(0, HiddenTop());
+        painter.fillRect(QRect(0, 0, width(), RowHeights[0] + 1), LineColor);
+        for (int c = 0; c < static_cast<int>(ColWidths.size()); ++c) DrawCell(painter, c, 0);
     }
 }
 

@@ -122,6 +122,28 @@ TEST(CalendarGrid, ColumnsAndRowsFillTheClientExactlyOnePixelPerGridLine) {
     }
 }
 
+TEST(CalendarGrid, WeekRowsAreNeverLowerThanALineOfTextAndThenOutgrowTheWindow) {
+    // 26 weeks under a day row of 23 pixels, each week row at least 17 high.
+    const struct {
+        int height;
+        int evenWeek;
+        int lastWeek;
+        int total;  // the rows with their grid lines
+    } rows[] = {
+        {493, 17, 19, 493},  // (493 - 23 - 2 - 26) / 26 = 17 exactly: filled as ever
+        {492, 17, 18, 492},  // one pixel less: every week row keeps 17, the last the pixel left
+        {300, 17, 17, 491},  // far too low: 17 each, taller than the window, to scroll
+    };
+    for (const auto& c : rows) {
+        const std::vector<int> heights = CalendarRowHeights(c.height, 23, 27, 17);
+        ASSERT_EQ(heights.size(), 27u);
+        EXPECT_EQ(heights[0], 23);
+        for (int r = 1; r < 26; ++r) EXPECT_EQ(heights[static_cast<std::size_t>(r)], c.evenWeek) << c.height;
+        EXPECT_EQ(heights.back(), c.lastWeek) << c.height;
+        EXPECT_EQ(std::accumulate(heights.begin(), heights.end(), 0) + 26, c.total) << c.height;
+    }
+}
+
 TEST(CalendarGrid, MonthStepsKeepTheDayWhereTheMonthAllowsAndTheTimeOfDay) {
     const struct {
         TDateTime from;

@@ -110,9 +110,9 @@ TEST_F(FileOperations, RenameRefusesExistingAndBadNames) {
 TEST_F(FileOperations, NewFoldersCountFromTwo) {
     EXPECT_EQ(NewFolderName(folder.file("from")), "New Folder");
     EXPECT_EQ(CreateNewFolder(folder.file("from")).done, std::vector<std::string>{From("New Folder")});
-    EXPECT_EQ(CreateNewFolder(folder.file("from")).done, std::vector<std::string>{From("New Folder (2)")});
-    test::PutText(From("New Folder (3)"), "a file takes the name too");
-    EXPECT_EQ(CreateNewFolder(folder.file("from")).done, std::vector<std::string>{From("New Folder (4)")});
+    EXPECT_EQ(CreateNewFolder(folder.file("from")).done, std::vector<std::string>{From("New Folder(2)")});
+    test::PutText(From("New Folder(3)"), "a file takes the name too");
+    EXPECT_EQ(CreateNewFolder(folder.file("from")).done, std::vector<std::string>{From("New Folder(4)")});
 }
 
 TEST_F(FileOperations, DeleteGoesToTheTrashAndAtOnceStopsAtAFolder) {

@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -118,12 +119,18 @@ TEST_F(BrowseWindow, TheFolderArgumentWinsAndTheFilterListsItsFiles) {
     second.LoadSettings(ini, wsmDefault, "");
     EXPECT_EQ(second.lvwFiles->Directory(), folder.file("data") + "/");
     EXPECT_EQ(second.lvwFiles->Model()->rowCount(), 4);
-    // The default filter is the MkIV session files.
+    // The default filter is the combined entry: the training files show, the text file not.
+    // A stored index stays the user's choice.
     test::PutText(ini, "");
     TfrmBrowse third(nullptr, host);
     third.LoadSettings(ini, wsmDefault, folder.file("data"));
-    EXPECT_EQ(third.fcbFilter->currentIndex(), 6);
-    EXPECT_EQ(third.fcbFilter->currentText().toStdString(), "MkIV Session files (*.mks)");
+    EXPECT_EQ(third.fcbFilter->currentIndex(), 9);
+    EXPECT_NE(third.fcbFilter->currentText().indexOf(QStringLiteral("compatible files")), -1);
+    std::vector<std::string> names;
+    for (const FileListRow& row : third.lvwFiles->Model()->Rows()) names.push_back(row.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"sub", "older.vtg", "row.vtg"}));
+    Settings("Filter=6\r\n");
+    third.LoadSettings(ini, wsmDefault, folder.file("data"));
     EXPECT_EQ(third.lvwFiles->Mask(), QStringLiteral("*.MKS"));
 }
 
@@ -205,11 +212,16 @@ TEST_F(BrowseWindow, ANarrowPreviewPanelSwitchesThePreviewOffAndWideningOnlyEnab
     window->LoadSettings(ini, wsmDefault, folder.file("data"));
     QApplication::processEvents();
     ASSERT_TRUE(window->cbxPreview->isChecked());
-    window->resize(860, 542);  // the information panel keeps its width: the preview gets < 100 px
+    window->resize(560, 542);  // the information panel at its narrowest: the preview gets < 100 px
     QApplication::processEvents();
     ASSERT_LT(window->pnlPreview->width(), 100);
     EXPECT_FALSE(window->cbxPreview->isChecked());
     EXPECT_FALSE(window->cbxPreview->isEnabled());
+    // Switched off by the width, not by the user: the stored choice stays.
+    window->SaveSettings(ini);
+    IniFile stored;
+    ASSERT_TRUE(stored.load(ini));
+    EXPECT_TRUE(stored.readBool("Browse", "Preview", false));
     window->resize(1100, 542);
     QApplication::processEvents();
     ASSERT_GT(window->pnlPreview->width(), 100);
@@ -257,6 +269,51 @@ TEST_F(BrowseWindow, ColumnClicksSortDescendingFirstAndARefillGoesBackToNames) {
     EXPECT_EQ(list->SortColumn(), flcName);
     EXPECT_FALSE(list->Descending());
     EXPECT_EQ(header->sortIndicatorSection(), flcName);
+}
+
+// Which way the sort arrow in a header section points, from the pixels it adds to the
+// section: a downward arrow is widest at its top row, an upward one at its bottom row.
+enum class Arrow { None, Up, Down };
+Arrow SortArrowOf(QHeaderView* header, int section) {
+    const QRect rect(header->sectionViewportPosition(section), 0, header->sectionSize(section), header->height());
+    header->setSortIndicatorShown(false);
+    const QImage plain = header->viewport()->grab(rect).toImage();
+    header->setSortIndicatorShown(true);
+    const QImage marked = header->viewport()->grab(rect).toImage();
+    std::vector<int> widths;
+    for (int y = 0; y < marked.height(); ++y) {
+        int width = 0;
+        for (int x = 0; x < marked.width(); ++x) width += plain.pixel(x, y) != marked.pixel(x, y) ? 1 : 0;
+        if (width > 0) widths.push_back(width);
+    }
+    if (widths.size() < 2 || widths.front() == widths.back()) return Arrow::None;
+    return widths.front() > widths.back() ? Arrow::Down : Arrow::Up;
+}
+
+TEST_F(BrowseWindow, TheSortArrowPointsDownForADescendingSortAndUpForAnAscendingOne) {
+    window->LoadSettings(ini, wsmDefault, folder.file("data"));
+    TKpFilelistView28* list = window->lvwFiles;
+    QHeaderView* header = list->Details()->header();
+    EXPECT_EQ(SortArrowOf(header, flcName), Arrow::Up);  // a refill is in Name order, ascending
+    struct Case {
+        int clicks;
+        bool descending;
+        Arrow arrow;
+    };
+    for (const Case& c : {Case{1, true, Arrow::Down}, Case{1, false, Arrow::Up}}) {
+        for (int i = 0; i < c.clicks; ++i) {
+            const QPointF at(header->sectionViewportPosition(flcType) + 5, header->height() / 2);
+            QMouseEvent press(QEvent::MouseButtonPress, at, header->viewport()->mapToGlobal(at), Qt::LeftButton,
+                              Qt::LeftButton, Qt::NoModifier);
+            QMouseEvent release(QEvent::MouseButtonRelease, at, header->viewport()->mapToGlobal(at),
+                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(header->viewport(), &press);
+            QApplication::sendEvent(header->viewport(), &release);
+        }
+        ASSERT_EQ(list->Descending(), c.descending);
+        EXPECT_EQ(SortArrowOf(header, flcType), c.arrow) << c.descending;
+        EXPECT_EQ(SortArrowOf(header, flcName), Arrow::None);
+    }
 }
 
 TEST_F(BrowseWindow, KeysOpenFoldersGoBackCopyPasteAndDelete) {
@@ -313,12 +370,12 @@ TEST_F(BrowseWindow, KeysOpenFoldersGoBackCopyPasteAndDelete) {
     KeyClick(view, Qt::Key_Delete, Qt::ShiftModifier);
     EXPECT_FALSE(fs::exists(folder.file("data/notes.txt")));
 
-    // Ctrl+N: "New Folder", then "New Folder (2)".
+    // Ctrl+N: "New Folder", then "New Folder(2)", without a blank.
     KeyClick(view, Qt::Key_Escape);
     KeyClick(view, Qt::Key_N, Qt::ControlModifier);
     KeyClick(view, Qt::Key_N, Qt::ControlModifier);
     EXPECT_TRUE(fs::is_directory(folder.file("data/New Folder")));
-    EXPECT_TRUE(fs::is_directory(folder.file("data/New Folder (2)")));
+    EXPECT_TRUE(fs::is_directory(folder.file("data/New Folder(2)")));
 }
 
 TEST_F(BrowseWindow, TheFolderTreeReadsFoldersAgainAfterNewFolderRefreshAndReopening) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
+#include <QPalette>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -11,6 +12,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QScrollArea>
 
 #include <filesystem>
 
@@ -316,6 +320,39 @@ TEST_F(CalendarWindowTest, ACellWhoseTextDoesNotFitShowsTheRedCornerMark) {
     EXPECT_TRUE(window->sgdDays->Overflows(CellOf(At(2025, 9, 3)).first, CellOf(At(2025, 9, 3)).second));
     EXPECT_TRUE(redAtCorner(At(2025, 9, 3)));
     EXPECT_FALSE(redAtCorner(At(2025, 9, 4)));
+}
+
+TEST_F(CalendarWindowTest, TwentySixWeeksKeepALineOfTextPerWeekAndTheGridScrollsToTheCurrentDay) {
+    host.weeks = 26;
+    Open();
+    window->resize(800, 420);  // 26 week rows of a line each no longer fit
+    QApplication::processEvents();
+    const int line = QFontMetrics(window->sgdDays->font()).height();
+    for (std::size_t r = 1; r < window->sgdDays->RowHeights.size(); ++r)
+        EXPECT_GE(window->sgdDays->RowHeights[r], line) << r;
+    QApplication::processEvents();
+    QScrollBar* bar = window->scrDays->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    // Down to the last week with the keys: the current day stays in sight.
+    window->sgdDays->setFocus();
+    for (int i = 0; i < 26; ++i) {
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(window->sgdDays, &down);
+    }
+    EXPECT_EQ(window->sgdDays->Row, 26);
+    const QRect cell = window->sgdDays->CellRect(window->sgdDays->Col, window->sgdDays->Row);
+    EXPECT_GE(cell.top(), bar->value());
+    EXPECT_LE(cell.bottom(), bar->value() + window->scrDays->viewport()->height());
+    EXPECT_GE(cell.top(), bar->value() + window->sgdDays->RowHeights.front());  // below the day names
+    // The day names stay in sight at the top and a click there hits them, not a week.
+    ASSERT_GT(bar->value(), 0);
+    const QRect names = window->sgdDays->CellRect(3, 0);
+    const QImage sight = window->scrDays->viewport()->grab().toImage();
+    EXPECT_EQ(sight.pixelColor(names.x() + 2, names.height() - 2), window->sgdDays->palette().color(QPalette::Button));
+    int col = -1;
+    int row = -1;
+    ASSERT_TRUE(window->sgdDays->CellAt(QPoint(names.x() + 2, bar->value() + 3), col, row));
+    EXPECT_EQ(row, 0);
 }
 
 TEST(CalendarCellTest, OnlyACellThatCutsOffPartOfItsTextIsMarked) {
