@@ -250,6 +250,8 @@ private:
     void FitRightTicks();
     void RenderDiagnostics();
     bool CanChangeOptions() const;
+    // The menu opens at a right click on the widget while options may be changed.
+    void OfferMenu(QWidget* over, QMenu* menu);
     RowConnectSeams MakeFlowSeams();
     void SessionGone();
     void Post(std::function<void()> work);

@@ -112,6 +112,7 @@ QCustomPlot* MakeTraceChart(QWidget* page, const char* name, QtChartRenderer*& r
     plot->setObjectName(QString::fromLatin1(name));
     layout->addWidget(plot);
     renderer = new QtChartRenderer(plot, plot);
+    renderer->SetZoomable(false);  // fixed axes, followed live
     model = ChartModel{};
     model.right.visible = false;
     model.bottom.title = "Sample";
