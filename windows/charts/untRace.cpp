@@ -212,6 +212,8 @@ int TfrmRace::DistanceSetting() const {
 
 int TfrmRace::SplitSetting() const { return udnSplit->value(); }
 
+int TfrmRace::RaceSplit() const { return RaceEngine::ClampSplit(SplitSetting(), DistanceSetting()); }
+
 void TfrmRace::SetDefaultDistance() {
     if (engine_.State() != RaceState::Ready) return;
     double largest = 0;
@@ -306,12 +308,9 @@ void TfrmRace::LayoutViews() {
 
 void TfrmRace::btbStartClick() {
     const RaceState before = engine_.State();
-    if (before == RaceState::Ready) {
-        SetDefaultDistance();
-        // The split never exceeds the distance just taken.
-        edtSplitChange();
-    }
-    engine_.StartClick(DistanceSetting(), SplitSetting());
+    // A short training's distance lowers this race's split, never the user's setting.
+    if (before == RaceState::Ready) SetDefaultDistance();
+    engine_.StartClick(DistanceSetting(), RaceSplit());
     if (before == RaceState::Ready) tmrClockTimer();
     RaceMoved(before);
     UpdateControls();
@@ -354,7 +353,7 @@ void TfrmRace::RepaintRace() {
 RaceScene TfrmRace::Scene() const {
     RaceScene scene;
     scene.distance = DistanceSetting();
-    scene.split = SplitSetting();
+    scene.split = RaceSplit();
     scene.font = font();
     scene.text = PaintColor(CurrentAppearance().fontColor);
     for (int i = 0; i < Host()->TrainingCount(); ++i) {
@@ -449,10 +448,7 @@ void TfrmRace::clbTrainingsClick() {
 
 void TfrmRace::clbTrainingsClickCheck() {
     TfrmChart::clbTrainingsClickCheck();
-    if (engine_.State() == RaceState::Ready) {
-        SetDefaultDistance();
-        edtSplitChange();
-    }
+    if (engine_.State() == RaceState::Ready) SetDefaultDistance();
     RepaintRace();
     FillRaceData();
 }
