@@ -361,6 +361,11 @@ QtChartRenderer::QtChartRenderer(QCustomPlot* plot, QObject* parent) : QObject(p
     plot_->setSelectionRectMode(QCP::srmCustom);
     connect(plot_->selectionRect(), &QCPSelectionRect::accepted, this,
             [this](const QRect& rect, QMouseEvent* release) { ZoomTo(rect, release); });
+    // Told before the plot starts a band: only the left button starts one, so a right
+    // press that opens a menu leaves none behind to follow the pointer afterwards.
+    connect(plot_, &QCustomPlot::mousePress, this, [this](QMouseEvent* press) {
+        plot_->setSelectionRectMode(zoomable_ && press->button() == Qt::LeftButton ? QCP::srmCustom : QCP::srmNone);
+    });
     plot_->setNoAntialiasingOnDrag(true);
     plot_->setNotAntialiasedElements(QCP::aeAll);
     QFont title(QStringLiteral("Arial"));

@@ -228,6 +228,10 @@ TEST_F(ChartRendererTest, OnlyALeftDragOfSixteenPixelsEachWayZoomsAndADoubleClic
         EXPECT_EQ(zoomed, c.zooms);
         EXPECT_FALSE(plot->selectionRect()->isActive());
     }
+    // A right press (a menu takes the release) starts no band.
+    QTest::mousePress(test::WindowOf(plot.get()), Qt::RightButton, {}, test::InWindow(plot.get(), QPoint(100, 100)));
+    EXPECT_FALSE(plot->selectionRect()->isActive());
+    QTest::mouseRelease(test::WindowOf(plot.get()), Qt::RightButton, {}, test::InWindow(plot.get(), QPoint(100, 100)));
     test::WindowDrag(plot.get(), Qt::LeftButton, QPoint(100, 100), QPoint(160, 160));
     ASSERT_NE(plot->xAxis->range(), QCPRange(0, 100));
     QTest::mouseDClick(test::WindowOf(plot.get()), Qt::LeftButton, {}, test::InWindow(plot.get(), QPoint(120, 120)));
