@@ -356,7 +356,16 @@ QtChartRenderer::QtChartRenderer(QCustomPlot* plot, QObject* parent) : QObject(p
     plot_->legend->setVisible(false);
     plot_->xAxis2->setVisible(false);
     plot_->yAxis2->setVisible(false);
-    plot_->setSelectionRectMode(QCP::srmZoom);
+    // The zoom is ours: QCustomPlot's own zooms into any rectangle a press and a release
+    // make, a few pixels after a click that moved a little, and with any button.
+    plot_->setSelectionRectMode(QCP::srmCustom);
+    connect(plot_->selectionRect(), &QCPSelectionRect::accepted, this,
+            [this](const QRect& rect, QMouseEvent* release) { ZoomTo(rect, release); });
+    // Told before the plot starts a band: only the left button starts one, so a right
+    // press that opens a menu leaves none behind to follow the pointer afterwards.
+    connect(plot_, &QCustomPlot::mousePress, this, [this](QMouseEvent* press) {
+        plot_->setSelectionRectMode(zoomable_ && press->button() == Qt::LeftButton ? QCP::srmCustom : QCP::srmNone);
+    });
     plot_->setNoAntialiasingOnDrag(true);
     plot_->setNotAntialiasedElements(QCP::aeAll);
     QFont title(QStringLiteral("Arial"));
@@ -366,7 +375,28 @@ QtChartRenderer::QtChartRenderer(QCustomPlot* plot, QObject* parent) : QObject(p
         axis->setLabelColor(Qt::black);
         axis->grid()->setVisible(axis != plot_->yAxis2);
     }
-    connect(plot_, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent*) { ResetZoom(); });
+    connect(plot_, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent*) {
+        if (zoomable_) ResetZoom();
+    });
+}
+
+void QtChartRenderer::SetZoomable(bool on) {
+    zoomable_ = on;
+    plot_->setSelectionRectMode(on ? QCP::srmCustom : QCP::srmNone);
+}
+
+void QtChartRenderer::ZoomTo(const QRect& rect, const QMouseEvent* release) {
+    // The band runs from the press to the release point, both included.
+    const int moved = std::min(std::abs(rect.right() - rect.left()), std::abs(rect.bottom() - rect.top()));
+    QCPAxisRect* area = plot_->axisRectAt(rect.topLeft());
+    if (zoomable_ && area != nullptr && release != nullptr && release->button() == Qt::LeftButton &&
+        moved >= MinZoomPixels) {
+        QList<QCPAxis*> axes = area->rangeZoomAxes(Qt::Horizontal) + area->rangeZoomAxes(Qt::Vertical);
+        axes.removeAll(nullptr);
+        area->zoom(QRectF(rect.normalized()), axes);
+    }
+    // Drawn again in any case: the band disappears.
+    plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 QCPAxis* QtChartRenderer::AxisOf(ChartVerticalAxis axis) const {

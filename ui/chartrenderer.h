@@ -21,6 +21,8 @@
 class QCustomPlot;
 class QCPAxis;
 class QCPGraph;
+class QMouseEvent;
+class QRect;
 
 namespace pelm {
 
@@ -31,6 +33,14 @@ public:
     // no legend, top axis hidden, axis titles in Arial 13 px black, rubber-band zoom;
     // a double click undoes the zoom).
     explicit QtChartRenderer(QCustomPlot* plot, QObject* parent = nullptr);
+
+    // A left-button drag over the plot area zooms into the dragged rectangle when the
+    // pointer moved at least this many pixels across and up or down; a shorter one (a
+    // click that moved a little) leaves the axes as they are.
+    static constexpr int MinZoomPixels = 16;
+    // Rubber-band zoom on or off; a chart with fixed axes turns it off, and then a drag
+    // or a double click changes nothing.
+    void SetZoomable(bool on);
 
     QCustomPlot* plot() const { return plot_; }
     const ChartModel& model() const { return model_; }
@@ -76,8 +86,10 @@ private:
     void AddMarks(const ChartSeries& series);
     void AddMarker(const ChartSeries& series);
     void ApplyCategoryLabels();
+    void ZoomTo(const QRect& rect, const QMouseEvent* release);
 
     QCustomPlot* plot_ = nullptr;
+    bool zoomable_ = true;
     ChartModel model_;
     // Per model series, the graphs drawing it by colour (none for bars and markers): a
     // model alike but for its points refills them instead of making new ones.

@@ -2,6 +2,7 @@
 // samples at computed points of one drawn chart; the 16-colour BMP export.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QPointer>
 #include <cmath>
@@ -10,6 +11,7 @@
 
 #include "core/chartmodel.h"
 #include "support/test_support.h"
+#include "support/window_input.h"
 #include "ui/chartrenderer.h"
 
 namespace pelm {
@@ -192,6 +194,54 @@ TEST_F(ChartRendererTest, AxisRangesAndTicksFollowTheModel) {
             EXPECT_EQ(fixed->tickStep(), c.step) << c.what;
         }
     }
+}
+
+TEST_F(ChartRendererTest, OnlyALeftDragOfSixteenPixelsEachWayZoomsAndADoubleClickUndoesIt) {
+    ChartModel model;
+    model.bottom.SetManual(0, 100, 10);
+    model.left.SetManual(0, 100, 10);
+    model.right.visible = false;
+    AddBar(model, {{50, clRed}}, 50);
+    plot->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(plot.get()));
+    struct Case {
+        const char* what;
+        Qt::MouseButton button;
+        int dx, dy;
+        bool zooms;
+    };
+    const Case cases[] = {
+        {"a click that moved 3 pixels", Qt::LeftButton, 3, 3, false},
+        {"one pixel short in width", Qt::LeftButton, 15, 40, false},
+        {"one pixel short in height", Qt::LeftButton, 40, 15, false},
+        {"sixteen each way", Qt::LeftButton, 16, 16, true},
+        {"dragged up and left", Qt::LeftButton, -40, -40, true},
+        {"the right button", Qt::RightButton, 40, 40, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer->Render(model);
+        const QPoint from = plot->axisRect()->rect().center();
+        test::WindowDrag(plot.get(), c.button, from, from + QPoint(c.dx, c.dy));
+        QApplication::processEvents();
+        const bool zoomed = plot->xAxis->range() != QCPRange(0, 100) || plot->yAxis->range() != QCPRange(0, 100);
+        EXPECT_EQ(zoomed, c.zooms);
+        EXPECT_FALSE(plot->selectionRect()->isActive());
+    }
+    // A right press (a menu takes the release) starts no band.
+    QTest::mousePress(test::WindowOf(plot.get()), Qt::RightButton, {}, test::InWindow(plot.get(), QPoint(100, 100)));
+    EXPECT_FALSE(plot->selectionRect()->isActive());
+    QTest::mouseRelease(test::WindowOf(plot.get()), Qt::RightButton, {}, test::InWindow(plot.get(), QPoint(100, 100)));
+    test::WindowDrag(plot.get(), Qt::LeftButton, QPoint(100, 100), QPoint(160, 160));
+    ASSERT_NE(plot->xAxis->range(), QCPRange(0, 100));
+    QTest::mouseDClick(test::WindowOf(plot.get()), Qt::LeftButton, {}, test::InWindow(plot.get(), QPoint(120, 120)));
+    EXPECT_EQ(plot->xAxis->range(), QCPRange(0, 100));
+    EXPECT_EQ(plot->yAxis->range(), QCPRange(0, 100));
+
+    // A chart with fixed axes is never zoomed, nor reset by a double click.
+    renderer->SetZoomable(false);
+    test::WindowDrag(plot.get(), Qt::LeftButton, QPoint(100, 100), QPoint(160, 160));
+    EXPECT_EQ(plot->xAxis->range(), QCPRange(0, 100));
 }
 
 TEST_F(ChartRendererTest, AnIncrementTooFineForTheRangeLeavesTheStepsToThePlot) {

@@ -4,14 +4,22 @@
 // place and size the main window gives it by default, as a user first sees it; the
 // session records into a training window and the picture is taken once some strokes show
 // their values. The settings go to a private temporary home, so no real settings are
-// touched.
+// touched. With --menu left or --menu right the chart's menu is opened as a right click on
+// that chart opens it, and drawn over the window where it opens.
 //
-//   row_screenshot <out.png> [strokes] [--dark]
+//   row_screenshot <out.png> [strokes] [--dark] [--menu left|right]
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QImage>
+#include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <algorithm>
+#include <qcustomplot.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 
 #include "tools/demo_row_session.h"
 #include "tools/screenshot_main.h"
@@ -21,7 +29,34 @@ namespace {
 
 using namespace pelm;
 
-int Shoot(const char* out, int strokes) {
+// Takes "--menu SIDE" out of the arguments; the side, empty when there was none.
+std::string TakeMenuSide(int& argc, char** argv) {
+    std::string side;
+    int kept = 0;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::strcmp(argv[i], "--menu") == 0 && i + 1 < argc) {
+            side = argv[++i];
+            continue;
+        }
+        argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return side;
+}
+
+// The side's menu opened at the middle of its chart, as a right click there asks for it.
+QMenu* OpenChartMenu(TfrmRow& row, const std::string& side) {
+    QWidget* chart = side == "left" ? static_cast<QWidget*>(row.chtLeft) : static_cast<QWidget*>(row.chtRight);
+    QMenu* menu = side == "left" ? row.popLeft : row.popRight;
+    if (chart == nullptr) return nullptr;
+    const QPoint at = chart->rect().center();
+    QContextMenuEvent ask(QContextMenuEvent::Mouse, at, chart->mapToGlobal(at));
+    QApplication::sendEvent(chart, &ask);
+    QApplication::processEvents();
+    return menu->isVisible() ? menu : nullptr;
+}
+
+int Shoot(const char* out, int strokes, const std::string& side) {
     TfrmMain main;
     TfrmRow* row = tools::OpenDemoRowWindow(main);
     row->btnConnectClick();
@@ -31,17 +66,32 @@ int Shoot(const char* out, int strokes) {
     }
     row->Values().UpdateAreas();
     QApplication::processEvents();
-    const bool saved = main.grab().save(QString::fromLocal8Bit(out));
-    return saved ? 0 : 1;
+    QImage shot = main.grab().toImage();
+    if (!side.empty()) {
+        QMenu* menu = OpenChartMenu(*row, side);
+        if (menu == nullptr) {
+            std::fprintf(stderr, "no menu opened over the %s chart\n", side.c_str());
+            return 1;
+        }
+        QPainter painter(&shot);
+        painter.drawPixmap(menu->pos() - main.mapToGlobal(QPoint(0, 0)), menu->grab());
+    }
+    return shot.save(QString::fromLocal8Bit(out)) ? 0 : 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool dark = tools::TakeDarkFlag(argc, argv);
-    if (!tools::HasPictureFile(argc, "row_screenshot <out.png> [strokes] [--dark]")) return 2;
+    const std::string side = TakeMenuSide(argc, argv);
+    if (!tools::HasPictureFile(argc, "row_screenshot <out.png> [strokes] [--dark] [--menu left|right]")) return 2;
+    if (!side.empty() && side != "left" && side != "right") {
+        std::fprintf(stderr, "--menu takes left or right\n");
+        return 2;
+    }
     const int strokes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 12;
     const tools::ShotLook look = dark ? tools::ShotLook::Dark : tools::ShotLook::Light;
-    return tools::ShootInThrowawayHome(argc, argv, look, argv[1],
-                                       [argv, strokes](const char*) { return Shoot(argv[1], strokes); });
+    return tools::ShootInThrowawayHome(argc, argv, look, argv[1], [argv, strokes, side](const char*) {
+        return Shoot(argv[1], strokes, side);
+    });
 }

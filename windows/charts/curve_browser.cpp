@@ -67,7 +67,7 @@ CurveBrowseState BrowseState(const TTraining* training) {
     const bool browsing = active && !average;
     state.canBack = browsing && state.current >= 2;
     state.canForward = browsing && state.current >= 1 && state.current < state.last;
-    state.canDelete = browsing && state.current >= 1 && state.last > 1;
+    state.canDelete = browsing && CurveBrowser::DeletableCurve(*training) > 0;
     state.scrollMin = state.current >= 1 ? 1 : 0;
     state.scrollMax = std::max(state.last, state.scrollMin);
     return state;
@@ -127,11 +127,19 @@ bool CurveBrowser::PlayStep(TTraining& training) {
 
 int CurveBrowser::PlayIntervalMs(int strokesPerMinute) { return 60000 / std::max(1, strokesPerMinute); }
 
-bool CurveBrowser::DeleteCurve(TTraining& training) {
-    const int current = training.Header.CurrentStroke;
+int CurveBrowser::DeletableCurve(const TTraining& training) {
     const int last = LastIndex(training);
-    if (current < 1 || current > last || last <= 1 || static_cast<std::size_t>(current) >= training.Curves.size())
-        return false;
+    // A file may store a current stroke past the last one: Delete steps back to the last.
+    const int stored = training.Header.CurrentStroke;  // packed: a copy, not a reference
+    const int current = std::min(stored, last);
+    if (current < 1 || last <= 1 || static_cast<std::size_t>(current) >= training.Curves.size()) return 0;
+    return current;
+}
+
+bool CurveBrowser::DeleteCurve(TTraining& training) {
+    const int current = DeletableCurve(training);
+    if (current == 0) return false;
+    training.Header.CurrentStroke = current;
     training.Curves[static_cast<std::size_t>(current)].HasData = 0;
     if (current > 1)
         PreviousCurve(training);

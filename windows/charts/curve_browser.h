@@ -85,11 +85,14 @@ public:
     // The playback interval for a speed in strokes per minute (a speed below 1 counts as 1).
     static int PlayIntervalMs(int strokesPerMinute);
 
-    // Deletes the current curve (its has-data byte goes to 0; the stroke stays), steps to
-    // the nearest earlier curve with data (from curve 1: the next one), recomputes the
+    // The curve Delete takes: Current, or Last when a file stored a Current past it; 0
+    // (nothing to delete) unless that is at least 1, Last > 1 and the curve exists. The
+    // windows enable their Delete button by it.
+    static int DeletableCurve(const TTraining& training);
+    // Deletes that curve (its has-data byte goes to 0; the stroke stays), steps to the
+    // nearest earlier curve with data (from curve 1: the next one), recomputes the
     // session average in element 0 without it, and marks the training modified: the
-    // has-data bytes are saved with it. False, nothing changed, unless 1 <= Current <= Last
-    // and Last > 1.
+    // has-data bytes are saved with it. False, nothing changed, when there is none.
     static bool DeleteCurve(TTraining& training);
 };
 

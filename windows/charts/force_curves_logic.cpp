@@ -137,7 +137,7 @@ ForceCurveControls ForceCurveControlState(const TTraining* s, bool isAverage) {
             c.browseCurvesChecked = true;
             c.canBack = active && current > 1;
             c.canForward = active && current >= 1 && current < last;
-            c.canDelete = active && current >= 1 && last > 1;
+            c.canDelete = active && CurveBrowser::DeletableCurve(*s) > 0;
             c.curveEdit = current;
             c.curveMin = current >= 1 ? 1 : 0;
             c.curveMax = std::max(last, c.curveMin);

@@ -213,6 +213,8 @@ int TfrmRace::DistanceSetting() const {
 
 int TfrmRace::SplitSetting() const { return udnSplit->value(); }
 
+int TfrmRace::RaceSplit() const { return RaceEngine::ClampSplit(SplitSetting(), DistanceSetting()); }
+
 void TfrmRace::SetDefaultDistance() {
     if (engine_.State() != RaceState::Ready) return;
     double largest = 0;
@@ -307,12 +309,9 @@ void TfrmRace::LayoutViews() {
 
 void TfrmRace::btbStartClick() {
     const RaceState before = engine_.State();
-    if (before == RaceState::Ready) {
-        SetDefaultDistance();
-        // The split never exceeds the distance just taken.
-        edtSplitChange();
-    }
-    engine_.StartClick(DistanceSetting(), SplitSetting());
+    // A short training's distance lowers this race's split, never the user's setting.
+    if (before == RaceState::Ready) SetDefaultDistance();
+    engine_.StartClick(DistanceSetting(), RaceSplit());
     if (before == RaceState::Ready) tmrClockTimer();
     RaceMoved(before);
     UpdateControls();
@@ -355,7 +354,7 @@ void TfrmRace::RepaintRace() {
 RaceScene TfrmRace::Scene() const {
     RaceScene scene;
     scene.distance = DistanceSetting();
-    scene.split = SplitSetting();
+    scene.split = RaceSplit();
     scene.font = font();
     scene.text = PaintColor(CurrentAppearance().fontColor);
     for (int i = 0; i < Host()->TrainingCount(); ++i) {
@@ -450,10 +449,7 @@ void TfrmRace::clbTrainingsClick() {
 
 void TfrmRace::clbTrainingsClickCheck() {
     TfrmChart::clbTrainingsClickCheck();
-    if (engine_.State() == RaceState::Ready) {
-        SetDefaultDistance();
-        edtSplitChange();
-    }
+    if (engine_.State() == RaceState::Ready) SetDefaultDistance();
     RepaintRace();
     FillRaceData();
 }

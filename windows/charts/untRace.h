@@ -92,9 +92,13 @@ public:
 
     const RaceEngine& Engine() const { return engine_; }
     RaceState State() const { return engine_.State(); }
-    // The race distance and split size the controls hold.
+    // The race distance and split size the controls hold; the split is the user's and is
+    // kept for later races.
     int DistanceSetting() const;
     int SplitSetting() const;
+    // The split the race runs and is drawn with: the user's, lowered to a shorter race
+    // distance.
+    int RaceSplit() const;
 
     // ---- Controls ----
     QFrame* pnlCourse = nullptr;

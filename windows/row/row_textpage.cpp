@@ -93,8 +93,9 @@ void RowTextPage::BuildLeftPanel() {
         languages->addWidget(radio);
     }
     languageGroup->button(0)->setChecked(true);
-    connect(languageGroup, &QButtonGroup::idClicked, this, [this](int index) {
-        if (LanguageChosen) LanguageChosen(index);
+    // On the check, not the click: a key, a click or an accessibility tool may choose.
+    connect(languageGroup, &QButtonGroup::idToggled, this, [this](int index, bool checked) {
+        if (checked && index != language_ && LanguageChosen) LanguageChosen(index);
     });
     left->addWidget(rgpLanguageParams);
 
@@ -148,7 +149,8 @@ void RowTextPage::BuildCheckBoxes() {
     for (std::size_t i = 0; i < visible_.size(); ++i) {
         auto* box = new QCheckBox(holder);
         box->setChecked(flags_[i]);
-        connect(box, &QCheckBox::clicked, this, [this, i](bool on) {
+        connect(box, &QCheckBox::toggled, this, [this, i](bool on) {
+            if (flags_[i] == on) return;
             flags_[i] = on;
             BuildTextPage();
         });

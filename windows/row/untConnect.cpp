@@ -118,7 +118,10 @@ TfrmConnect::TfrmConnect(QWidget* parent, ConnectDialogSeams seams) : TFormDialo
     // button that last had the mouse.
     btbTest->setAutoDefault(false);
     btbSearch->setAutoDefault(false);
-    connect(rgpButtons, &QButtonGroup::idClicked, this, [this](int id) { logic_.SetStartMode(id); });
+    // On the check, not the click: an accessibility tool toggles without clicking.
+    connect(rgpButtons, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked) logic_.SetStartMode(id);
+    });
     // OK frees the test objects before the dialog closes.
     disconnect(btbOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btbOk, &QPushButton::clicked, this, [this] {

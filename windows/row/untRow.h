@@ -254,6 +254,8 @@ private:
     void SetUpRowHeader(QHeaderView* header) const;
     void ClearRawSamples();
     bool CanChangeOptions() const;
+    // The menu opens at a right click on the widget while options may be changed.
+    void OfferMenu(QWidget* over, QMenu* menu);
     RowConnectSeams MakeFlowSeams();
     void SessionGone();
     void Post(std::function<void()> work);

@@ -120,14 +120,9 @@ void TfrmRow::BuildActionPage() {
         for (QWidget* w : {static_cast<QWidget*>(chtRight), static_cast<QWidget*>(vvwVideo)})
             if (w != nullptr) w->setGeometry(pnlRight->rect());
     }));
-    for (QWidget* panel : {pnlLeft, pnlRight}) panel->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(pnlLeft, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (CanChangeOptions()) popLeft->popup(pnlLeft->mapToGlobal(at));
-    });
-    connect(pnlRight, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (CanChangeOptions()) popRight->popup(pnlRight->mapToGlobal(at));
-    });
     BuildPopups();
+    OfferMenu(pnlLeft, popLeft);
+    OfferMenu(pnlRight, popRight);
     ApplyLayout(nullptr);
 }
 
@@ -211,6 +206,13 @@ void TfrmRow::BuildPopups() {
             if (a->menu() != nullptr || !a->isCheckable()) continue;
             a->setChecked(a->data().toInt() == layout_.RightIndex);
         }
+    });
+}
+
+void TfrmRow::OfferMenu(QWidget* over, QMenu* menu) {
+    over->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(over, &QWidget::customContextMenuRequested, this, [this, over, menu](const QPoint& at) {
+        if (CanChangeOptions()) menu->popup(over->mapToGlobal(at));
     });
 }
 
@@ -341,8 +343,11 @@ void TfrmRow::UpdateLeftChart() {
         chtLeft = new QCustomPlot(pnlLeft);
         chtLeft->setObjectName(QStringLiteral("chtLeft"));
         chtLeft->setMinimumSize(kChartMinimum, kChartMinimum);
-        chtLeft->setContextMenuPolicy(Qt::NoContextMenu);
+        // A plot keeps every mouse event to itself, a right click included: it offers the
+        // side's menu on its own.
+        OfferMenu(chtLeft, popLeft);
         leftRenderer_ = new QtChartRenderer(chtLeft, chtLeft);
+        leftRenderer_->SetZoomable(false);  // the force axes are fixed
         chtLeft->setPlottingHint(QCP::phFastPolylines, true);  // redrawn at every force point
         if (look_.set) leftRenderer_->SetAxisFont(look_.font, PaintColor(look_.fontColor));
         leftModel_ = ChartModel{};
@@ -413,8 +418,9 @@ void TfrmRow::UpdateRightChart() {
         chtRight = new QCustomPlot(pnlRight);
         chtRight->setObjectName(QStringLiteral("chtRight"));
         chtRight->setMinimumSize(kChartMinimum, kChartMinimum);
-        chtRight->setContextMenuPolicy(Qt::NoContextMenu);
+        OfferMenu(chtRight, popRight);
         rightRenderer_ = new QtChartRenderer(chtRight, chtRight);
+        rightRenderer_->SetZoomable(false);  // rebuilt after every stroke
         // Redrawn after every stroke with the whole session: thick pens as plain polylines.
         chtRight->setPlottingHint(QCP::phFastPolylines, true);
         if (look_.set) rightRenderer_->SetAxisFont(look_.font, PaintColor(look_.fontColor));

@@ -279,6 +279,7 @@ std::unique_ptr<RawTrace> MakeTraceChart(QWidget* page, const char* name, QCusto
     plot->setObjectName(QString::fromLatin1(name));
     layout->addWidget(plot);
     auto* renderer = new QtChartRenderer(plot, plot);
+    renderer->SetZoomable(false);  // fixed axes, followed live
     ChartModel model;
     model.right.visible = false;
     model.bottom.title = "Sample";

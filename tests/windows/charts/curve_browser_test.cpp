@@ -105,6 +105,8 @@ TEST(CurveBrowser, ControlsFollowTheTrainingsState) {
         {"middle", 10, 5, true, 0, true, true, true, 1, 10},
         {"first", 10, 1, true, 0, false, true, true, 1, 10},
         {"last", 10, 10, true, 0, true, false, true, 1, 10},
+        // A file may store a current stroke past the last: Delete takes the last.
+        {"past the last", 10, 11, true, 0, true, false, true, 1, 10},
         {"one stroke", 1, 1, true, 0, false, false, false, 1, 1},
         {"none current", 10, 0, true, 0, false, false, false, 0, 10},
         {"no strokes", 0, 0, true, 0, false, false, false, 0, 0},
@@ -138,20 +140,23 @@ TEST(CurveBrowser, DeletingACurveStepsBackAndLeavesItOutOfTheAverage) {
         const char* what;
         std::vector<int> data;
         int current;
+        int deleted;
         int shown;
         float averageEnergy;  // the session average of the strokes 2.. with curve data
     } cases[] = {
         // Strokes 2..10 but 5: (2+3+4+6+7+8+9+10) * 100 / 8.
-        {"5 of 10", std::vector<int>(10, 1), 5, 4, 612.5f},
-        {"to the nearest with data", {1, 1, 0, 0, 1, 1}, 5, 2, 400.0f},  // 2 and 6 left
-        {"the first", std::vector<int>(4, 1), 1, 2, 300.0f},
-        {"the first, next without data", {1, 0, 1, 1}, 1, 3, 350.0f},
+        {"5 of 10", std::vector<int>(10, 1), 5, 5, 4, 612.5f},
+        {"to the nearest with data", {1, 1, 0, 0, 1, 1}, 5, 5, 2, 400.0f},  // 2 and 6 left
+        {"the first", std::vector<int>(4, 1), 1, 1, 2, 300.0f},
+        {"the first, next without data", {1, 0, 1, 1}, 1, 1, 3, 350.0f},
+        // Strokes 2..9: (2+...+9) * 100 / 8.
+        {"past the last: the last", std::vector<int>(10, 1), 11, 10, 9, 550.0f},
     };
     for (const auto& c : cases) {
         TTraining t = MakeTraining(c.data, c.current);
         ASSERT_TRUE(CurveBrowser::DeleteCurve(t)) << c.what;
-        EXPECT_EQ(int(t.Curves[std::size_t(c.current)].HasData), 0) << c.what;
-        EXPECT_EQ(float(t.Strokes[std::size_t(c.current)].Energy), 100.0f * c.current) << c.what;  // the stroke stays
+        EXPECT_EQ(int(t.Curves[std::size_t(c.deleted)].HasData), 0) << c.what;
+        EXPECT_EQ(float(t.Strokes[std::size_t(c.deleted)].Energy), 100.0f * c.deleted) << c.what;  // the stroke stays
         EXPECT_EQ(int(t.Header.CurrentStroke), c.shown) << c.what;
         EXPECT_FLOAT_EQ(t.Strokes[0].Energy, c.averageEnergy) << c.what;
         EXPECT_EQ(int(t.Header.Modified), 1) << c.what;
@@ -159,9 +164,10 @@ TEST(CurveBrowser, DeletingACurveStepsBackAndLeavesItOutOfTheAverage) {
 }
 
 TEST(CurveBrowser, NothingToDeleteWithoutACurrentCurveOrWithOneStroke) {
-    for (const auto& [strokes, current] : {std::pair{10, 0}, std::pair{10, 11}, std::pair{1, 1}}) {
+    for (const auto& [strokes, current] : {std::pair{10, 0}, std::pair{1, 1}, std::pair{1, 2}}) {
         TTraining t = MakeTraining(std::vector<int>(std::size_t(strokes), 1), current);
         const TTraining before = t;
+        EXPECT_FALSE(BrowseState(&t).canDelete);
         EXPECT_FALSE(CurveBrowser::DeleteCurve(t));
         EXPECT_EQ(int(t.Header.Modified), 0);
         EXPECT_EQ(t.Curves.size(), before.Curves.size());

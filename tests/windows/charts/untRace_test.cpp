@@ -25,6 +25,7 @@
 #include "platform/inifile.h"
 #include "support/chart_fake_host.h"
 #include "support/test_support.h"
+#include "support/window_input.h"
 #include "ui/gridmodel.h"
 
 namespace pelm {
@@ -185,15 +186,19 @@ TEST_F(RaceWindow, StartPauseResumeAndResetWalkTheStatesWithTheClock) {
     ExpectControls(w, "Start", "Start the race", false, true, false);
 }
 
-TEST_F(RaceWindow, TheSplitIsLoweredToTheRaceDistanceAndNeverBelowFifty) {
+// A check mark changing in the ready state (the space key on the list's current item)
+// and Start take the distance anew; a shorter race is run and drawn with a lowered split,
+// while the user's split stays in its box for later races.
+TEST_F(RaceWindow, AShortRaceLowersItsOwnSplitNeverTheUsersAndNeverBelowFifty) {
     struct Case {
         float summary;  // the sessions' distance; 0 none
         int split;
         const char* distance;
-        int shown;
+        int raced;
     };
     const Case cases[] = {
         {300, 500, "300", 300},
+        {300, 300, "300", 300},
         {300, 250, "300", 250},
         {30, 100, "30", 50},
         // No summary distance: the saved distance stays.
@@ -204,12 +209,41 @@ TEST_F(RaceWindow, TheSplitIsLoweredToTheRaceDistanceAndNeverBelowFifty) {
         for (TTraining& t : registry.trainings) t.Workout.Distance = c.summary;
         TfrmRace& w = Open();
         w.udnSplit->setValue(c.split);
-        // A check mark changing in the ready state takes the distance anew.
-        w.clbTrainings->item(0)->setCheckState(Qt::Unchecked);
-        w.clbTrainings->item(0)->setCheckState(Qt::Checked);
+        w.clbTrainings->setCurrentRow(0);
+        QTest::keyClick(w.clbTrainings, Qt::Key_Space);
+        EXPECT_EQ(w.clbTrainings->item(0)->checkState(), Qt::Unchecked);
+        QTest::keyClick(w.clbTrainings, Qt::Key_Space);
+        EXPECT_EQ(w.clbTrainings->item(0)->checkState(), Qt::Checked);
         EXPECT_EQ(w.edtDistance->text().toStdString(), c.distance);
-        EXPECT_EQ(w.udnSplit->value(), c.shown);
+        EXPECT_EQ(w.udnSplit->value(), c.split);
+        EXPECT_EQ(w.Scene().split, c.raced);
+        started_ = clock.now;
+        test::WindowClick(w.btbStart, Qt::LeftButton, w.btbStart->rect().center());
+        ASSERT_EQ(w.State(), RaceState::Running);
+        EXPECT_EQ(w.Engine().Split(), c.raced);
+        EXPECT_EQ(w.udnSplit->value(), c.split);
     }
+}
+
+TEST_F(RaceWindow, AfterAShortRaceALongOneRunsWithTheUsersSplitWhichIsTheOneSaved) {
+    for (TTraining& t : registry.trainings) t.Workout.Distance = 200;
+    TfrmRace& w = Open();
+    const auto click = [&w](QWidget* button) { test::WindowClick(button, Qt::LeftButton, button->rect().center()); };
+    click(w.btbStart);
+    ASSERT_EQ(w.State(), RaceState::Running);
+    EXPECT_EQ(w.edtDistance->text(), QStringLiteral("200"));
+    EXPECT_EQ(w.Engine().Split(), 200);
+    click(w.btbStart);
+    click(w.btbReset);
+    ASSERT_EQ(w.State(), RaceState::Ready);
+    for (TTraining& t : registry.trainings) t.Workout.Distance = 2000;
+    click(w.btbStart);
+    ASSERT_EQ(w.State(), RaceState::Running);
+    EXPECT_EQ(w.edtDistance->text(), QStringLiteral("2000"));
+    EXPECT_EQ(w.Engine().Split(), 250);
+    const std::string ini = Write("[Race]\n");
+    w.SaveSettings(ini);
+    EXPECT_EQ(IniFile(ini).readInteger("Race", "Split", 0), 250);
 }
 
 TEST_F(RaceWindow, OneViewIsAlwaysShownAndTheCourseTakesAThirdOfBoth) {

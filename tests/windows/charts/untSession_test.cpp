@@ -26,6 +26,7 @@
 #include "support/chart_fake_host.h"
 #include "support/chart_points.h"
 #include "support/test_support.h"
+#include "support/window_input.h"
 #include "ui/chartrenderer.h"
 #include "ui/untFileDialog.h"
 #include "windows/values/ValueArea_data.h"
@@ -249,6 +250,26 @@ TEST_F(SessionWindow, DeletingACurveMarksTheTrainingModifiedAndStepsBack) {
     EXPECT_EQ(int{Selected().Header.Modified}, 1);
     EXPECT_EQ(registry.modified, std::vector<int>{0});
     EXPECT_EQ(w.metCurve->text(), QStringLiteral("4"));
+}
+
+// A file may store a current stroke past the last one: Delete then steps back to the
+// last stroke and deletes that, as it does when the last stroke is current.
+TEST_F(SessionWindow, DeleteFromACurrentStrokePastTheLastDeletesTheLast) {
+    for (const int stored : {10, 11, 999}) {
+        SCOPED_TRACE(stored);
+        registry.trainings = {Rowed("Monday", 10)};
+        registry.trainings[0].Header.CurrentStroke = stored;
+        registry.modified.clear();
+        TfrmSession& w = Open();
+        EXPECT_EQ(w.metCurve->text(), QString::number(stored));
+        ASSERT_TRUE(w.btbDelete->isEnabled());
+        test::WindowClick(w.btbDelete, Qt::LeftButton, w.btbDelete->rect().center());
+        EXPECT_EQ(int{Selected().Curves[10].HasData}, 0);
+        EXPECT_EQ(int{Selected().Curves[9].HasData}, 1);
+        EXPECT_EQ(Current(), 9);
+        EXPECT_EQ(registry.modified, std::vector<int>{0});
+        EXPECT_EQ(w.metCurve->text(), QStringLiteral("9"));
+    }
 }
 
 TEST_F(SessionWindow, PlaybackRunsToTheLastStrokeAndStops) {

@@ -3,6 +3,8 @@
 // the demonstration data, and the row window connecting through the real dialog.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
@@ -134,6 +136,21 @@ TEST_F(ConnectDialog, OpensWithTheSavedSourceTheOptionsModeAndTheSortedList) {
     EXPECT_FALSE(d.pnlMagnets->isVisible());
     EXPECT_EQ(d.InterfaceType(), 2);
     d.reject();
+}
+
+// An accessibility tool toggles a start mode without clicking it: OK returns that mode.
+TEST_F(ConnectDialog, AStartModeToggledByAnAccessibilityToolIsTheOneReturned) {
+    Store("[Connect]\r\nSource=DEMO\r\nInterfaceType=3\r\n");
+    WhenOpen([](TfrmConnect& d) {
+        d.cmbSource->setCurrentIndex(d.cmbSource->findText("/dev/ttyS1"));
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(d.rgpButtons->button(2));
+        if (face != nullptr && face->actionInterface() != nullptr)
+            face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        d.btbOk->click();
+    });
+    const std::optional<ConnectChoice> choice = RunConnectDialog(nullptr, Seams());
+    ASSERT_TRUE(choice.has_value());
+    EXPECT_EQ(choice->StartMode, 2);
 }
 
 TEST_F(ConnectDialog, OkReturnsExactlyTheChoiceAndKeepsItUnderTheConnectKeys) {

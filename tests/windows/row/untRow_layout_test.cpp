@@ -22,6 +22,7 @@
 #include "platform/inifile.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
+#include "support/window_input.h"
 #include "support/xls_peers.h"
 #include "ui/chartrenderer.h"
 #include "windows/row/VideoCap.h"
@@ -272,6 +273,56 @@ TEST_F(RowLayoutWindow, ChoosingAnAxisSwitchesTheRightSideFromVideoToTheStrokeCh
         if (a->text() == QStringLiteral("&Previous curve")) a->trigger();
     EXPECT_EQ(row->LayoutState().LeftIndex, 0);
     EXPECT_NE(row->chtLeft, nullptr);
+}
+
+// The plots keep every mouse event to themselves: each offers its side's menu itself.
+TEST_F(RowLayoutWindow, ARightClickOnEitherChartOpensItsMenuAndAClickedItemActs) {
+    MakeWithActions();
+    ASSERT_NE(row->chtLeft, nullptr);
+    ASSERT_NE(row->chtRight, nullptr);
+    struct Case {
+        const char* what;
+        QWidget* chart;
+        QMenu* menu;
+        const char* item;
+    };
+    const Case cases[] = {
+        {"force chart", row->chtLeft, row->popLeft, "&Reference curve"},
+        {"stroke chart", row->chtRight, row->popRight, "&Video"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WindowClick(c.chart, Qt::RightButton, c.chart->rect().center());
+        ASSERT_TRUE(PumpUntil([&] { return c.menu->isVisible(); }, 5000));
+        QAction* item = nullptr;
+        for (QAction* a : c.menu->actions())
+            if (a->text() == QString::fromLatin1(c.item)) item = a;
+        ASSERT_NE(item, nullptr);
+        test::WindowClick(c.menu, Qt::LeftButton, c.menu->actionGeometry(item).center());
+        ASSERT_TRUE(PumpUntil([&] { return !c.menu->isVisible(); }, 5000));
+    }
+    EXPECT_FALSE(row->LayoutState().LeftReference);
+    EXPECT_EQ(row->LayoutState().RightIndex, -3);
+    EXPECT_NE(row->vvwVideo, nullptr);
+    EXPECT_EQ(row->chtRight, nullptr);
+}
+
+// Their axes are fixed: neither a click that moved a little nor a long drag zooms them.
+TEST_F(RowLayoutWindow, DragsOnTheChartsLeaveTheirAxesAlone) {
+    MakeWithActions();
+    for (QCustomPlot* chart : {row->chtLeft, row->chtRight}) {
+        ASSERT_NE(chart, nullptr);
+        SCOPED_TRACE(chart->objectName().toStdString());
+        const QCPRange x = chart->xAxis->range();
+        const QCPRange y = chart->yAxis->range();
+        for (int d : {3, 60}) {
+            const QPoint from = chart->axisRect()->rect().center();
+            test::WindowDrag(chart, Qt::LeftButton, from, from + QPoint(d, d));
+            Pump();
+            EXPECT_EQ(chart->xAxis->range(), x) << d;
+            EXPECT_EQ(chart->yAxis->range(), y) << d;
+        }
+    }
 }
 
 TEST_F(RowLayoutWindow, TheChartsAndDiagnosticPagesFollowADemonstrationSession) {

@@ -1,5 +1,7 @@
 // The row window's Text page and language: the lines of the checked parameters, the
 // highlight step, the language choice program-wide and the page's layout keys.
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -101,6 +103,31 @@ TEST_F(RowTextPageTest, ARowedSessionShowsTheLastStrokesValuesAndStartsTheStep) 
     page->tmrParamsTimer();
     const int shown = row->Logic().LastStroke();
     EXPECT_EQ(page->Lines(), std::vector<std::string>{Lower(0) + " " + std::to_string(shown)});
+}
+
+// A choice acts on the check, whatever made it: here an accessibility tool's action,
+// which toggles a button without clicking it.
+TEST_F(RowTextPageTest, AnAccessibilityToolsToggleChoosesAsAClickDoes) {
+    Make();
+    RowTextPage* page = row->tshText;
+    const auto toggle = [](QWidget* w) {
+        QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w);
+        ASSERT_NE(face, nullptr);
+        ASSERT_NE(face->actionInterface(), nullptr);
+        ASSERT_TRUE(face->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+        face->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    };
+    toggle(page->cbxCheckParams[0]);
+    EXPECT_EQ(page->Lines(), std::vector<std::string>{Lower(0)});
+    toggle(page->languageGroup->button(1));
+    EXPECT_TRUE(page->languageGroup->button(1)->isChecked());
+    EXPECT_EQ(page->Language(), 1);
+    EXPECT_EQ(row->Flow().Language, 1);
+    EXPECT_EQ(row->btnConnect->text(), QStringLiteral("&Verbinden"));
+    EXPECT_EQ(page->rgpLanguageParams->title(), QStringLiteral("Taa&l"));
+    EXPECT_EQ(StrokeParameters[11].ShortName, "Energie totaal");
+    toggle(page->cbxCheckParams[0]);
+    EXPECT_TRUE(page->Lines().empty());
 }
 
 TEST_F(RowTextPageTest, TheLanguageRenamesThePageTheButtonAndTheCataloguesAndALayoutOutOfRangeMeansEnglish) {
