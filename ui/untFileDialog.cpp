@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QStyle>
 #include <QTreeView>
 #include <algorithm>
@@ -68,16 +69,21 @@ void FitFileNameColumn(QFileDialog& dialog) {
     if (view == nullptr) return;
     QHeaderView* header = view->header();
     if (header->count() < 1) return;
-    int others = 0;
-    for (int section = 1; section < header->count(); ++section)
-        if (!header->isSectionHidden(section)) others += header->sectionSize(section);
-    const int room = view->viewport()->width() - others;
     // The icon and the text each have a margin on both sides.
     const int iconAndMargins =
         view->iconSize().width() + 4 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
     const int ordinaryName =
-        view->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-15 18.30 Anna de Vries 2000m test.vtg")) + iconAndMargins;
-    header->resizeSection(0, std::max({header->sectionSize(0), room, ordinaryName}));
+        view->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-15 18.30 Anna de Vries 2000m test.vtg")) +
+        iconAndMargins;
+    const int missing = ordinaryName - header->sectionSize(0);
+    if (missing <= 0) return;
+    // The dialog grows by what the name column lacks, so the other columns keep their room.
+    if (!dialog.isMaximized()) {
+        int width = dialog.width() + missing;
+        if (const QScreen* screen = dialog.screen()) width = std::min(width, screen->availableGeometry().width());
+        dialog.resize(width, dialog.height());
+    }
+    header->resizeSection(0, ordinaryName);
 }
 
 QStringList QtFileDialogs::getOpenFileNames(QWidget* parent, const QString& title, const QString& folder,
