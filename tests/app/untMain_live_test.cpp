@@ -224,14 +224,16 @@ protected:
         // The summary is written at the session's end; until then the distance and time
         // shown are the last rowed stroke's.
         const TVtgStrokeData& stroke = row->Training()->Strokes[static_cast<std::size_t>(n)];
-        ASSERT_GT(stroke.Distance, 0.0f);
-        EXPECT_EQ(GridValue(*summary, 0), FormatParameterValue(GetTrainingParamFormat(0), stroke.Distance));
-        EXPECT_EQ(GridValue(*summary, 1), FormatParameterValue(GetTrainingParamFormat(1), stroke.Time / 86400.0f));
-        EXPECT_EQ(session->SessionValues->GetItem(0).Value, stroke.Distance);
+        const float distance = stroke.Distance;  // packed fields: copied before use
+        const float days = stroke.Time / 86400.0f;
+        ASSERT_GT(distance, 0.0f);
+        EXPECT_EQ(GridValue(*summary, 0), FormatParameterValue(GetTrainingParamFormat(0), distance));
+        EXPECT_EQ(GridValue(*summary, 1), FormatParameterValue(GetTrainingParamFormat(1), days));
+        EXPECT_EQ(session->SessionValues->GetItem(0).Value, distance);
         const ChartModel& bars = summary->Renderer()->model();  // total time, the default bar
         ASSERT_FALSE(bars.series.empty());
         ASSERT_EQ(bars.series.front().points.size(), 1u);
-        EXPECT_FLOAT_EQ(static_cast<float>(bars.series.front().points.front().y), stroke.Time / 86400.0f);
+        EXPECT_FLOAT_EQ(static_cast<float>(bars.series.front().points.front().y), days);
     }
     int Current() const { return row->Training()->Header.CurrentStroke; }
 };
