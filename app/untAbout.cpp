@@ -8,16 +8,19 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/untMain.h"
 #include "app/untMainSettings.h"
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
 #include "core/qdVersion.h"
+#include "core/untHost.h"
 #include "ui/gridmodel.h"
 #include "ui/untColors.h"
 #include "ui/untIcons.h"
@@ -111,7 +114,8 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     stgVersion->viewport()->installEventFilter(this);
     connect(stgVersion, &QTableWidget::cellDoubleClicked, this, [this](int row, int) {
         const QString address = RowAddress(row);
-        if (!address.isEmpty()) OpenDocument(address.toStdString());
+        if (!address.isEmpty() && !OpenDocument(address.toStdString()))
+            Host().showError("Unable to open \"" + address.toStdString() + "\": no program to show it was found.");
     });
     resize(pictureWidth + 26, pictureHeight + 220);
 }
@@ -191,7 +195,25 @@ void TfrmAbout::showEvent(QShowEvent* event) {
             AddRow(QString::fromUtf8(credit.who), QString::fromUtf8(credit.what), stgCredits);
         }
     }
-    for (QTableWidget* grid : {stgVersion, stgCredits, stgStatistics}) FitColumnsToHeaders(*grid, 0, 1);
+    // The value column shows its longest text whole: the box grows (within the screen)
+    // rather than cutting "Windows, widgets and networking" to "Windows, widgets and ...".
+    // Only the page shown has its size yet; every page has the same.
+    const int pageWidth = pgcAbout->currentWidget()->width();
+    int wanted = width();
+    for (QTableWidget* grid : {stgVersion, stgCredits, stgStatistics}) {
+        FitColumnsToHeaders(*grid, 0, 1);
+        const QMargins margins = grid->parentWidget()->layout()->contentsMargins();
+        const int room = pageWidth - margins.left() - margins.right();
+        int values = 0;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            values = std::max(values, grid->sizeHintForIndex(grid->model()->index(row, 1)).width());
+        const int needed = grid->columnWidth(0) + values + 2 * grid->frameWidth() +
+                           grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid);
+        wanted = std::max(wanted, width() + needed - room);
+    }
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    if (wanted > width()) resize(wanted, height());
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.center() - QPoint(width() / 2, height() / 2));

@@ -259,7 +259,10 @@ QWidget* TfrmOptions::BuildAxesPage() {
     auto* layout = new QVBoxLayout(page);
     pgcAxes = new QTabWidget;
     pgcAxes->setObjectName(QStringLiteral("pgcAxes"));
-    layout->addWidget(new QLabel(QStringLiteral("Define the way chart axes are scaled for each data type")));
+    auto* axesCaption = new QLabel(QStringLiteral("Define the way chart axes are scaled for each data type"));
+    axesCaption->setObjectName(QStringLiteral("lblAxes"));
+    axesCaption->setWordWrap(true);  // two lines rather than cut in a larger font
+    layout->addWidget(axesCaption);
     layout->addWidget(pgcAxes, 1);
     const QString names[3] = {QStringLiteral("sgdAxesSummary"), QStringLiteral("sgdAxesIntervals"),
                               QStringLiteral("sgdAxesStrokedata")};
@@ -399,7 +402,9 @@ QWidget* TfrmOptions::BuildFileTypesPage() {
         auto* item = new QListWidgetItem(description, clbFiletypes);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
     }
-    layout->addWidget(Caption(QStringLiteral("&Register the following file types at program startup"), clbFiletypes));
+    QLabel* typesCaption = Caption(QStringLiteral("&Register the following file types at program startup"), clbFiletypes);
+    typesCaption->setWordWrap(true);  // two lines rather than cut in a larger font
+    layout->addWidget(typesCaption);
     layout->addWidget(clbFiletypes, 1);
     btnRegisterNow = new QPushButton(QStringLiteral("Register &now"));
     btnRegisterNow->setObjectName(QStringLiteral("btnRegisterNow"));

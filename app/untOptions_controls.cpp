@@ -3,6 +3,8 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -15,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <algorithm>
+#include <cmath>
 
 #include "app/untOptions.h"
 #include "core/untHost.h"
@@ -196,8 +199,16 @@ void TfrmOptions::showEvent(QShowEvent* event) {
     pgcAxes->setCurrentIndex(0);
     logic_.LoadAxes();
     for (AxesGrid grid : {AxesGrid::Summary, AxesGrid::Intervals, AxesGrid::StrokeData}) FillAxes(grid);
-    // The design widths cut "Maximum" and the longer parameter names in larger fonts.
-    for (QTableWidget* grid : sgdAxes) FitColumnsToHeaders(*grid, 1, 1);
+    // The design widths cut "Maximum", the longer parameter names and the times
+    // ("00:10.0") in larger fonts.
+    for (QTableWidget* grid : sgdAxes) FitColumnsToHeaders(*grid, grid->rowCount(), 1);
+    // The design's 420 pixels hold its texts in a 9 point font; a larger one (a desktop at
+    // 12 points) widens the dialog by the ratio of the line heights.
+    QFont design = font();
+    design.setPointSizeF(9.0);
+    const double scale = std::max(1.0, QFontMetricsF(font()).height() / QFontMetricsF(design).height());
+    setFixedWidth(static_cast<int>(std::lround(420 * scale)));
+    if (layout() != nullptr) layout()->activate();
     pnlPreview->setFixedWidth(std::max(pgcOptions->currentWidget()->width() - 104, 100));
 }
 

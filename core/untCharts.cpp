@@ -586,7 +586,7 @@ std::string GetTrainingParamLongName(int param) { return Field(TrainingParameter
 std::string GetTrainingParamFormat(int param) { return Field(TrainingParameters, param, &ParameterType::Format); }
 
 float GetTrainingParamValue(const TTraining& training, int param) {
-    const TVtgWorkout& w = training.Workout;
+    const TVtgWorkout w = ShownWorkout(training);
     const auto strokes = static_cast<float>(StrokeCount(training));
     switch (param) {
         case 0: return w.Distance;

@@ -40,11 +40,11 @@ SplitPlan PlanSplits(const TTraining& t, int splitType, int strokeChoice, int di
             plan.size = pick(strokeChoice, SplitStrokeSizes.size(), FixedSize(SplitStrokeSizes, strokeChoice));
             break;
         case 1:
-            plan.total = t.Workout.Distance;
+            plan.total = ShownWorkout(t).Distance;
             plan.size = pick(distanceChoice, SplitDistanceSizes.size(), FixedSize(SplitDistanceSizes, distanceChoice));
             break;
         case 2:
-            plan.total = t.Workout.Time;
+            plan.total = ShownWorkout(t).Time;
             plan.size = pick(timeChoice, SplitTimeSizes.size(), FixedSize(SplitTimeSizes, timeChoice));
             break;
         default: break;

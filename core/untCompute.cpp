@@ -429,6 +429,24 @@ int StrokeCount(const TTraining& training) {
     return static_cast<int>(last - std::min<std::size_t>(training.StrokesAhead, last));
 }
 
+TVtgWorkout ShownWorkout(const TTraining& training) {
+    constexpr std::uint8_t kRowing = 2, kPaused = 3;
+    if (training.State != kRowing && training.State != kPaused) return training.Workout;
+    // A monitor that reports totals only may leave strokes without data: the last one
+    // with a time counts.
+    for (auto n = static_cast<std::size_t>(StrokeCount(training)); n >= 1; --n) {
+        const TVtgStrokeData& s = training.Strokes[n];
+        if (s.Time <= 0.0f) continue;
+        TVtgWorkout shown{};
+        shown.Distance = s.Distance;
+        shown.Time = s.Time;
+        shown.Energy = s.EnergySum;
+        shown.AveragePower = SafeDivide(s.EnergySum * 1000.0f, s.Time);
+        return shown;
+    }
+    return training.Workout;
+}
+
 void SetHeldStrokes(TTraining& training, int held) {
     const std::size_t last = training.Strokes.empty() ? 0 : training.Strokes.size() - 1;
     const std::size_t kept = std::min(static_cast<std::size_t>(std::max(held, 0)), last);

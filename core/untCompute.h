@@ -44,6 +44,10 @@ void SetStrokeCount(TTraining& training, int count);
 // array less the room a session being rowed keeps ahead. What every count shown and every
 // browsing limit takes; the arrays' lengths stay what the file formats count.
 int StrokeCount(const TTraining& training);
+// The summary a training shows: its stored one, or while its session is rowed (state
+// Rowing or Paused; the stored summary is written at the session's end) the totals of its
+// last rowed stroke, with the average power so far.
+TVtgWorkout ShownWorkout(const TTraining& training);
 // Strokes 1..held are the training's strokes, the elements after them room kept ahead.
 void SetHeldStrokes(TTraining& training, int held);
 // One of the two arrays alone, grown or cut as SetStrokeCount does it to both: for a

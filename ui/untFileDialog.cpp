@@ -1,9 +1,15 @@
 #include "ui/untFileDialog.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
+#include <QStyle>
+#include <QTreeView>
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -41,12 +47,53 @@ QString QtEntry(std::string_view description, std::string_view patterns) {
                                          list.join(QLatin1Char(' ')));
 }
 
+// Fits the name column each time the dialog it watches is shown.
+class NameColumnFitter : public QObject {
+public:
+    explicit NameColumnFitter(QFileDialog* dialog) : QObject(dialog), dialog_(dialog) {
+        dialog->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == dialog_ && event->type() == QEvent::Show) FitFileNameColumn(*dialog_);
+        return false;
+    }
+
+private:
+    QFileDialog* dialog_;
+};
+
 }  // namespace
+
+void FitFileNameColumn(QFileDialog& dialog) {
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (view == nullptr) return;
+    QHeaderView* header = view->header();
+    if (header->count() < 1) return;
+    // The icon and the text each have a margin on both sides.
+    const int iconAndMargins =
+        view->iconSize().width() + 4 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+    const int ordinaryName =
+        view->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-15 18.30 Anna de Vries 2000m test.vtg")) +
+        iconAndMargins;
+    const int missing = ordinaryName - header->sectionSize(0);
+    if (missing <= 0) return;
+    // The dialog grows by what the name column lacks, so the other columns keep their room.
+    if (!dialog.isMaximized()) {
+        int width = dialog.width() + missing;
+        if (const QScreen* screen = dialog.screen()) width = std::min(width, screen->availableGeometry().width());
+        dialog.resize(width, dialog.height());
+    }
+    header->resizeSection(0, ordinaryName);
+}
 
 QStringList QtFileDialogs::getOpenFileNames(QWidget* parent, const QString& title, const QString& folder,
                                             const QString& filter, const QString& selectedFilter) {
-    QString selected = selectedFilter;
-    QStringList names = QFileDialog::getOpenFileNames(parent, title, folder, filter, &selected);
+    QFileDialog dialog(parent, title, folder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    if (!selectedFilter.isEmpty()) dialog.selectNameFilter(selectedFilter);
+    new NameColumnFitter(&dialog);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    QStringList names = dialog.selectedFiles();
     // Qt lists a name that is not UTF-8 with U+FFFD in place of its bytes.
     for (QString& name : names) name = ResolveDecodedFileName(name);
     return names;
@@ -65,6 +112,7 @@ SaveFileDialog::SaveFileDialog(QWidget* parent, const QString& title, const QStr
                                const QString& filter, const QString& selectedFilter, const QString& defaultSuffix)
     : QFileDialog(parent), defaultSuffix_(defaultSuffix) {
     setOption(QFileDialog::DontUseNativeDialog);
+    new NameColumnFitter(this);
     setWindowTitle(title);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);

@@ -58,6 +58,12 @@ private:
     QString defaultSuffix_;
 };
 
+// Qt's own dialog gives the name column room for about 26 letters, so ordinary training
+// names ("2026-12-15 18.30 Anna de Vries 2000m test.vtg") are cut. When the dialog is shown,
+// its detail view's name column gets room for such a name and the dialog grows by as
+// much (within the screen). Nothing happens to a native dialog.
+void FitFileNameColumn(QFileDialog& dialog);
+
 // The extension of a Qt filter entry's first pattern: "Trainings (*.vtg)" gives "vtg";
 // empty when that pattern is not "*.<ext>" ("All files (*)").
 QString FilterEntrySuffix(const QString& entry);

@@ -17,6 +17,7 @@
 
 #include "core/qdVersion.h"
 #include "ui/untColors.h"
+#include "ui/url_handler.h"
 
 namespace pelm {
 
@@ -148,7 +149,15 @@ void QtHost::setClipboardText(const std::string& text) {
 bool QtHost::openDocument(const std::string& fileName) {
     const QString name = QString::fromStdString(fileName);
     if (name.isEmpty()) return false;
-    if (HasScheme(name)) return QDesktopServices::openUrl(QUrl(name, QUrl::StrictMode));
+    if (HasScheme(name)) {
+        const QUrl url(name, QUrl::StrictMode);
+        // Qt reports success once xdg-open starts, even when xdg-open then finds no
+        // browser; without one the caller must be able to say so.
+        const QString scheme = url.scheme().toLower();
+        if ((scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !HasUrlHandler(scheme))
+            return false;
+        return QDesktopServices::openUrl(url);
+    }
     return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath()));
 }
 

@@ -1,12 +1,14 @@
 #include "ui/untMDIMain.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPointer>
+#include <QStyle>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -57,6 +59,18 @@ std::vector<QRect> TileRects(int n, int width, int height, bool horizontal) {
     return cells;
 }
 
+std::vector<QRect> CascadeRects(int n, int width, int height, int step) {
+    std::vector<QRect> cells;
+    if (n < 1) return cells;
+    step = std::max(step, 1);
+    const int longestRun = std::max(std::min(width, height) / 3 / step, 0) + 1;
+    const int run = std::min(n, longestRun);
+    const int w = std::max(width - (run - 1) * step, 1);
+    const int h = std::max(height - (run - 1) * step, 1);
+    for (int i = 0; i < n; ++i) cells.emplace_back((i % run) * step, (i % run) * step, w, h);
+    return cells;
+}
+
 SwitcherWidths SwitcherPanelWidths(int clientWidth, int fixedWidths, int lastFixedDesignWidth,
                                    int windowCount, int maxPanelWidth) {
     SwitcherWidths result;
@@ -102,8 +116,55 @@ int SwitcherTextLeft(int panelWidth, int textWidth, int mode) {
     }
 }
 
+// Windows filled to the client area, each with the bounds it was given: while a window
+// still has them, a new size of the area is filled again.
+class TMDIMain::FillFollower : public QObject {
+public:
+    // Watches the area's viewport by its own pointer: the viewport still gets events
+    // while the area around it is being destroyed.
+    explicit FillFollower(QMdiArea* area) : QObject(area), viewport_(area->viewport()) {
+        viewport_->installEventFilter(this);
+    }
+
+    void Filled(QMdiSubWindow* sub) {
+        Forget(sub);
+        filled_.push_back({sub, sub->geometry()});
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == viewport_ && event->type() == QEvent::Resize) Refill();
+        return false;
+    }
+
+private:
+    struct Entry {
+        QPointer<QMdiSubWindow> sub;
+        QRect given;
+    };
+    void Forget(const QMdiSubWindow* sub) {
+        filled_.erase(std::remove_if(filled_.begin(), filled_.end(),
+                                     [sub](const Entry& e) { return e.sub.isNull() || e.sub == sub; }),
+                      filled_.end());
+    }
+    void Refill() {
+        const QRect area(QPoint(0, 0), viewport_->size());
+        std::vector<Entry> kept;
+        for (Entry& e : filled_) {
+            if (e.sub.isNull() || e.sub->isMinimized() || e.sub->isMaximized() || e.sub->geometry() != e.given)
+                continue;  // moved, resized or arranged since: the user's bounds stay
+            e.sub->setGeometry(area);
+            kept.push_back({e.sub, e.sub->geometry()});
+        }
+        filled_ = std::move(kept);
+    }
+
+    QWidget* viewport_;
+    std::vector<Entry> filled_;
+};
+
 TMDIMain::TMDIMain(QWidget* parent) : TFormMain(parent) {
     mdiArea_ = new QMdiArea(this);
+    fillFollower_ = new FillFollower(mdiArea_);
     mdiArea_->setObjectName(QStringLiteral("MdiArea"));
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -286,6 +347,7 @@ void TMDIMain::FillClientArea(QWidget* form) {
     if (!sub) return;
     if (sub->isMinimized() || sub->isMaximized()) sub->showNormal();
     sub->setGeometry(0, 0, ClientAreaWidth(), ClientAreaHeight());
+    fillFollower_->Filled(sub);
 }
 
 std::vector<QMdiSubWindow*> TMDIMain::Arrangeable() const {
@@ -296,7 +358,23 @@ std::vector<QMdiSubWindow*> TMDIMain::Arrangeable() const {
     return result;
 }
 
-void TMDIMain::WindowCascadeExecute() { mdiArea_->cascadeSubWindows(); }
+void TMDIMain::WindowCascadeExecute() {
+    // Qt's own cascade keeps each window's size, so filled windows would run off the area.
+    std::vector<QMdiSubWindow*> windows = Arrangeable();
+    if (windows.empty()) return;
+    std::reverse(windows.begin(), windows.end());  // the current window ends on top
+    const QStyle* style = windows.front()->style();
+    const int step = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.front()) +
+                     style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, windows.front());
+    const std::vector<QRect> cells =
+        CascadeRects(static_cast<int>(windows.size()), ClientAreaWidth(), ClientAreaHeight(), step);
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        if (windows[i]->isMaximized()) windows[i]->showNormal();
+        windows[i]->setGeometry(cells[i]);
+        windows[i]->raise();
+    }
+    WindowArrangeIconsExecute();
+}
 
 void TMDIMain::WindowTileHorizontalExecute() {
     const std::vector<QMdiSubWindow*> windows = Arrangeable();

@@ -25,6 +25,11 @@ namespace pelm {
 std::vector<QRect> MosaicRects(int n, int width, int height);
 // Horizontal tiling stacks the windows top to bottom, vertical puts them side by side.
 std::vector<QRect> TileRects(int n, int width, int height, bool horizontal);
+// Cascade for n windows, back-most first, each `step` pixels right of and below the one
+// before, all of one size that keeps the last of a run inside width x height. A run ends
+// before the windows would shrink below two thirds of the area; the next starts at the
+// top left again. Empty for n < 1.
+std::vector<QRect> CascadeRects(int n, int width, int height, int step);
 
 struct SwitcherWidths {
     int panelWidth = 0;      // each switcher panel
@@ -68,7 +73,9 @@ public:
     int OpenChildCount() const override;            // children not marked closed
 
     // Normal state, placed at 0,0 with the client area's size. The client area is the
-    // MDI viewport, which already excludes bars and borders.
+    // MDI viewport, which already excludes bars and borders. The window keeps filling the
+    // area when it changes size (the main window reaching its maximised size after the
+    // first windows opened, bars shown or hidden) until it is moved, resized or arranged.
     void FillClientArea(QWidget* form);
     int ClientAreaWidth() const;
     int ClientAreaHeight() const;
@@ -122,6 +129,8 @@ private:
     std::vector<QMdiSubWindow*> Arrangeable() const;
 
     QMdiArea* mdiArea_ = nullptr;
+    class FillFollower;
+    FillFollower* fillFollower_ = nullptr;
     bool switcherEnabled_ = false;
     int switcherTruncation_ = 0;
     int fixedPanelCount_ = 0;

@@ -1,6 +1,8 @@
 // The About box: version block, credits, statistics and the website address.
 #include <QApplication>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -87,6 +89,29 @@ TEST(AboutBox, EveryNameColumnShowsItsLongestNameWhole) {
             const QTableWidgetItem* item = grid->item(row, 0);
             if (item == nullptr) continue;
             EXPECT_GE(grid->columnWidth(0), GridTextWidth(grid->font(), item->text())) << item->text().toStdString();
+        }
+    }
+}
+
+// The values too, on each page as its tab shows it: the credits' "Windows, widgets and
+// networking" was cut to "Windows, widgets and ...".
+TEST(AboutBox, EveryValueShowsWholeOnItsPage) {
+    TfrmMain main;
+    std::unique_ptr<TfrmAbout> box(main.CreateAboutBox());
+    box->show();
+    QApplication::processEvents();
+    QTabBar* tabs = box->pgcAbout->tabBar();
+    for (QTableWidget* grid : {box->stgVersion, box->stgCredits, box->stgStatistics}) {
+        const int page = box->pgcAbout->indexOf(grid->parentWidget());
+        ASSERT_GE(page, 0);
+        QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(page).center());
+        QApplication::processEvents();
+        ASSERT_TRUE(grid->isVisible());
+        const int room = grid->viewport()->width() - grid->columnWidth(0);
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QTableWidgetItem* item = grid->item(row, 1);
+            if (item == nullptr) continue;
+            EXPECT_GE(room, grid->sizeHintForIndex(grid->model()->index(row, 1)).width()) << item->text().toStdString();
         }
     }
 }

@@ -2,6 +2,7 @@
 // own start and for a second start's hand-over), the help text and the switches that
 // act alone and end the program.
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "core/untCharts.h"
 #include "main_window_fixture.h"
 #include "new_row_answer.h"
+#include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "windows/charts/untRace.h"
 #include "windows/charts/untForceCurves.h"
@@ -178,6 +180,25 @@ TEST_F(CommandLine, EveryItemIsCarriedOutOrSaysWhyNot) {
     ASSERT_EQ(opened.size(), 4u);
     EXPECT_EQ(opened[2], backslash);
     EXPECT_EQ(opened[3], spaced);
+}
+
+// A window manager maximises the main window only after the first windows opened: the file
+// named on the command line keeps filling the client area (the default placement, "fill"),
+// instead of staying small in its corner.
+TEST_F(CommandLine, AFileOfTheCommandLineFillsTheAreaTheMainWindowReachesAfterwards) {
+    const std::string file = Training("morning.vtg");
+    main_->SetCommandLineItems({QString::fromStdString(file)}, Folder());
+    main_->resize(700, 500);
+    main_->show();
+    ASSERT_TRUE(test::PumpUntil([&] { return OpenedFiles().size() == 1; }));
+    QWidget* training = main_->MDIChildren(0);
+    ASSERT_EQ(TMDIMain::SubWindowOf(training)->geometry(),
+              QRect(0, 0, main_->ClientAreaWidth(), main_->ClientAreaHeight()));
+    main_->resize(1300, 900);
+    QApplication::processEvents();
+    EXPECT_GT(main_->ClientAreaWidth(), 1000);
+    EXPECT_EQ(TMDIMain::SubWindowOf(training)->geometry(),
+              QRect(0, 0, main_->ClientAreaWidth(), main_->ClientAreaHeight()));
 }
 
 TEST_F(CommandLine, ASecondStartsItemsGoThroughTheSameTable) {

@@ -201,13 +201,14 @@ protected:
         SetStrokeCount(rowed, Rowed());
         return FormatTrainingParam(rowed, 4);
     }
-    static std::string GridStrokes(const TfrmChart& window) {
+    static std::string GridValue(const TfrmChart& window, int param) {
         const TextGrid& grid = window.DataModel()->grid();
         for (int c = 1; c < grid.ColCount(); ++c)
-            if (grid.Cell(c, 0) == GetTrainingParamCaption(4)) return grid.Cell(c, 1);
-        ADD_FAILURE() << "no column of the number of strokes";
+            if (grid.Cell(c, 0) == GetTrainingParamCaption(param)) return grid.Cell(c, 1);
+        ADD_FAILURE() << "no column of training parameter " << param;
         return {};
     }
+    static std::string GridStrokes(const TfrmChart& window) { return GridValue(window, 4); }
     // Every place a user reads the number of strokes or browses to the last one.
     void ExpectRowedCounts() {
         const int n = Rowed();
@@ -220,6 +221,19 @@ protected:
         const std::string caption = curves->DataModel()->grid().Cell(0, 1);
         const std::string last = "/" + std::to_string(n) + ")";
         EXPECT_EQ(caption.substr(caption.size() - std::min(caption.size(), last.size())), last) << caption;
+        // The summary is written at the session's end; until then the distance and time
+        // shown are the last rowed stroke's.
+        const TVtgStrokeData& stroke = row->Training()->Strokes[static_cast<std::size_t>(n)];
+        const float distance = stroke.Distance;  // packed fields: copied before use
+        const float days = stroke.Time / 86400.0f;
+        ASSERT_GT(distance, 0.0f);
+        EXPECT_EQ(GridValue(*summary, 0), FormatParameterValue(GetTrainingParamFormat(0), distance));
+        EXPECT_EQ(GridValue(*summary, 1), FormatParameterValue(GetTrainingParamFormat(1), days));
+        EXPECT_EQ(session->SessionValues->GetItem(0).Value, distance);
+        const ChartModel& bars = summary->Renderer()->model();  // total time, the default bar
+        ASSERT_FALSE(bars.series.empty());
+        ASSERT_EQ(bars.series.front().points.size(), 1u);
+        EXPECT_FLOAT_EQ(static_cast<float>(bars.series.front().points.front().y), days);
     }
     int Current() const { return row->Training()->Header.CurrentStroke; }
 };

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTimer>
+#include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -144,6 +145,36 @@ TEST_F(OptionsDialog, OkTakesEveryOptionAndTheSettingsFileKeepsThem) {
     main.reset();
     main = std::make_unique<TfrmMain>();
     EXPECT_EQ(main->Settings, expected) << "after a restart";
+}
+
+// A desktop font of 12 points widens the dialog, and the Axes page's description wraps
+// instead of being cut at the page's edge.
+TEST_F(OptionsDialog, ALargerDesktopFontWidensTheDialogAndTheAxesTextShowsWhole) {
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPointSize(12);
+    QApplication::setFont(large);
+    RunOptions(
+        [](TfrmOptions& d) {
+            EXPECT_GT(d.width(), 420);
+            QTest::mouseClick(d.pgcOptions->tabButton(2), Qt::LeftButton);  // Axes
+            auto* caption = d.findChild<QLabel*>(QStringLiteral("lblAxes"));
+            ASSERT_NE(caption, nullptr);
+            ASSERT_TRUE(caption->isVisible());
+            EXPECT_LE(caption->heightForWidth(caption->width()), caption->height());
+            EXPECT_TRUE(d.rect().contains(QRect(caption->mapTo(&d, QPoint(0, 0)), caption->size())));
+            // Every cell of the summary's axes, the times of the 500 m row too.
+            QTableWidget* grid = d.sgdAxes[0];
+            for (int row = 0; row < grid->rowCount(); ++row) {
+                for (int col = 0; col < grid->columnCount(); ++col) {
+                    const QTableWidgetItem* item = grid->item(row, col);
+                    if (item == nullptr) continue;
+                    EXPECT_GE(grid->columnWidth(col), GridTextWidth(grid->font(), item->text())) << item->text().toStdString();
+                }
+            }
+        },
+        false);
+    QApplication::setFont(before);
 }
 
 // Nine pages: at the dialog's own size every tab is in sight, none covers another, and a

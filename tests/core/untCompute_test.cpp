@@ -654,6 +654,45 @@ TEST(TrainingArrays, RoomKeptAheadIsNoStrokeAndEverySizingEndsIt) {
     EXPECT_EQ(StrokeCount(TTraining{}), 0) << "no arrays at all";
 }
 
+// A session's summary is written at its end; while it is rowed (Rowing, Paused) the totals
+// shown are those of the last stroke rowed, never the room kept ahead of it.
+TEST(ShownWorkout, WhileRowingTheLastRowedStrokeGivesTheTotalsOtherwiseTheStoredSummary) {
+    struct Case {
+        const char* what;
+        std::uint8_t state;
+        int held;             // strokes rowed of the five with data
+        float distance, time, energy, power;
+    };
+    // Stroke n has a distance of 10n m at 4n s with 0.2n kJ; the stored summary 999 m.
+    const Case cases[] = {
+        {"rowing", 2, 5, 50.0f, 20.0f, 1.0f, 50.0f},
+        {"paused", 3, 5, 50.0f, 20.0f, 1.0f, 50.0f},
+        {"rowing, room ahead", 2, 3, 30.0f, 12.0f, 0.6f, 50.0f},
+        {"rowing, last stroke still empty", 2, 6, 50.0f, 20.0f, 1.0f, 50.0f},
+        {"rowing, nothing rowed yet", 2, 0, 999.0f, 0.0f, 0.0f, 0.0f},
+        {"finished", 4, 5, 999.0f, 0.0f, 0.0f, 0.0f},
+        {"opened from a file", 0, 5, 999.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTraining t;
+        SetStrokeCount(t, 105);
+        for (int n = 1; n <= 5; ++n) {
+            t.Strokes[static_cast<std::size_t>(n)].Distance = 10.0f * static_cast<float>(n);
+            t.Strokes[static_cast<std::size_t>(n)].Time = 4.0f * static_cast<float>(n);
+            t.Strokes[static_cast<std::size_t>(n)].EnergySum = 0.2f * static_cast<float>(n);
+        }
+        SetHeldStrokes(t, c.held);
+        t.State = c.state;
+        t.Workout.Distance = 999.0f;
+        const TVtgWorkout w = ShownWorkout(t);
+        EXPECT_FLOAT_EQ(w.Distance, c.distance);
+        EXPECT_FLOAT_EQ(w.Time, c.time);
+        EXPECT_FLOAT_EQ(w.Energy, c.energy);
+        EXPECT_FLOAT_EQ(w.AveragePower, c.power);
+    }
+}
+
 TEST(TrainingArrays, NewStrokesAreZeroedAndNumberedByIndex) {
     TTraining t;
     t.Strokes.assign(1, TVtgStrokeData{});

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -198,6 +200,54 @@ TEST(QtSaveDialog, AsksBeforeReplacingTheFileWithTheFiltersExtensionAndRefusesAM
         EXPECT_EQ(user.boxes[0], QStringLiteral("x.xls already exists.\nDo you want to replace it?"));
     }
     EXPECT_EQ(test::FileText(folder.file("x.vtg")), "an older training");
+}
+
+
+// Qt's open and save dialogs at their default size show an ordinary training name whole
+// in the name column, and the columns fill the view.
+TEST(QtFileDialogs, TheNameColumnShowsAnOrdinaryTrainingNameWhole) {
+    test::TempFolder folder;
+    const QString name = QStringLiteral("2026-12-15 18.30 Anna de Vries 2000m test.vtg");
+    test::PutText(folder.file(name.toStdString()), "a training");
+    const QString path = QString::fromStdString(folder.path().string());
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+    };
+    QtFileDialogs dialogs;
+    const Case cases[] = {
+        {"open", [&] { dialogs.getOpenFileNames(nullptr, QStringLiteral("Open"), path, QStringLiteral("Trainings (*.vtg)"), {}); }},
+        {"save", [&] {
+             QString filter = QStringLiteral("Trainings (*.vtg)");
+             dialogs.getSaveFileName(nullptr, QStringLiteral("Save"), path + QStringLiteral("/x.vtg"), filter, &filter,
+                                     QStringLiteral("vtg"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int nameColumn = -1, needed = 0, others = 0, viewport = 0;
+        QTimer look;
+        QObject::connect(&look, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            if (view != nullptr && view->isVisible()) {
+                QHeaderView* header = view->header();
+                nameColumn = header->sectionSize(0);
+                for (int section = 1; section < header->count(); ++section)
+                    if (!header->isSectionHidden(section)) others += header->sectionSize(section);
+                viewport = view->viewport()->width();
+                needed = view->fontMetrics().horizontalAdvance(name) + view->iconSize().width();
+            }
+            dialog->reject();
+        });
+        look.start(20);
+        c.open();
+        look.stop();
+        ASSERT_GT(nameColumn, 0) << "no detail view";
+        EXPECT_GE(nameColumn, needed);
+        EXPECT_GE(nameColumn + others, viewport) << "the columns leave the view partly empty";
+    }
 }
 
 }  // namespace

@@ -10,6 +10,9 @@
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolBar>
@@ -23,16 +26,14 @@
 #include "core/qdVersion.h"
 #include "platform/inifile.h"
 #include "ui/MBar.h"
+#include "ui/untHostQt.h"
 #include "ui/untMDIChild.h"
 #include "ui/untMDIMain.h"
 #include "ui/untPanelBar.h"
 #include "ui_test_util.h"
 
-// What QTest uses to deliver a key press to the shortcut map (exported by QtGui).
-Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k,
-                                               Qt::KeyboardModifiers mods,
-                                               const QString& text = QString(),
-                                               bool autorep = false, ushort count = 1);
+// QTest declares qt_sendShortcutOverrideEvent, what it uses to deliver a key press to
+// the shortcut map (exported by QtGui).
 
 namespace pelm {
 namespace {
@@ -396,6 +397,42 @@ TEST_F(FormMainTest, WebsiteWithoutAProgramToShowItSaysSoInABox) {
             EXPECT_EQ(host.opened.size(), 1u) << c.name;
         }
     }
+}
+
+
+// The real host on a desktop with no browser at all: Help > Website, chosen from the menu
+// with the keyboard, ends in the error box instead of vanishing into xdg-open.
+TEST(FormMainWebsite, ChosenFromTheMenuOnADesktopWithoutABrowserShowsTheErrorBox) {
+    if (GetVersionInfoValue("Website").empty()) GTEST_SKIP() << "this build names no website";
+    test::TempFolder settings;
+    test::PrivateDesktop desktop;
+    QtHost host;
+    SetHost(&host);
+    TestFormMain window(settings.file("pelm.ini"));
+    window.resize(800, 600);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    QString boxText;
+    bool chosen = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()); menu != nullptr && !chosen) {
+            // Queued: the box that follows runs its own loop, in which this timer must fire.
+            chosen = true;
+            QMetaObject::invokeMethod(menu, [menu] { QTest::keyClick(menu, Qt::Key_W); }, Qt::QueuedConnection);
+        } else if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxText = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    answer.start(10);
+    QTest::keyClick(&window, Qt::Key_H, Qt::AltModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxText.isEmpty(); }, 5000));
+    answer.stop();
+    EXPECT_TRUE(boxText.startsWith(QStringLiteral("Unable to open the website \"http"))) << boxText.toStdString();
+    EXPECT_TRUE(boxText.endsWith(QStringLiteral("no program to show it was found."))) << boxText.toStdString();
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/qdUtils.h"
+#include "ui/url_handler.h"
 #include "ui_test_util.h"
 
 namespace pelm {
@@ -191,6 +192,49 @@ TEST(QtHostExecuteFile, RefusesUnknownOperationsAndEmptyNames) {
     EXPECT_FALSE(host.executeFile("", "open", "", "", 1));
     EXPECT_FALSE(host.executeFile("/usr/bin/true", "print", "", "", 1));
     EXPECT_FALSE(host.openDocument(""));
+}
+
+// Qt reports success as soon as xdg-open starts, browser or not; the host looks first.
+TEST(QtHostOpenDocument, AWebAddressWithNoProgramForItIsRefusedAndEachKindOfHandlerCounts) {
+    struct Case {
+        const char* name;
+        const char* entry;     // data/applications/web.desktop, if any
+        const char* mimeapps;  // config/mimeapps.list, if any
+        const char* program;   // an executable made in bin/, if any
+        const char* browserVar;
+        bool handled;
+    };
+    const Case cases[] = {
+        {"nothing at all", nullptr, nullptr, nullptr, nullptr, false},
+        {"an entry for the scheme", "MimeType=text/html;x-scheme-handler/https;\nExec=web %u\n", nullptr, "web",
+         nullptr, true},
+        {"an entry whose program is gone", "MimeType=x-scheme-handler/https;\nExec=web %u\n", nullptr, nullptr,
+         nullptr, false},
+        {"a hidden entry", "MimeType=x-scheme-handler/https;\nExec=web %u\nHidden=true\n", nullptr, "web",
+         nullptr, false},
+        {"an entry for other schemes only", "MimeType=x-scheme-handler/ftp;\nExec=web %u\n", nullptr, "web",
+         nullptr, false},
+        {"the default in mimeapps.list", "Exec=web %u\n", "[Default Applications]\nx-scheme-handler/https=web.desktop\n",
+         "web", nullptr, true},
+        {"$BROWSER", nullptr, nullptr, "web", "missing:web", true},
+        {"$BROWSER naming nothing there", nullptr, nullptr, nullptr, "web", false},
+        {"x-www-browser on the PATH", nullptr, nullptr, "x-www-browser", nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::PrivateDesktop desktop;
+        if (c.entry)
+            desktop.write("data/applications/web.desktop",
+                          std::string("[Desktop Entry]\nType=Application\nName=Web\n") + c.entry);
+        if (c.mimeapps) desktop.write("config/mimeapps.list", c.mimeapps);
+        if (c.program) desktop.write(std::string("bin/") + c.program, "#!/bin/sh\nexit 0\n", true);
+        test::ScopedEnv browser("BROWSER", c.browserVar ? std::optional<std::string>(c.browserVar) : std::nullopt);
+        EXPECT_EQ(HasUrlHandler(QStringLiteral("https")), c.handled);
+        if (!c.handled) {
+            QtHost host;
+            EXPECT_FALSE(host.openDocument("https://www.example.org/"));
+        }
+    }
 }
 
 TEST(QtHostClipboard, PutsTheTextOnTheClipboard) {

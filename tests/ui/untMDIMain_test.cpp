@@ -7,7 +7,10 @@
 #include <QMenu>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
 #include <string>
 #include <vector>
 
@@ -97,6 +100,65 @@ TEST(TileRects, HorizontalStacksAndVerticalPutsSideBySide) {
               (std::vector<QRect>{QRect(0, 0, 450, 600), QRect(450, 0, 451, 600)}));
 }
 
+TEST(CascadeRects, EachWindowAStepFurtherAllInsideTheAreaAndARunEndsAtTwoThirds) {
+    struct Case {
+        const char* what;
+        int n, width, height, step;
+        int run;  // windows before the cascade starts at the top left again
+    };
+    // 600 high: a third is 200, so a run of 9 windows at 25 shrinks them to exactly 400.
+    const Case cases[] = {
+        {"one window fills the area", 1, 900, 600, 25, 1},
+        {"three", 3, 900, 600, 25, 3},
+        {"two thirds exactly", 9, 900, 600, 25, 9},
+        {"one more starts again", 10, 900, 600, 25, 9},
+        {"a step not dividing the third", 12, 900, 600, 30, 7},
+        {"the narrow side counts", 6, 300, 900, 50, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<QRect> cells = CascadeRects(c.n, c.width, c.height, c.step);
+        ASSERT_EQ(static_cast<int>(cells.size()), c.n);
+        const QSize size(c.width - (c.run - 1) * c.step, c.height - (c.run - 1) * c.step);
+        for (int i = 0; i < c.n; ++i) {
+            const int at = (i % c.run) * c.step;
+            EXPECT_EQ(cells[static_cast<std::size_t>(i)], QRect(QPoint(at, at), size)) << "window " << i;
+            EXPECT_TRUE(QRect(0, 0, c.width, c.height).contains(cells[static_cast<std::size_t>(i)]));
+        }
+    }
+    EXPECT_TRUE(CascadeRects(0, 900, 600, 25).empty());
+}
+
+// Filled windows cascaded from the Window toolbar stay inside the main window's area,
+// the current one in front at the bottom right of the cascade.
+TEST_F(MdiTest, CascadeFromTheToolbarKeepsFilledWindowsInsideTheAreaWithTheCurrentInFront) {
+    TMDIChild* a = Add("A");
+    TMDIChild* b = Add("B");
+    TMDIChild* c = Add("C");
+    host_.shift = true;
+    window_->WindowMaximizeExecute();  // every window fills the area
+    host_.shift = false;
+    const QRect client(0, 0, window_->ClientAreaWidth(), window_->ClientAreaHeight());
+    ASSERT_EQ(GeometryOf(a), client);
+
+    QToolButton* cascade = nullptr;
+    for (QToolBar* bar : window_->findChildren<QToolBar*>())
+        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(window_->WindowCascade))) cascade = button;
+    ASSERT_NE(cascade, nullptr);
+    ASSERT_TRUE(cascade->isVisible());
+    QTest::mouseClick(cascade, Qt::LeftButton);
+    ProcessEvents();
+
+    const QRect front = GeometryOf(c), middle = GeometryOf(b), back = GeometryOf(a);
+    for (const QRect& r : {front, middle, back}) EXPECT_TRUE(client.contains(r)) << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    EXPECT_EQ(back.topLeft(), QPoint(0, 0));
+    EXPECT_GT(middle.top(), back.top());
+    EXPECT_GT(front.top(), middle.top());
+    EXPECT_EQ(front.bottomRight(), client.bottomRight());
+    EXPECT_EQ(window_->ActiveMDIChild(), c);
+    EXPECT_EQ(window_->MDIChildren(0), c) << "the current window stays in front";
+}
+
 TEST_F(MdiTest, MdiIndexZeroIsTheFrontWindow) {
     TMDIChild* a = Add("A");
     TMDIChild* b = Add("B");
@@ -167,6 +229,26 @@ TEST_F(MdiTest, MaximizeFillsTheActiveWindowOrEveryWindowWithShift) {
     host_.shift = true;
     window_->WindowMaximizeExecute();
     EXPECT_EQ(GeometryOf(a), client);
+}
+
+// A filled window keeps filling the area when the main window grows (a window manager
+// maximising it after the first windows opened); one the user dragged away keeps its place.
+TEST_F(MdiTest, FilledWindowsFollowTheAreaUntilTheUserMovesThem) {
+    TMDIChild* dragged = Add("A");
+    TMDIChild* filled = Add("B");
+    host_.shift = true;
+    window_->WindowMaximizeExecute();
+    host_.shift = false;
+    TMDIMain::SubWindowOf(dragged)->move(40, 30);  // where the user dragged it
+    ProcessEvents();
+    const QRect moved = GeometryOf(dragged);
+
+    window_->resize(1300, 900);
+    ProcessEvents();
+    const QRect client(0, 0, window_->ClientAreaWidth(), window_->ClientAreaHeight());
+    EXPECT_GT(client.width(), 1000);
+    EXPECT_EQ(GeometryOf(filled), client);
+    EXPECT_EQ(GeometryOf(dragged), moved);
 }
 
 TEST_F(MdiTest, TilingFollowsTheWindowOrderFrontFirst) {

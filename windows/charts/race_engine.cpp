@@ -67,7 +67,7 @@ int RaceEngine::CurrentDistance(int id) const {
     if (lane == nullptr || t == nullptr || lane->index < 1) return 0;
     const int high = StrokeCount(*t);
     // A session cut shorter during the race keeps its boat at its end.
-    const double metres = lane->index >= high ? t->Workout.Distance
+    const double metres = lane->index >= high ? ShownWorkout(*t).Distance
                                               : t->Strokes[static_cast<std::size_t>(lane->index)].Distance;
     const double limited = std::min(metres, static_cast<double>(distance_));
     return limited > 0 ? static_cast<int>(limited) : 0;
@@ -194,7 +194,8 @@ void RaceEngine::Step(int id, RaceLane& lane, std::int64_t at) {
     // A finished lane takes one more step, which clears its split time, and then stops.
     lane.enabled = !lane.finished;
     const int high = StrokeCount(*t);
-    const int endTime = ClampToWord(t->Workout.Time);
+    const float sessionTime = ShownWorkout(*t).Time;
+    const int endTime = ClampToWord(sessionTime);
     int time = 0;
     std::int64_t interval = lane.interval;
     if (lane.index < high) {
@@ -213,8 +214,8 @@ void RaceEngine::Step(int id, RaceLane& lane, std::int64_t at) {
         interval = kShortStepMs;
         lane.finished = true;
     }
-    if (static_cast<double>(at) / 1000.0 > t->Workout.Time) {
-        interval = MsUntilRaceTime(t->Workout.Time, at);
+    if (static_cast<double>(at) / 1000.0 > sessionTime) {
+        interval = MsUntilRaceTime(sessionTime, at);
         lane.finished = true;
     } else if (lane.index >= 1 && lane.index < high &&
                distance_ <= t->Strokes[static_cast<std::size_t>(lane.index)].Distance) {

@@ -193,6 +193,9 @@ protected:
     void showEvent(QShowEvent* event) override;
     void pnlChartResize();
 
+    // The splitter gives the trainings side TrainingsWidth.
+    void ApplyTrainingsArea();
+
 private:
     void BuildControls();
     void BuildActions();
@@ -200,7 +203,6 @@ private:
     void splDataMoved();
     void splTrainingsMoved();
     void ApplyDataArea();
-    void ApplyTrainingsArea();
     void ListItemChanged(QListWidgetItem* item);
 
     IChartHost* host_;

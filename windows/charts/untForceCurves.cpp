@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -100,6 +101,7 @@ TfrmForceCurves::TfrmForceCurves(TMDIMain* owner, IChartHost& host, QWidget* par
     Chart->setToolTip(QStringLiteral("Force curves chart"));
     pnlTrainings->setMinimumWidth(230);
     TrainingsWidth = 230;
+    FitAverageTitles();
     clbTrainings->setItemDelegate(new ForceCurvesListDelegate(this, clbTrainings));
     sgdData->setItemDelegate(new ForceCurvesGridDelegate(this, sgdData));
     BuildPanel(LoweredPanel(pnlTraining3, "pnlNormalise"));
@@ -472,8 +474,24 @@ void TfrmForceCurves::cbxSquareClick() {
 
 // ---- Appearance and settings ----------------------------------------------------------
 
+void TfrmForceCurves::FitAverageTitles() {
+    // The list item draws its text 18 pixels in and keeps 34 at the right for the pen
+    // sample; the side panel has 4 on each side, the list its frame and a scroll bar.
+    const QFontMetrics metrics(clbTrainings->font());
+    int text = 0;
+    for (int id = -1; id >= -kAverageCount; --id)
+        text = std::max(text, metrics.horizontalAdvance(QString::fromStdString(AverageTitle(id))));
+    const int needed = 4 + 18 + text + 34 + 2 * clbTrainings->frameWidth() +
+                       clbTrainings->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, clbTrainings) + 4;
+    if (needed <= pnlTrainings->minimumWidth()) return;
+    pnlTrainings->setMinimumWidth(needed);
+    TrainingsWidth = std::max(TrainingsWidth, needed);
+    if (pnlTrainings->width() < needed) ApplyTrainingsArea();
+}
+
 void TfrmForceCurves::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     CurveWindow::UpdateAppearance(font, fontColor, formColor, listColor);
+    FitAverageTitles();
     Refresh();
     repaint();
 }
@@ -490,6 +508,7 @@ std::vector<std::string> TfrmForceCurves::OwnKeys() const {
 
 void TfrmForceCurves::LoadSettings(const std::string& iniFile, TWindowSizeMode placement) {
     TfrmChart::LoadSettings(iniFile, placement);
+    FitAverageTitles();  // a width stored by an earlier version may be too narrow
     if (IniSection.empty()) return;
     CurveNormalisation panel;
     bool square = Square;

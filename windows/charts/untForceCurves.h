@@ -38,6 +38,8 @@ public:
     // The trainings, then the four averages.
     void FillTrainings(bool selectFirst) override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
+    // Widens the trainings side so that the averages' titles show whole in the list's font.
+    void FitAverageTitles();
     // The grid headings anew.
     void ParameterNamesChanged() override;
     void LoadSettings(const std::string& iniFile, TWindowSizeMode placement) override;

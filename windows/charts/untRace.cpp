@@ -220,7 +220,7 @@ void TfrmRace::SetDefaultDistance() {
     double largest = 0;
     for (int i = 0; i < Host()->TrainingCount(); ++i) {
         const TTraining* t = Host()->TrainingRef(i);
-        if (t != nullptr && t->Header.Active != 0) largest = std::max<double>(largest, t->Workout.Distance);
+        if (t != nullptr && t->Header.Active != 0) largest = std::max<double>(largest, ShownWorkout(*t).Distance);
     }
     if (largest > 0 && std::isfinite(largest))
         edtDistance->setText(QString::number(static_cast<long long>(std::min(largest, 1e9))));

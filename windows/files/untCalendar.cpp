@@ -155,6 +155,22 @@ bool TfrmCalendar::eventFilter(QObject* watched, QEvent* event) {
     return TMDIChild::eventFilter(watched, event);
 }
 
+void TfrmCalendar::FitButtons() {
+    // The design sizes, grown to hold a month's name or "Search" in a larger font.
+    const auto fit = [](QPushButton* button, int width) {
+        const QSize hint = button->sizeHint();
+        button->resize(std::max(width, hint.width()), std::max(25, hint.height()));
+    };
+    fit(btbPrevMonth, 100);
+    fit(btnToday, 75);
+    fit(btbNextMonth, 100);
+    fit(btbSearch, 90);
+    btnToday->move(btbPrevMonth->x() + btbPrevMonth->width() + 4, 4);
+    pnlTop->setFixedHeight(std::max(kTopHeight, btbPrevMonth->height() + 8));
+    pnlTopResize();
+    pnlBottomResize();
+}
+
 void TfrmCalendar::pnlTopResize() {
     btbNextMonth->move(pnlTop->width() - btbNextMonth->width() - 4, 4);
     const int left = btnToday->x() + btnToday->width() + 4;
@@ -171,13 +187,15 @@ void TfrmCalendar::pnlBottomResize() {
     const int dateWidth = std::min(metrics.horizontalAdvance(dateText_) + 4, room / 2);
     const int searchLeft = 8 + dateWidth + 16;
     const int searchWidth = std::max(0, btbSearch->x() - 8 - searchLeft);
-    lblDate->setGeometry(8, 4, dateWidth, 25);
+    const int lineHeight = btbSearch->height();
+    lblDate->setGeometry(8, 4, dateWidth, lineHeight);
     lblDate->setText(metrics.elidedText(dateText_, Qt::ElideRight, dateWidth));
     lblDate->setToolTip(dateText_);
-    lblSearch->setGeometry(searchLeft, 4, searchWidth, 25);
+    lblSearch->setGeometry(searchLeft, 4, searchWidth, lineHeight);
     lblSearch->setText(metrics.elidedText(searchText_, Qt::ElideMiddle, searchWidth));
     lblSearch->setToolTip(searchText_);
-    lbxTrainings->setGeometry(4, 31, std::max(0, w - 8), std::max(0, pnlBottom->height() - 35));
+    const int listTop = 6 + lineHeight;
+    lbxTrainings->setGeometry(4, listTop, std::max(0, w - 8), std::max(0, pnlBottom->height() - listTop - 4));
 }
 
 void TfrmCalendar::SetLabels(const QString& date, const QString& search) {
@@ -252,6 +270,7 @@ void TfrmCalendar::UpdateCalendar() {
     lblMonth->setText(Q(model_.MonthCaption()));
     btbPrevMonth->setText(Q(model_.PreviousMonthName()));
     btbNextMonth->setText(Q(model_.NextMonthName()));
+    FitButtons();
 
     // The shown date's cell becomes the current one.
     const int offset = static_cast<int>(std::floor(model_.ShownDate) - std::floor(model_.FirstDate()));

@@ -153,6 +153,7 @@ private:
     void BuildControls();
     void BuildMenu();
     void pnlTopResize();
+    void FitButtons();
     void pnlBottomResize();
     // The texts of lblDate and lblSearch (a null text keeps the one there was).
     void SetLabels(const QString& date, const QString& search);

@@ -245,6 +245,8 @@ private:
     void BuildValueDisplay();
     void BuildActionPage();
     void BuildDiagnosticPages();
+    // Widens the Data page's columns to hold their headings in the current font.
+    void FitDataHeadings();
     void BuildPopups();
     void ShowArea(TValueArea*& area, bool shown, const char* name, const char* section, const char* items);
     void SyncLayoutActions(QAction* clicked);

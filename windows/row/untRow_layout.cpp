@@ -543,6 +543,7 @@ void TfrmRow::SaveLayout(const std::string& layoutFile) {
 void TfrmRow::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     look_ = Look{true, font, fontColor, formColor, listColor};
     setFont(font);
+    if (grdData != nullptr) FitDataHeadings();
     QPalette p = palette();
     p.setColor(QPalette::Window, ColorToQColor(formColor));
     setPalette(p);

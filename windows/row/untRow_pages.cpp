@@ -293,6 +293,13 @@ std::unique_ptr<RawTrace> MakeTraceChart(QWidget* page, const char* name, QCusto
 
 }  // namespace
 
+void TfrmRow::FitDataHeadings() {
+    // "HeartCorrected" needs more than the 75 pixels of its design width.
+    QHeaderView* header = grdData->horizontalHeader();
+    for (int c = 0; c < RowRawGrid::ColumnCount; ++c)
+        if (header->sectionSize(c) < header->sectionSizeHint(c)) header->resizeSection(c, header->sectionSizeHint(c));
+}
+
 void TfrmRow::BuildDiagnosticPages() {
     tshData = new QWidget(pgcRow);
     tshData->setObjectName(QStringLiteral("tshData"));
@@ -316,6 +323,7 @@ void TfrmRow::BuildDiagnosticPages() {
     grdData->horizontalHeader()->setMinimumHeight(static_cast<int>(2.5 * fontSize + 0.5));
     const int widths[RowRawGrid::ColumnCount] = {100, 75, 75, 75, 75, 100, 100};
     for (int c = 0; c < RowRawGrid::ColumnCount; ++c) grdData->setColumnWidth(c, widths[c]);
+    FitDataHeadings();
     layout->addWidget(grdData, 1);
 
     auto* heart = new QWidget(pgcRow);

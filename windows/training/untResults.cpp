@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
@@ -54,15 +56,12 @@ TfrmResults::TfrmResults(QWidget* parent) : TFormDialog(parent) {
     CopyDataData = copyMenu.data;
     CopyDataRow = copyMenu.row;
 
-    gbxTotals = ValueGroup(QStringLiteral("Totals"), kTop, {&edtDistance, &edtTime, &edtEnergy, &edtStrokes}, 0);
-    gbxAverages = ValueGroup(QStringLiteral("Averages"), kTop + kGroupStep,
-                             {&edtAvgPower, &edtAvg500m, &edtAvgStrokerate, &edtAvgDriveRecover}, 4);
-    gbxMaxima = ValueGroup(QStringLiteral("Maxima"), kTop + 2 * kGroupStep,
-                           {&edtMaxPower, &edtMax500m, &edtMaxStrokerate, &edtMaxDriveRecover}, 8);
+    gbxTotals = ValueGroup(QStringLiteral("Totals"), {&edtDistance, &edtTime, &edtEnergy, &edtStrokes}, 0);
+    gbxAverages = ValueGroup(QStringLiteral("Averages"), {&edtAvgPower, &edtAvg500m, &edtAvgStrokerate, &edtAvgDriveRecover}, 4);
+    gbxMaxima = ValueGroup(QStringLiteral("Maxima"), {&edtMaxPower, &edtMax500m, &edtMaxStrokerate, &edtMaxDriveRecover}, 8);
 
     gbxIntervals = new QGroupBox(QStringLiteral("Intervals"), ClientArea);
     gbxIntervals->setObjectName(QStringLiteral("gbxIntervals"));
-    gbxIntervals->setGeometry(kRightLeft, kTop, kRightWidth, kGroupHeight);
     auto* intervals = new QVBoxLayout(gbxIntervals);
     intervals->setContentsMargins(6, 4, 6, 6);
     sgdIntervals = MakeTrainingGrid(gbxIntervals, pmnCopyData);
@@ -70,9 +69,43 @@ TfrmResults::TfrmResults(QWidget* parent) : TFormDialog(parent) {
     sgdIntervals.model->updateGrid([](TextGrid& grid) { SetupIntervalGrid(grid); });
     BuildSplitsGroup();
 
-    // As wide as the groups with the same margin right as left.
-    ClientArea->setFixedSize(kRightLeft + kRightWidth + kLeft, kBottom + kTop);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+    PlaceControls();
+}
+
+double TfrmResults::LayoutScale() const {
+    // The design places its controls for a 9 point font; a larger one (a desktop at 12
+    // points) spreads them out by the ratio of the line heights, so no text is cut.
+    QFont design = font();
+    design.setPointSizeF(9.0);
+    return std::max(1.0, QFontMetricsF(font()).height() / QFontMetricsF(design).height());
+}
+
+int TfrmResults::Scaled(int pixels) const { return static_cast<int>(std::lround(pixels * scale_)); }
+
+void TfrmResults::PlaceControls() {
+    scale_ = LayoutScale();
+    const auto place = [this](QWidget* w, int x, int y, int width, int height) {
+        w->setGeometry(Scaled(x), Scaled(y), Scaled(width), Scaled(height));
+    };
+    QGroupBox* groups[] = {gbxTotals, gbxAverages, gbxMaxima};
+    for (int g = 0; g < 3; ++g) {
+        place(groups[g], kLeft, kTop + g * kGroupStep, kGroupWidth, kGroupHeight);
+        for (int i = 0; i < 4; ++i) {
+            const auto k = static_cast<std::size_t>(4 * g + i);
+            place(Labels[k], 10, 22 + 24 * i, 120, 20);
+            place(Edits()[k], 132, 22 + 24 * i, 118, 20);
+        }
+    }
+    place(gbxIntervals, kRightLeft, kTop, kRightWidth, kGroupHeight);
+    place(rbtStrokes, 10, 22, 80, 22);
+    place(rbtDistance, 92, 22, 84, 22);
+    place(rbtTime, 178, 22, 70, 22);
+    place(cmbSplits, 250, 21, 130, 24);
+    place(edtFactor, 388, 21, 60, 24);
+    place(lblFactor, 454, 21, 90, 24);
+    // As wide as the groups with the same margin right as left.
+    ClientArea->setFixedSize(Scaled(kRightLeft + kRightWidth + kLeft), Scaled(kBottom + kTop));
     PlaceGroups();
 }
 
@@ -81,17 +114,14 @@ std::array<QLineEdit*, 12> TfrmResults::Edits() const {
             edtAvgStrokerate, edtAvgDriveRecover, edtMaxPower, edtMax500m, edtMaxStrokerate, edtMaxDriveRecover};
 }
 
-QGroupBox* TfrmResults::ValueGroup(const QString& title, int top, std::array<QLineEdit**, 4> edits, int firstLabel) {
+QGroupBox* TfrmResults::ValueGroup(const QString& title, std::array<QLineEdit**, 4> edits, int firstLabel) {
     auto* group = new QGroupBox(title, ClientArea);
-    group->setGeometry(kLeft, top, kGroupWidth, kGroupHeight);
     for (int i = 0; i < 4; ++i) {
         auto* label = new QLabel(group);
-        label->setGeometry(10, 22 + 24 * i, 120, 20);
         Labels[static_cast<std::size_t>(firstLabel + i)] = label;
         auto* edit = new QLineEdit(QStringLiteral("-"), group);
         edit->setReadOnly(true);
         edit->setFrame(false);
-        edit->setGeometry(132, 22 + 24 * i, 118, 20);
         *edits[static_cast<std::size_t>(i)] = edit;
     }
     return group;
@@ -106,12 +136,6 @@ void TfrmResults::BuildSplitsGroup() {
     cmbSplits = new QComboBox(gbxSplits);
     edtFactor = new QLineEdit(gbxSplits);
     lblFactor = new QLabel(gbxSplits);
-    rbtStrokes->setGeometry(10, 22, 80, 22);
-    rbtDistance->setGeometry(92, 22, 84, 22);
-    rbtTime->setGeometry(178, 22, 70, 22);
-    cmbSplits->setGeometry(250, 21, 130, 24);
-    edtFactor->setGeometry(388, 21, 60, 24);
-    lblFactor->setGeometry(454, 21, 90, 24);
     pnlSplits = new QLabel(QStringLiteral("No splits for this setting"), gbxSplits);
     pnlSplits->setAlignment(Qt::AlignCenter);
     pnlSplits->setFrameShape(QFrame::StyledPanel);
@@ -133,8 +157,8 @@ void TfrmResults::PlaceGroups() {
     const bool intervals = record_.Ini.LimitKind == 4;
     gbxIntervals->setVisible(intervals);
     const int top = intervals ? kTop + kGroupStep : kTop;
-    gbxSplits->setGeometry(kRightLeft, top, kRightWidth, kBottom - top);
-    pnlSplits->setGeometry(10, 52, kRightWidth - 20, gbxSplits->height() - 60);
+    gbxSplits->setGeometry(Scaled(kRightLeft), Scaled(top), Scaled(kRightWidth), Scaled(kBottom - top));
+    pnlSplits->setGeometry(Scaled(10), Scaled(52), Scaled(kRightWidth - 20), gbxSplits->height() - Scaled(60));
     gbxSplits->show();
 }
 
@@ -289,6 +313,7 @@ void TfrmResults::UpdateAppearance(const QFont& font, TColor fontColor, TColor /
         w->setFont(font);
         SetFieldColors(w, listColor, fontColor);
     }
+    PlaceControls();
     update();
 }
 

@@ -97,12 +97,17 @@ protected:
     void done(int result) override;              // FormClose
 
 private:
-    QGroupBox* ValueGroup(const QString& title, int top, std::array<QLineEdit**, 4> edits, int firstLabel);
+    QGroupBox* ValueGroup(const QString& title, std::array<QLineEdit**, 4> edits, int firstLabel);
     void BuildSplitsGroup();
     void FillSplitChoices();
+    // Every control at its design place, spread out by LayoutScale for a larger font.
+    void PlaceControls();
     void PlaceGroups();
+    double LayoutScale() const;
+    int Scaled(int pixels) const;
 
     TTraining record_;
+    double scale_ = 1.0;
 };
 
 // The program's one results dialog, made at its first use and kept for the whole run.

@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <qcustomplot.h>
 
@@ -63,7 +65,15 @@ TTraining Rowed(const char* title, int strokes, TColor color = clRed, int scale 
 
 // A click with the keyboard modifiers given, as the mouse delivers it.
 void Click(QWidget* widget, Qt::KeyboardModifiers modifiers) {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    // A radio button answers a click on its circle or its text, not on the empty rest of
+    // its row.
+    if (auto* radio = qobject_cast<QRadioButton*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        option.text = radio->text();
+        at = QPointF(radio->style()->subElementRect(QStyle::SE_RadioButtonClickRect, &option, radio).center());
+    }
     const QPointF global = widget->mapToGlobal(at);
     QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, modifiers);
     QApplication::sendEvent(widget, &press);
@@ -117,6 +127,26 @@ TEST_F(ForceCurvesWindow, ListsTheTrainingsThenFourFreshAverages) {
     const TColor drawn = w.ChartData().series[2].color;
     EXPECT_EQ(drawn, TColor{0x0000FF});
     EXPECT_EQ(w.DataGrid().Cell(0, 3), "*Avg. 1 active curves");
+}
+
+// The averages' titles show whole between the check box and the pen sample (the item
+// keeps 18 pixels before its text and 34 after it), in the design font and a larger one.
+TEST_F(ForceCurvesWindow, TheAveragesTitlesShowWholeInTheList) {
+    registry.trainings = {Rowed("Monday", 5)};
+    TfrmForceCurves& w = Open();
+    QFont large = QApplication::font();
+    large.setPointSize(12);
+    for (const QFont& font : {QApplication::font(), large}) {
+        SCOPED_TRACE(font.pointSize());
+        w.UpdateAppearance(font, clWindowText, clBtnFace, clWindow);
+        QApplication::processEvents();
+        const QFontMetrics metrics(w.clbTrainings->font());
+        for (int row = 1; row < w.clbTrainings->count(); ++row) {
+            const QString title = QString::fromStdString(registry.averages[static_cast<std::size_t>(row - 1)].Header.Title.str());
+            const QRect item = w.clbTrainings->visualItemRect(w.clbTrainings->item(row));
+            EXPECT_GE(item.width() - 18 - 34, metrics.horizontalAdvance(title)) << title.toStdString();
+        }
+    }
 }
 
 // Each list item ends in its pen on the chart's background: a training's crossed by its

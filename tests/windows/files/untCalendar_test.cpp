@@ -178,6 +178,29 @@ TEST_F(CalendarWindowTest, ADayWithoutSessionsSaysNoneAndMonthButtonsMoveTheShow
     EXPECT_EQ(window->Model().ShownDate, Today());
 }
 
+// In a larger font (12 pt) the buttons grow to hold their texts: October's neighbour
+// "September" was cut in the month button's 100 pixels. Every button stays inside its
+// panel and in a row, and the day list below the Search button.
+TEST_F(CalendarWindowTest, TheButtonsHoldTheirTextsInALargerFont) {
+    Open();
+    QFont large = window->font();
+    large.setPointSize(12);
+    window->UpdateAppearance(large, clWindowText, clBtnFace, clWindow);
+    ShowDay(At(2025, 10, 15));  // September and November
+    QApplication::processEvents();
+    for (QPushButton* button : {window->btbPrevMonth, window->btnToday, window->btbNextMonth, window->btbSearch}) {
+        SCOPED_TRACE(button->text().toStdString());
+        const QString text = QString(button->text()).remove(QLatin1Char('&'));
+        const int icon = button->icon().isNull() ? 0 : button->iconSize().width();
+        EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(text) + icon);
+        EXPECT_GE(button->height(), button->fontMetrics().height());
+        EXPECT_TRUE(button->parentWidget()->rect().contains(button->geometry()));
+    }
+    EXPECT_LT(window->btbPrevMonth->geometry().right(), window->btnToday->x());
+    EXPECT_LT(window->btnToday->geometry().right(), window->btbNextMonth->x());
+    EXPECT_GT(window->lbxTrainings->y(), window->btbSearch->geometry().bottom());
+}
+
 TEST_F(CalendarWindowTest, DoubleClickMovesToTheDayFirstThenCreatesOpensOrLetsChoose) {
     Open();
     // Another day only becomes the shown date.

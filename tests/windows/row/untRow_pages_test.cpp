@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 
 #include <qcustomplot.h>
@@ -18,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/colornames.h"
 #include "windows/row/row_window_fixture.h"
 #include "windows/row/untRow.h"
 #include "windows/row/untRow_pages.h"
@@ -116,6 +118,27 @@ protected:
     int slowEvery = 0;
     int events = 0;
 };
+
+// Each heading of the Data page shows whole, in the design font and in a larger one the
+// options give ("HeartCorrected" was cut in its 75 pixels).
+TEST_F(RowPagesWindow, EveryHeadingOfTheDataPageShowsWholeAlsoInALargerFont) {
+    Make();
+    ShowPage(row->grdData->parentWidget());
+    QFont large = row->font();
+    large.setPointSize(12);
+    for (const QFont& font : {row->font(), large}) {
+        SCOPED_TRACE(font.pointSize());
+        row->UpdateAppearance(font, clBlack, clBtnFace, clWindow);
+        QApplication::processEvents();
+        QHeaderView* header = row->grdData->horizontalHeader();
+        const int margins = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+        for (int c = 0; c < header->count(); ++c) {
+            const QString heading = row->grdData->model()->headerData(c, Qt::Horizontal).toString();
+            EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(heading) + margins)
+                << heading.toStdString();
+        }
+    }
+}
 
 TEST_F(RowPagesWindow, TheDataPageShowsEverySampleAndForceAsTheDeviceSentThem) {
     slowEvery = 97;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "core/colornames.h"
 #include "core/qdSettings.h"
 #include "core/untCharts.h"
 #include "core/untCompute.h"
@@ -181,6 +182,33 @@ TEST_F(ResultsDialogTest, IntervalWorkoutsShowTheirIntervalsAboveTheSplits) {
     // Same margin right as left: 8 + 280 + 554.
     EXPECT_EQ(dialog.ClientArea->width(), 842);
     EXPECT_TRUE(dialog.btbCancel->isHidden());
+}
+
+// With a larger font (a desktop at 12 points) the design's places spread out: every
+// caption, value and choice shows whole and inside its group.
+TEST_F(ResultsDialogTest, ALargerFontSpreadsTheControlsSoNoTextIsCut) {
+    QFont large = dialog.font();
+    large.setPointSize(12);
+    dialog.UpdateAppearance(large, clWindowText, clBtnFace, clWindow);
+    dialog.SetTraining(TrainingWith({{200, 24.0f, 120, 0.5f}}, 4));
+    dialog.show();
+    QApplication::processEvents();
+    const QFontMetrics metrics(large);
+    std::vector<QWidget*> texts(dialog.Labels.begin(), dialog.Labels.end());
+    for (QLineEdit* edit : dialog.Edits()) texts.push_back(edit);
+    for (QWidget* w : texts) {
+        const QString text = qobject_cast<QLabel*>(w) ? qobject_cast<QLabel*>(w)->text() : qobject_cast<QLineEdit*>(w)->text();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_GE(w->width(), metrics.horizontalAdvance(text));
+        EXPECT_GE(w->height(), metrics.height());
+        EXPECT_TRUE(w->parentWidget()->rect().contains(w->geometry()));
+    }
+    for (QRadioButton* radio : {dialog.rbtStrokes, dialog.rbtDistance, dialog.rbtTime}) {
+        SCOPED_TRACE(radio->text().toStdString());
+        EXPECT_GE(radio->width(), radio->sizeHint().width());
+    }
+    EXPECT_TRUE(dialog.ClientArea->rect().contains(dialog.gbxSplits->geometry()));
+    dialog.hide();
 }
 
 TEST_F(ResultsDialogTest, AnEmptyTrainingShowsZerosAlsoForTheBestTimeAndOneEmptyIntervalRow) {
