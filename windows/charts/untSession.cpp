@@ -16,8 +16,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <filesystem>
-#include <optional>
 #include <qcustomplot.h>
 
 #include "core/untCharts.h"
@@ -497,9 +495,9 @@ void TfrmSession::ExportStroke() {
         pelm::Host().showInfo(kStrokeExportNoCurve);
         return;
     }
-    // The next file dialog opens in the export's folder.
-    if (const std::optional<std::string> name = SaveStrokeExport(*t))
-        Host()->SetLastDir(std::filesystem::path(*name).parent_path().string());
+    // As in the force curves window: a stroke file is no training, so the folder of
+    // trainings stays as it was.
+    SaveStrokeExport(*t);
 }
 
 }  // namespace pelm

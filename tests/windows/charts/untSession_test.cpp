@@ -459,7 +459,7 @@ TEST_F(SessionWindow, SaveAsExportsTheCurrentStrokeOrSaysWhyNot) {
     EXPECT_EQ(messages.infos, std::vector<std::string>{"Please select an active curve to export"});
 }
 
-TEST_F(SessionWindow, SaveAsRemembersTheFolderOfAWrittenExportOnly) {
+TEST_F(SessionWindow, SaveAsLeavesTheFolderOfTrainingsAsItWas) {
     test::TempFolder folder;
     test::RecordingHost messages;
     AnsweringDialogs dialogs;
@@ -474,7 +474,7 @@ TEST_F(SessionWindow, SaveAsRemembersTheFolderOfAWrittenExportOnly) {
     w.ExportStroke();
     SetFileDialogs(nullptr);
     ASSERT_TRUE(std::filesystem::exists(folder.file("stroke.vtr")));
-    EXPECT_EQ(registry.lastDir, folder.path().string());
+    EXPECT_EQ(registry.lastDir, "/start");
 }
 
 }  // namespace
