@@ -204,6 +204,22 @@ TEST_F(ForceCurvesWindow, IntervalsAreBrowsedOnlyWithSeveralAndTheCaptionCountsF
     EXPECT_EQ(+registry.trainings[0].Header.IntervalIndex, 2);
 }
 
+TEST_F(ForceCurvesWindow, ATrainingsCurveIsDrawnForACurrentStrokeUpToTheLastOnly) {
+    struct Case {
+        const char* name;
+        int current;
+        bool drawn;
+    };
+    const Case cases[] = {{"the last", 4, true}, {"one past the last", 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry.trainings = {Rowed("From a file", 4)};
+        registry.trainings[0].Header.CurrentStroke = c.current;
+        TfrmForceCurves& w = Open();
+        EXPECT_EQ(w.ChartData().series.size(), c.drawn ? 1u : 0u);
+    }
+}
+
 TEST_F(ForceCurvesWindow, AllDrawsEveryStrokesCurveAsOneSeriesBehindTheShownOne) {
     registry.trainings = {Rowed("Monday", 300, clRed)};
     // Stroke 300 peaks higher than the others: its curve alone reaches 35 x 20 = 700 N.

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -191,6 +192,32 @@ TEST_F(SessionWindow, ACurrentIndexPastTheStrokesShowsZeros) {
     TfrmSession& w = Open();
     for (int p : {0, 1, 7, 12}) EXPECT_EQ(StrokeValue(p), 0.0) << p;
     EXPECT_TRUE(w.CurveChartData().series.empty());
+}
+
+TEST_F(SessionWindow, TheCurveAndTheMarkerStandAtACurrentStrokeFromTheFirstToTheLast) {
+    // A stored index past the strokes names no stroke: neither chart shows one there,
+    // while the stroke chart still shows the strokes.
+    struct Case {
+        const char* name;
+        int current;
+        bool shown;
+    };
+    const Case cases[] = {{"none", 0, false}, {"the first", 1, true}, {"the last", 3, true}, {"one past the last", 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry.trainings = {Rowed("From a file", 3)};
+        registry.trainings[0].Header.CurrentStroke = c.current;
+        TfrmSession& w = Open();
+        const std::vector<ChartSeries>& series = w.StrokeChartData().series;
+        const auto marker = std::find_if(series.begin(), series.end(),
+                                         [](const ChartSeries& s) { return s.role == ChartSeriesRole::Marker; });
+        ASSERT_EQ(marker != series.end(), c.shown);
+        EXPECT_FALSE(series.empty());
+        if (c.shown) {
+            EXPECT_DOUBLE_EQ(marker->points.front().x, c.current);
+        }
+        EXPECT_EQ(w.CurveChartData().series.size(), c.shown ? 1u : 0u);
+    }
 }
 
 TEST_F(SessionWindow, AverageButtonTogglesTheDisplayModeAndLeavesIntervalsForStrokes) {
