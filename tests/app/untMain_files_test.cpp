@@ -427,8 +427,8 @@ TEST_F(SaveFiles, SaveAsInTheSessionAndForceCurvesWindowsWritesTheStrokeAndKeeps
     monday.Header.CurrentStroke = 2;
     ASSERT_TRUE(SaveTrainingAs(trainings + "/monday.vtg", monday, 6));
     ASSERT_NE(OpenByKey(trainings + "/monday.vtg"), nullptr);
-    const std::string folder = main_->Settings.LastDir;
-    ASSERT_EQ(fs::path(folder).lexically_normal(), fs::path(trainings + "/").lexically_normal());
+    const std::string lastDir = main_->Settings.LastDir;
+    ASSERT_EQ(fs::path(lastDir).lexically_normal(), fs::path(trainings + "/").lexically_normal());
 
     struct Case {
         const char* what;
@@ -439,13 +439,13 @@ TEST_F(SaveFiles, SaveAsInTheSessionAndForceCurvesWindowsWritesTheStrokeAndKeeps
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         main_->ProcessParameter(QString::fromLatin1(c.parameter), QString());
-        dialogs.saveAnswer = FileNameToQString(exports + "/" + c.file);
+        dialogs.saveAnswer = FileNameToQString(exports + "/" + c.file + ".vtr");
         Key(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
         TTraining back;
         ASSERT_TRUE(ReadTrainingFile(exports + "/" + c.file + ".vtr", back, false));
         ASSERT_GE(back.Strokes.size(), 2u);
         EXPECT_FLOAT_EQ(back.Strokes[1].StrokeLength, 140.0f);
-        EXPECT_EQ(main_->Settings.LastDir, folder);
+        EXPECT_EQ(main_->Settings.LastDir, lastDir);
     }
     EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
 }
