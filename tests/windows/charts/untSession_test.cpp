@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -29,7 +30,11 @@
 #include "support/test_support.h"
 #include "ui/chartrenderer.h"
 #include "ui/untFileDialog.h"
+#include "ui/untIcons.h"
+#include "windows/values/ValueArea.h"
 #include "windows/values/ValueArea_data.h"
+#include "windows/values/value_cell_geometry.h"
+#include "windows/values/value_cell_paint.h"
 
 namespace pelm {
 namespace {
@@ -176,6 +181,12 @@ TEST_F(SessionWindow, ValueCellsShowTheCurrentStrokeAndTheTraining) {
     EXPECT_DOUBLE_EQ(StrokeValue(7), GetStrokeParamValue(registry.trainings[0].Strokes[4], 7, registry.trainings[0].Ini));
     EXPECT_DOUBLE_EQ(SessionValue(0), 1234.0);
     EXPECT_DOUBLE_EQ(SessionValue(4), 10.0);  // strokes
+    // Logo cells of either display show the program's logo, scaled with its proportions kept.
+    for (const TValueData* values : {w.StrokeValues.get(), w.SessionValues.get()}) {
+        EXPECT_EQ(values->Logo().pixels, LogoFromImage(ProgramLogo()).pixels);
+        EXPECT_EQ(values->LogoPosition(), TLogoPosition::lpProportional);
+        EXPECT_EQ(values->LogoMode(), TLogoMode::lmFill);
+    }
     // A 2000 m target: the distance shows what remains.
     registry.trainings[0].Ini.LimitKind = 2;
     registry.trainings[0].Ini.LimitDistance = 2000;
@@ -427,16 +438,52 @@ TEST_F(SessionWindow, AStepUpdatesTheStrokeChartInPlaceAsAFreshWindowDrawsIt) {
     EXPECT_FALSE(w.LastStrokeChartExtended());
 }
 
-TEST_F(SessionWindow, ResizingGivesTheDataAreaAThirdOfTheHeightAgain) {
+TEST_F(SessionWindow, ResizingGivesTheDataAreaAThirdOfTheHeightAgainOrWhatItsTitlesNeed) {
     registry.trainings = {Rowed("Monday", 5)};
     TfrmSession& w = Open();
-    for (int height : {700, 900, 480}) {
-        SCOPED_TRACE(height);
+    // A third is room enough for "Y  Power per stroke (W)" from about 640 pixels on;
+    // lower, the data area takes what the title needs and the top keeps 225.
+    struct Case {
+        int height;
+        bool third;
+    };
+    const Case cases[] = {{700, true}, {900, true}, {480, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
         // The user drags the splitter first.
         w.splData->setSizes({w.splData->height() - 120, 120});
-        w.resize(900, height);
+        w.resize(900, c.height);
         QApplication::processEvents();
-        EXPECT_NEAR(w.pnlData->height(), height / 3, 8);
+        if (c.third) {
+            EXPECT_NEAR(w.pnlData->height(), c.height / 3, 8);
+        } else {
+            EXPECT_GT(w.pnlData->height(), c.height / 3 + 8);
+            EXPECT_LE(w.pnlData->height(), c.height - 225);
+        }
+        // No vertical title reaches past the chart's top or bottom edge.
+        w.StrokeChart->replot(QCustomPlot::rpImmediateRefresh);
+        const int middle = w.StrokeChart->axisRect()->center().y();
+        for (const QCPAxis* axis : {w.StrokeChart->yAxis, w.StrokeChart->yAxis2}) {
+            const int half = QFontMetrics(axis->labelFont()).horizontalAdvance(axis->label()) / 2;
+            EXPECT_GE(middle - half, 0) << axis->label().toStdString();
+            EXPECT_LE(middle + half, w.StrokeChart->height()) << axis->label().toStdString();
+        }
+    }
+}
+
+TEST_F(SessionWindow, EveryCaptionOfTheStrokeValuesFitsItsCellAtTheDefaultWidth) {
+    registry.trainings = {Rowed("Monday", 5)};
+    TfrmSession& w = Open();
+    ASSERT_EQ(w.StrokeArea->RowCount(), 4);
+    for (int row = 0; row < w.StrokeArea->RowCount(); ++row) {
+        for (int cell = 0; cell < w.StrokeArea->Row(row)->CellCount(); ++cell) {
+            const TValueCell* shown = w.StrokeArea->Cell(row, cell);
+            const QString name = QString::fromStdString(w.StrokeValues->GetItem(shown->ID()).Name);
+            SCOPED_TRACE(name.toStdString());
+            // The caption starts 8 pixels in and keeps 8 clear of the frame's corner.
+            EXPECT_LE(QFontMetrics(w.StrokeArea->CellStyle().font).horizontalAdvance(name) + 16,
+                      shown->width() - 2 * kValueCellBorder);
+        }
     }
 }
 
