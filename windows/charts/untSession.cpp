@@ -241,7 +241,8 @@ int TfrmSession::StrokeAreaWidthForCaptions() const {
 }
 
 void TfrmSession::FitStrokeChart() {
-    if (!DataVisible) return;
+    // Before the window is shown its panels have no sizes to measure yet.
+    if (!DataVisible || !isVisible()) return;
     // The vertical titles run along the plot; the bottom axis' labels and title and the
     // chart's margins take the rest of the chart's height.
     int title = 0;
