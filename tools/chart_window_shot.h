@@ -10,10 +10,13 @@
 
 namespace pelm::tools {
 
-// The window at the documentation's size with its default settings and the program's
-// default colours, its list filled with the first training selected, shown.
-inline void ShowAsOpened(TfrmChart& window) {
-    window.resize(900, 640);
+// The size an analysis window opens with in the main window of a first start (800 x 600).
+inline const QSize kFirstMainWindowChild(790, 500);
+
+// The window at the documentation's size (or the given one) with its default settings and
+// the program's default colours, its list filled with the first training selected, shown.
+inline void ShowAsOpened(TfrmChart& window, QSize size = QSize(900, 640)) {
+    window.resize(size);
     window.LoadSettings("", TWindowSizeMode{});
     window.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
     window.FillTrainings(true);

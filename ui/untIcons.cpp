@@ -96,12 +96,25 @@ QPixmap ReadPngPicture(const QString& fileName) {
     return QPixmap::fromImage(reader.read());
 }
 
-QIcon ActionIcon(const QString& name) {
+namespace {
+
+void EnsureIconResources() {
     static const bool initialised = [] {
         InitIconResources();
         return true;
     }();
     (void)initialised;
+}
+
+}  // namespace
+
+QImage ProgramLogo() {
+    EnsureIconResources();
+    return ReadPngPicture(QStringLiteral(":/pelm/pictures/logo.png")).toImage();
+}
+
+QIcon ActionIcon(const QString& name) {
+    EnsureIconResources();
     const QString fileName = QStringLiteral(":/pelm/icons/%1.svg").arg(name);
     // The drawing is read when the picture is first painted, not here: the main window
     // makes all its actions before its first showing and paints only the toolbars' ones.

@@ -6,6 +6,7 @@
 // stand out on a light and on a dark desktop alike.
 #include <QColor>
 #include <QIcon>
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -24,5 +25,9 @@ QColor SymbolicIconInk(QIcon::Mode mode);
 // guess the format first loads every image plug-in installed, which costs a start
 // several milliseconds.
 QPixmap ReadPngPicture(const QString& fileName);
+
+// The program's logo (resources/logo.png, drawn by resources/art/make_art.cpp) for the
+// value displays' logo cells: the shell on the water on a plain ground.
+QImage ProgramLogo();
 
 }  // namespace pelm

@@ -128,6 +128,19 @@ QImage Splash(int width, int height) {
     return img;
 }
 
+// The logo of the value displays: the shell on the water on a plain deep-blue ground.
+// A cell fills the room around the logo with the colour of its bottom-left pixel, so the
+// ground is one colour and the waves keep clear of that corner.
+QImage Logo(int width, int height) {
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(kDeep);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    DrawWaves(p, QRectF(width * 0.05, height * 0.58, width * 0.9, height * 0.3), 3, height * 0.02);
+    DrawShell(p, QPointF(width * 0.5, height * 0.58), width * 0.8);
+    return img;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -139,5 +152,6 @@ int main(int argc, char** argv) {
         ok = Icon(size).save(out + QStringLiteral("/pelm-%1.png").arg(size)) && ok;
     ok = SaveScalableIcon(out + QStringLiteral("/pelm.svg")) && ok;
     ok = Splash(400, 220).save(out + QStringLiteral("/splash.png")) && ok;
+    ok = Logo(200, 100).save(out + QStringLiteral("/logo.png")) && ok;
     return ok ? 0 : 1;
 }

@@ -23,7 +23,9 @@
 
 #include "app/untMain.h"
 #include "core/untCharts.h"
+#include "core/untCompute.h"
 #include "core/untFiles.h"
+#include "core/untSave.h"
 #include "core/qdSettings.h"
 #include "main_window_fixture.h"
 #include "platform/binfile.h"
@@ -402,6 +404,49 @@ TEST_F(SaveFiles, ANewTrainingSavedIntoACyrillicFolderIsSavedThereAgainAndAutoma
     EXPECT_EQ(TitleIn(name), "AnyoneABC");
     EXPECT_EQ(Tree(), tree);
     EXPECT_EQ(main_->RecentFiles.value(0), FileNameToQString(name));
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+}
+
+TEST_F(SaveFiles, SaveAsInTheSessionAndForceCurvesWindowsWritesTheStrokeAndKeepsTheFolderOfTrainings) {
+    const std::string trainings = work + "/trainings";
+    const std::string exports = work + "/exports";
+    fs::create_directories(trainings);
+    fs::create_directories(exports);
+    TTraining monday;
+    EmptyTraining(monday);
+    monday.Header.Title.set("Monday");
+    monday.Header.Active = 1;
+    SetStrokeCount(monday, 3);
+    for (std::size_t i = 1; i <= 3; ++i) {
+        monday.Strokes[i].StrokeNumber = static_cast<std::uint16_t>(i);
+        monday.Strokes[i].Time = 2.0f * static_cast<float>(i);
+        monday.Strokes[i].StrokeLength = 140.0f;
+        monday.Curves[i].HasData = 1;
+        for (int k = 0; k < 40; ++k) monday.Curves[i].Samples[k] = static_cast<std::uint16_t>(10 * k);
+    }
+    monday.Header.CurrentStroke = 2;
+    ASSERT_TRUE(SaveTrainingAs(trainings + "/monday.vtg", monday, 6));
+    ASSERT_NE(OpenByKey(trainings + "/monday.vtg"), nullptr);
+    const std::string lastDir = main_->Settings.LastDir;
+    ASSERT_EQ(fs::path(lastDir).lexically_normal(), fs::path(trainings + "/").lexically_normal());
+
+    struct Case {
+        const char* what;
+        const char* parameter;
+        const char* file;
+    };
+    const Case cases[] = {{"session window", "/T", "from-session"}, {"force curves window", "/F", "from-curves"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        main_->ProcessParameter(QString::fromLatin1(c.parameter), QString());
+        dialogs.saveAnswer = FileNameToQString(exports + "/" + c.file + ".vtr");
+        Key(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        TTraining back;
+        ASSERT_TRUE(ReadTrainingFile(exports + "/" + c.file + ".vtr", back, false));
+        ASSERT_GE(back.Strokes.size(), 2u);
+        EXPECT_FLOAT_EQ(back.Strokes[1].StrokeLength, 140.0f);
+        EXPECT_EQ(main_->Settings.LastDir, lastDir);
+    }
     EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
 }
 

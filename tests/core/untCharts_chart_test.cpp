@@ -259,7 +259,10 @@ TEST_F(StrokeChartTest, CurrentStrokeMarkerSpansTheAxisInTheBottomAxisColour) {
         bool showLeft;
         bool marker;
     };
-    const Case cases[] = {{3, true, true}, {3, false, true}, {0, true, false}, {5, true, false}};
+    // The marker needs a stroke to stand at: from stroke 1 to the last one (4); a stored
+    // index past the strokes names no stroke and gets none.
+    const Case cases[] = {{3, true, true}, {3, false, true}, {0, true, false}, {1, true, true},
+                          {4, true, true},  {5, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.current);
         t.Header.CurrentStroke = c.current;
@@ -280,7 +283,8 @@ TEST_F(StrokeChartTest, CurrentStrokeMarkerSpansTheAxisInTheBottomAxisColour) {
         EXPECT_EQ(m.color, clNavy);
         EXPECT_EQ(m.penWidth, 3);
         ASSERT_EQ(m.points.size(), 2u);
-        EXPECT_EQ(Xs(m), (std::vector<double>{3, 3}));
+        const double x = c.current;  // the stroke number on the bottom axis
+        EXPECT_EQ(Xs(m), (std::vector<double>{x, x}));
         // The right axis was scaled by the manual power entry as well.
         EXPECT_EQ(Ys(m), (std::vector<double>{0, 400}));
         EXPECT_EQ(m.verticalAxis, c.showLeft ? ChartVerticalAxis::Left : ChartVerticalAxis::Right);

@@ -1,9 +1,11 @@
 // Draws the force curves window offscreen over two made-up trainings and saves it as a
-// PNG, for the documentation (docs/force-curves-window.png): a 2000 m test at stroke 40
-// with every stroke's curve behind it ("All"), a steady row shown by its session average,
-// average 1 of both, and the grid of the three shown strokes.
+// PNG, for the documentation (docs/force-curves-window.png; with --dark,
+// docs/force-curves-window-dark.png): at the size it opens with in the program's first
+// main window, a 2000 m test at stroke 40 with every stroke's curve behind it ("All"), a
+// steady row shown by its session average, averages 1 and 3 of both, and the grid of the
+// four shown strokes, every row in sight.
 //
-//   force_curves_screenshot <out.png>
+//   force_curves_screenshot <out.png> [--dark]
 #include <QApplication>
 #include <cmath>
 
@@ -55,8 +57,10 @@ TTraining Rowed(const char* title, TColor color, int strokes, double peak, doubl
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!tools::HasPictureFile(argc, "force_curves_screenshot <out.png>")) return 2;
+    const bool dark = tools::TakeDarkFlag(argc, argv);
+    if (!tools::HasPictureFile(argc, "force_curves_screenshot <out.png> [--dark]")) return 2;
     tools::OffscreenApplication app(argc, argv);
+    tools::UsePalette(dark);
     BuildAllParameters();
     test::FakeRegistry host;
     host.trainings.push_back(Rowed("2000 m test", 0x0000C0, 120, 600.0, 142.0));
@@ -64,8 +68,9 @@ int main(int argc, char** argv) {
     host.trainings[0].ShowAllCurves = 1;
     host.trainings[1].Header.DisplayMode = 1;
     TfrmForceCurves window(nullptr, host);
-    tools::ShowAsOpened(window);
+    tools::ShowAsOpened(window, tools::kFirstMainWindowChild);
     host.averages[0].Header.Active = 1;
+    host.averages[2].Header.Active = 1;
     window.clbTrainingsClick();
     QApplication::processEvents();
     return tools::SavePicture(window, argv[1]);

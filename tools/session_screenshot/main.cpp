@@ -1,9 +1,11 @@
 // Draws the session window offscreen over a made-up training and saves it as a PNG, for
-// the documentation (docs/session-window.png): the force curve of stroke 40 on the square
-// chart, the stroke chart with power and pulse and the marker at stroke 40, the stroke
-// values with the distance left of a 2000 m target, and the session values.
+// the documentation (docs/session-window.png; with --dark, docs/session-window-dark.png):
+// at the size it opens with in the program's first main window, the force curve of stroke
+// 40 on the square chart, the stroke chart with power and pulse and the marker at stroke
+// 40, the stroke values with the distance left of a 2000 m target, and the session values
+// with a row for the program's logo.
 //
-//   session_screenshot <out.png>
+//   session_screenshot <out.png> [--dark]
 #include <QApplication>
 #include <cmath>
 
@@ -14,6 +16,7 @@
 #include "tools/chart_window_shot.h"
 #include "tools/screenshot_main.h"
 #include "windows/charts/untSession.h"
+#include "windows/values/ValueArea.h"
 
 namespace {
 
@@ -62,12 +65,16 @@ TTraining TwoThousandMetres() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!tools::HasPictureFile(argc, "session_screenshot <out.png>")) return 2;
+    const bool dark = tools::TakeDarkFlag(argc, argv);
+    if (!tools::HasPictureFile(argc, "session_screenshot <out.png> [--dark]")) return 2;
     tools::OffscreenApplication app(argc, argv);
+    tools::UsePalette(dark);
     BuildAllParameters();
     test::FakeRegistry host;
     host.trainings.push_back(TwoThousandMetres());
     TfrmSession window(nullptr, host);
-    tools::ShowAsOpened(window);
+    window.SessionArea->AddRow();
+    window.SessionArea->AddCellToRow(window.SessionArea->RowCount() - 1, kLogoCellID);
+    tools::ShowAsOpened(window, tools::kFirstMainWindowChild);
     return tools::SavePicture(window, argv[1]);
 }

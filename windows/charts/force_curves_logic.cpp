@@ -32,17 +32,24 @@ struct Contribution {
     double spacing;
 };
 
-// The element a training shows: element 0 in average mode, else its current stroke (also
-// in interval mode). Nothing without such an element.
+// The element a training gives an average: for the session averages element 0; for the
+// shown curves element 0 in average mode, else its current stroke (also in interval mode).
+// A shown curve needs a current stroke in every mode, so a training nobody has browsed to
+// a stroke yet (current 0) stays out even while it shows its session average.
 bool ShownElement(const TTraining& t, bool session, std::size_t& element) {
     const int last = std::min(StrokeCount(t), static_cast<int>(t.Curves.size()) - 1);
     if (last < 1) return false;  // no stroke
-    if (session || t.Header.DisplayMode == 1) {
+    if (session) {
         element = 0;
         return true;
     }
     const int current = t.Header.CurrentStroke;
-    if (current < 1 || current > last) return false;
+    if (current < 1) return false;
+    if (t.Header.DisplayMode == 1) {
+        element = 0;
+        return true;
+    }
+    if (current > last) return false;
     element = static_cast<std::size_t>(current);
     return true;
 }

@@ -14,6 +14,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <qcustomplot.h>
@@ -342,6 +343,7 @@ void TfrmChart::showEvent(QShowEvent* event) {
     TMDIChild::showEvent(event);
     UpdateLayout(nullptr);
     SetSelectedIndex(-1);
+    QTimer::singleShot(0, this, [this] { update(); });
 }
 
 void TfrmChart::splDataMoved() {

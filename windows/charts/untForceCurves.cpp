@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QFrame>
+#include <QHeaderView>
 #include <QMouseEvent>
 #include <QIntValidator>
 #include <QLineEdit>
@@ -388,6 +389,21 @@ void TfrmForceCurves::FillCurveGrid() {
             for (int c = 0; c < columns && static_cast<std::size_t>(c) < rows[r].size(); ++c)
                 grid.SetCell(c, static_cast<int>(r) + 1, rows[r][static_cast<std::size_t>(c)]);
     });
+    FitDataArea();
+}
+
+void TfrmForceCurves::FitDataArea() {
+    if (!DataVisible || !isVisible()) return;
+    int rows = 0;
+    for (int r = 0; r < DataModel()->rowCount(); ++r) rows += sgdData->rowHeight(r);
+    const QHeaderView* header = sgdData->horizontalHeader();
+    // The columns are wider than the area: their scroll bar takes a row's room too.
+    const int need = rows + (header->isVisible() ? header->height() : 0) + 2 * sgdData->frameWidth() +
+                     sgdData->horizontalScrollBar()->sizeHint().height() + (pnlData->height() - sgdData->height());
+    const int total = splData->height();
+    const int wanted = std::min(need, height() - 225);  // the splitter's own limit
+    if (wanted <= pnlData->height() || total <= wanted) return;
+    splData->setSizes({total - wanted, wanted});
 }
 
 // ---- Browsing ---------------------------------------------------------------------------

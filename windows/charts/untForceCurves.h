@@ -58,6 +58,9 @@ public:
     // Draws every curve and recomputes the four averages.
     void UpdateAverages();
     void FillCurveGrid();
+    // A data area high enough for every row of the grid, within the splitter's limits;
+    // never lower than it is, so a height the user dragged stays.
+    void FitDataArea();
     // Mode 0 curves, 1 session average, 2 intervals; with Shift for every training.
     void SetBrowseMode(int mode, Qt::KeyboardModifiers modifiers = {});
 

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
@@ -16,8 +17,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <filesystem>
-#include <optional>
 #include <qcustomplot.h>
 
 #include "core/untCharts.h"
@@ -32,12 +31,15 @@
 #include "windows/charts/chart_host.h"
 #include "windows/values/ValueArea.h"
 #include "windows/values/ValueArea_data.h"
+#include "windows/values/value_cell_geometry.h"
+#include "windows/values/value_cell_paint.h"
 
 namespace pelm {
 
 namespace {
 
 constexpr const char* kTimeLabels = "nn:ss";
+constexpr int kDefaultTrainingsWidth = 410;
 constexpr int kCurveEditWidth = 36;
 
 void SetAxisLook(ChartAxis& axis, int param, TColor lineColor, const char* letter) {
@@ -122,6 +124,7 @@ void TfrmSession::BuildValueDisplays() {
         values->SetCanChange(canChange);
         values->SetCanOptions(false);
         values->SetIniSection(section);
+        UseProgramLogo(*values);
         return values;
     };
     SessionValues = makeData("SessionSummary");
@@ -214,7 +217,49 @@ void TfrmSession::resizeEvent(QResizeEvent* event) {
         DataHeight = std::max(1, height() / 3);
         const int total = splData->height();
         if (total > DataHeight) splData->setSizes({total - DataHeight, DataHeight});
+        FitStrokeChart();
     }
+}
+
+int TfrmSession::StrokeAreaWidthForCaptions() const {
+    // A caption starts 8 pixels into its cell's client area and keeps 8 clear of the
+    // frame's right corner; the cell's border is 4 pixels on each side.
+    constexpr int kCaptionRoom = 16 + 2 * kValueCellBorder + 4;  // and a little space between the cells
+    const QFontMetrics metrics(StrokeArea->CellStyle().font);
+    const ValueLayout& layout = StrokeArea->Layout();
+    int width = 0;
+    for (int row = 0; row < layout.RowCount(); ++row) {
+        int widest = 0;
+        for (int cell = 0; cell < layout.CellCount(row); ++cell) {
+            const std::int32_t id = layout.CellID(row, cell);
+            if (StrokeValues->HasItem(id))
+                widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(StrokeValues->GetItem(id).Name)));
+        }
+        width = std::max(width, layout.CellCount(row) * (widest + kCaptionRoom));
+    }
+    return width + 8;  // the trainings area's own margins
+}
+
+void TfrmSession::FitStrokeChart() {
+    // Before the window is shown its panels have no sizes to measure yet.
+    if (!DataVisible || !isVisible()) return;
+    // The vertical titles run along the plot; the bottom axis' labels and title and the
+    // chart's margins take the rest of the chart's height.
+    int title = 0;
+    for (const QCPAxis* axis : {StrokeChart->yAxis, StrokeChart->yAxis2})
+        if (axis->visible() && !axis->label().isEmpty())
+            title = std::max(title, QFontMetrics(axis->labelFont()).horizontalAdvance(axis->label()));
+    if (title == 0) return;
+    const QCPAxis* bottom = StrokeChart->xAxis;
+    const int below = QFontMetrics(bottom->tickLabelFont()).height() + QFontMetrics(bottom->labelFont()).height() + 12;
+    const int around = pnlData->height() - StrokeChart->height();
+    const int need = title + below + around;
+    const int total = splData->height();
+    const int limit = height() - 225;  // the splitter's own limit keeps the top usable
+    const int wanted = std::min(need, limit);
+    if (wanted <= pnlData->height() || total <= wanted) return;
+    splData->setSizes({total - wanted, wanted});
+    DataHeight = wanted;
 }
 
 void TfrmSession::showEvent(QShowEvent* event) {
@@ -348,6 +393,7 @@ void TfrmSession::UpdateDataArea() {
         updater_.reset();
     }
     if (!extended_) strokeRenderer_->Render(std::move(model));
+    FitStrokeChart();
 }
 
 const ChartModel& TfrmSession::CurveChartData() const { return Renderer()->model(); }
@@ -419,6 +465,14 @@ void TfrmSession::UpdateAppearance(const QFont& font, TColor fontColor, TColor f
     strokeRenderer_->SetAxisFont(font, PaintColor(fontColor));
     strokeRenderer_->SetBackground(PaintColor(formColor));
     for (TValueArea* area : {StrokeArea, SessionArea}) area->UpdateAppearance(font, fontColor, formColor, listColor);
+    // The captions' room depends on the font; a stored width stays as the user left it.
+    if (captionWidth_ && TrainingsVisible) {
+        const int width = std::max(kDefaultTrainingsWidth, StrokeAreaWidthForCaptions());
+        if (width != TrainingsWidth) {
+            TrainingsWidth = width;
+            UpdateLayout(nullptr);
+        }
+    }
     Refresh();
     repaint();
 }
@@ -441,7 +495,7 @@ std::vector<std::string> TfrmSession::OwnKeys() const {
 
 void TfrmSession::LoadSettings(const std::string& iniFile, TWindowSizeMode placement) {
     DataHeight = 200;
-    TrainingsWidth = 410;
+    TrainingsWidth = kDefaultTrainingsWidth;
     TfrmChart::LoadSettings(iniFile, placement);
     Choice = SessionChartChoice{};
     CurveNormalisation panel;
@@ -464,6 +518,9 @@ void TfrmSession::LoadSettings(const std::string& iniFile, TWindowSizeMode place
         }
         for (TValueArea* area : {StrokeArea, SessionArea}) area->LoadItems(ini);
     }
+    // Without a stored width the stroke values get room for every caption of their rows.
+    captionWidth_ = !ini.valueExists(IniSection, "TrainingsWidth");
+    if (captionWidth_) TrainingsWidth = std::max(TrainingsWidth, StrokeAreaWidthForCaptions());
     ShowNormalisation(panel);
     UpdateLayout(nullptr);
     pnlTraining4Resize();
@@ -497,9 +554,9 @@ void TfrmSession::ExportStroke() {
         pelm::Host().showInfo(kStrokeExportNoCurve);
         return;
     }
-    // The next file dialog opens in the export's folder.
-    if (const std::optional<std::string> name = SaveStrokeExport(*t))
-        Host()->SetLastDir(std::filesystem::path(*name).parent_path().string());
+    // As in the force curves window: a stroke file is no training, so the folder of
+    // trainings stays as it was.
+    SaveStrokeExport(*t);
 }
 
 }  // namespace pelm

@@ -98,6 +98,11 @@ private:
     void BuildValueDisplays();
     void BuildDataMenu();
     void pnlTraining4Resize();
+    // A data area high enough for the stroke chart's longest vertical axis title, within
+    // the splitter's limits; never lower than it is.
+    void FitStrokeChart();
+    // The trainings area's width at which no caption of the stroke values' rows is shortened.
+    int StrokeAreaWidthForCaptions() const;
     // The play button's hint follows its glyph.
     void ShowPlayLook() override;
     TTraining* BrowsedTraining() const override;
@@ -105,6 +110,8 @@ private:
     void Refresh() override;
 
     QtChartRenderer* strokeRenderer_ = nullptr;
+    // No width was stored: the trainings area follows the stroke values' captions.
+    bool captionWidth_ = true;
     // What the stroke chart was built from. A step only moves the marker, and a rowed
     // stroke only adds points: while these stay, the chart is updated in place instead of
     // being built again from every stroke.

@@ -37,6 +37,7 @@
 #include "windows/training/untResults.h"
 #include "windows/training/untTraining.h"
 #include "windows/values/ValueArea.h"
+#include "windows/values/value_cell_paint.h"
 
 namespace pelm {
 
@@ -233,6 +234,7 @@ void TfrmRow::BuildWidgets() {
 void TfrmRow::BuildValueDisplay() {
     if (StrokeParameterOrder.empty()) BuildStrokeParameters();
     values_.SetIniSection("Row");
+    UseProgramLogo(values_);
     for (std::int32_t p : StrokeParameterOrder) {
         if (p < 0 || p >= StrokeParameterCount) continue;
         const ParameterType& param = StrokeParameters[static_cast<std::size_t>(p)];

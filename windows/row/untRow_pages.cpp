@@ -206,6 +206,10 @@ QVariant RowRawGrid::headerData(int section, Qt::Orientation orientation, int ro
 
 // ---- The traces ------------------------------------------------------------------------
 
+namespace {
+constexpr double kSecondsPerDay = 86400.0;  // the time axis counts in days, as TDateTime
+}  // namespace
+
 RawTrace::RawTrace(Kind kind, QtChartRenderer* renderer, const ChartModel& axes, TColor color)
     : kind_(kind), renderer_(renderer), axes_(axes), shown_(axes) {
     // The model has no series, so the renderer refreshes the axes in place and leaves
@@ -225,6 +229,7 @@ double RawTrace::Value(const RowRawGrid::Sample& s) const {
 void RawTrace::Empty() {
     graph_->setData(QSharedPointer<QCPGraphDataContainer>::create());
     filled_ = 0;
+    elapsed_ = 0;
     anyKey_ = anyValue_ = false;
 }
 
@@ -237,8 +242,11 @@ void RawTrace::Follow(const RowRawGrid& grid, bool shown) {
     QVector<QCPGraphData> added;
     for (int row = filled_; row < grid.Count(); ++row) {
         const RowRawGrid::Sample& s = grid.At(row);
+        // A row skipped on the way holds no interval; nothing a device sends may turn
+        // the time back or make it unreadable.
+        if (std::isfinite(s.wheel) && s.wheel > 0) elapsed_ += s.wheel;
         if (!Takes(s)) continue;
-        const double key = row + 1;
+        const double key = elapsed_ / kSecondsPerDay;
         const double value = Value(s);
         added.push_back({key, value});
         if (!anyKey_) keyLo_ = key;
@@ -282,7 +290,10 @@ std::unique_ptr<RawTrace> MakeTraceChart(QWidget* page, const char* name, QCusto
     renderer->SetZoomable(false);  // fixed axes, followed live
     ChartModel model;
     model.right.visible = false;
-    model.bottom.title = "Sample";
+    // The session time as minutes and seconds.
+    model.bottom.title = "Time";
+    model.bottom.dateTime = true;
+    model.bottom.dateTimeFormat = "nn:ss";
     model.left.title = series;
     model.left.titleAngle = 90;
     if (top > 0) {

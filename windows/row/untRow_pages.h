@@ -140,8 +140,9 @@ private:
 static_assert(sizeof(RowRawGrid::Sample) == 24);
 
 // The "Heart" or "Wheel" page's chart: the renderer draws its axes, and one graph the
-// samples (all of them, or those a filter takes) while the page is shown. A hidden page
-// keeps no copy of the samples.
+// samples (all of them, or those a filter takes) while the page is shown, each at the
+// session time it ends (the wheel intervals summed up to it). A hidden page keeps no copy
+// of the samples.
 class RawTrace {
 public:
     enum class Kind : std::uint8_t { Heart, Wheel };
@@ -163,6 +164,7 @@ private:
     ChartModel shown_;
     QCPGraph* graph_ = nullptr;
     int filled_ = 0;  // rows looked at
+    double elapsed_ = 0;  // seconds: the wheel intervals of the rows looked at
     unsigned generation_ = 0;
     // Where the samples taken lie, for the axes that fit themselves.
     double keyLo_ = 0, keyHi_ = 0, valueLo_ = 0, valueHi_ = 0;

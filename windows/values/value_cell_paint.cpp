@@ -5,6 +5,7 @@
 #include <QPolygon>
 
 #include "ui/untColors.h"
+#include "ui/untIcons.h"
 #include "windows/values/value_cell_geometry.h"
 
 namespace pelm {
@@ -187,6 +188,12 @@ QImage LogoImage(const ValueLogo& logo) {
         std::copy_n(logo.pixels.begin() + static_cast<std::ptrdiff_t>(y) * logo.width, logo.width,
                     reinterpret_cast<QRgb*>(image.scanLine(y)));
     return image;
+}
+
+void UseProgramLogo(TValueData& data) {
+    data.SetLogo(LogoFromImage(ProgramLogo()));
+    data.SetLogoPosition(TLogoPosition::lpProportional);
+    data.SetLogoMode(TLogoMode::lmFill);
 }
 
 void PaintLogoCell(QPainter& painter, QSize client, const TValueData* data, const ValueCellStyle& style) {

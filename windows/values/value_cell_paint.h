@@ -31,5 +31,8 @@ void PaintEmptyCell(QPainter& painter, QSize client, const ValueCellStyle& style
 // The logo from an image (for example the program's "LOGO" resource), and back.
 ValueLogo LogoFromImage(const QImage& image);
 QImage LogoImage(const ValueLogo& logo);
+// The program's logo, scaled to the cell with its proportions kept and the room around
+// it filled with its ground colour: what the session and row windows show in logo cells.
+void UseProgramLogo(TValueData& data);
 
 }  // namespace pelm

@@ -162,6 +162,48 @@ TEST(ForceCurveAverages, CurvesAreStretchedToTheMeanLengthAndTheAveragesSpacing)
     EXPECT_FLOAT_EQ(average.Strokes[0].StrokeLength, 150.0f);
 }
 
+TEST(ForceCurveAverages, TheShownCurvesNeedACurrentStrokeInEveryMode) {
+    // A 160 cm training at stroke 8 always counts; a 140 cm one of 10 strokes counts for
+    // averages 1 and 2 only with a current stroke, so their length is 150 with it and 160
+    // without. Averages 3 and 4 take both session averages whatever is current.
+    struct Case {
+        const char* name;
+        std::uint8_t mode;
+        int current;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"strokes, none current", 0, 0, false},
+        {"strokes, the first", 0, 1, true},
+        {"strokes, the last", 0, 10, true},
+        {"strokes, past the last", 0, 11, false},
+        {"session average, none current", 1, 0, false},
+        {"session average, the first", 1, 1, true},
+        {"session average, past the last", 1, 11, true},
+        {"interval, none current", 2, 0, false},
+        {"interval, the first", 2, 1, true},
+    };
+    auto withLength = [](float length, std::uint8_t mode, int current) {
+        TTraining t = Constant(10, true, mode, current, [](int) { return 300; });
+        for (TVtgStrokeData& s : t.Strokes) s.StrokeLength = length;
+        return t;
+    };
+    const TTraining always = withLength(160.0f, 0, 8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TTraining other = withLength(140.0f, c.mode, c.current);
+        const std::vector<const TTraining*> list = {&other, &always};
+        for (int id : {-1, -2, -3, -4}) {
+            SCOPED_TRACE(id);
+            TTraining average{};
+            InitAverage(average, id);
+            ComputeAverage(average, id, list);
+            const bool counted = id <= -3 || c.shown;
+            EXPECT_FLOAT_EQ(average.Strokes[0].StrokeLength, counted ? 150.0f : 160.0f);
+        }
+    }
+}
+
 TEST(ForceCurveAverages, NoContributingTrainingGivesAZeroCurveOfLengthZero) {
     const TTraining inactive = [] {
         TTraining t = Ramp(150.0f);

@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QSplitter>
+#include <QTableView>
 #include <QToolButton>
 #include <qcustomplot.h>
 
@@ -232,6 +234,51 @@ TEST_F(ForceCurvesWindow, IntervalsAreBrowsedOnlyWithSeveralAndTheCaptionCountsF
     // Out of range: nothing changes.
     w.sbrIntervalsScroll(7);
     EXPECT_EQ(+registry.trainings[0].Header.IntervalIndex, 2);
+}
+
+TEST_F(ForceCurvesWindow, ATrainingsCurveIsDrawnForACurrentStrokeUpToTheLastOnly) {
+    struct Case {
+        const char* name;
+        int current;
+        bool drawn;
+    };
+    const Case cases[] = {{"the last", 4, true}, {"one past the last", 5, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry.trainings = {Rowed("From a file", 4)};
+        registry.trainings[0].Header.CurrentStroke = c.current;
+        TfrmForceCurves& w = Open();
+        EXPECT_EQ(w.ChartData().series.size(), c.drawn ? 1u : 0u);
+    }
+}
+
+TEST_F(ForceCurvesWindow, TheDataAreaGrowsUntilEveryRowFitsAndKeepsAHeightTheUserDragged) {
+    registry.trainings = {Rowed("Monday", 5), Rowed("Tuesday", 5)};
+    TfrmForceCurves& w = Open();
+    auto lastRowShown = [&w] {
+        const int last = w.DataModel()->rowCount() - 1;
+        return w.sgdData->rowViewportPosition(last) + w.sgdData->rowHeight(last) <= w.sgdData->viewport()->height();
+    };
+    EXPECT_TRUE(lastRowShown());
+    // The four averages checked by a click on their check boxes: six rows under the header.
+    for (int item = 2; item < 6; ++item) {
+        QWidget* list = w.clbTrainings->viewport();
+        const QPoint box = w.clbTrainings->visualItemRect(w.clbTrainings->item(item)).topLeft() + QPoint(8, 8);
+        QMouseEvent press(QEvent::MouseButtonPress, box, list->mapToGlobal(box), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(list, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, box, list->mapToGlobal(box), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(list, &release);
+    }
+    ASSERT_EQ(w.DataModel()->rowCount(), 7);
+    EXPECT_TRUE(lastRowShown());
+    EXPECT_LE(w.pnlData->height(), w.height() - 225);
+    // A taller area the user dragged stays when a row goes.
+    const int dragged = w.pnlData->height() + 60;
+    w.splData->setSizes({w.splData->height() - dragged, dragged});
+    w.clbTrainings->item(5)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(w.pnlData->height(), dragged);
 }
 
 TEST_F(ForceCurvesWindow, AllDrawsEveryStrokesCurveAsOneSeriesBehindTheShownOne) {

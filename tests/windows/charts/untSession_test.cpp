@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -29,7 +31,11 @@
 #include "support/window_input.h"
 #include "ui/chartrenderer.h"
 #include "ui/untFileDialog.h"
+#include "ui/untIcons.h"
+#include "windows/values/ValueArea.h"
 #include "windows/values/ValueArea_data.h"
+#include "windows/values/value_cell_geometry.h"
+#include "windows/values/value_cell_paint.h"
 
 namespace pelm {
 namespace {
@@ -176,6 +182,12 @@ TEST_F(SessionWindow, ValueCellsShowTheCurrentStrokeAndTheTraining) {
     EXPECT_DOUBLE_EQ(StrokeValue(7), GetStrokeParamValue(registry.trainings[0].Strokes[4], 7, registry.trainings[0].Ini));
     EXPECT_DOUBLE_EQ(SessionValue(0), 1234.0);
     EXPECT_DOUBLE_EQ(SessionValue(4), 10.0);  // strokes
+    // Logo cells of either display show the program's logo, scaled with its proportions kept.
+    for (const TValueData* values : {w.StrokeValues.get(), w.SessionValues.get()}) {
+        EXPECT_EQ(values->Logo().pixels, LogoFromImage(ProgramLogo()).pixels);
+        EXPECT_EQ(values->LogoPosition(), TLogoPosition::lpProportional);
+        EXPECT_EQ(values->LogoMode(), TLogoMode::lmFill);
+    }
     // A 2000 m target: the distance shows what remains.
     registry.trainings[0].Ini.LimitKind = 2;
     registry.trainings[0].Ini.LimitDistance = 2000;
@@ -192,6 +204,32 @@ TEST_F(SessionWindow, ACurrentIndexPastTheStrokesShowsZeros) {
     TfrmSession& w = Open();
     for (int p : {0, 1, 7, 12}) EXPECT_EQ(StrokeValue(p), 0.0) << p;
     EXPECT_TRUE(w.CurveChartData().series.empty());
+}
+
+TEST_F(SessionWindow, TheCurveAndTheMarkerStandAtACurrentStrokeFromTheFirstToTheLast) {
+    // A stored index past the strokes names no stroke: neither chart shows one there,
+    // while the stroke chart still shows the strokes.
+    struct Case {
+        const char* name;
+        int current;
+        bool shown;
+    };
+    const Case cases[] = {{"none", 0, false}, {"the first", 1, true}, {"the last", 3, true}, {"one past the last", 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        registry.trainings = {Rowed("From a file", 3)};
+        registry.trainings[0].Header.CurrentStroke = c.current;
+        TfrmSession& w = Open();
+        const std::vector<ChartSeries>& series = w.StrokeChartData().series;
+        const auto marker = std::find_if(series.begin(), series.end(),
+                                         [](const ChartSeries& s) { return s.role == ChartSeriesRole::Marker; });
+        ASSERT_EQ(marker != series.end(), c.shown);
+        EXPECT_FALSE(series.empty());
+        if (c.shown) {
+            EXPECT_DOUBLE_EQ(marker->points.front().x, c.current);
+        }
+        EXPECT_EQ(w.CurveChartData().series.size(), c.shown ? 1u : 0u);
+    }
 }
 
 TEST_F(SessionWindow, AverageButtonTogglesTheDisplayModeAndLeavesIntervalsForStrokes) {
@@ -421,16 +459,52 @@ TEST_F(SessionWindow, AStepUpdatesTheStrokeChartInPlaceAsAFreshWindowDrawsIt) {
     EXPECT_FALSE(w.LastStrokeChartExtended());
 }
 
-TEST_F(SessionWindow, ResizingGivesTheDataAreaAThirdOfTheHeightAgain) {
+TEST_F(SessionWindow, ResizingGivesTheDataAreaAThirdOfTheHeightAgainOrWhatItsTitlesNeed) {
     registry.trainings = {Rowed("Monday", 5)};
     TfrmSession& w = Open();
-    for (int height : {700, 900, 480}) {
-        SCOPED_TRACE(height);
+    // A third is room enough for "Y  Power per stroke (W)" from about 640 pixels on;
+    // lower, the data area takes what the title needs and the top keeps 225.
+    struct Case {
+        int height;
+        bool third;
+    };
+    const Case cases[] = {{700, true}, {900, true}, {480, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
         // The user drags the splitter first.
         w.splData->setSizes({w.splData->height() - 120, 120});
-        w.resize(900, height);
+        w.resize(900, c.height);
         QApplication::processEvents();
-        EXPECT_NEAR(w.pnlData->height(), height / 3, 8);
+        if (c.third) {
+            EXPECT_NEAR(w.pnlData->height(), c.height / 3, 8);
+        } else {
+            EXPECT_GT(w.pnlData->height(), c.height / 3 + 8);
+            EXPECT_LE(w.pnlData->height(), c.height - 225);
+        }
+        // No vertical title reaches past the chart's top or bottom edge.
+        w.StrokeChart->replot(QCustomPlot::rpImmediateRefresh);
+        const int middle = w.StrokeChart->axisRect()->center().y();
+        for (const QCPAxis* axis : {w.StrokeChart->yAxis, w.StrokeChart->yAxis2}) {
+            const int half = QFontMetrics(axis->labelFont()).horizontalAdvance(axis->label()) / 2;
+            EXPECT_GE(middle - half, 0) << axis->label().toStdString();
+            EXPECT_LE(middle + half, w.StrokeChart->height()) << axis->label().toStdString();
+        }
+    }
+}
+
+TEST_F(SessionWindow, EveryCaptionOfTheStrokeValuesFitsItsCellAtTheDefaultWidth) {
+    registry.trainings = {Rowed("Monday", 5)};
+    TfrmSession& w = Open();
+    ASSERT_EQ(w.StrokeArea->RowCount(), 4);
+    for (int row = 0; row < w.StrokeArea->RowCount(); ++row) {
+        for (int cell = 0; cell < w.StrokeArea->Row(row)->CellCount(); ++cell) {
+            const TValueCell* shown = w.StrokeArea->Cell(row, cell);
+            const QString name = QString::fromStdString(w.StrokeValues->GetItem(shown->ID()).Name);
+            SCOPED_TRACE(name.toStdString());
+            // The caption starts 8 pixels in and keeps 8 clear of the frame's corner.
+            EXPECT_LE(QFontMetrics(w.StrokeArea->CellStyle().font).horizontalAdvance(name) + 16,
+                      shown->width() - 2 * kValueCellBorder);
+        }
     }
 }
 
@@ -480,7 +554,7 @@ TEST_F(SessionWindow, SaveAsExportsTheCurrentStrokeOrSaysWhyNot) {
     EXPECT_EQ(messages.infos, std::vector<std::string>{"Please select an active curve to export"});
 }
 
-TEST_F(SessionWindow, SaveAsRemembersTheFolderOfAWrittenExportOnly) {
+TEST_F(SessionWindow, SaveAsLeavesTheFolderOfTrainingsAsItWas) {
     test::TempFolder folder;
     test::RecordingHost messages;
     AnsweringDialogs dialogs;
@@ -495,7 +569,7 @@ TEST_F(SessionWindow, SaveAsRemembersTheFolderOfAWrittenExportOnly) {
     w.ExportStroke();
     SetFileDialogs(nullptr);
     ASSERT_TRUE(std::filesystem::exists(folder.file("stroke.vtr")));
-    EXPECT_EQ(registry.lastDir, folder.path().string());
+    EXPECT_EQ(registry.lastDir, "/start");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The row window's Data, Heart and Wheel pages over a demonstration session rowed
 // through the real window: the grid shows every sample the device sent as its texts,
-// the traces draw them while their page is shown, and a new session starts them empty.
+// the traces draw them against the session time while their page is shown, and a new
+// session starts them empty.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTableView>
@@ -174,34 +176,52 @@ TEST_F(RowPagesWindow, TheHeartAndWheelPagesDrawTheSamplesWhileShownAndKeepNoCop
     ASSERT_NE(wheel, nullptr);
     EXPECT_TRUE(heart->data()->isEmpty());
 
+    // Each sample stands at the session time it ends: the wheel intervals up to it, in
+    // days, labelled as minutes and seconds.
+    std::vector<double> times;
+    double elapsed = 0;
+    for (int r = 0; r < count; ++r) {
+        elapsed += grid.At(r).wheel;
+        times.push_back(elapsed / 86400.0);
+    }
+    ASSERT_GT(elapsed, 30.0);  // long enough for several labelled ticks
     ShowPage(row->chtHeart->parentWidget());
     ASSERT_EQ(heart->data()->size(), count);
     for (int r = 0; r < count; ++r) {
         const QCPGraphData& p = *(heart->data()->constBegin() + r);
-        ASSERT_EQ(p.key, r + 1);
+        ASSERT_DOUBLE_EQ(p.key, times[static_cast<std::size_t>(r)]) << r;
         ASSERT_EQ(p.value, grid.At(r).heartRaw) << r;
     }
-    EXPECT_EQ(row->chtHeart->xAxis->range(), QCPRange(1, count));
+    EXPECT_DOUBLE_EQ(row->chtHeart->xAxis->range().lower, times.front());
+    EXPECT_DOUBLE_EQ(row->chtHeart->xAxis->range().upper, times.back());
     EXPECT_EQ(row->chtHeart->yAxis->range(), QCPRange(0, 240));
+    EXPECT_EQ(row->chtHeart->xAxis->label(), QStringLiteral("Time"));
+    row->chtHeart->replot(QCustomPlot::rpImmediateRefresh);
+    const QVector<QString> labels = row->chtHeart->xAxis->tickVectorLabels();
+    ASSERT_FALSE(labels.isEmpty());
+    for (const QString& label : labels)
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-5][0-9]:[0-5][0-9]$")).match(label).hasMatch())
+            << label.toStdString();
 
     // Only wheel intervals below 50 ms are drawn, the value axis fitted to them.
     ShowPage(row->chtWheel->parentWidget());
     EXPECT_TRUE(heart->data()->isEmpty());
     std::vector<QCPGraphData> expected;
     for (int r = 0; r < count; ++r)
-        if (grid.At(r).wheel < 0.05) expected.push_back({static_cast<double>(r + 1), grid.At(r).wheel});
+        if (grid.At(r).wheel < 0.05) expected.push_back({times[static_cast<std::size_t>(r)], grid.At(r).wheel});
     ASSERT_LT(expected.size() + 30, static_cast<std::size_t>(count));
     ASSERT_EQ(wheel->data()->size(), static_cast<int>(expected.size()));
     double lo = expected[0].value;
     double hi = lo;
     for (std::size_t k = 0; k < expected.size(); ++k) {
         const QCPGraphData& p = *(wheel->data()->constBegin() + static_cast<int>(k));
-        ASSERT_EQ(p.key, expected[k].key);
+        ASSERT_DOUBLE_EQ(p.key, expected[k].key);
         ASSERT_EQ(p.value, expected[k].value);
         lo = std::min(lo, p.value);
         hi = std::max(hi, p.value);
     }
-    EXPECT_EQ(row->chtWheel->xAxis->range(), QCPRange(expected.front().key, expected.back().key));
+    EXPECT_DOUBLE_EQ(row->chtWheel->xAxis->range().lower, expected.front().key);
+    EXPECT_DOUBLE_EQ(row->chtWheel->xAxis->range().upper, expected.back().key);
     EXPECT_EQ(row->chtWheel->yAxis->range(), QCPRange(lo, hi));
 
     ShowPage(row->pgcRow->widget(0));

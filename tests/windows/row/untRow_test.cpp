@@ -36,6 +36,7 @@
 #include "support/value_options_driver.h"
 #include "support/test_support.h"
 #include "ui/untColors.h"
+#include "ui/untIcons.h"
 #include "ui/untMessage.h"
 #include "windows/row/row_window_fixture.h"
 #include "windows/row/untRow.h"
@@ -44,6 +45,7 @@
 #include "windows/training/untResults.h"
 #include "windows/training/untTraining.h"
 #include "windows/values/ValueArea.h"
+#include "windows/values/value_cell_paint.h"
 #include "windows/values/untValueOptions.h"
 
 namespace pelm {
@@ -69,6 +71,10 @@ TEST_F(RowWindowTest, OpensWithTheConnectButtonAndTheDefaultValueItems) {
     ASSERT_NE(row->RightValues, nullptr);
     EXPECT_EQ(row->RightValues->Layout().ToText(), "0.0 1.5 2.7 3.11");
     for (int id : {1, 3, 5, 7, 9, 12}) EXPECT_TRUE(row->Values().HasItem(id)) << id;
+    // A logo cell shows the program's logo, scaled with its proportions kept.
+    EXPECT_EQ(row->Values().Logo().pixels, LogoFromImage(ProgramLogo()).pixels);
+    EXPECT_EQ(row->Values().LogoPosition(), TLogoPosition::lpProportional);
+    EXPECT_EQ(row->Values().LogoMode(), TLogoMode::lmFill);
 }
 
 TEST_F(RowWindowTest, ValueCellsOpenTheValueOptionsDialogByDoubleClickAndMenu) {

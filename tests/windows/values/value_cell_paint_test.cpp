@@ -223,6 +223,27 @@ TEST_F(ValueLogoPaint, FillModeTakesTheLogosBottomLeftColourAroundIt) {
     EXPECT_EQ(At(5, 5), QColor(Qt::red));
 }
 
+TEST_F(ValueLogoPaint, TheProgramLogoFillsAWideCellWithItsGroundAroundTheBoat) {
+    TValueData program;
+    UseProgramLogo(program);
+    EXPECT_EQ(program.LogoPosition(), TLogoPosition::lpProportional);
+    EXPECT_EQ(program.LogoMode(), TLogoMode::lmFill);
+    ASSERT_GT(program.Logo().width, 0);
+    image = QImage(300, 60, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PaintLogoCell(painter, image.size(), &program, style);
+    painter.end();
+    // The logo's plain ground left and right of it, the white hull in the middle, and no
+    // "LOGO" in the cell's text colour.
+    const QColor ground(14, 52, 96);
+    EXPECT_EQ(At(2, 2), ground);
+    EXPECT_EQ(At(297, 57), ground);
+    EXPECT_GT(Count(QColor(250, 250, 250)), 20);
+    EXPECT_EQ(Count(style.background), 0);
+    EXPECT_EQ(Count(Qt::black), 0);
+}
+
 TEST_F(ValueLogoPaint, TransparentModeLeavesOutTheBackgroundColour) {
     data.SetLogoPosition(TLogoPosition::lpStretch);  // each logo pixel 25 x 25
     data.SetLogoMode(TLogoMode::lmTransparant);
