@@ -9,7 +9,10 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -175,16 +178,21 @@ PathInfo QueryPathInfo(const std::string& path) {
     info.isRegularFile = !info.isFolder && (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
     if (info.isRegularFile) {
         const std::uint64_t bytes = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
-        info.size = static_cast<std::int64_t>(bytes & 0x7FFFFFFFFFFFFFFFull);
+        info.size = static_cast<std::int64_t>(std::min<std::uint64_t>(bytes, INT64_MAX));
     }
-    // FILETIME counts 100 ns from 1601-01-01 UTC.
+    // FILETIME counts 100 ns from 1601-01-01 UTC; a time the system clock cannot hold
+    // (its nanoseconds reach from 1677 to 2262) is left out rather than overflowed.
     const std::uint64_t ticks =
         (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
-    constexpr std::uint64_t ticksTo1970 = 116444736000000000ull;
-    if (ticks > ticksTo1970) {
+    constexpr std::int64_t ticksTo1970 = 116444736000000000;
+    constexpr std::int64_t reach = INT64_MAX / 100;
+    if (ticks != 0 && ticks <= static_cast<std::uint64_t>(ticksTo1970 + reach)) {
         using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
-        info.lastWrite = std::chrono::system_clock::time_point(std::chrono::duration_cast<
-            std::chrono::system_clock::duration>(Ticks(static_cast<std::int64_t>(ticks - ticksTo1970))));
+        const std::int64_t since1970 = static_cast<std::int64_t>(ticks) - ticksTo1970;
+        if (since1970 >= -reach) {
+            info.lastWrite = std::chrono::system_clock::time_point(
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(Ticks(since1970)));
+        }
     }
     return info;
 }
