@@ -15,6 +15,7 @@
 #include "core/untHost.h"
 #include "platform/cp1252.h"
 #include "platform/format.h"
+#include "platform/binfile.h"
 #include "platform/fspath.h"
 
 namespace pelm {
@@ -120,14 +121,9 @@ std::string ExpandFileNameTemplate(const TTraining& training, std::string_view f
 }
 
 std::int64_t GetFileSizeByName(const std::string& fileName) {
-    if (fileName.empty()) return -1;
-    std::error_code ec;
-    const fs::file_status st = fs::status(FsPath(fileName), ec);
-    if (ec || !fs::exists(st)) return -1;
-    if (!fs::is_regular_file(st)) return 0;
-    const std::uintmax_t size = fs::file_size(FsPath(fileName), ec);
-    if (ec) return -1;
-    return static_cast<std::int64_t>(size);
+    const PathInfo info = QueryPathInfo(fileName);
+    if (!info.exists) return -1;
+    return info.isRegularFile ? info.size : 0;
 }
 
 bool IsFileWritable(const std::string& fileName) {

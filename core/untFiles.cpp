@@ -19,6 +19,7 @@
 #include "core/untVtg.h"
 #include "core/untVtr.h"
 #include "platform/asciicase.h"
+#include "platform/binfile.h"
 #include "platform/fspath.h"
 #include "platform/inifile.h"
 
@@ -98,18 +99,14 @@ const FileFormat* FindFormat(std::string_view fileName) {
     return nullptr;
 }
 
-bool FileExists(const std::string& fileName) {
-    std::error_code ec;
-    return !fileName.empty() && fs::exists(FsPath(fileName), ec);
-}
+bool FileExists(const std::string& fileName) { return QueryPathInfo(fileName).exists; }
 
 // A folder, pipe, socket or device is refused before any reader sees it: opening a pipe
 // would wait for a writer. The reason is shown when asked for.
 bool IsReadableKind(const std::string& fileName, bool showErrors) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(FsPath(fileName), ec);
-    if (ec || !fs::exists(st) || fs::is_regular_file(st)) return true;
-    if (showErrors) ShowFileError(fileName, NotRegularFileError(fs::is_directory(st)));
+    const PathInfo info = QueryPathInfo(fileName);
+    if (!info.exists || info.isRegularFile) return true;
+    if (showErrors) ShowFileError(fileName, NotRegularFileError(info.isFolder));
     return false;
 }
 
@@ -123,9 +120,8 @@ void ShowReadFailure(bool showErrors, std::string_view pattern, const std::strin
     if (showErrors) Host().showError(Format(pattern, {fileName}) + (why.empty() ? "" : "\r" + why));
 }
 
-TDateTime FileTimeToLocal(fs::file_time_type time) {
+TDateTime FileTimeToLocal(std::chrono::system_clock::time_point sys) {
     using namespace std::chrono;
-    const auto sys = file_clock::to_sys(time);
     const double ms = static_cast<double>(duration_cast<milliseconds>(sys.time_since_epoch()).count());
     return UtcToLocal(kUnixDateDelta + ms / static_cast<double>(kMSecsPerDay));
 }
@@ -260,21 +256,12 @@ std::string DescribeHeader(const TVtgHeader& header, std::uint8_t parts, bool mu
 
 FileFacts GetFileFacts(const std::string& fileName) {
     FileFacts facts;
-    if (fileName.empty()) return facts;
-    std::error_code ec;
-    const fs::path path = FsPath(fileName);
-    const fs::file_status st = fs::status(path, ec);
-    if (ec || !fs::exists(st)) return facts;
+    const PathInfo info = QueryPathInfo(fileName);
+    if (!info.exists) return facts;
     facts.exists = true;
-    facts.isRegularFile = fs::is_regular_file(st);
-    facts.size = 0;
-    if (facts.isRegularFile) {
-        const std::uintmax_t size = fs::file_size(path, ec);
-        facts.size = ec ? -1 : static_cast<std::int64_t>(
-                                   std::min<std::uintmax_t>(size, std::numeric_limits<std::int64_t>::max()));
-    }
-    const fs::file_time_type time = fs::last_write_time(path, ec);
-    if (!ec) facts.lastWrite = FileTimeToLocal(time);
+    facts.isRegularFile = info.isRegularFile;
+    facts.size = info.isRegularFile ? info.size : 0;
+    if (info.lastWrite) facts.lastWrite = FileTimeToLocal(*info.lastWrite);
     return facts;
 }
 

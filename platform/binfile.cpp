@@ -10,10 +10,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -132,6 +135,32 @@ bool WriteFully(Handle handle, const char* src, std::size_t n, FileError& error)
 FileError NotRegularFileError(bool isFolder) {
     if (isFolder) return FileErrorFromErrno(EISDIR);
     return FileError{WinErrorAccessDenied, "Not a regular file (a pipe, socket or device)"};
+}
+
+PathInfo QueryPathInfo(const std::string& path) {
+    namespace fs = std::filesystem;
+    PathInfo info;
+    if (path.empty()) return info;
+    std::error_code ec;
+    const fs::path name(path);
+    const fs::file_status st = fs::status(name, ec);
+    if (ec || !fs::exists(st)) return info;
+    info.exists = true;
+    info.isFolder = fs::is_directory(st);
+    info.isRegularFile = fs::is_regular_file(st);
+    if (info.isRegularFile) {
+        const std::uintmax_t bytes = fs::file_size(name, ec);
+        if (!ec) {
+            info.size = static_cast<std::int64_t>(
+                std::min<std::uintmax_t>(bytes, std::numeric_limits<std::int64_t>::max()));
+        }
+    }
+    const fs::file_time_type written = fs::last_write_time(name, ec);
+    if (!ec) {
+        info.lastWrite = std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+            std::chrono::file_clock::to_sys(written));
+    }
+    return info;
 }
 
 std::FILE* OpenFileForReading(const std::string& path, FileError& error, std::uint64_t* size) {

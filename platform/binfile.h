@@ -2,11 +2,13 @@
 // Binary file access for the record formats. Every read and write is all-or-nothing:
 // a transfer either moves every byte asked for or reports that it did not. Input and
 // output errors carry a Windows error code, since the error texts give hints by it.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace pelm {
@@ -43,6 +45,18 @@ FileError FileErrorFromErrno(int err, const std::string& path);
 // The error of an open refused because the path is no regular file: a folder gives
 // "access denied" as Windows refuses it; a pipe, socket or device says what it is.
 FileError NotRegularFileError(bool isFolder);
+
+// What the file system says of a path, links followed: the questions asked of a file
+// before it is opened. On Windows they are asked with the same long-path form as the
+// open, so a name of 260 characters or more is found by every call, not by the open only.
+struct PathInfo {
+    bool exists = false;
+    bool isFolder = false;
+    bool isRegularFile = false;
+    std::int64_t size = -1;  // bytes of a regular file; -1 when it cannot be told
+    std::optional<std::chrono::system_clock::time_point> lastWrite;
+};
+PathInfo QueryPathInfo(const std::string& path);
 
 // The one open every reader goes through: a folder, pipe, socket or device is refused
 // at once, since opening a pipe waits for a writer and a device's reads need not end.

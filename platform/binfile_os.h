@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "platform/binfile.h"
 
 namespace pelm::fileos {
@@ -32,6 +36,12 @@ bool Seek(Handle handle, std::uint64_t position, FileError& error);
 bool WriteFully(Handle handle, const char* src, std::size_t n, FileError& error);
 
 FileError NotOpenError();
+
+#ifdef _WIN32
+// The file-information call, always given the long-path form of a name (as the open is).
+// Tests put a stand-in here to see the form each call gets.
+extern decltype(&GetFileAttributesExW) GetFileInformation;
+#endif
 
 }  // namespace pelm::fileos
 

@@ -9,7 +9,10 @@
 #include <io.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -82,11 +85,14 @@ namespace fileos {
 
 FileError NotOpenError() { return FileError{WinErrorGeneric, "The file is not open"}; }
 
+decltype(&GetFileAttributesExW) GetFileInformation = &GetFileAttributesExW;
+
 // Folders, pipes and devices are refused; a file being written elsewhere may still be read.
 Handle OpenRegularForReading(const std::string& path, FileError& error, std::uint64_t& size) {
     const std::wstring name = SystemPath(path);
-    const DWORD attributes = GetFileAttributesW(name.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (GetFileInformation(name.c_str(), GetFileExInfoStandard, &data) &&
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         error = NotRegularFileError(true);
         return kNoHandle;
     }
@@ -160,6 +166,35 @@ bool WriteFully(Handle handle, const char* src, std::size_t n, FileError& error)
 FileError NotRegularFileError(bool isFolder) {
     if (isFolder) return FileErrorFromWin(ERROR_ACCESS_DENIED);
     return FileError{WinErrorAccessDenied, "Not a regular file (a pipe, socket or device)"};
+}
+
+PathInfo QueryPathInfo(const std::string& path) {
+    PathInfo info;
+    if (path.empty()) return info;
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!fileos::GetFileInformation(SystemPath(path).c_str(), GetFileExInfoStandard, &data)) return info;
+    info.exists = true;
+    info.isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    info.isRegularFile = !info.isFolder && (data.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
+    if (info.isRegularFile) {
+        const std::uint64_t bytes = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+        info.size = static_cast<std::int64_t>(std::min<std::uint64_t>(bytes, INT64_MAX));
+    }
+    // FILETIME counts 100 ns from 1601-01-01 UTC; a time the system clock cannot hold
+    // (its nanoseconds reach from 1677 to 2262) is left out rather than overflowed.
+    const std::uint64_t ticks =
+        (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) | data.ftLastWriteTime.dwLowDateTime;
+    constexpr std::int64_t ticksTo1970 = 116444736000000000;
+    constexpr std::int64_t reach = INT64_MAX / 100;
+    if (ticks != 0 && ticks <= static_cast<std::uint64_t>(ticksTo1970 + reach)) {
+        using Ticks = std::chrono::duration<std::int64_t, std::ratio<1, 10000000>>;
+        const std::int64_t since1970 = static_cast<std::int64_t>(ticks) - ticksTo1970;
+        if (since1970 >= -reach) {
+            info.lastWrite = std::chrono::system_clock::time_point(
+                std::chrono::duration_cast<std::chrono::system_clock::duration>(Ticks(since1970)));
+        }
+    }
+    return info;
 }
 
 std::FILE* OpenFileForReading(const std::string& path, FileError& error, std::uint64_t* size) {

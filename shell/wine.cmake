@@ -30,6 +30,7 @@ function(pelm_wine_script name script)
 endfunction()
 
 pelm_wine_script(Shell.CoreReadsHeadersUnderWindows ${PROJECT_SOURCE_DIR}/tests/shell/pelmhead_test.sh)
+pelm_wine_test(Shell.FileLayerAsksLongNamesInTheOpensForm binfile_win32_test.exe)
 pelm_wine_script(Shell.FileTypeRegistrationInWineRegistry ${PROJECT_SOURCE_DIR}/tests/shell/registration_test.sh)
 
 # The tests of each shell extension.

@@ -49,9 +49,12 @@ HRESULT UpdateRegistry(bool doRegister) {
         {HKEY_CLASSES_ROOT, progId, L"", PelmPropName},
         {HKEY_CLASSES_ROOT, progId + L"\\Clsid", L"", classId},
     }};
-    const HRESULT hr = WriteRegistryValues(values);
-    if (FAILED(hr)) return hr;
-    return UpdateApprovedList(true, classId);
+    HRESULT hr = WriteRegistryValues(values);
+    if (SUCCEEDED(hr)) hr = UpdateApprovedList(true, classId);
+    // No half registration stays behind: class keys whose approval could not be written
+    // would name a handler the shell refuses, and the caller is told it failed.
+    if (FAILED(hr)) UpdateRegistry(false);
+    return hr;
 }
 
 }  // namespace

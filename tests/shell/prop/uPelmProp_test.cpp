@@ -655,9 +655,20 @@ TEST(PelmPropLifetime, APageDestroyedUnshownReleasesItsHandler) {
     CheckResult(LibraryCanUnloadNow(), S_OK, L"DllCanUnloadNow after the page was destroyed unshown");
 }
 
+bool KeyExists(HKEY root, const std::wstring& key) {
+    HKEY handle = nullptr;
+    if (RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE, &handle) != ERROR_SUCCESS) return false;
+    RegCloseKey(handle);
+    return true;
+}
+
 // Registration must report a machine-wide key it could not write, as for a user
 // without administrator rights: the approved list's key refuses writing for a moment.
-TEST(PelmPropRegistration, ReportsAnApprovedListItCannotWrite) {
+// The class keys written before it are taken back: no half registration stays.
+TEST(PelmPropRegistration, ReportsAnApprovedListItCannotWriteAndLeavesNoClassKeys) {
+    const std::wstring classKey = L"CLSID\\{A7A735A0-499F-11D7-A23F-00105A425177}";
+    const std::array<std::wstring, 4> classKeys = {classKey, classKey + L"\\InprocServer32",
+                                                   classKey + L"\\ProgID", L"PelmProp.PelmProp"};
     HMODULE library = LoadLibraryW(L"PelmProp.dll");
     ASSERT_NE(library, nullptr);
     auto registerServer = reinterpret_cast<HRESULT(WINAPI*)()>(
@@ -685,8 +696,10 @@ TEST(PelmPropRegistration, ReportsAnApprovedListItCannotWrite) {
     RegCloseKey(approved);
     CheckResult(refused, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED),
                 L"DllRegisterServer reports the approved list it could not write");
+    for (const std::wstring& key : classKeys) Check(!KeyExists(HKEY_CLASSES_ROOT, key), L"rolled back: " + key);
     // The full registration back for the other checks.
     CheckResult(registerServer(), S_OK, L"DllRegisterServer with a writable approved list");
+    for (const std::wstring& key : classKeys) Check(KeyExists(HKEY_CLASSES_ROOT, key), L"registered: " + key);
     FreeLibrary(library);
 }
 
