@@ -343,7 +343,7 @@ void TfrmRow::UpdateLeftChart() {
         chtLeft->setContextMenuPolicy(Qt::NoContextMenu);
         leftRenderer_ = new QtChartRenderer(chtLeft, chtLeft);
         chtLeft->setPlottingHint(QCP::phFastPolylines, true);  // redrawn at every force point
-        if (look_.set) leftRenderer_->SetAxisFont(look_.font, PaintColor(look_.fontColor));
+        ApplyChartLook(*leftRenderer_);
         leftModel_ = ChartModel{};
         leftModel_.bottom.SetManual(0, 176, 10);
         leftModel_.bottom.title = "Strokelength (cm)";
@@ -416,7 +416,7 @@ void TfrmRow::UpdateRightChart() {
         rightRenderer_ = new QtChartRenderer(chtRight, chtRight);
         // Redrawn after every stroke with the whole session: thick pens as plain polylines.
         chtRight->setPlottingHint(QCP::phFastPolylines, true);
-        if (look_.set) rightRenderer_->SetAxisFont(look_.font, PaintColor(look_.fontColor));
+        ApplyChartLook(*rightRenderer_);
         chtRight->setGeometry(pnlRight->rect());
         chtRight->show();
     }
@@ -542,6 +542,12 @@ void TfrmRow::SaveLayout(const std::string& layoutFile) {
         if (area != nullptr) area->SaveItems(name);
 }
 
+void TfrmRow::ApplyChartLook(QtChartRenderer& renderer) const {
+    if (!look_.set) return;  // until then the palette's colours, as the window has
+    renderer.SetAxisFont(look_.font);
+    renderer.SetColors(PaintColor(look_.fontColor), PaintColor(look_.formColor));
+}
+
 void TfrmRow::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     look_ = Look{true, font, fontColor, formColor, listColor};
     setFont(font);
@@ -556,7 +562,7 @@ void TfrmRow::UpdateAppearance(const QFont& font, TColor fontColor, TColor formC
         if (area != nullptr) area->UpdateAppearance(font, fontColor, formColor, listColor);
     if (vvwVideo != nullptr) vvwVideo->UpdateAppearance(font, fontColor, formColor, listColor);
     for (QtChartRenderer* r : {leftRenderer_, rightRenderer_, heartRenderer_, wheelRenderer_})
-        if (r != nullptr) r->SetAxisFont(font, PaintColor(fontColor));
+        if (r != nullptr) ApplyChartLook(*r);
     UpdateRightChart();
     RenderLeft();
     update();
