@@ -9,6 +9,9 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
+#include <QStatusBar>
+#include <QToolBar>
+#include <vector>
 
 #include "app/untAbout.h"
 #include "app/untSplash.h"
@@ -328,6 +331,16 @@ void TfrmMain::ApplyAppearance() {
     const QFont appearanceFont = AppearanceFont();
     setFont(appearanceFont);
     SetWidgetColor(this, formColor);
+    // The bars stand on the dialog colour: they write in the text colour picked with it,
+    // or follow the desktop's palette with the default appearance.
+    std::vector<QWidget*> bars{menuBar(), statusBar()};
+    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) bars.push_back(bar);
+    for (QWidget* bar : bars) {
+        if (Settings.DefaultAppearance)
+            bar->setPalette(QPalette());
+        else
+            SetBarColors(bar, formColor, Settings.TextColor);
+    }
     // Like the splash and the About box, the message window takes the stored dialog
     // colour, not this run's appearance.
     SetMessageWindowStyle(appearanceFont, ColorToQColor(GetDialogColor()));
