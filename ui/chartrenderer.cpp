@@ -380,6 +380,8 @@ ChartColors MakeChartColors(const QColor& text, const QColor& ground) {
     return colors;
 }
 
+QColor MarkTextColor(const QColor& background) { return MakeChartColors(QColor(Qt::black), background).text; }
+
 ChartColors MakeChartColors(TColor text, TColor ground) {
     return MakeChartColors(ColorToQColor(text), ColorToQColor(ground));
 }
@@ -667,7 +669,7 @@ void QtChartRenderer::AddMarks(const ChartSeries& series) {
         text->setText(ModelText(p.markText));
         text->setBrush(box);
         text->setPen(QPen(Qt::black));
-        text->setColor(Qt::black);
+        text->setColor(MarkTextColor(box.color()));
         text->setPadding(kMarkPadding);
         text->setFont(plot_->font());
     }

@@ -40,6 +40,9 @@ struct ChartColors {
 ChartColors MakeChartColors(const QColor& text, const QColor& ground);
 // The same from colour settings, system colours through the application palette.
 ChartColors MakeChartColors(TColor text, TColor ground);
+// The text of a value mark on its box: black, or white on a dark box (a system colour
+// such as the tooltip ground of a dark palette).
+QColor MarkTextColor(const QColor& background);
 // The set of the application palette: window text on the window colour.
 ChartColors PaletteChartColors();
 // The contrast of two colours as the ratio of their relative luminances (1 to 21).

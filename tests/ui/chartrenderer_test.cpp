@@ -22,6 +22,8 @@ protected:
         plot = std::make_unique<QCustomPlot>();
         plot->resize(400, 300);
         renderer = std::make_unique<QtChartRenderer>(plot.get());
+        // The samples below are taken against a white ground, whatever the palette.
+        renderer->SetColors(Qt::black, Qt::white);
     }
     // The colour drawn at a model coordinate.
     QColor ColorAt(const QImage& image, double x, double y, ChartVerticalAxis axis = ChartVerticalAxis::Left) {
@@ -227,6 +229,24 @@ TEST(ChartColors, TextGivesWayToBlackOrWhiteOnlyWhereItDoesNotReadOnItsGround) {
     }
 }
 
+// A value mark writes black on its box, white on a dark one (a dark palette's tooltip
+// ground, which the boxes take by default); drawn, its digits take that colour.
+TEST_F(ChartRendererTest, AMarksTextReadsOnItsBox) {
+    EXPECT_EQ(MarkTextColor(QColor(0xff, 0xff, 0xe1)), QColor(Qt::black));
+    EXPECT_EQ(MarkTextColor(QColor(0x24, 0x24, 0x24)), QColor(Qt::white));
+    ChartModel model;
+    model.left.SetManual(0, 100, 20);
+    ChartSeries& s = AddBar(model, {{1, clRed}}, 50);
+    s.marksVisible = true;
+    s.marksBackground = 0x242424;
+    s.points[0].markText = "50";
+    renderer->Render(model);
+    const QImage image = renderer->ToImage();
+    const QPointF top = renderer->PixelOf(1, 50);
+    const QImage mark = image.copy(static_cast<int>(top.x()) - 20, static_cast<int>(top.y()) - 25, 40, 25);
+    EXPECT_GT(test::CountNear(mark, Qt::white, 60), 5);
+}
+
 // On a dark desktop the plot takes the window's ground and draws its axis lines, tick
 // labels and titles in the light text: nothing is left in the old white ground or the
 // black titles.
@@ -407,6 +427,7 @@ TEST_F(ChartRendererTest, ARefreshDrawsWhatAFreshPlotDraws) {
         QCustomPlot freshPlot;
         freshPlot.resize(plot->size());
         QtChartRenderer fresh(&freshPlot);
+        fresh.SetColors(Qt::black, Qt::white);  // as the fixture's
         fresh.Render(c.after);
         EXPECT_EQ(plot->plottableCount(), freshPlot.plottableCount());
         EXPECT_EQ(plot->itemCount(), freshPlot.itemCount());
@@ -426,6 +447,7 @@ TEST_F(ChartRendererTest, EditingTheShownModelDrawsWhatRenderingItDraws) {
     QCustomPlot freshPlot;
     freshPlot.resize(plot->size());
     QtChartRenderer fresh(&freshPlot);
+    fresh.SetColors(Qt::black, Qt::white);  // as the fixture's
     fresh.Render(StrokeModel(30, clBlue));
     EXPECT_TRUE(renderer->model() == fresh.model());
     EXPECT_TRUE(renderer->ToImage() == fresh.ToImage());

@@ -182,8 +182,10 @@ void PaintMarks(QPainter& painter, const IntervalBarsGeometry& g, const ChartMod
                          fm.horizontalAdvance(label) + 4, fm.height() + 2);
         painter.setPen(QPen(Qt::black, 0));
         painter.drawLine(anchor, QPointF(anchor.x(), box.bottom()));
-        painter.setBrush(PaintColor(s->marksBackground));
+        const QColor background = PaintColor(s->marksBackground);
+        painter.setBrush(background);
         painter.drawRect(box);
+        painter.setPen(MarkTextColor(background));
         painter.drawText(box, Qt::AlignCenter, label);
     }
 }
