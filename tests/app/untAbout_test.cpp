@@ -1,5 +1,6 @@
 // The About box: version block, credits, statistics and the website address.
 #include <QApplication>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <gtest/gtest.h>

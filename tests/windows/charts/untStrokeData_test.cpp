@@ -154,8 +154,8 @@ TEST_F(StrokeDataTest, OnADarkPaletteTheChartAndTheCreamPanelKeepReadableTexts) 
     EXPECT_GT(test::CountNear(chart, expected.text, 40), 200);
     for (QWidget* caption : {static_cast<QWidget*>(window->lblX), static_cast<QWidget*>(window->cbxY)}) {
         const QImage image = caption->grab().toImage();
-        EXPECT_GT(test::CountNear(image, Qt::black, 60), 10) << caption->objectName().toStdString();
-        EXPECT_EQ(test::CountNear(image, test::DarkPalette::Text(), 30), 0) << caption->objectName().toStdString();
+        EXPECT_EQ(image.pixelColor(image.width() - 1, 0), QColor(0xFF, 0xFB, 0xF0)) << "the cream";
+        EXPECT_GT(test::CountNear(image, Qt::black, 60), 10) << "its black caption";
     }
 }
 
