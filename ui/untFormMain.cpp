@@ -83,8 +83,6 @@ int Tag(const QObject* object) {
 
 TFormMain::TFormMain(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle(QString::fromStdString(GetFileDescription()));
-    // The toolbars may stand on the user's own colours: their pictures follow them.
-    FollowControlPalettesInIcons();
     BuildActions();
     BuildStatusBar();
     MenuBar = new TMenuBar(this);
