@@ -165,9 +165,7 @@ void TfrmAbout::UpdateAppearance(const QFont& font, TColor fontColor, TColor for
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, ColorToQColor(IsVisualStyleActive() ? formColor : DesignColor));
     setPalette(palette);
-    QPalette buttonPalette = btnOk->palette();
-    buttonPalette.setColor(QPalette::ButtonText, Qt::black);
-    btnOk->setPalette(buttonPalette);
+    SetBlackButtonText(btnOk);
     for (QTableWidget* grid : {stgVersion, stgCredits, stgStatistics}) {
         QPalette gridPalette = grid->palette();
         gridPalette.setColor(QPalette::Base, ColorToQColor(listColor));

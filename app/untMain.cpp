@@ -9,7 +9,10 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTimer>
+#include <QToolBar>
+#include <vector>
 
 #include "app/untAbout.h"
 #include "app/untSplash.h"
@@ -336,6 +339,19 @@ void TfrmMain::ApplyAppearance() {
     const QFont appearanceFont = AppearanceFont();
     setFont(appearanceFont);
     SetWidgetColor(this, formColor);
+    // The bars stand on the dialog colour: they write in the text colour picked with it,
+    // or follow the desktop's palette with the default appearance.
+    // Their pictures then follow them too; the desktop's style is left alone until the
+    // user picks colours of his own (it would read the style's pictures at every start).
+    if (!Settings.DefaultAppearance) FollowControlPalettesInIcons();
+    std::vector<QWidget*> bars{menuBar(), statusBar()};
+    for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) bars.push_back(bar);
+    for (QWidget* bar : bars) {
+        if (Settings.DefaultAppearance)
+            bar->setPalette(QPalette());
+        else
+            SetBarColors(bar, formColor, Settings.TextColor);
+    }
     // Like the splash and the About box, the message window takes the stored dialog
     // colour, not this run's appearance.
     SetMessageWindowStyle(appearanceFont, ColorToQColor(GetDialogColor()));

@@ -118,8 +118,16 @@ void TfrmOptions::UpdateAppearanceControls() {
     const QFont font = ToQFont(v.Font);
     pnlPreview->setFont(font);
     SetWidgetColor(pnlPreview, v.DialogColor);
-    SetWidgetTextColor(lblPreview, v.Font.color);
+    // The texts on the dialog colour are drawn in the text colour picked with it, as the
+    // main window's bars draw theirs; the button keeps a dialog button's look.
+    QPalette captions = pnlPreview->palette();
+    const QColor text = ColorToQColor(v.TextColor);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        captions.setColor(group, QPalette::WindowText, text);
+    pnlPreview->setPalette(captions);
+    lblPreview->setPalette(captions);
     SetFieldColors(memPreview, v.WindowColor, v.TextColor);
+    SetBlackButtonText(btnPreview);
 }
 
 void TfrmOptions::UpdateControls() {

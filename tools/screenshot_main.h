@@ -26,17 +26,23 @@ inline bool HasPictureFile(int argc, const char* usage) {
     return false;
 }
 
-// An application on the offscreen platform, in the documentation's font. The platform is
+// An application on the offscreen platform, in the documentation's font; with "--dark"
+// among the arguments (taken out of them) on the tools' dark palette. The platform is
 // chosen before the application starts it.
 class OffscreenApplication : public QApplication {
 public:
-    OffscreenApplication(int& argc, char** argv) : QApplication(Offscreen(argc), argv) { UseDocumentFont(); }
+    OffscreenApplication(int& argc, char** argv) : QApplication(Offscreen(argc, argv), argv) {
+        if (dark_) UsePalette(true);
+        UseDocumentFont();
+    }
 
 private:
-    static int& Offscreen(int& argc) {
+    static int& Offscreen(int& argc, char** argv) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        dark_ = TakeDarkFlag(argc, argv);
         return argc;
     }
+    static inline bool dark_ = false;
 };
 
 // Saves what widget shows to file; the tool's exit code, with a message when it cannot.

@@ -9,22 +9,39 @@
 #include <QStyleFactory>
 #include <cstring>
 
+#include "core/untTypes.h"
+
 namespace pelm::tools {
 
-// Takes "--dark" out of the arguments; true when it was there.
-inline bool TakeDarkFlag(int& argc, char** argv) {
-    bool dark = false;
+// Takes the flag out of the arguments; true when it was there.
+inline bool TakeFlag(int& argc, char** argv, const char* flag) {
+    bool found = false;
     int kept = 0;
     for (int i = 0; i < argc; ++i) {
-        if (i > 0 && std::strcmp(argv[i], "--dark") == 0) {
-            dark = true;
+        if (i > 0 && std::strcmp(argv[i], flag) == 0) {
+            found = true;
             continue;
         }
         argv[kept++] = argv[i];
     }
     argc = kept;
-    return dark;
+    return found;
 }
+
+// Takes "--dark" out of the arguments; true when it was there.
+inline bool TakeDarkFlag(int& argc, char** argv) { return TakeFlag(argc, argv, "--dark"); }
+
+// Takes "--user" out of the arguments: the picture shows the user's own dark appearance
+// colours (UserDarkColors) instead of the defaults. True when it was there.
+inline bool TakeUserColorsFlag(int& argc, char** argv) { return TakeFlag(argc, argv, "--user"); }
+
+// The Options dialog's appearance as a user with a dark taste sets it: "Default" off, a
+// dark slate dialog colour, white text and a darker window colour (0x00BBGGRR).
+struct UserDarkColors {
+    static constexpr TColor Dialog = 0x4A3A2B;
+    static constexpr TColor Text = 0xFFFFFF;
+    static constexpr TColor Window = 0x2D251E;
+};
 
 inline void UsePalette(bool dark) {
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));

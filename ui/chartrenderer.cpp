@@ -1,5 +1,7 @@
 #include "ui/chartrenderer.h"
 
+#include <QGuiApplication>
+#include <QPalette>
 #include <QSaveFile>
 #include <algorithm>
 #include <cmath>
@@ -335,6 +337,61 @@ QColor PaintColor(TColor color) {
     return c.isValid() ? c : QColor(Qt::black);
 }
 
+namespace {
+
+double Linear(double channel) {
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const QColor& c) {
+    return 0.2126 * Linear(c.redF()) + 0.7152 * Linear(c.greenF()) + 0.0722 * Linear(c.blueF());
+}
+
+// Small texts such as tick labels need this much contrast to be read at a glance.
+constexpr double kReadableContrast = 4.5;
+// How far the grid lies from the ground towards the text: seen, never in the way.
+constexpr double kGridShare = 0.3;
+
+QColor Mix(const QColor& from, const QColor& to, double share) {
+    const auto channel = [share](int a, int b) { return static_cast<int>(std::lround(a + (b - a) * share)); };
+    return QColor(channel(from.red(), to.red()), channel(from.green(), to.green()), channel(from.blue(), to.blue()));
+}
+
+}  // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+ChartColors MakeChartColors(const QColor& text, const QColor& ground) {
+    ChartColors colors;
+    colors.ground = ground.isValid() ? ground.toRgb() : QColor(Qt::white);
+    colors.ground.setAlpha(255);
+    colors.text = text.isValid() ? text.toRgb() : QColor(Qt::black);
+    colors.text.setAlpha(255);
+    if (ContrastRatio(colors.text, colors.ground) < kReadableContrast) {
+        const QColor black(Qt::black);
+        const QColor white(Qt::white);
+        colors.text = ContrastRatio(black, colors.ground) >= ContrastRatio(white, colors.ground) ? black : white;
+    }
+    colors.grid = Mix(colors.ground, colors.text, kGridShare);
+    return colors;
+}
+
+QColor MarkTextColor(const QColor& background) { return MakeChartColors(QColor(Qt::black), background).text; }
+
+ChartColors MakeChartColors(TColor text, TColor ground) {
+    return MakeChartColors(ColorToQColor(text), ColorToQColor(ground));
+}
+
+ChartColors PaletteChartColors() {
+    const QPalette palette = QGuiApplication::palette();
+    return MakeChartColors(palette.color(QPalette::Active, QPalette::WindowText),
+                           palette.color(QPalette::Active, QPalette::Window));
+}
+
 double BarSlot(const ChartModel& model) {
     std::vector<double> xs;
     for (const ChartSeries& s : model.series)
@@ -372,9 +429,11 @@ QtChartRenderer::QtChartRenderer(QCustomPlot* plot, QObject* parent) : QObject(p
     title.setPixelSize(13);
     for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->yAxis2}) {
         axis->setLabelFont(title);
-        axis->setLabelColor(Qt::black);
         axis->grid()->setVisible(axis != plot_->yAxis2);
     }
+    colors_ = PaletteChartColors();
+    askedText_ = colors_.text;
+    ApplyColors();
     connect(plot_, &QCustomPlot::mouseDoubleClick, this, [this](QMouseEvent*) {
         if (zoomable_) ResetZoom();
     });
@@ -528,10 +587,6 @@ void QtChartRenderer::ApplyAxis(QCPAxis* axis, const ChartAxis& model) {
     } else {
         axis->setTicker(QSharedPointer<QCPAxisTicker>::create());
     }
-    const QColor line = PaintColor(model.lineColor);
-    axis->setBasePen(QPen(line));
-    axis->setTickPen(QPen(line));
-    axis->setSubTickPen(QPen(line));
     axis->setLabel(ModelText(model.title));
 }
 
@@ -644,7 +699,7 @@ void QtChartRenderer::AddMarks(const ChartSeries& series) {
         text->setText(ModelText(p.markText));
         text->setBrush(box);
         text->setPen(QPen(Qt::black));
-        text->setColor(Qt::black);
+        text->setColor(MarkTextColor(box.color()));
         text->setPadding(kMarkPadding);
         text->setFont(plot_->font());
     }
@@ -662,15 +717,34 @@ void QtChartRenderer::AddMarker(const ChartSeries& series) {
     line->setPen(QPen(PaintColor(series.color), std::max(1, series.penWidth), QtPenStyle(series.penStyle)));
 }
 
-void QtChartRenderer::SetBackground(const QColor& color) {
-    background_ = color;
-    plot_->setBackground(QBrush(color));
+void QtChartRenderer::SetColors(const QColor& text, const QColor& ground) {
+    askedText_ = text;
+    colors_ = MakeChartColors(text, ground);
+    ApplyColors();
 }
 
-void QtChartRenderer::SetAxisFont(const QFont& font, const QColor& color) {
+void QtChartRenderer::SetBackground(const QColor& ground) { SetColors(askedText_, ground); }
+
+// Ground, axis lines, ticks, labels, titles and grid all from the one set.
+void QtChartRenderer::ApplyColors() {
+    plot_->setBackground(QBrush(colors_.ground));
+    const QPen line(colors_.text);
+    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->yAxis2, plot_->xAxis2}) {
+        axis->setBasePen(line);
+        axis->setTickPen(line);
+        axis->setSubTickPen(line);
+        axis->setTickLabelColor(colors_.text);
+        axis->setLabelColor(colors_.text);
+        QPen grid(colors_.grid, 0, Qt::DotLine);
+        axis->grid()->setPen(grid);
+        axis->grid()->setZeroLinePen(QPen(colors_.grid));
+    }
+    plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void QtChartRenderer::SetAxisFont(const QFont& font) {
     for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->yAxis2, plot_->xAxis2}) {
         axis->setTickLabelFont(font);
-        axis->setTickLabelColor(color);
         axis->setLabelFont(font);
     }
 }
@@ -688,7 +762,7 @@ QImage QtChartRenderer::ToImage(QSize size) const {
 }
 
 void QtChartRenderer::RenderInto(QImage& image) const {
-    image.fill(background_);
+    image.fill(colors_.ground);
     QCPPainter painter(&image);
     plot_->toPainter(&painter, image.width(), image.height());
 }

@@ -26,12 +26,36 @@ class QRect;
 
 namespace pelm {
 
+// The colours every chart is drawn in: its ground, one text colour for the axis lines,
+// ticks, tick labels and titles, and a grid between the two. Made in one place from a
+// window's text and ground colours, so no part of a chart disappears on its ground,
+// whatever palette the desktop or the user's appearance settings give.
+struct ChartColors {
+    QColor ground;
+    QColor text;
+    QColor grid;
+    bool operator==(const ChartColors&) const = default;
+};
+
+// The set for text on a ground. A text colour that does not stand out from the ground
+// (white on a white plot, black on black) gives way to black or white, whichever reads.
+ChartColors MakeChartColors(const QColor& text, const QColor& ground);
+// The same from colour settings, system colours through the application palette.
+ChartColors MakeChartColors(TColor text, TColor ground);
+// The text of a value mark on its box: black, or white on a dark box (a system colour
+// such as the tooltip ground of a dark palette).
+QColor MarkTextColor(const QColor& background);
+// The set of the application palette: window text on the window colour.
+ChartColors PaletteChartColors();
+// The contrast of two colours as the ratio of their relative luminances (1 to 21).
+double ContrastRatio(const QColor& a, const QColor& b);
+
 class QtChartRenderer : public QObject {
     Q_OBJECT
 public:
     // plot: not owned; must outlive the renderer. Sets the plot's fixed look (margins 5,
-    // no legend, top axis hidden, axis titles in Arial 13 px black, rubber-band zoom;
-    // a double click undoes the zoom).
+    // no legend, top axis hidden, axis titles in Arial 13 px, the palette's chart colours,
+    // rubber-band zoom; a double click undoes the zoom).
     explicit QtChartRenderer(QCustomPlot* plot, QObject* parent = nullptr);
 
     // A left-button drag over the plot area zooms into the dragged rectangle when the
@@ -55,10 +79,15 @@ public:
     // The limits the model asks for (or fits to the data), as at the last Render.
     void ResetZoom();
 
-    // The plot's background and the colour of axis lines, ticks and labels.
-    void SetBackground(const QColor& color);
-    QColor Background() const { return background_; }
-    void SetAxisFont(const QFont& font, const QColor& color);
+    // The chart's colours from a text colour on a ground (MakeChartColors); a plot starts
+    // with the application palette's.
+    void SetColors(const QColor& text, const QColor& ground);
+    // A ground of the chart's own, keeping the text colour last asked for.
+    void SetBackground(const QColor& ground);
+    const ChartColors& Colors() const { return colors_; }
+    QColor Background() const { return colors_.ground; }
+    // The font of tick labels and axis titles.
+    void SetAxisFont(const QFont& font);
 
     // Plot pixel of a model coordinate on the bottom axis and a vertical axis, as drawn
     // at the plot's current size.
@@ -94,7 +123,9 @@ private:
     // Per model series, the graphs drawing it by colour (none for bars and markers): a
     // model alike but for its points refills them instead of making new ones.
     std::vector<Graphs> graphs_;
-    QColor background_ = Qt::white;
+    void ApplyColors();
+    ChartColors colors_;
+    QColor askedText_;  // the text colour asked for, before it gave way to the ground
     QMargins plotMargins_;  // the plot area's least margins without marks
 };
 

@@ -243,6 +243,36 @@ void SetFieldColors(QWidget* widget, TColor listColor, TColor textColor) {
     widget->setPalette(palette);
 }
 
+void SetBlackButtonText(QWidget* button) {
+    if (!button) return;
+    QPalette palette = button->palette();
+    const QPalette desktop = QApplication::palette(button);
+    const bool lightFace = desktop.color(QPalette::Button).lightness() >= 128;
+    const QColor text = lightFace ? QColor(Qt::black) : desktop.color(QPalette::ButtonText);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, QPalette::ButtonText, text);
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, desktop.color(QPalette::Disabled, QPalette::ButtonText));
+    button->setPalette(palette);
+}
+
+void SetBarColors(QWidget* bar, TColor groundColor, TColor textColor) {
+    if (!bar) return;
+    const QColor ground = ColorToQColor(groundColor);
+    const QColor text = ColorToQColor(textColor);
+    if (!ground.isValid() || !text.isValid()) return;
+    const QColor dim((ground.red() + text.red()) / 2, (ground.green() + text.green()) / 2,
+                     (ground.blue() + text.blue()) / 2);
+    QPalette palette = bar->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const QColor ink = group == QPalette::Disabled ? dim : text;
+        palette.setColor(group, QPalette::Window, ground);
+        // Menu bar items and tool buttons write in the button text, labels in the window text.
+        for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            palette.setColor(group, role, ink);
+    }
+    bar->setPalette(palette);
+}
+
 void SetWidgetFont(QWidget* widget, const TFontSpec& spec) {
     if (!widget) return;
     widget->setFont(ToQFont(spec));

@@ -73,6 +73,14 @@ void SetWidgetTextColor(QWidget* widget, TColor color);
 // and the grey text, so a field the user cannot change does not look editable.
 // clNone or clDefault leaves that colour as it is.
 void SetFieldColors(QWidget* widget, TColor listColor, TColor textColor);
+// The black button text the program's windows were drawn with, on a button face where
+// black reads: on the dark faces of a dark desktop palette the palette's own button text
+// stays. A disabled button keeps the desktop's greyed text.
+void SetBlackButtonText(QWidget* button);
+// A bar standing on the ground colour (menu bar, toolbar, status bar): its ground and its
+// texts and pictures, enabled in textColor and disabled halfway between the two, so the
+// bar reads whatever colours the user picks. clNone or clDefault changes nothing.
+void SetBarColors(QWidget* bar, TColor groundColor, TColor textColor);
 // Font and text colour from the given font settings.
 void SetWidgetFont(QWidget* widget, const TFontSpec& spec);
 

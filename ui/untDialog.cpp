@@ -94,17 +94,7 @@ void TFormDialog::UpdateAppearance(const QFont& font, TColor, TColor formColor, 
     SetWidgetColor(this, formColor);
     for (QPushButton* button : {btbOk, btbCancel}) {
         button->setFont(font);
-        // Black on the light button faces the dialogs were drawn for; on the dark faces of
-        // a dark desktop palette black does not read, so its own text colour stays there.
-        QPalette palette = button->palette();
-        const QPalette desktop = QApplication::palette(button);
-        const bool lightFace = desktop.color(QPalette::Button).lightness() >= 128;
-        // A disabled button keeps the desktop's greyed text, so it does not look usable.
-        const QColor text = lightFace ? QColor(Qt::black) : desktop.color(QPalette::ButtonText);
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
-            palette.setColor(group, QPalette::ButtonText, text);
-        palette.setColor(QPalette::Disabled, QPalette::ButtonText, desktop.color(QPalette::Disabled, QPalette::ButtonText));
-        button->setPalette(palette);
+        SetBlackButtonText(button);
     }
     update();
 }

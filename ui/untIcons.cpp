@@ -1,5 +1,6 @@
 #include "ui/untIcons.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
 #include <QIconEngine>
@@ -9,6 +10,8 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
 
 // The resource initialiser lives in a static library: reference it, or the linker drops it.
@@ -81,8 +84,47 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The palette of the control being drawn, while the style draws it.
+thread_local const QPalette* controlPalette = nullptr;
+
+class ControlPaletteScope {
+public:
+    explicit ControlPaletteScope(const QPalette& palette) : previous_(controlPalette) { controlPalette = &palette; }
+    ~ControlPaletteScope() { controlPalette = previous_; }
+    ControlPaletteScope(const ControlPaletteScope&) = delete;
+    ControlPaletteScope& operator=(const ControlPaletteScope&) = delete;
+
+private:
+    const QPalette* previous_;
+};
+
+// Controls draw their pictures inside these two calls, with the option's palette.
+class ControlPaletteStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const ControlPaletteScope scope(option->palette);
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        const ControlPaletteScope scope(option->palette);
+        QProxyStyle::drawComplexControl(control, option, painter, widget);
+    }
+};
+
+}  // namespace
+
+void FollowControlPalettesInIcons() {
+    if (dynamic_cast<ControlPaletteStyle*>(QApplication::style()) != nullptr) return;
+    QApplication::setStyle(new ControlPaletteStyle(QApplication::style()->name()));
+}
+
 QColor SymbolicIconInk(QIcon::Mode mode) {
-    const QPalette palette = QGuiApplication::palette();
+    const QPalette palette = controlPalette != nullptr ? *controlPalette : QGuiApplication::palette();
     switch (mode) {
         case QIcon::Disabled: return palette.color(QPalette::Disabled, QPalette::Text);
         case QIcon::Selected: return palette.color(QPalette::Active, QPalette::HighlightedText);

@@ -16,10 +16,17 @@ namespace pelm {
 // any size when it is painted. A name that is not shipped gives a null icon.
 QIcon ActionIcon(const QString& name);
 
-// The colour a picture is drawn in, from the application palette of the moment: the
-// window text for an enabled action, the disabled text colour for a disabled one, the
-// highlighted text for a picture on the selection.
+// The colour a picture is drawn in: the window text for an enabled action, the disabled
+// text colour for a disabled one, the highlighted text for a picture on the selection;
+// from the palette of the control drawing it (see FollowControlPalettesInIcons), else
+// from the application palette of the moment.
 QColor SymbolicIconInk(QIcon::Mode mode);
+
+// Puts a style over the application's style that hands each control's palette to the
+// pictures it draws, so a toolbar in the user's own colours draws its pictures in its own
+// text colour while menus on the desktop's palette keep theirs. Once is enough; the
+// application's style keeps its look.
+void FollowControlPalettesInIcons();
 
 // A PNG picture read as PNG by its name; null when it cannot be read. A reader left to
 // guess the format first loads every image plug-in installed, which costs a start

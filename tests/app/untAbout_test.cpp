@@ -1,16 +1,19 @@
 // The About box: version block, credits, statistics and the website address.
 #include <QApplication>
 #include <QTabBar>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "app/untAbout.h"
 #include "app/untMain.h"
 #include "core/qdVersion.h"
+#include "support/dark_palette.h"
 #include "ui/gridmodel.h"
 
 namespace pelm {
@@ -58,6 +61,23 @@ TEST(AboutBox, ShowsTheVersionBlockCreditsAndThisRunsStatistics) {
     EXPECT_EQ(box->stgStatistics->item(1, 1)->text(), QString::number(main.Statistics.TimesStarted));
     EXPECT_EQ(box->stgStatistics->item(2, 1)->text(), QStringLiteral("?"));  // no rowing yet
     EXPECT_EQ(box->stgStatistics->item(4, 1)->text(), QStringLiteral("7"));
+}
+
+// The OK button writes black on a light button face, as the box was drawn, and the
+// palette's own light text on a dark desktop's dark face (it was black on dark).
+TEST(AboutBox, TheOkButtonReadsOnALightAndADarkPalette) {
+    for (const bool darkDesktop : {false, true}) {
+        SCOPED_TRACE(darkDesktop ? "dark palette" : "light palette");
+        std::optional<test::DarkPalette> dark;
+        if (darkDesktop) dark.emplace();
+        TfrmMain main;
+        std::unique_ptr<TfrmAbout> box(main.CreateAboutBox());
+        box->show();
+        QApplication::processEvents();
+        const QColor text = darkDesktop ? test::DarkPalette::Text() : QColor(Qt::black);
+        EXPECT_EQ(box->btnOk->palette().color(QPalette::ButtonText), text);
+        EXPECT_GT(test::CountNear(box->btnOk->grab().toImage(), text, 40), 10);
+    }
 }
 
 TEST(AboutBox, TheVersionPageListsOnlyTheKeysThatCarryAValue) {

@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QToolBar>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QLabel>
 #include <QTest>
@@ -21,6 +24,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <vector>
 #include <memory>
 
@@ -29,7 +33,9 @@
 #include "core/qdSettings.h"
 #include "core/untCharts.h"
 #include "platform/inifile.h"
+#include "support/dark_palette.h"
 #include "support/test_support.h"
+#include "ui/MBar.h"
 #include "windows/training/untTraining.h"
 
 namespace pelm {
@@ -384,6 +390,65 @@ TEST_F(OptionsDialog, TheAppearanceReachesTheOpenWindowsAndTheOnesOpenedLater) {
     main->TakeOptions(values);
     EXPECT_EQ(first->font().pointSize(), SystemMessageFont().pointSize());
     EXPECT_NE(first->palette().color(QPalette::Window), QColor(255, 0, 0));
+}
+
+// The user's own colours picked in the Options dialog (default off, a dark dialog colour,
+// white text): the menu bar, the toolbar's pictures and the status bar write in white on
+// the dark ground; default on again, they follow the palette as before. On both palettes.
+TEST_F(OptionsDialog, TheBarsWriteInTheUsersTextColourOnTheirDialogColour) {
+    const QColor ground(0x20, 0x30, 0x40);
+    const QColor white(Qt::white);
+    for (const bool darkDesktop : {false, true}) {
+        SCOPED_TRACE(darkDesktop ? "dark palette" : "light palette");
+        std::optional<test::DarkPalette> dark;
+        if (darkDesktop) dark.emplace();
+        main->show();
+        QApplication::processEvents();
+        QToolBar* toolbar = nullptr;
+        for (QToolBar* bar : main->MenuBar->Toolbars())
+            if (bar->widgetForAction(main->ViewOptions) != nullptr) toolbar = bar;
+        ASSERT_NE(toolbar, nullptr);
+        QWidget* optionsButton = toolbar->widgetForAction(main->ViewOptions);
+        const auto pick = [&](bool userColours) {
+            QTimer::singleShot(0, [&, userColours] {
+                auto* d = qobject_cast<TfrmOptions*>(QApplication::activeModalWidget());
+                ASSERT_NE(d, nullptr);
+                if (d->cbxDefault->isChecked() == userColours)
+                    QTest::mouseClick(d->cbxDefault, Qt::LeftButton, {}, QPoint(6, d->cbxDefault->height() / 2));
+                if (userColours) {
+                    for (const auto& [button, colour] : {std::pair{d->btbDialog, ground}, std::pair{d->btbText, white}}) {
+                        d->ChooseColor = [colour = colour](QColor& c) {
+                            c = colour;
+                            return true;
+                        };
+                        QTest::mouseClick(button, Qt::LeftButton);
+                    }
+                }
+                QTest::mouseClick(d->btbOk, Qt::LeftButton);
+            });
+            QTest::mouseClick(optionsButton, Qt::LeftButton);
+            QApplication::processEvents();
+        };
+        pick(true);
+        ASSERT_FALSE(main->Settings.DefaultAppearance);
+        ASSERT_EQ(ColorToQColor(main->Settings.TextColor), white);
+        QStatusBar* status = main->statusBar();
+        for (QWidget* bar : {static_cast<QWidget*>(main->menuBar()), static_cast<QWidget*>(status)}) {
+            const QImage image = bar->grab().toImage();
+            EXPECT_GT(test::CountNear(image, ground, 0), image.width() * image.height() / 2)
+                << bar->metaObject()->className() << ": its ground";
+            EXPECT_GT(test::CountNear(image, white, 60), 20) << bar->metaObject()->className() << ": its texts";
+        }
+        const QImage picture = optionsButton->grab().toImage();
+        EXPECT_GT(test::CountNear(picture, white, 60), 10) << "the toolbar's picture";
+        EXPECT_EQ(test::CountNear(picture, Qt::black, 60), 0) << "the toolbar's picture";
+
+        pick(false);
+        ASSERT_TRUE(main->Settings.DefaultAppearance);
+        const QColor text = QApplication::palette().color(QPalette::WindowText);
+        EXPECT_EQ(main->menuBar()->palette().color(QPalette::ButtonText), QApplication::palette().color(QPalette::ButtonText));
+        EXPECT_GT(test::CountNear(optionsButton->grab().toImage(), text, 60), 10) << "the picture follows the palette";
+    }
 }
 
 }  // namespace

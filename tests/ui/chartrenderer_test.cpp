@@ -10,6 +10,7 @@
 #include <qcustomplot.h>
 
 #include "core/chartmodel.h"
+#include "support/dark_palette.h"
 #include "support/test_support.h"
 #include "support/window_input.h"
 #include "ui/chartrenderer.h"
@@ -23,6 +24,8 @@ protected:
         plot = std::make_unique<QCustomPlot>();
         plot->resize(400, 300);
         renderer = std::make_unique<QtChartRenderer>(plot.get());
+        // The samples below are taken against a white ground, whatever the palette.
+        renderer->SetColors(Qt::black, Qt::white);
     }
     // The colour drawn at a model coordinate.
     QColor ColorAt(const QImage& image, double x, double y, ChartVerticalAxis axis = ChartVerticalAxis::Left) {
@@ -244,6 +247,94 @@ TEST_F(ChartRendererTest, OnlyALeftDragOfSixteenPixelsEachWayZoomsAndADoubleClic
     EXPECT_EQ(plot->xAxis->range(), QCPRange(0, 100));
 }
 
+// A text colour stays while it reads on its ground (4.5:1, as small texts need) and
+// otherwise gives way to black or white; the grid lies between text and ground.
+TEST(ChartColors, TextGivesWayToBlackOrWhiteOnlyWhereItDoesNotReadOnItsGround) {
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    const QColor darkWindow(0x35, 0x35, 0x35);
+    const QColor darkText(0xe8, 0xe8, 0xe8);
+    struct Case {
+        const char* what;
+        QColor text, ground, drawn;
+    };
+    const Case cases[] = {
+        {"light palette", black, QColor(0xef, 0xef, 0xef), black},
+        {"dark palette", darkText, darkWindow, darkText},
+        {"dark palette's text on a white plot", darkText, white, black},
+        {"black on black", black, black, white},
+        {"grey that just reads on white (4.54:1)", QColor(0x76, 0x76, 0x76), white, QColor(0x76, 0x76, 0x76)},
+        {"grey that just does not (4.48:1)", QColor(0x77, 0x77, 0x77), white, black},
+        {"white text on the intervals' silver", white, QColor(0xc0, 0xc0, 0xc0), black},
+        {"dark blue on a user's dark red", QColor(0, 0, 0x80), QColor(0x60, 0, 0), white},
+    };
+    for (const Case& c : cases) {
+        const ChartColors colors = MakeChartColors(c.text, c.ground);
+        EXPECT_EQ(colors.ground, c.ground) << c.what;
+        EXPECT_EQ(colors.text, c.drawn) << c.what;
+        EXPECT_GE(ContrastRatio(colors.text, colors.ground), 4.5) << c.what;
+        const double grid = ContrastRatio(colors.grid, colors.ground);
+        EXPECT_GT(grid, 1.2) << c.what;
+        EXPECT_LT(grid, ContrastRatio(colors.text, colors.ground)) << c.what;
+    }
+}
+
+// A value mark writes black on its box, white on a dark one (a dark palette's tooltip
+// ground, which the boxes take by default); drawn, its digits take that colour.
+TEST_F(ChartRendererTest, AMarksTextReadsOnItsBox) {
+    EXPECT_EQ(MarkTextColor(QColor(0xff, 0xff, 0xe1)), QColor(Qt::black));
+    EXPECT_EQ(MarkTextColor(QColor(0x24, 0x24, 0x24)), QColor(Qt::white));
+    ChartModel model;
+    model.left.SetManual(0, 100, 20);
+    ChartSeries& s = AddBar(model, {{1, clRed}}, 50);
+    s.marksVisible = true;
+    s.marksBackground = 0x242424;
+    s.points[0].markText = "50";
+    renderer->Render(model);
+    const QImage image = renderer->ToImage();
+    const QPointF top = renderer->PixelOf(1, 50);
+    const QImage mark = image.copy(static_cast<int>(top.x()) - 20, static_cast<int>(top.y()) - 25, 40, 25);
+    EXPECT_GT(test::CountNear(mark, Qt::white, 60), 5);
+}
+
+// On a dark desktop the plot takes the window's ground and draws its axis lines, tick
+// labels and titles in the light text: nothing is left in the old white ground or the
+// black titles.
+TEST_F(ChartRendererTest, ADarkPalettesChartDrawsEveryPartInItsLightTextOnItsGround) {
+    const test::DarkPalette dark;
+    QCustomPlot darkPlot;
+    darkPlot.resize(400, 300);
+    QtChartRenderer darkRenderer(&darkPlot);
+    const ChartColors expected = MakeChartColors(test::DarkPalette::Text(), test::DarkPalette::Window());
+    EXPECT_EQ(darkRenderer.Colors(), expected);
+    ChartModel model;
+    model.bottom.SetManual(0, 176, 10);
+    model.bottom.title = "Strokelength (cm)";
+    model.left.SetManual(0, 780, 77);
+    model.left.title = "Force (N)";
+    model.left.titleAngle = 90;
+    darkRenderer.Render(model);
+    const QPointF origin = darkRenderer.PixelOf(0, 0);
+    const QImage image = darkRenderer.ToImage();
+    EXPECT_EQ(image.pixelColor(2, 2), expected.ground);
+    // Left of the left axis: its tick labels and its title.
+    const QImage labels = image.copy(0, 0, static_cast<int>(origin.x()) - 2, image.height());
+    EXPECT_GT(test::CountNear(labels, expected.text), 40);
+    // Below the bottom axis: its labels and its title.
+    const QImage below = image.copy(0, static_cast<int>(origin.y()) + 2, image.width(),
+                                    image.height() - static_cast<int>(origin.y()) - 2);
+    EXPECT_GT(test::CountNear(below, expected.text), 40);
+    // The left axis line, a pixel either side of its computed place.
+    const int lineY = static_cast<int>(origin.y()) - 20;
+    const int lineX = static_cast<int>(std::lround(origin.x()));
+    EXPECT_TRUE(image.pixelColor(lineX - 1, lineY) == expected.text || image.pixelColor(lineX, lineY) == expected.text ||
+                image.pixelColor(lineX + 1, lineY) == expected.text);
+    EXPECT_EQ(test::CountNear(image, Qt::white, 8), 0);
+    EXPECT_EQ(test::CountNear(image, Qt::black, 8), 0);
+    EXPECT_EQ(darkPlot.yAxis->labelColor(), expected.text);
+    EXPECT_EQ(darkPlot.yAxis->grid()->pen().color(), expected.grid);
+}
+
 TEST_F(ChartRendererTest, AnIncrementTooFineForTheRangeLeavesTheStepsToThePlot) {
     ChartModel model;
     model.left.SetManual(0, 1e6, 1e-3);
@@ -386,6 +477,7 @@ TEST_F(ChartRendererTest, ARefreshDrawsWhatAFreshPlotDraws) {
         QCustomPlot freshPlot;
         freshPlot.resize(plot->size());
         QtChartRenderer fresh(&freshPlot);
+        fresh.SetColors(Qt::black, Qt::white);  // as the fixture's
         fresh.Render(c.after);
         EXPECT_EQ(plot->plottableCount(), freshPlot.plottableCount());
         EXPECT_EQ(plot->itemCount(), freshPlot.itemCount());
@@ -405,6 +497,7 @@ TEST_F(ChartRendererTest, EditingTheShownModelDrawsWhatRenderingItDraws) {
     QCustomPlot freshPlot;
     freshPlot.resize(plot->size());
     QtChartRenderer fresh(&freshPlot);
+    fresh.SetColors(Qt::black, Qt::white);  // as the fixture's
     fresh.Render(StrokeModel(30, clBlue));
     EXPECT_TRUE(renderer->model() == fresh.model());
     EXPECT_TRUE(renderer->ToImage() == fresh.ToImage());

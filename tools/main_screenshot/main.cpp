@@ -1,22 +1,51 @@
 // Draws the main window offscreen at its default size and saves it as a PNG, for the
 // documentation (docs/main-window.png). The settings go to a private temporary home, so
-// the picture shows the defaults and no real settings are touched.
+// the picture shows the defaults and no real settings are touched. With --dark it draws
+// on the tools' dark palette, with --user in the user's own dark appearance colours
+// (docs/main-window-user.png, docs/main-window-user-dark.png). "calendar" shows the
+// calendar window in it, "about" saves the About box instead.
 //
-//   main_screenshot <out.png>
+//   main_screenshot <out.png> [calendar|about] [--dark] [--user]
 #include <QApplication>
 #include <QPixmap>
+#include <cstring>
+#include <memory>
 
+#include "app/untAbout.h"
 #include "app/untMain.h"
 #include "tools/screenshot_main.h"
 
 int main(int argc, char** argv) {
     using namespace pelm;
-    if (!tools::HasPictureFile(argc, "main_screenshot <out.png>")) return 2;
-    return tools::ShootInThrowawayHome(argc, argv, tools::ShotLook::Platform, argv[1], [argv](const char*) {
+    const bool dark = tools::TakeDarkFlag(argc, argv);
+    const bool user = tools::TakeUserColorsFlag(argc, argv);
+    if (!tools::HasPictureFile(argc, "main_screenshot <out.png> [calendar|about] [--dark] [--user]")) return 2;
+    const char* shown = argc > 2 ? argv[2] : "";
+    const tools::ShotLook look = dark ? tools::ShotLook::Dark : (user ? tools::ShotLook::Light : tools::ShotLook::Platform);
+    return tools::ShootInThrowawayHome(argc, argv, look, argv[1], [argv, user, shown](const char*) {
         TfrmMain window;
         window.SetModalSplash(false);
         window.show();
         QApplication::processEvents();
+        if (user) {
+            TProgramSettings values = window.Settings;
+            values.DefaultAppearance = false;
+            values.DialogColor = tools::UserDarkColors::Dialog;
+            values.TextColor = tools::UserDarkColors::Text;
+            values.WindowColor = tools::UserDarkColors::Window;
+            window.TakeOptions(values);
+            QApplication::processEvents();
+        }
+        if (std::strcmp(shown, "calendar") == 0) {
+            window.ShowCalendar(std::string());
+            QApplication::processEvents();
+        }
+        if (std::strcmp(shown, "about") == 0) {
+            const std::unique_ptr<TfrmAbout> box(window.CreateAboutBox());
+            box->show();
+            QApplication::processEvents();
+            return box->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+        }
         return window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
     });
 }

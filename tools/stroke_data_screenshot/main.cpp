@@ -1,8 +1,9 @@
 // Draws the stroke data window offscreen over two made-up trainings in different colours
 // and saves it as a PNG, for the documentation (docs/stroke-data-window.png). The window
 // shows its default settings: power against the stroke number, pulse on the right axis.
+// With --dark on the tools' dark palette (docs/stroke-data-window-dark.png).
 //
-//   stroke_data_screenshot <out.png>
+//   stroke_data_screenshot <out.png> [--dark]
 #include <QApplication>
 #include <cmath>
 #include <cstdint>
@@ -66,7 +67,7 @@ double Wobble(int n, int seed) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!tools::HasPictureFile(argc, "stroke_data_screenshot <out.png>")) return 2;
+    if (!tools::HasPictureFile(argc, "stroke_data_screenshot <out.png> [--dark]")) return 2;
     tools::OffscreenApplication app(argc, argv);
     BuildStrokeParameters();
     BuildTrainingParameters();

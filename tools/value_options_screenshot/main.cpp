@@ -1,8 +1,9 @@
 // Draws the value options dialog offscreen at its default size and saves it as a PNG, for
 // the documentation (docs/value-options-dialog.png): the options of the power value of a
 // row window's values, with a bar, its average and a history to show in the preview.
+// With --dark on the tools' dark palette (docs/value-options-dialog-dark.png).
 //
-//   value_options_screenshot <out.png>
+//   value_options_screenshot <out.png> [--dark]
 #include <QApplication>
 #include <QPixmap>
 
@@ -52,7 +53,8 @@ int Shoot(const char* out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!tools::HasPictureFile(argc, "value_options_screenshot <out.png>")) return 2;
-    return tools::ShootInThrowawayHome(argc, argv, tools::ShotLook::Platform, argv[1],
+    const bool dark = tools::TakeDarkFlag(argc, argv);
+    if (!tools::HasPictureFile(argc, "value_options_screenshot <out.png> [--dark]")) return 2;
+    return tools::ShootInThrowawayHome(argc, argv, dark ? tools::ShotLook::Dark : tools::ShotLook::Platform, argv[1],
                                        [argv](const char*) { return Shoot(argv[1]); });
 }

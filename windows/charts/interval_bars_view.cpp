@@ -151,7 +151,7 @@ void PaintAxes(QPainter& painter, const IntervalBarsGeometry& g, const ChartMode
     const QFont titleFont = TitleFont();
     const QFontMetrics tm(titleFont);
     painter.setFont(titleFont);
-    painter.setPen(Qt::black);
+    painter.setPen(text);
     if (!model.left.title.empty()) {
         painter.save();
         painter.translate(area.left() + 2, area.center().y());
@@ -182,8 +182,10 @@ void PaintMarks(QPainter& painter, const IntervalBarsGeometry& g, const ChartMod
                          fm.horizontalAdvance(label) + 4, fm.height() + 2);
         painter.setPen(QPen(Qt::black, 0));
         painter.drawLine(anchor, QPointF(anchor.x(), box.bottom()));
-        painter.setBrush(PaintColor(s->marksBackground));
+        const QColor background = PaintColor(s->marksBackground);
+        painter.setBrush(background);
         painter.drawRect(box);
+        painter.setPen(MarkTextColor(background));
         painter.drawText(box, Qt::AlignCenter, label);
     }
 }
@@ -215,11 +217,13 @@ IntervalBarsGeometry PaintIntervalBars(QPainter& painter, const QRect& area, con
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setClipRect(area);
-    painter.fillRect(area, PaintColor(model.view3D.backColor));
+    // The texts stand on the chart's own ground in the colours every chart takes.
+    const ChartColors colors = MakeChartColors(textColor, PaintColor(model.view3D.backColor));
+    painter.fillRect(area, colors.ground);
     IntervalBarsGeometry g(model, IntervalBarsFrame(area, model, font));
     PaintWalls(painter, g, model);
     PaintBars(painter, g);
-    PaintAxes(painter, g, model, area, font, textColor);
+    PaintAxes(painter, g, model, area, font, colors.text);
     PaintMarks(painter, g, model, font);
     painter.restore();
     return g;

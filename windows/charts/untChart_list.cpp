@@ -183,8 +183,8 @@ void TfrmChart::UpdateAppearance(const QFont& font, TColor fontColor, TColor for
         w->setPalette(pal);
     }
     clbTrainings->doItemsLayout();
-    renderer_->SetAxisFont(font, PaintColor(fontColor));
-    renderer_->SetBackground(PaintColor(formColor));
+    renderer_->SetAxisFont(font);
+    renderer_->SetColors(PaintColor(fontColor), PaintColor(formColor));
     FillDataRows();
     PrepareChart();
     Chart->replot(QCustomPlot::rpQueuedReplot);

@@ -462,8 +462,8 @@ void TfrmSession::DataPopupClick(int axis, int tag) {
 void TfrmSession::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     CurveWindow::UpdateAppearance(font, fontColor, formColor, listColor);
     StyleEdit(cmbTraining, listColor, fontColor);
-    strokeRenderer_->SetAxisFont(font, PaintColor(fontColor));
-    strokeRenderer_->SetBackground(PaintColor(formColor));
+    strokeRenderer_->SetAxisFont(font);
+    strokeRenderer_->SetColors(PaintColor(fontColor), PaintColor(formColor));
     for (TValueArea* area : {StrokeArea, SessionArea}) area->UpdateAppearance(font, fontColor, formColor, listColor);
     // The captions' room depends on the font; a stored width stays as the user left it.
     if (captionWidth_ && TrainingsVisible) {

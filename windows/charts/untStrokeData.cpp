@@ -89,6 +89,12 @@ TfrmStrokeData* TfrmStrokeData::Show(TMDIMain* owner, IChartHost& host, const st
 
 void TfrmStrokeData::BuildControls() {
     SetWidgetColor(pnlTraining4, kCream);
+    // The cream stays whatever the palette: its captions stay black on it.
+    QPalette captions = pnlTraining4->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        captions.setColor(group, QPalette::WindowText, Qt::black);
+    captions.setColor(QPalette::Disabled, QPalette::WindowText, Qt::gray);
+    pnlTraining4->setPalette(captions);
     auto* grid = new QGridLayout();
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setColumnMinimumWidth(0, 72);

@@ -512,8 +512,8 @@ void TfrmBrowse::UpdateAppearance(const QFont& font, TColor fontColor, TColor fo
         w->setPalette(pal);
         w->setFont(font);
     }
-    renderer_->SetAxisFont(font, PaintColor(fontColor));
-    renderer_->SetBackground(PaintColor(formColor));
+    renderer_->SetAxisFont(font);
+    renderer_->SetColors(PaintColor(fontColor), PaintColor(formColor));
     UpdateFileInfo(lvwFiles->SelectedItem);
     update();
 }

@@ -236,7 +236,7 @@ void TfrmCalendar::UpdateAppearance(const QFont& font, TColor fontColor, TColor 
     SetWidgetColor(this, formColor);
     for (QPushButton* button : {btbPrevMonth, btbNextMonth}) {
         button->setFont(font);
-        SetWidgetTextColor(button, clBlack);
+        SetBlackButtonText(button);
     }
     for (QWidget* w : std::initializer_list<QWidget*>{sgdDays, lbxTrainings}) {
         w->setFont(font);

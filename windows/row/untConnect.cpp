@@ -238,9 +238,7 @@ void TfrmConnect::UpdateAppearance(const QFont& font, TColor fontColor, TColor f
     cmbSource->setPalette(p);
     for (QPushButton* b : {btbTest, btbSearch}) {
         b->setFont(font);
-        QPalette bp = b->palette();
-        bp.setColor(QPalette::ButtonText, Qt::black);
-        b->setPalette(bp);
+        SetBlackButtonText(b);
     }
 }
 

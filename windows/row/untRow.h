@@ -326,6 +326,8 @@ private:
         QFont font;
         TColor fontColor = 0, formColor = 0, listColor = 0;
     } look_;
+    // A chart of the window takes the appearance's font and its text on the window's colour.
+    void ApplyChartLook(QtChartRenderer& renderer) const;
     QtChartRenderer* leftRenderer_ = nullptr;
     QtChartRenderer* rightRenderer_ = nullptr;
     std::unique_ptr<StrokeChartUpdater> rightUpdater_;

@@ -349,7 +349,7 @@ void TfrmRow::UpdateLeftChart() {
         leftRenderer_ = new QtChartRenderer(chtLeft, chtLeft);
         leftRenderer_->SetZoomable(false);  // the force axes are fixed
         chtLeft->setPlottingHint(QCP::phFastPolylines, true);  // redrawn at every force point
-        if (look_.set) leftRenderer_->SetAxisFont(look_.font, PaintColor(look_.fontColor));
+        ApplyChartLook(*leftRenderer_);
         leftModel_ = ChartModel{};
         leftModel_.bottom.SetManual(0, 176, 10);
         leftModel_.bottom.title = "Strokelength (cm)";
@@ -423,7 +423,7 @@ void TfrmRow::UpdateRightChart() {
         rightRenderer_->SetZoomable(false);  // rebuilt after every stroke
         // Redrawn after every stroke with the whole session: thick pens as plain polylines.
         chtRight->setPlottingHint(QCP::phFastPolylines, true);
-        if (look_.set) rightRenderer_->SetAxisFont(look_.font, PaintColor(look_.fontColor));
+        ApplyChartLook(*rightRenderer_);
         chtRight->setGeometry(pnlRight->rect());
         chtRight->show();
     }
@@ -540,6 +540,12 @@ void TfrmRow::SaveLayout(const std::string& layoutFile) {
         if (area != nullptr) area->SaveItems(name);
 }
 
+void TfrmRow::ApplyChartLook(QtChartRenderer& renderer) const {
+    if (!look_.set) return;  // until then the palette's colours, as the window has
+    renderer.SetAxisFont(look_.font);
+    renderer.SetColors(PaintColor(look_.fontColor), PaintColor(look_.formColor));
+}
+
 void TfrmRow::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     look_ = Look{true, font, fontColor, formColor, listColor};
     setFont(font);
@@ -555,7 +561,7 @@ void TfrmRow::UpdateAppearance(const QFont& font, TColor fontColor, TColor formC
         if (area != nullptr) area->UpdateAppearance(font, fontColor, formColor, listColor);
     if (vvwVideo != nullptr) vvwVideo->UpdateAppearance(font, fontColor, formColor, listColor);
     for (QtChartRenderer* r : {leftRenderer_, rightRenderer_, heartTrace_->Renderer(), wheelTrace_->Renderer()})
-        if (r != nullptr) r->SetAxisFont(font, PaintColor(fontColor));
+        if (r != nullptr) ApplyChartLook(*r);
     UpdateRightChart();
     RenderLeft();
     update();

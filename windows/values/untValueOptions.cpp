@@ -163,13 +163,15 @@ void TfrmValueOptions::SetArea(TValueArea& area) {
     }
     Preview->SetData(area.Data());
     Preview->SetUseThemes(area.UseThemes());
-    Preview->Update();
+    // The preview cell looks as the area's cells do: its digits in the area's text colour.
+    Preview->UpdateAppearance(area.font(), area.FontColor(), area.Color(), area.ListColor());
 }
 
 TValueData* TfrmValueOptions::Data() const { return Preview ? Preview->Data() : nullptr; }
 
 void TfrmValueOptions::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     TFormDialog::UpdateAppearance(font, fontColor, formColor, listColor);
+    if (Preview) Preview->UpdateAppearance(font, fontColor, formColor, listColor);
     for (QLineEdit* edit : edtLimits) {
         QPalette palette = edit->palette();
         palette.setColor(QPalette::Base, ColorToQColor(listColor));

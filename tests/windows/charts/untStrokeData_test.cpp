@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QListWidget>
 #include <cmath>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "platform/inifile.h"
 #include "support/chart_fake_host.h"
 #include "support/chart_points.h"
+#include "support/dark_palette.h"
 #include "support/test_support.h"
 #include "ui/chartrenderer.h"
 #include "windows/charts/untStrokeData.h"
@@ -131,6 +133,30 @@ TEST_F(StrokeDataTest, DefaultsPlotPowerAgainstTheStrokeNumberAndPulseOnTheRight
     EXPECT_EQ(Model().left.title, "Y  Power per stroke (W)");
     EXPECT_EQ(Model().right.title, "Z  Pulse (/min)");
     EXPECT_FALSE(Model().bottom.dateTime);
+}
+
+// On a dark desktop the chart takes the window's ground with its axis titles and scales
+// in the light text, and the cream axis panel keeps black captions (they were white on
+// cream; the titles dark on the dark ground).
+TEST_F(StrokeDataTest, OnADarkPaletteTheChartAndTheCreamPanelKeepReadableTexts) {
+    const test::DarkPalette dark;
+    Open();
+    window->show();
+    QApplication::processEvents();
+    const ChartColors expected = MakeChartColors(test::DarkPalette::Text(), test::DarkPalette::Window());
+    EXPECT_EQ(window->Renderer()->Colors(), expected);
+    for (QCPAxis* axis : {window->Chart->xAxis, window->Chart->yAxis, window->Chart->yAxis2}) {
+        EXPECT_EQ(axis->labelColor(), expected.text);
+        EXPECT_EQ(axis->tickLabelColor(), expected.text);
+    }
+    const QImage chart = window->Chart->grab().toImage();
+    EXPECT_EQ(chart.pixelColor(1, 1), expected.ground);
+    EXPECT_GT(test::CountNear(chart, expected.text, 40), 200);
+    for (QWidget* caption : {static_cast<QWidget*>(window->lblX), static_cast<QWidget*>(window->cbxY)}) {
+        const QImage image = caption->grab().toImage();
+        EXPECT_EQ(image.pixelColor(image.width() - 1, 0), QColor(0xFF, 0xFB, 0xF0)) << "the cream";
+        EXPECT_GT(test::CountNear(image, Qt::black, 60), 10) << "its black caption";
+    }
 }
 
 TEST_F(StrokeDataTest, TheSameParameterOnBothAxesIsDrawnOnBoth) {

@@ -17,10 +17,12 @@
 #include <QScrollArea>
 
 #include <filesystem>
+#include <optional>
 
 #include "core/colornames.h"
 #include "core/untFiles.h"
 #include "support/calendar_sessions.h"
+#include "support/dark_palette.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "ui/untFileDialog.h"
@@ -161,6 +163,25 @@ TEST_F(CalendarWindowTest, TheSearchStartsBySelfAfterASecondAndFillsTheDaysInTim
     for (int h : window->sgdDays->RowHeights) height += h + 1;
     EXPECT_EQ(width, window->sgdDays->width());
     EXPECT_EQ(height, window->sgdDays->height());
+}
+
+// The month buttons write black on a light button face and the palette's own light text
+// on a dark desktop's dark face (they were black on grey).
+TEST_F(CalendarWindowTest, TheMonthButtonsReadOnALightAndADarkPalette) {
+    for (const bool darkDesktop : {false, true}) {
+        SCOPED_TRACE(darkDesktop ? "dark palette" : "light palette");
+        std::optional<test::DarkPalette> dark;
+        if (darkDesktop) dark.emplace();
+        Open();
+        window->UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
+        QApplication::processEvents();
+        const QColor text = darkDesktop ? test::DarkPalette::Text() : QColor(Qt::black);
+        for (QPushButton* button : {window->btbPrevMonth, window->btbNextMonth}) {
+            EXPECT_EQ(button->palette().color(QPalette::ButtonText), text);
+            EXPECT_GT(test::CountNear(button->grab().toImage(), text, 40), 10);
+        }
+        window.reset();
+    }
 }
 
 TEST_F(CalendarWindowTest, ADayWithoutSessionsSaysNoneAndMonthButtonsMoveTheShownDate) {

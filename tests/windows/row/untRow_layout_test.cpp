@@ -20,6 +20,7 @@
 #include "core/untCharts.h"
 #include "platform/format.h"
 #include "platform/inifile.h"
+#include "support/dark_palette.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "support/window_input.h"
@@ -360,6 +361,28 @@ TEST_F(RowLayoutWindow, TheChartsAndDiagnosticPagesFollowADemonstrationSession) 
     const std::string xls = File("data.xls");
     ASSERT_TRUE(row->SaveDataGrid(xls));
     EXPECT_EQ(test::FileBytes(xls).at(0), 0xD0);  // a compound file
+}
+
+// On a dark desktop the force and stroke charts stand on the window's colour and write
+// their scales and titles in its light text, as the rest of the window does (they kept
+// a white ground under the palette's white labels).
+TEST_F(RowLayoutWindow, OnADarkPaletteTheChartsScalesReadOnTheWindowsColour) {
+    const test::DarkPalette dark;
+    MakeWithActions();
+    // As the main window hands it its default appearance.
+    row->UpdateAppearance(row->font(), clWindowText, clBtnFace, clWindow);
+    ConnectAndRun();
+    ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= 3; }));
+    ASSERT_NE(row->chtLeft, nullptr);
+    ASSERT_NE(row->chtRight, nullptr);
+    const ChartColors expected = MakeChartColors(test::DarkPalette::Text(), test::DarkPalette::Window());
+    for (QtChartRenderer* chart : {row->LeftRenderer(), row->RightRenderer()}) {
+        EXPECT_EQ(chart->Colors(), expected);
+        const QImage image = chart->plot()->grab().toImage();
+        EXPECT_EQ(image.pixelColor(1, 1), expected.ground);
+        // The tick labels and titles of two axes at least.
+        EXPECT_GT(test::CountNear(image, expected.text, 40), 200);
+    }
 }
 
 // The Data page's "Save...": the headings as texts, every cell that reads as a number

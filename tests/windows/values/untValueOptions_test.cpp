@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "platform/inifile.h"
+#include "support/dark_palette.h"
 #include "support/qt_wait.h"
 #include "support/value_options_driver.h"
 #include "ui/untColors.h"
@@ -282,6 +283,30 @@ TEST_F(ValueOptions, AreaMenuEntryRunsTheDialogAndStoresTheItemOnOk) {
     EXPECT_TRUE(*ran);
     EXPECT_EQ(data.GetItem(kRate).Flags, vfBar);
     EXPECT_EQ(Paint(*area).pixelColor(BarProbe(*area, data.GetItem(kRate))), QColor(Qt::green));
+}
+
+// On a dark desktop the preview writes its digits in the area's light text on the dark
+// ground, as the area's own cells do (they were black on black).
+TEST_F(ValueOptions, OnADarkPaletteThePreviewsDigitsTakeTheAreasTextColour) {
+    const test::DarkPalette dark;
+    area->UpdateAppearance(area->font(), clWindowText, clBtnFace, clWindow);
+    QImage preview;
+    const auto ran = WhenValueOptionsShow([&preview](TfrmValueOptions& shown) {
+        QApplication::processEvents();
+        preview = shown.Preview->Cell(0, 0)->grab().toImage();
+        shown.btbCancel->click();
+    });
+    TValueCell* cell = area->Cell(0, 0);
+    const QPointF inside(20, 20);
+    QMouseEvent click(QEvent::MouseButtonDblClick, inside, cell->mapToGlobal(inside), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(cell, &click);
+    ASSERT_TRUE(*ran);
+    ASSERT_FALSE(preview.isNull());
+    const QImage own = Paint(*area);
+    EXPECT_EQ(preview.pixelColor(preview.width() / 2, 3), test::DarkPalette::Window());
+    EXPECT_GT(test::CountNear(preview, test::DarkPalette::Text(), 40), 20);
+    EXPECT_EQ(test::CountNear(preview, Qt::black, 40), test::CountNear(own, Qt::black, 40));
 }
 
 TEST_F(ValueOptions, DoubleClickOnACellRunsTheDialogForThatCell) {
