@@ -123,11 +123,11 @@ TEST_F(MainBrowse, TheListKeepsItsKeysWhileItHasTheFocusAndTheWindowTheOthers) {
     EXPECT_EQ(menuKey("&Open"), QKeySequence());
     clickTraining();
     press(Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_TRUE(fs::is_directory(folder.file("rows/New Folder (2)")));
+    EXPECT_TRUE(fs::is_directory(folder.file("rows/New Folder(2)")));
     press(Qt::Key_Escape, Qt::NoModifier);
     clickTraining();
     press(Qt::Key_N, Qt::ControlModifier);
-    EXPECT_FALSE(fs::exists(folder.file("rows/New Folder (3)")));
+    EXPECT_FALSE(fs::exists(folder.file("rows/New Folder(3)")));
     EXPECT_EQ(TrainingWindows().size(), 2u) << "the main window's New did not run";
     EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
 }
