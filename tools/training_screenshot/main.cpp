@@ -6,7 +6,10 @@
 // force curves become a training, and the window shows that training on one page in the
 // default appearance the main window gives it.
 //
-//   training_screenshot <out.png> [strokes|workout|curves|splits|general] [demodata.dat] [--dark]
+// With "vtg" it writes that training to <out> as a training file instead (for pictures of
+// the real program with a training open).
+//
+//   training_screenshot <out.png> [strokes|workout|curves|splits|general|vtg] [demodata.dat] [--dark]
 #include <QApplication>
 #include <QFont>
 #include <QPixmap>
@@ -149,7 +152,7 @@ QWidget* Page(TfrmTraining& window, const std::string& name) {
 int main(int argc, char** argv) {
     const bool dark = pelm::tools::TakeDarkFlag(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <out.png> [strokes|workout|curves|splits|general] [demodata.dat] [--dark]\n",
+        std::fprintf(stderr, "usage: %s <out.png> [strokes|workout|curves|splits|general|vtg] [demodata.dat] [--dark]\n",
                      argv[0]);
         return 2;
     }
@@ -165,6 +168,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     BuildAllParameters();
+    if (page == "vtg") return MakeTraining(recording, argv[1]) ? 0 : 1;
     const std::string file = (std::filesystem::temp_directory_path() / "pelm-screenshot-demo.vtg").string();
     if (!MakeTraining(recording, file)) {
         std::fprintf(stderr, "the recording gave no training\n");
