@@ -137,9 +137,9 @@ std::string RealPathOf(const std::string& path) {
 }
 
 // The freedesktop.org home trash, $XDG_DATA_HOME/Trash (the folder Qt trashes into), made
-// with its files/ and info/ when a file of its file system is to go there: the
-// specification wants it created when it is needed. Qt 6.4 does not do so when the data
-// folder itself is missing, and then writes files/ and info/ into the working folder.
+// with its files/ and info/ when a file of its file system is to go there: freedesktop.org's
+// trash rules want it made when it is needed. Qt 6.4 does not do so when the data folder
+// itself is missing, and then writes files/ and info/ into the working folder.
 void EnsureHomeTrashFor(const std::string& path) {
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome)) return;
@@ -156,7 +156,7 @@ void EnsureHomeTrashFor(const std::string& path) {
     const std::string trash = FileNameToStd(QDir::cleanPath(dataHome)) + "/Trash";
     for (const std::string& folder : {trash + "/files", trash + "/info"}) {
         // Only the user may look into the trash; new folders above it as the base
-        // directory specification makes them.
+        // directory rules (freedesktop.org) make them.
         for (std::size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
             ::mkdir(folder.substr(0, at).c_str(), 0700);  // an existing one stays as it is
             if (at == std::string::npos) break;
