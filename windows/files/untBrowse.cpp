@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyle>
@@ -71,6 +72,21 @@ std::vector<std::string> SubFolderNames(const std::string& folder) {
     });
     return names;
 }
+
+// The path combo: its drop-down, the folder tree, is as wide as its deepest caption (within
+// reason) and opens with the folder shown in the middle, its sub-folders in sight below it.
+class FolderTreeCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        auto* tree = static_cast<QTreeView*>(view());
+        const int wanted = view()->sizeHintForColumn(0) + tree->verticalScrollBar()->sizeHint().width() +
+                           2 * tree->frameWidth() + 4;
+        tree->setMinimumWidth(std::min(std::max(width(), wanted), 420));
+        QComboBox::showPopup();
+        tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtCenter);
+    }
+};
 
 QWidget* Frame(QWidget* window) {
     QWidget* sub = TMDIMain::SubWindowOf(window);
@@ -138,7 +154,7 @@ void TfrmBrowse::BuildControls() {
     pnlFolders->setMinimumWidth(150);
     auto* left = new QVBoxLayout(pnlFolders);
     left->setContentsMargins(4, 4, 4, 4);
-    cmbPath = new QComboBox(pnlFolders);
+    cmbPath = new FolderTreeCombo(pnlFolders);
     cmbPath->setEditable(true);
     cmbPath->setInsertPolicy(QComboBox::NoInsert);
     cmbPath->setToolTip(QStringLiteral("Folder shown"));
