@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSplitter>
@@ -23,6 +24,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -86,6 +88,26 @@ public:
         QComboBox::showPopup();
         tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtCenter);
     }
+
+protected:
+    // A row number alone names no entry of a tree: the arrows and the wheel of the closed
+    // combo would step through its top level only. The arrows drop the tree down instead.
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                if (!(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+                    showPopup();
+                    return;
+                }
+                break;
+            default: break;
+        }
+        QComboBox::keyPressEvent(event);
+    }
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 };
 
 QWidget* Frame(QWidget* window) {

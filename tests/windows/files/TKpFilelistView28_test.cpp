@@ -391,6 +391,13 @@ TEST_F(ListOnTheDesktop, ThePathComboDropsDownTheFolderTreeAndOpensTheFolderChos
     EXPECT_FALSE(tree->isVisible());
     EXPECT_EQ(list->Directory(), folder.file(""));
     EXPECT_EQ(window->windowTitle(), QString::fromStdString("Browse : " + folder.file("")));
+
+    // Down on the closed combo drops the tree down; it does not step to "Drives".
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Down);
+    EXPECT_TRUE(tree->isVisible());
+    QTest::keyClick(tree, Qt::Key_Escape);
+    EXPECT_FALSE(tree->isVisible());
+    EXPECT_EQ(list->Directory(), folder.file(""));
 }
 
 #ifdef PELM_HAVE_QTDBUS
