@@ -1,10 +1,13 @@
 // Saves a picture of the browse window on a folder, with the file information and the
 // preview shown, as a PNG: with --send-to its context menu open at "Send To", with
-// --any-folder the "Send to any folder" dialog over it; --dark draws on a dark palette.
-//   browse_screenshot <out.png> <folder> [--send-to | --any-folder] [--dark]
+// --any-folder the "Send to any folder" dialog over it, with --path-combo the path combo
+// dropped down as F4 drops it; --dark draws on a dark palette.
+//   browse_screenshot <out.png> <folder> [--send-to | --any-folder | --path-combo] [--dark]
 // Run it with QT_QPA_PLATFORM=offscreen.
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDialog>
 #include <QMenu>
 #include <QPainter>
@@ -45,7 +48,7 @@ int main(int argc, char** argv) {
     using namespace pelm;
     const bool dark = tools::TakeDarkFlag(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: browse_screenshot <out.png> <folder> [--send-to | --any-folder] [--dark]\n");
+        std::fprintf(stderr, "usage: browse_screenshot <out.png> <folder> [--send-to | --any-folder | --path-combo] [--dark]\n");
         return 2;
     }
     const std::string mode = argc > 3 ? argv[3] : "";
@@ -91,6 +94,12 @@ int main(int argc, char** argv) {
             }
         });
         window.lvwFiles->SendToFolderExecute();
+    } else if (mode == "--path-combo") {
+        window.cmbPath->showPopup();
+        QApplication::processEvents();
+        picture = window.grab();
+        DrawOver(picture, window, *window.cmbPath->view()->window());
+        window.cmbPath->hidePopup();
     }
     if (!picture.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::fprintf(stderr, "cannot write %s\n", argv[1]);

@@ -13,13 +13,18 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStandardItemModel>
 #include <QStyle>
 #include <QToolButton>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -49,6 +54,61 @@ constexpr int kFilledRole = Qt::UserRole + 2;
 QString Decoded(const std::string& bytes) {
     return DecodeFileName(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())));
 }
+
+// The names of the folders directly in folder (with its trailing slash), in the order
+// the user reads them.
+std::vector<std::string> SubFolderNames(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat st {};
+            // One level at a time, on demand: a link that leads back up never loops.
+            if (::stat((folder + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.push_back(name);
+        }
+        ::closedir(dir);
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return Decoded(a).compare(Decoded(b), Qt::CaseInsensitive) < 0;
+    });
+    return names;
+}
+
+// The path combo: its drop-down, the folder tree, is as wide as its deepest caption (within
+// reason) and opens with the folder shown in the middle, its sub-folders in sight below it.
+class FolderTreeCombo : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    void showPopup() override {
+        auto* tree = static_cast<QTreeView*>(view());
+        const int wanted = view()->sizeHintForColumn(0) + tree->verticalScrollBar()->sizeHint().width() +
+                           2 * tree->frameWidth() + 4;
+        tree->setMinimumWidth(std::min(std::max(width(), wanted), 420));
+        QComboBox::showPopup();
+        tree->scrollTo(tree->currentIndex(), QAbstractItemView::PositionAtCenter);
+    }
+
+protected:
+    // A row number alone names no entry of a tree: the arrows and the wheel of the closed
+    // combo would step through its top level only. The arrows drop the tree down instead.
+    void keyPressEvent(QKeyEvent* event) override {
+        switch (event->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                if (!(event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier))) {
+                    showPopup();
+                    return;
+                }
+                break;
+            default: break;
+        }
+        QComboBox::keyPressEvent(event);
+    }
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
 
 QWidget* Frame(QWidget* window) {
     QWidget* sub = TMDIMain::SubWindowOf(window);
@@ -116,10 +176,22 @@ void TfrmBrowse::BuildControls() {
     pnlFolders->setMinimumWidth(150);
     auto* left = new QVBoxLayout(pnlFolders);
     left->setContentsMargins(4, 4, 4, 4);
-    cmbPath = new QComboBox(pnlFolders);
+    cmbPath = new FolderTreeCombo(pnlFolders);
     cmbPath->setEditable(true);
     cmbPath->setInsertPolicy(QComboBox::NoInsert);
     cmbPath->setToolTip(QStringLiteral("Folder shown"));
+    // The drop-down is the folder tree: the folders from the root down to the one shown,
+    // each with its sub-folders, indented by depth.
+    pathModel_ = new QStandardItemModel(cmbPath);
+    pathView_ = new QTreeView(cmbPath);
+    pathView_->setHeaderHidden(true);
+    pathView_->setRootIsDecorated(false);
+    pathView_->setItemsExpandable(false);
+    pathView_->setIndentation(12);
+    pathView_->setUniformRowHeights(true);
+    cmbPath->setModel(pathModel_);
+    cmbPath->setView(pathView_);
+    cmbPath->setMaxVisibleItems(12);
     left->addWidget(cmbPath);
     tvwFolders = new QTreeWidget(pnlFolders);
     tvwFolders->setHeaderHidden(true);
@@ -222,8 +294,10 @@ void TfrmBrowse::BuildControls() {
         if (item == nullptr || following_) return;
         lvwFiles->SetDirectory(item->data(0, kPathRole).toByteArray().toStdString());
     });
-    connect(cmbPath, &QComboBox::activated, this, [this](int index) {
-        if (index >= 0) lvwFiles->SetDirectory(cmbPath->itemData(index).toByteArray().toStdString());
+    // The row alone does not name an entry of the tree: the drop-down's current entry does.
+    connect(cmbPath, &QComboBox::activated, this, [this] {
+        const QModelIndex chosen = pathView_->currentIndex();
+        if (chosen.isValid()) lvwFiles->SetDirectory(chosen.data(kPathRole).toByteArray().toStdString());
     });
     connect(cmbPath->lineEdit(), &QLineEdit::returnPressed, this, [this] {
         const std::string folder = FileNameToStd(cmbPath->currentText().trimmed());
@@ -304,20 +378,7 @@ void TfrmBrowse::FillTreeChildren(QTreeWidgetItem* item) {
 void TfrmBrowse::RefreshTreeChildren(QTreeWidgetItem* item) {
     item->setData(0, kFilledRole, true);
     const std::string folder = item->data(0, kPathRole).toByteArray().toStdString();
-    std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            struct stat st {};
-            // One level at a time, on demand: a link that leads back up never loops.
-            if (::stat((folder + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode)) names.push_back(name);
-        }
-        ::closedir(dir);
-    }
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return Decoded(a).compare(Decoded(b), Qt::CaseInsensitive) < 0;
-    });
+    const std::vector<std::string> names = SubFolderNames(folder);
     // The folders still there keep their items (and what is opened below them); gone ones
     // go, new ones come in at their place. A removed current item moves the tree's
     // selection, which must not move the list.
@@ -399,18 +460,50 @@ void TfrmBrowse::SelectTreePath(const std::string& folder) {
 
 void TfrmBrowse::FillPathCombo(const std::string& folder) {
     const QSignalBlocker block(cmbPath);
-    cmbPath->clear();
-    if (folder == TKpFilelistView28::kDrives) {
-        cmbPath->addItem(QString::fromLatin1(TKpFilelistView28::kDrives), QByteArray(TKpFilelistView28::kDrives));
-        return;
+    cmbPath->setRootModelIndex(QModelIndex());
+    pathModel_->clear();
+    const QIcon folderIcon = style()->standardIcon(QStyle::SP_DirIcon);
+    auto entry = [&](const QString& caption, const std::string& path) {
+        auto* item = new QStandardItem(folderIcon, caption);
+        item->setData(QByteArray::fromStdString(path), kPathRole);
+        item->setToolTip(Decoded(path));
+        item->setEditable(false);
+        return item;
+    };
+    auto* root = entry(QStringLiteral("/"), "/");
+    pathModel_->appendRow(root);
+    auto* drives = entry(QString::fromLatin1(TKpFilelistView28::kDrives), TKpFilelistView28::kDrives);
+    drives->setIcon(style()->standardIcon(QStyle::SP_DriveHDIcon));
+    pathModel_->appendRow(drives);
+
+    QStandardItem* shown = drives;
+    if (folder != TKpFilelistView28::kDrives && !folder.empty() && folder.front() == '/') {
+        // Down from the root, one level at a time: each folder on the way lists its
+        // sub-folders, and the way goes on in the one that leads to the folder shown.
+        shown = root;
+        std::string path = "/";
+        while (true) {
+            QStandardItem* next = nullptr;
+            for (const std::string& name : SubFolderNames(path)) {
+                const std::string child = path + name + "/";
+                auto* item = entry(Decoded(name), child);
+                shown->appendRow(item);
+                if (folder.compare(0, child.size(), child) == 0) next = item;
+            }
+            pathView_->setExpanded(shown->index(), true);
+            if (next == nullptr || path == folder) break;
+            shown = next;
+            path = next->data(kPathRole).toByteArray().toStdString();
+        }
     }
-    // The folder and every folder above it.
-    for (std::string path = folder;; path = ParentFolderOf(path)) {
-        cmbPath->addItem(Decoded(path), QByteArray::fromStdString(path));
-        if (path == "/") break;
-    }
-    cmbPath->addItem(QString::fromLatin1(TKpFilelistView28::kDrives), QByteArray(TKpFilelistView28::kDrives));
-    cmbPath->setCurrentIndex(0);
+    // The combo's current entry is a row under a parent: set it there, then show the
+    // whole tree again; the edit line names the folder in full.
+    const QModelIndex current = shown->index();
+    cmbPath->setRootModelIndex(current.parent());
+    cmbPath->setCurrentIndex(current.row());
+    cmbPath->setRootModelIndex(QModelIndex());
+    pathView_->setCurrentIndex(current);
+    cmbPath->setEditText(shown == drives ? QString::fromLatin1(TKpFilelistView28::kDrives) : Decoded(folder));
 }
 
 void TfrmBrowse::DirChanged(const std::string& folder) {

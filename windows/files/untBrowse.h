@@ -14,6 +14,8 @@
 
 class QCheckBox;
 class QComboBox;
+class QStandardItemModel;
+class QTreeView;
 class QCustomPlot;
 class QGroupBox;
 class QLabel;
@@ -141,6 +143,9 @@ private:
     bool following_ = false;
     // The user's own choice of the preview, kept when a narrow panel switches it off.
     bool previewChoice_ = false;
+    // The path combo's folder tree and the view that drops it down.
+    QStandardItemModel* pathModel_ = nullptr;
+    QTreeView* pathView_ = nullptr;
     bool resizePending_ = false;  // a folder change being passed between tree, combo and list
 };
 

@@ -339,6 +339,67 @@ TEST_F(ListOnTheDesktop, F4DropsThePathComboDownAndEscClosesIt) {
     EXPECT_FALSE(combo->view()->isVisible());
 }
 
+// The drop-down is the folder tree: the way down to the folder shown, each folder with
+// its sub-folders one level in. Arrow keys and Return, or a click, open the entry chosen.
+TEST_F(ListOnTheDesktop, ThePathComboDropsDownTheFolderTreeAndOpensTheFolderChosen) {
+    QComboBox* combo = window->cmbPath;
+    auto* tree = qobject_cast<QTreeView*>(combo->view());
+    ASSERT_NE(tree, nullptr);
+    auto pathOf = [](const QModelIndex& index) { return index.data(Qt::UserRole + 1).toByteArray().toStdString(); };
+    auto depthOf = [](QModelIndex index) {
+        int depth = 0;
+        for (; index.parent().isValid(); index = index.parent()) ++depth;
+        return depth;
+    };
+
+    QTest::keyClick(view, Qt::Key_F4);
+    ASSERT_TRUE(tree->isVisible());
+    const QModelIndex shown = tree->currentIndex();
+    ASSERT_EQ(pathOf(shown), Data(""));
+    // Every folder above it is its parent in the tree, one level up each, up to "/".
+    std::string above = Data("");
+    for (QModelIndex index = shown; index.isValid(); index = index.parent()) {
+        EXPECT_EQ(pathOf(index), above);
+        EXPECT_TRUE(tree->visualRect(index).isValid()) << above;
+        above = above == "/" ? "" : ParentFolderOf(above);
+    }
+    // Its sibling and its own sub-folder are listed, at their depths.
+    const QModelIndex sub = shown.model()->index(0, 0, shown);
+    EXPECT_EQ(pathOf(sub), Data("sub/"));
+    EXPECT_EQ(depthOf(sub), depthOf(shown) + 1);
+    EXPECT_GT(tree->visualRect(sub).left(), tree->visualRect(shown).left());
+    bool otherListed = false;
+    for (int r = 0; r < shown.model()->rowCount(shown.parent()); ++r)
+        otherListed |= pathOf(shown.model()->index(r, 0, shown.parent())) == folder.file("other/");
+    EXPECT_TRUE(otherListed);
+
+    // Down to the sub-folder, Return: the list shows it, and the combo is the tree again.
+    QTest::keyClick(tree, Qt::Key_Down);
+    QTest::keyClick(tree, Qt::Key_Return);
+    EXPECT_FALSE(tree->isVisible());
+    EXPECT_EQ(list->Directory(), Data("sub/"));
+    EXPECT_EQ(combo->currentText().toStdString(), Data("sub/"));
+    EXPECT_EQ(pathOf(tree->currentIndex()), Data("sub/"));
+
+    // A click on a folder higher up opens it.
+    QTest::keyClick(view, Qt::Key_F4);
+    ASSERT_TRUE(tree->isVisible());
+    QModelIndex top = tree->currentIndex().parent().parent();
+    ASSERT_EQ(pathOf(top), folder.file(""));
+    tree->scrollTo(top);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualRect(top).center());
+    EXPECT_FALSE(tree->isVisible());
+    EXPECT_EQ(list->Directory(), folder.file(""));
+    EXPECT_EQ(window->windowTitle(), QString::fromStdString("Browse : " + folder.file("")));
+
+    // Down on the closed combo drops the tree down; it does not step to "Drives".
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Down);
+    EXPECT_TRUE(tree->isVisible());
+    QTest::keyClick(tree, Qt::Key_Escape);
+    EXPECT_FALSE(tree->isVisible());
+    EXPECT_EQ(list->Directory(), folder.file(""));
+}
+
 #ifdef PELM_HAVE_QTDBUS
 
 // A stand-in file manager on the test's private bus.
