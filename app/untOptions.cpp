@@ -330,7 +330,9 @@ QWidget* TfrmOptions::BuildAutoSavePage() {
         logic_.SetAutoIncrement(on);
         UpdateControls();
     });
-    connect(autoCloseGroup, &QButtonGroup::idClicked, this, [this](int id) {
+    // On the check, not the click: a key, a click or an accessibility tool may choose.
+    connect(autoCloseGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (updating_ || !checked) return;
         Taken(logic_.SetAutoClose(id));
         UpdateControls();
     });
@@ -383,7 +385,8 @@ QWidget* TfrmOptions::BuildOtherPage() {
                                windowSizeGroup);
     layout->addWidget(rgpWindowSize);
     layout->addStretch(1);
-    connect(windowSizeGroup, &QButtonGroup::idClicked, this, [this](int id) {
+    connect(windowSizeGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (updating_ || !checked) return;
         Taken(logic_.SetWindowSize(id));
         UpdateControls();
     });
@@ -455,7 +458,8 @@ QWidget* TfrmOptions::BuildConnectPage() {
         logic_.SetFlag(&TProgramSettings::AutoConnect, on);
         UpdateControls();
     });
-    connect(connectTypeGroup, &QButtonGroup::idClicked, this, [this](int id) {
+    connect(connectTypeGroup, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (updating_ || !checked) return;
         Taken(logic_.SetConnectType(id));
         UpdateControls();
     });

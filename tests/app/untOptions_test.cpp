@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
+#include "support/accessible_toggle.h"
 
 #include "ui/gridmodel.h"
 
@@ -151,6 +152,34 @@ TEST_F(OptionsDialog, OkTakesEveryOptionAndTheSettingsFileKeepsThem) {
     main.reset();
     main = std::make_unique<TfrmMain>();
     EXPECT_EQ(main->Settings, expected) << "after a restart";
+}
+
+// A radio button an accessibility tool toggles (no click) is the choice OK takes.
+TEST_F(OptionsDialog, ARadioButtonToggledByAnAccessibilityToolIsTheOptionTaken) {
+    struct Row {
+        const char* name;
+        QButtonGroup* TfrmOptions::*group;
+        int id;
+        int TProgramSettings::*value;
+    };
+    const std::vector<Row> rows = {{"auto close", &TfrmOptions::autoCloseGroup, 2, &TProgramSettings::AutoClose},
+                                   {"window size", &TfrmOptions::windowSizeGroup, 3, &TProgramSettings::WindowSize},
+                                   {"connect type", &TfrmOptions::connectTypeGroup, 3, &TProgramSettings::ConnectType}};
+    TProgramSettings expected = main->Settings;
+    expected.AutoSave = true;
+    for (const Row& r : rows) expected.*r.value = r.id;
+    RunOptions(
+        [&](TfrmOptions& d) {
+            d.cbxAutoSave->click();  // the auto close choice is open only with auto save
+            for (const Row& r : rows) {
+                SCOPED_TRACE(r.name);
+                test::ToggleByAccessibility((d.*r.group)->button(r.id));
+                EXPECT_EQ((d.*r.group)->checkedId(), r.id);
+            }
+        },
+        true);
+    for (const Row& r : rows) EXPECT_EQ(main->Settings.*r.value, r.id) << r.name;
+    EXPECT_EQ(main->Settings, expected);
 }
 
 // A desktop font of 12 points widens the dialog, and the Axes page's description wraps

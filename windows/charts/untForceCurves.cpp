@@ -150,10 +150,13 @@ void TfrmForceCurves::BuildBrowseControls() {
     connect(btbDelete, &QToolButton::clicked, this, [this] { btbDeleteClick(eventModifiers_); });
     connect(sbrIntervals, &QScrollBar::valueChanged, this,
             [this](int position) { sbrIntervalsScroll(position, eventModifiers_); });
-    connect(cbxShowAll, &QCheckBox::clicked, this, [this] { cbxShowAllClick(); });
+    // On the check, not the click: a key, a click or an accessibility tool may choose. The
+    // window's own checking is blocked. Unchecking a mode (the buttons are not exclusive)
+    // chooses it again, as a click on a checked button always did, Shift taking it to all.
+    connect(cbxShowAll, &QCheckBox::toggled, this, [this] { cbxShowAllClick(); });
     int mode = 0;
     for (QRadioButton* button : {rbtBrowseCurves, rbtBrowseAverage, rbtBrowseIntervals}) {
-        connect(button, &QRadioButton::clicked, this, [this, mode] { SetBrowseMode(mode, eventModifiers_); });
+        connect(button, &QRadioButton::toggled, this, [this, mode] { SetBrowseMode(mode, eventModifiers_); });
         ++mode;
     }
 }
@@ -312,6 +315,10 @@ void TfrmForceCurves::Refresh() {
     }
     const int selected = SelectedIndex();
     const ForceCurveControls c = ForceCurveControlState(RecordAt(selected), IsAverageItem(selected));
+    const QSignalBlocker blockCurves(rbtBrowseCurves);
+    const QSignalBlocker blockAll(cbxShowAll);
+    const QSignalBlocker blockAverage(rbtBrowseAverage);
+    const QSignalBlocker blockIntervals(rbtBrowseIntervals);
     rbtBrowseCurves->setEnabled(c.browseCurvesEnabled);
     rbtBrowseCurves->setChecked(c.browseCurvesChecked);
     ShowBrowseLook({c.canBack, c.canForward, c.canDelete, c.canBrowse(), c.curveEdit, c.curveMax, c.curveMin,
@@ -460,9 +467,14 @@ void TfrmForceCurves::btbDeleteClick(Qt::KeyboardModifiers m) {
 
 void TfrmForceCurves::SetBrowseMode(int mode, Qt::KeyboardModifiers modifiers) {
     StopPlay();
-    rbtBrowseCurves->setChecked(mode == 0);
-    rbtBrowseAverage->setChecked(mode == 1);
-    rbtBrowseIntervals->setChecked(mode == 2);
+    {
+        const QSignalBlocker blockCurves(rbtBrowseCurves);
+        const QSignalBlocker blockAverage(rbtBrowseAverage);
+        const QSignalBlocker blockIntervals(rbtBrowseIntervals);
+        rbtBrowseCurves->setChecked(mode == 0);
+        rbtBrowseAverage->setChecked(mode == 1);
+        rbtBrowseIntervals->setChecked(mode == 2);
+    }
     TTraining* selected = SelectedRecord();
     if (selected == nullptr) return;
     const auto value = static_cast<std::uint8_t>(std::clamp(mode, 0, 2));

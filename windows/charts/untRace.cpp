@@ -159,8 +159,9 @@ void TfrmRace::BuildControls() {
     grid->addLayout(views, 2, 0, 1, 2);
     static_cast<QVBoxLayout*>(pnlTraining4->layout())->addLayout(grid);
     connect(udnSplit, &QSpinBox::valueChanged, this, [this] { edtSplitChange(); });
-    connect(cbxCourse, &QCheckBox::clicked, this, [this] { cbxCourseClick(); });
-    connect(cbxZoom, &QCheckBox::clicked, this, [this] { cbxZoomClick(); });
+    // On the check, not the click: a key, a click or an accessibility tool may change a view.
+    connect(cbxCourse, &QCheckBox::toggled, this, [this] { cbxCourseClick(); });
+    connect(cbxZoom, &QCheckBox::toggled, this, [this] { cbxZoomClick(); });
 
     tmrClock = new QTimer(this);
     tmrClock->setInterval(100);
@@ -268,13 +269,19 @@ void TfrmRace::edtSplitChange() {
 
 void TfrmRace::cbxCourseClick() {
     // One view is always shown.
-    if (!cbxCourse->isChecked()) cbxZoom->setChecked(true);
+    if (!cbxCourse->isChecked()) {
+        const QSignalBlocker block(cbxZoom);  // laid out once, here
+        cbxZoom->setChecked(true);
+    }
     LayoutViews();
     RepaintRace();
 }
 
 void TfrmRace::cbxZoomClick() {
-    if (!cbxZoom->isChecked()) cbxCourse->setChecked(true);
+    if (!cbxZoom->isChecked()) {
+        const QSignalBlocker block(cbxCourse);
+        cbxCourse->setChecked(true);
+    }
     LayoutViews();
     RepaintRace();
 }
@@ -488,8 +495,13 @@ void TfrmRace::LoadSettings(const std::string& iniFile, TWindowSizeMode placemen
         const QSignalBlocker block(udnSplit);
         udnSplit->setValue(split);
     }
-    cbxCourse->setChecked(course);
-    cbxZoom->setChecked(zoom);
+    {
+        // Laid out once below, and never with both views off on the way.
+        const QSignalBlocker blockCourse(cbxCourse);
+        const QSignalBlocker blockZoom(cbxZoom);
+        cbxCourse->setChecked(course);
+        cbxZoom->setChecked(zoom);
+    }
     LayoutViews();
     edtSplitChange();
     RepaintRace();

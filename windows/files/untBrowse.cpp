@@ -307,7 +307,8 @@ void TfrmBrowse::BuildControls() {
     connect(fcbFilter, &QComboBox::currentIndexChanged, this, [this] { fcbFilterChange(); });
     connect(btnOpen, &QPushButton::clicked, this, [this] { btnOpenClick(); });
     connect(btbFileInfo, &QToolButton::clicked, this, [this] { btbFileInfoClick(); });
-    connect(cbxPreview, &QCheckBox::clicked, this, [this] { cbxPreviewClick(); });
+    // On the check, not the click: a key, a click or an accessibility tool may change it.
+    connect(cbxPreview, &QCheckBox::toggled, this, [this] { cbxPreviewClick(); });
 
     lvwFiles->DirTreeCombo = cmbPath;
     lvwFiles->AcceptDroppedFiles(this);
@@ -557,7 +558,11 @@ void TfrmBrowse::LoadSettings(const std::string& iniFile, TWindowSizeMode placem
         if (TryStrToInt(entry, width)) lvwFiles->SetColumnWidth(column, width);
     }
     pnlFileinfo->setVisible(!fileinfo);
-    cbxPreview->setChecked(fileinfo && previewOn);
+    {
+        // A hidden file info keeps the stored choice, which an unchecked box would overwrite.
+        const QSignalBlocker block(cbxPreview);
+        cbxPreview->setChecked(fileinfo && previewOn);
+    }
     previewChoice_ = previewOn;
     fcbFilterChange();
     btbFileInfoClick();
@@ -711,7 +716,11 @@ void TfrmBrowse::cbxPreviewClick() {
 }
 
 void TfrmBrowse::pnlPreviewResize() {
-    if (pnlPreview->width() < 100) cbxPreview->setChecked(false);
+    if (pnlPreview->width() < 100) {
+        // Too narrow to show: the user's choice stays for when it is wide enough again.
+        const QSignalBlocker block(cbxPreview);
+        cbxPreview->setChecked(false);
+    }
     cbxPreview->setEnabled(pnlPreview->width() > 100);
     UpdateFileInfo(lvwFiles->SelectedItem);
 }

@@ -144,8 +144,11 @@ void TfrmResults::BuildSplitsGroup() {
     sgdSplits = MakeTrainingGrid(pnlSplits, pmnCopyData);
     panel->addWidget(sgdSplits.view);
     QRadioButton* buttons[] = {rbtStrokes, rbtDistance, rbtTime};
+    // On the check, not the click: a key, a click or an accessibility tool may choose.
     for (int type = 0; type < 3; ++type) {
-        connect(buttons[type], &QRadioButton::clicked, this, [this, type] { SplitTypeClick(type); });
+        connect(buttons[type], &QRadioButton::toggled, this, [this, type](bool on) {
+            if (on) SplitTypeClick(type);
+        });
     }
     connect(cmbSplits, qOverload<int>(&QComboBox::activated), this, [this] { cmbSplitsChange(); });
     connect(edtFactor, &QLineEdit::editingFinished, this, [this] { edtFactorExit(); });

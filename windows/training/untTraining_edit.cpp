@@ -96,9 +96,14 @@ void TfrmTraining::ConnectWorkout() {
 }
 
 void TfrmTraining::ConnectSplits() {
-    connect(rbtStrokes, &QRadioButton::clicked, this, [this] { SplitTypeClick(0); });
-    connect(rbtDistance, &QRadioButton::clicked, this, [this] { SplitTypeClick(1); });
-    connect(rbtTime, &QRadioButton::clicked, this, [this] { SplitTypeClick(2); });
+    // On the check, not the click: a key, a click or an accessibility tool may choose.
+    int type = 0;
+    for (QRadioButton* button : {rbtStrokes, rbtDistance, rbtTime}) {
+        connect(button, &QRadioButton::toggled, this, [this, type](bool on) {
+            if (on) SplitTypeClick(type);
+        });
+        ++type;
+    }
     connect(cmbSplits, &QComboBox::activated, this, [this](int) { cmbSplitsChange(); });
     connect(edtFactor, &QLineEdit::editingFinished, this, [this] { edtFactorExit(); });
 }

@@ -104,7 +104,8 @@ QGroupBox* TfrmValueOptions::BuildItemGroup() {
         auto* check = new QCheckBox(QString::fromUtf8(box.caption), gbxItem);
         check->setObjectName(QString::fromUtf8(box.name));
         cbxFlags[i] = check;
-        connect(check, &QCheckBox::clicked, this, [this, i] { FlagClicked(i); });
+        // On the check, not the click: a key, a click or an accessibility tool may change it.
+        connect(check, &QCheckBox::toggled, this, [this, i] { FlagClicked(i); });
         if (box.flag == vfMinMax) continue;  // placed with the scale fields
         const bool history = box.flag == vfHistory || box.parent == vfHistory;
         int& row = history ? historyRow : barRow;

@@ -24,10 +24,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include "core/untCharts.h"
 #include "core/untCompute.h"
 #include "core/untVtr.h"
+#include "support/accessible_toggle.h"
 #include "support/chart_fake_host.h"
 #include "support/test_support.h"
 #include "ui/chartrenderer.h"
@@ -279,6 +281,35 @@ TEST_F(ForceCurvesWindow, TheDataAreaGrowsUntilEveryRowFitsAndKeepsAHeightTheUse
     w.splData->setSizes({w.splData->height() - dragged, dragged});
     w.clbTrainings->item(5)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(w.pnlData->height(), dragged);
+}
+
+// An accessibility tool toggles a mode or "All" without clicking it: the selected training
+// follows. Unchecking the current mode chooses it again, as a click on it does.
+TEST_F(ForceCurvesWindow, AModeOrAllToggledByAnAccessibilityToolActsOnTheSelectedTraining) {
+    registry.trainings = {Rowed("Monday", 5), Rowed("Tuesday", 5)};
+    TfrmForceCurves& w = Open();
+    w.SetSelectedIndex(0);
+    w.clbTrainingsClick();
+    struct Step {
+        const char* what;
+        QAbstractButton* button;
+        int mode;
+        int all;
+    };
+    for (const Step& s : std::vector<Step>{{"average", w.rbtBrowseAverage, 1, 0},
+                                           {"average unchecked", w.rbtBrowseAverage, 1, 0},
+                                           {"curves", w.rbtBrowseCurves, 0, 0},
+                                           {"all on", w.cbxShowAll, 0, 1},
+                                           {"all off", w.cbxShowAll, 0, 0}}) {
+        SCOPED_TRACE(s.what);
+        test::ToggleByAccessibility(s.button);
+        EXPECT_EQ(Mode(0), s.mode);
+        EXPECT_EQ(registry.trainings[0].ShowAllCurves, s.all);
+        EXPECT_EQ(w.rbtBrowseCurves->isChecked(), s.mode == 0);
+        EXPECT_EQ(w.rbtBrowseAverage->isChecked(), s.mode == 1);
+        EXPECT_EQ(w.cbxShowAll->isChecked(), s.all == 1);
+        EXPECT_EQ(Mode(1), 0);  // the other training keeps its mode
+    }
 }
 
 TEST_F(ForceCurvesWindow, AllDrawsEveryStrokesCurveAsOneSeriesBehindTheShownOne) {

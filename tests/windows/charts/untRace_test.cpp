@@ -18,11 +18,13 @@
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
+#include <vector>
 #include <qcustomplot.h>
 
 #include "core/untCharts.h"
 #include "core/untCompute.h"
 #include "platform/inifile.h"
+#include "support/accessible_toggle.h"
 #include "support/chart_fake_host.h"
 #include "support/test_support.h"
 #include "support/window_input.h"
@@ -263,6 +265,28 @@ TEST_F(RaceWindow, OneViewIsAlwaysShownAndTheCourseTakesAThirdOfBoth) {
     EXPECT_TRUE(w.pnlCourse->isVisible());
     EXPECT_FALSE(w.pnlZoom->isVisible());
     EXPECT_EQ(w.pnlCourse->height(), chartHeight - 20);
+}
+
+// An accessibility tool toggles a view's box without clicking it: the views follow, and
+// one is still always shown.
+TEST_F(RaceWindow, AViewToggledByAnAccessibilityToolIsShownOrHidden) {
+    TfrmRace& w = Open();
+    struct Step {
+        QCheckBox* TfrmRace::*box;
+        bool course;
+        bool zoom;
+    };
+    for (const Step& s : std::vector<Step>{{&TfrmRace::cbxCourse, false, true},
+                                           {&TfrmRace::cbxZoom, true, false},
+                                           {&TfrmRace::cbxZoom, true, true}}) {
+        SCOPED_TRACE((w.*s.box)->text().toStdString());
+        test::ToggleByAccessibility(w.*s.box);
+        EXPECT_EQ(w.cbxCourse->isChecked(), s.course);
+        EXPECT_EQ(w.cbxZoom->isChecked(), s.zoom);
+        EXPECT_EQ(w.pnlCourse->isVisible(), s.course);
+        EXPECT_EQ(w.pnlZoom->isVisible(), s.zoom);
+        EXPECT_EQ(w.pnlSplit->isVisible(), s.course && s.zoom);
+    }
 }
 
 TEST_F(RaceWindow, SettingsAreReadAndWrittenUnderRace) {

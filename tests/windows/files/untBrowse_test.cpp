@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -25,6 +26,7 @@
 
 #include "core/untSave.h"
 #include "platform/inifile.h"
+#include "support/accessible_toggle.h"
 #include "support/test_support.h"
 #include "ui/chartrenderer.h"
 
@@ -204,6 +206,36 @@ TEST_F(BrowseWindow, SelectingATrainingWithPreviewShowsItsHeaderAndTwoSeries) {
     EXPECT_EQ(window->lblTitle->text(), QStringLiteral("Evening row"));
     EXPECT_LE(window->PreviewTraining().Strokes.size(), 1u);
     EXPECT_FALSE(window->Chart->isVisible());
+}
+
+// An accessibility tool toggles the preview without clicking it: the chart follows and the
+// choice is the one stored.
+TEST_F(BrowseWindow, APreviewToggledByAnAccessibilityToolShowsOrHidesTheChartAndIsStored) {
+    Settings("Fileinfo=1\r\nPreview=1\r\nFilter=3\r\n");
+    window->resize(1100, 542);
+    window->LoadSettings(ini, wsmDefault, folder.file("data"));
+    QApplication::processEvents();
+    ASSERT_TRUE(window->cbxPreview->isEnabled());
+    // The training chosen with a click on its row, as the user does.
+    ASSERT_TRUE(window->lvwFiles->SelectPath(training));
+    QTreeView* list = window->lvwFiles->Details();
+    ASSERT_TRUE(list->isVisible());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->currentIndex()).center());
+    ASSERT_EQ(window->lvwFiles->SelectedItem, training);
+    ASSERT_EQ(window->PreviewRenderer().model().series.size(), 2u);
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        test::ToggleByAccessibility(window->cbxPreview);
+        EXPECT_EQ(window->cbxPreview->isChecked(), on);
+        EXPECT_EQ(window->Chart->isVisible(), on);
+        if (on) {
+            EXPECT_EQ(window->PreviewRenderer().model().series.size(), 2u);
+        }
+        window->SaveSettings(ini);
+        IniFile stored;
+        ASSERT_TRUE(stored.load(ini));
+        EXPECT_EQ(stored.readBool("Browse", "Preview", !on), on);
+    }
 }
 
 TEST_F(BrowseWindow, ANarrowPreviewPanelSwitchesThePreviewOffAndWideningOnlyEnablesIt) {

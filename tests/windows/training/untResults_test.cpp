@@ -22,9 +22,11 @@
 #include "core/untCompute.h"
 #include "core/untFiles.h"
 #include "platform/inifile.h"
+#include "support/accessible_toggle.h"
 #include "support/test_support.h"
 #include "ui/gridmodel.h"
 #include "ui/untSelectColumns.h"
+#include "windows/training/training_logic.h"
 #include "windows/training/untResults.h"
 
 namespace pelm {
@@ -259,6 +261,30 @@ TEST_F(ResultsDialogTest, ShowingTakesTheStoredChoiceAndClosingStoresTheUsersCha
     // The dialog works on its copy: the training it was given is untouched.
     EXPECT_EQ(t.Header.Title.str(), "Monday");
     EXPECT_EQ(dialog.Record().Strokes.size(), t.Strokes.size());
+}
+
+// An accessibility tool toggles a split type without clicking it: the choices are that
+// type's, and closing stores it.
+TEST_F(ResultsDialogTest, ASplitTypeToggledByAnAccessibilityToolIsTheOneShownAndStored) {
+    Store("[Results]\nSplitType=0\n");
+    dialog.SetTraining(TrainingWith({{200, 24.0f, 120, 0.5f}, {210, 25.0f, 118, 0.5f}}));
+    dialog.show();
+    struct Step {
+        QRadioButton* button;
+        int type;
+    };
+    for (const Step& s : std::vector<Step>{{dialog.rbtDistance, 1}, {dialog.rbtTime, 2}, {dialog.rbtStrokes, 0},
+                                           {dialog.rbtTime, 2}}) {
+        SCOPED_TRACE(s.button->text().toStdString());
+        test::ToggleByAccessibility(s.button);
+        EXPECT_TRUE(s.button->isChecked());
+        EXPECT_EQ(dialog.Splits.type, s.type);
+        const auto choices = SplitChoiceList(s.type);
+        ASSERT_EQ(dialog.cmbSplits->count(), static_cast<int>(choices.size()));
+        EXPECT_EQ(dialog.cmbSplits->itemText(0).toStdString(), choices.front());
+    }
+    dialog.accept();
+    EXPECT_EQ(IniFile(ini).readInteger("Results", "SplitType", -9), 2);
 }
 
 TEST_F(ResultsDialogTest, SelectColumnsHidesAColumnOfTheFocusedTableAndClosingStoresIt) {

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <gtest/gtest.h>
 
@@ -21,6 +22,7 @@
 #include "core/untSave.h"
 #include "core/untVtg.h"
 #include "platform/inifile.h"
+#include "support/accessible_toggle.h"
 #include "support/answering_columns.h"
 #include "support/test_support.h"
 #include "ui/gridmodel.h"
@@ -295,6 +297,29 @@ TEST_F(TrainingWindowTest, SettingsRoundTripAndBadWidthListsAreSkipped) {
 }
 
 using test::AnsweringColumns;
+
+// An accessibility tool toggles a split type without clicking it: the choices are that
+// type's, and the settings keep it.
+TEST_F(TrainingWindowTest, ASplitTypeToggledByAnAccessibilityToolIsTheOneShownAndKept) {
+    auto window = Open("vtg/zero_counts.vtg");
+    struct Step {
+        QRadioButton* button;
+        int type;
+    };
+    for (const Step& s : std::vector<Step>{{window->rbtDistance, 1}, {window->rbtTime, 2},
+                                           {window->rbtStrokes, 0}, {window->rbtDistance, 1}}) {
+        SCOPED_TRACE(s.button->text().toStdString());
+        test::ToggleByAccessibility(s.button);
+        EXPECT_TRUE(s.button->isChecked());
+        EXPECT_EQ(window->SplitType, s.type);
+        const auto choices = SplitChoiceList(s.type);
+        ASSERT_EQ(window->cmbSplits->count(), static_cast<int>(choices.size()));
+        EXPECT_EQ(window->cmbSplits->itemText(0).toStdString(), choices.front());
+    }
+    const std::string desktop = folder.file("desk.ved");
+    window->SaveSettings(desktop, "run.vtg");
+    EXPECT_EQ(IniFile(desktop).readInteger("run.vtg", "SplitType", -1), 1);
+}
 
 TEST_F(TrainingWindowTest, SelectColumnsHidesColumnsOfTheFocusedTableAndTheSettingsKeepThem) {
     AnsweringColumns dialog;

@@ -13,8 +13,10 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <memory>
+#include <vector>
 
 #include "platform/inifile.h"
+#include "support/accessible_toggle.h"
 #include "support/dark_palette.h"
 #include "support/qt_wait.h"
 #include "support/value_options_driver.h"
@@ -158,6 +160,36 @@ TEST_F(ValueOptions, UncheckingAParentDisablesItsOptionsAndKeepsTheirBits) {
     Check(MinMax)->click();
     EXPECT_EQ(dialog->Item.Flags, vfBar | vfBarGrid | vfBarAverage | vfHistoryLeft | vfMinMax);
     EXPECT_EQ(data.GetItem(kRate).Flags, vfBar | vfBarGrid | vfBarAverage | vfHistory | vfHistoryLeft);
+}
+
+// An accessibility tool toggles a flag without clicking it: the item, the dependent boxes
+// and the preview follow as for a click.
+TEST_F(ValueOptions, AFlagToggledByAnAccessibilityToolChangesTheItem) {
+    TValueItem rate = data.GetItem(kRate);
+    rate.Flags = 0;
+    data.SetItem(kRate, rate);
+    Open(kRate);
+    const QColor barLeft = ColorToQColor(data.Color(ValueColor::BarLeft));
+    struct Step {
+        Box box;
+        std::uint32_t flags;
+        bool barOptions;
+    };
+    for (const Step& s : std::vector<Step>{{Bar, vfBar, true},
+                                           {BarGrid, vfBar | vfBarGrid, true},
+                                           {History, vfBar | vfBarGrid | vfHistory, true},
+                                           {HistoryLeft, vfBar | vfBarGrid | vfHistory | vfHistoryLeft, true},
+                                           {MinMax, vfBar | vfBarGrid | vfHistory | vfHistoryLeft | vfMinMax, true},
+                                           {Bar, vfBarGrid | vfHistory | vfHistoryLeft | vfMinMax, false}}) {
+        SCOPED_TRACE(s.box);
+        test::ToggleByAccessibility(Check(s.box));
+        EXPECT_EQ(static_cast<std::uint32_t>(dialog->Item.Flags), s.flags);
+        const bool barPainted = Paint(*dialog->Preview).pixelColor(BarProbe(*dialog->Preview, dialog->Item)) == barLeft;
+        EXPECT_EQ(barPainted, (s.flags & vfBar) != 0) << "the preview shows the edited item";
+        EXPECT_EQ(Check(BarGrid)->isEnabled(), s.barOptions);
+        EXPECT_TRUE(Check(HistoryLeft)->isEnabled() || !(s.flags & vfHistory));
+    }
+    EXPECT_EQ(static_cast<unsigned>(data.GetItem(kRate).Flags), 0u) << "the area's item changes only on OK";
 }
 
 TEST_F(ValueOptions, ScaleFieldsReadTypedTextAndPutTheOldValueBackForNoNumber) {
