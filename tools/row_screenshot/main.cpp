@@ -5,9 +5,10 @@
 // session records into a training window and the picture is taken once some strokes show
 // their values. The settings go to a private temporary home, so no real settings are
 // touched. With --menu left or --menu right the chart's menu is opened as a right click on
-// that chart opens it, and drawn over the window where it opens.
+// that chart opens it, and drawn over the window where it opens. --page Heart (Data, Wheel,
+// Text) shows that page instead of the Action page.
 //
-//   row_screenshot <out.png> [strokes] [--dark] [--menu left|right]
+//   row_screenshot <out.png> [strokes] [--dark] [--menu left|right] [--page NAME]
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QImage>
@@ -29,12 +30,12 @@ namespace {
 
 using namespace pelm;
 
-// Takes "--menu SIDE" out of the arguments; the side, empty when there was none.
-std::string TakeMenuSide(int& argc, char** argv) {
+// Takes "NAME VALUE" out of the arguments; the value, empty when there was none.
+std::string TakeOption(int& argc, char** argv, const char* name) {
     std::string side;
     int kept = 0;
     for (int i = 0; i < argc; ++i) {
-        if (i > 0 && std::strcmp(argv[i], "--menu") == 0 && i + 1 < argc) {
+        if (i > 0 && std::strcmp(argv[i], name) == 0 && i + 1 < argc) {
             side = argv[++i];
             continue;
         }
@@ -56,7 +57,7 @@ QMenu* OpenChartMenu(TfrmRow& row, const std::string& side) {
     return menu->isVisible() ? menu : nullptr;
 }
 
-int Shoot(const char* out, int strokes, const std::string& side) {
+int Shoot(const char* out, int strokes, const std::string& side, const std::string& page) {
     TfrmMain main;
     TfrmRow* row = tools::OpenDemoRowWindow(main);
     row->btnConnectClick();
@@ -65,6 +66,14 @@ int Shoot(const char* out, int strokes, const std::string& side) {
         return 1;
     }
     row->Values().UpdateAreas();
+    if (!page.empty()) {
+        auto* shown = row->findChild<QWidget*>(QString::fromStdString("tsh" + page));
+        if (shown == nullptr) {
+            std::fprintf(stderr, "no page %s\n", page.c_str());
+            return 2;
+        }
+        row->pgcRow->setCurrentWidget(shown);
+    }
     QApplication::processEvents();
     QImage shot = main.grab().toImage();
     if (!side.empty()) {
@@ -83,15 +92,16 @@ int Shoot(const char* out, int strokes, const std::string& side) {
 
 int main(int argc, char** argv) {
     const bool dark = tools::TakeDarkFlag(argc, argv);
-    const std::string side = TakeMenuSide(argc, argv);
-    if (!tools::HasPictureFile(argc, "row_screenshot <out.png> [strokes] [--dark] [--menu left|right]")) return 2;
+    const std::string side = TakeOption(argc, argv, "--menu");
+    const std::string page = TakeOption(argc, argv, "--page");
+    if (!tools::HasPictureFile(argc, "row_screenshot <out.png> [strokes] [--dark] [--menu left|right] [--page NAME]")) return 2;
     if (!side.empty() && side != "left" && side != "right") {
         std::fprintf(stderr, "--menu takes left or right\n");
         return 2;
     }
     const int strokes = argc > 2 ? std::max(1, std::atoi(argv[2])) : 12;
     const tools::ShotLook look = dark ? tools::ShotLook::Dark : tools::ShotLook::Light;
-    return tools::ShootInThrowawayHome(argc, argv, look, argv[1], [argv, strokes, side](const char*) {
-        return Shoot(argv[1], strokes, side);
+    return tools::ShootInThrowawayHome(argc, argv, look, argv[1], [argv, strokes, side, page](const char*) {
+        return Shoot(argv[1], strokes, side, page);
     });
 }
