@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/colornames.h"
 #include "tools/screenshot_palette.h"
 #include "tools/throwaway_home.h"
 
@@ -74,6 +75,18 @@ int ShootInThrowawayHome(int& argc, char** argv, ShotLook look, const char* pict
     std::filesystem::remove_all(home, error);
     if (result != 0) std::fprintf(stderr, "cannot write %s\n", picture);
     return result;
+}
+
+// A dialog as the program first shows it: the appearance of the default options (the
+// system's colours), shown at its own size, grabbed, hidden again.
+template <class Dialog>
+QPixmap GrabAsFirstShown(Dialog& dialog) {
+    dialog.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
+    dialog.show();
+    QApplication::processEvents();
+    QPixmap picture = dialog.grab();
+    dialog.hide();
+    return picture;
 }
 
 }  // namespace pelm::tools

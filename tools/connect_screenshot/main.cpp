@@ -14,6 +14,7 @@
 
 #include "platform/inifile.h"
 #include "tools/screenshot_palette.h"
+#include "tools/screenshot_main.h"
 #include "tools/throwaway_home.h"
 #include "ui/untColors.h"
 #include "windows/row/untConnect.h"
@@ -30,12 +31,7 @@ QPixmap Shoot(const std::string& ini, int interfaceType) {
     ConnectDialogSeams seams;
     seams.IniRead = ini;
     TfrmConnect dialog(nullptr, seams);
-    dialog.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
-    dialog.show();
-    QApplication::processEvents();
-    QPixmap picture = dialog.grab();
-    dialog.hide();
-    return picture;
+    return pelm::tools::GrabAsFirstShown(dialog);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "tools/screenshot_main.h"
 #include "tools/throwaway_home.h"
 #include "ui/untColors.h"
 #include "windows/row/untNewRow.h"
@@ -45,12 +46,7 @@ QPalette DarkPalette() {
 QPixmap Shoot(const QPalette& palette) {
     QApplication::setPalette(palette);
     TfrmNewRow dialog;
-    dialog.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
-    dialog.show();
-    QApplication::processEvents();
-    QPixmap picture = dialog.grab();
-    dialog.hide();
-    return picture;
+    return pelm::tools::GrabAsFirstShown(dialog);
 }
 
 }  // namespace
