@@ -136,6 +136,8 @@ bool MakeTraining(const std::vector<std::uint8_t>& recording, const std::string&
     training.Workout.Time = last.Time;
     training.Workout.Energy = last.EnergySum;
     training.Workout.AveragePower = last.AveragePower;
+    // A live session leaves its last stroke as the current one.
+    training.Header.CurrentStroke = static_cast<decltype(training.Header.CurrentStroke)>(training.Strokes.size() - 1);
     return WriteVtgFile(file, training, false);
 }
 
