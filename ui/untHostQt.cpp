@@ -14,8 +14,11 @@
 #include <QUrl>
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 
 #include "core/qdVersion.h"
+#include "ui/file_urls.h"
+#include "ui/filenames.h"
 #include "ui/untColors.h"
 #include "ui/url_handler.h"
 
@@ -158,7 +161,11 @@ bool QtHost::openDocument(const std::string& fileName) {
             return false;
         return QDesktopServices::openUrl(url);
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath()));
+    // The name's own bytes, also those that are not UTF-8.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(fileName, error);
+    if (error) return false;
+    return QDesktopServices::openUrl(FileUrlOf(absolute.lexically_normal().string()));
 }
 
 bool QtHost::executeFile(const std::string& fileName, const std::string& operation,
@@ -168,7 +175,7 @@ bool QtHost::executeFile(const std::string& fileName, const std::string& operati
     const QString op = QString::fromStdString(operation).toLower();
     if (!op.isEmpty() && op != QLatin1String("open") && op != QLatin1String("runas"))
         return false;
-    const QFileInfo info(program);
+    const QFileInfo info(FileNameToQString(fileName));
     if (parameters.empty() && (HasScheme(program) || (info.exists() && !info.isExecutable()) ||
                                info.isDir()))
         return openDocument(fileName);
