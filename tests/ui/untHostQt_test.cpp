@@ -21,6 +21,7 @@
 
 #include "core/qdUtils.h"
 #include "support/desktop_opener.h"
+#include "support/test_support.h"
 #include "ui/url_handler.h"
 #include "ui_test_util.h"
 
@@ -244,10 +245,9 @@ TEST(QtHostOpenDocument, AWebAddressWithNoProgramForItIsRefusedAndEachKindOfHand
 // desktop's opener under the address of its own bytes, also where they are not UTF-8.
 TEST(QtHostOpenDocument, AFileGoesToTheDesktopUnderTheAddressOfItsOwnBytes) {
     test::DesktopOpener opener;
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
-    const std::string dir = QFile::encodeName(folder.path()).toStdString();
-    const std::string odd = dir + "/caf\xE9 50%.pdf";
+    test::TempFolder folder;
+    const std::string dir = folder.path().string();
+    const std::string odd = folder.file("caf\xE9 50%.pdf");
     std::FILE* file = std::fopen(odd.c_str(), "w");
     ASSERT_NE(file, nullptr);
     std::fclose(file);
