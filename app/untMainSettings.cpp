@@ -12,6 +12,7 @@
 #include "platform/asciicase.h"
 #include "platform/cp1252.h"
 #include "platform/inifile.h"
+#include "ui/file_urls.h"
 #include "ui/filenames.h"
 
 namespace pelm {
@@ -81,8 +82,7 @@ QStringList ReadRecentFiles(const IniFile& ini) {
         if (equals == std::string::npos) continue;
         std::string name = line.substr(equals + 1);
         if (name.starts_with(kFileAddress)) {
-            name = QByteArray::fromPercentEncoding(QByteArray::fromStdString(name.substr(kFileAddress.size())))
-                       .toStdString();
+            name = PathOfFileUrl(QUrl::fromEncoded(QByteArray::fromStdString(name))).value_or(std::string());
         }
         if (IsOpenableFileName(name)) files << FileNameToQString(name);
     }
@@ -96,7 +96,7 @@ void WriteRecentFiles(IniFile& ini, const QStringList& files) {
         // Names never start with the address's scheme: they are absolute paths.
         const std::string value = IsValidUtf8(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))
                                       ? bytes.toStdString()
-                                      : std::string(kFileAddress) + bytes.toPercentEncoding("/").toStdString();
+                                      : FileUrlOf(bytes.toStdString()).toEncoded().toStdString();
         ini.writeString(kRecent, std::to_string(i + 1), value);
     }
 }

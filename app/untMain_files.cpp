@@ -18,6 +18,7 @@
 #include "core/untSave.h"
 #include "platform/asciicase.h"
 #include "platform/binfile.h"
+#include "ui/file_urls.h"
 #include "ui/filenames.h"
 #include "ui/untColors.h"
 #include "ui/untFileDialog.h"
@@ -186,13 +187,8 @@ void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
 void TfrmMain::dropEvent(QDropEvent* event) {
     const QList<QUrl> urls = event->mimeData()->urls();
     event->acceptProposedAction();
-    for (const QUrl& url : urls) {
-        // The address carries the name's own bytes, percent-encoded; toLocalFile would
-        // turn those that are not UTF-8 into U+FFFD.
-        if (url.isLocalFile()) {
-            OpenAnyFile(QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).left(4096).toStdString());
-        }
-    }
+    // The names' own bytes, as the browse list's paste and drop read them.
+    for (const std::string& path : LocalPaths(urls)) OpenAnyFile(path.substr(0, 4096));
     UpdateWindowSwitcher();
 }
 

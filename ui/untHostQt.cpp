@@ -1,11 +1,13 @@
 #include "ui/untHostQt.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QEventLoop>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QProcess>
@@ -14,8 +16,11 @@
 #include <QUrl>
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 
 #include "core/qdVersion.h"
+#include "ui/file_urls.h"
+#include "ui/filenames.h"
 #include "ui/untColors.h"
 #include "ui/url_handler.h"
 
@@ -158,7 +163,11 @@ bool QtHost::openDocument(const std::string& fileName) {
             return false;
         return QDesktopServices::openUrl(url);
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(name).absoluteFilePath()));
+    // The name's own bytes, also those that are not UTF-8.
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(fileName, error);
+    if (error) return false;
+    return QDesktopServices::openUrl(FileUrlOf(absolute.lexically_normal().string()));
 }
 
 bool QtHost::executeFile(const std::string& fileName, const std::string& operation,
@@ -168,9 +177,12 @@ bool QtHost::executeFile(const std::string& fileName, const std::string& operati
     const QString op = QString::fromStdString(operation).toLower();
     if (!op.isEmpty() && op != QLatin1String("open") && op != QLatin1String("runas"))
         return false;
-    const QFileInfo info(program);
-    if (parameters.empty() && (HasScheme(program) || (info.exists() && !info.isExecutable()) ||
-                               info.isDir()))
+    // Looked at by its bytes: a name that is not UTF-8 is found too.
+    struct stat st {};
+    const bool exists = ::stat(fileName.c_str(), &st) == 0;
+    const bool isFolder = exists && S_ISDIR(st.st_mode);
+    const bool executable = exists && ::access(fileName.c_str(), X_OK) == 0;
+    if (parameters.empty() && (HasScheme(program) || (exists && !executable) || isFolder))
         return openDocument(fileName);
     return QProcess::startDetached(program, SplitParameters(QString::fromStdString(parameters)),
                                    QString::fromStdString(folder));

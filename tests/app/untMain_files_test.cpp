@@ -188,6 +188,17 @@ TEST_F(OpenFiles, ANameThatIsNotUtf8OpensFromTheCommandLineTheDialogAndTheRecent
     EXPECT_TRUE(messages.errors.empty()) << messages.errors[0];
 }
 
+// A file manager may name a file on another computer (file://host/...): the window
+// opens no local file that happens to have the same path.
+TEST_F(OpenFiles, AFileOfAnotherComputerDroppedOnTheWindowOpensNothingLocal) {
+    const std::string name = folder.file("row.vtg");
+    fs::copy_file(Data("vtg/zero_counts.vtg"), name);
+    DropUrls({QUrl::fromEncoded("file://rowing-club" + QByteArray::fromStdString(name).toPercentEncoding("/"))});
+    EXPECT_TRUE(TrainingWindows().empty());
+    DropUrls({QUrl::fromEncoded("file://localhost" + QByteArray::fromStdString(name).toPercentEncoding("/"))});
+    EXPECT_EQ(TrainingWindows().size(), 1u);
+}
+
 TEST_F(OpenFiles, TheRecentListTakesOnlyFilesTheProgramOpensAgain) {
     struct Case {
         const char* name;

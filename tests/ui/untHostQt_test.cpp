@@ -13,11 +13,15 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/qdUtils.h"
+#include "support/desktop_opener.h"
+#include "support/test_support.h"
 #include "ui/url_handler.h"
 #include "ui_test_util.h"
 
@@ -234,6 +238,38 @@ TEST(QtHostOpenDocument, AWebAddressWithNoProgramForItIsRefusedAndEachKindOfHand
             QtHost host;
             EXPECT_FALSE(host.openDocument("https://www.example.org/"));
         }
+    }
+}
+
+// A document (a help file, a file opened with the desktop's program) goes to the
+// desktop's opener under the address of its own bytes, also where they are not UTF-8.
+TEST(QtHostOpenDocument, AFileGoesToTheDesktopUnderTheAddressOfItsOwnBytes) {
+    test::DesktopOpener opener;
+    test::TempFolder folder;
+    const std::string dir = folder.path().string();
+    const std::string odd = folder.file("caf\xE9 50%.pdf");
+    std::FILE* file = std::fopen(odd.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    const std::string here = std::filesystem::current_path().string();
+    struct Case {
+        const char* what;
+        std::function<bool(QtHost&)> open;
+        std::string address;
+    };
+    const Case cases[] = {
+        {"opened", [&](QtHost& host) { return host.openDocument(odd); }, test::FileAddress(odd)},
+        {"executed with no parameters", [&](QtHost& host) { return host.executeFile(odd, "open", "", dir, 1); },
+         test::FileAddress(odd)},
+        {"named from the working folder", [&](QtHost& host) { return host.openDocument("help/../manual.pdf"); },
+         test::FileAddress(here + "/manual.pdf")},
+    };
+    for (const Case& c : cases) {
+        QtHost host;
+        opener.opened.clear();
+        EXPECT_TRUE(c.open(host)) << c.what;
+        ASSERT_EQ(opener.opened.size(), 1) << c.what;
+        EXPECT_EQ(opener.opened[0].toEncoded().toStdString(), c.address) << c.what;
     }
 }
 

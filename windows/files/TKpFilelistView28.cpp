@@ -23,6 +23,7 @@
 
 #include "core/untFiles.h"
 #include "core/untHost.h"
+#include "ui/file_urls.h"
 #include "ui/filenames.h"
 #include "windows/files/file_operations.h"
 
@@ -31,6 +32,9 @@ namespace pelm {
 namespace {
 
 constexpr int kDriveColumns = 5;
+// How GNOME's and KDE's file managers mark files put on the clipboard by a cut.
+constexpr const char* kGnomeCopiedFiles = "x-special/gnome-copied-files";
+constexpr const char* kKdeCutSelection = "application/x-kde-cutselection";
 const char* const kDriveCaptions[kDriveColumns] = {"Name", "Type", "Disk Size", "Free Space", "Attr"};
 constexpr int kDriveWidths[kDriveColumns] = {160, 110, 90, 90, 40};
 
@@ -528,7 +532,7 @@ void TKpFilelistView28::OpenItem() {
     const std::string folder = directory_;
     if (OnExecute && OnExecute(row.name, folder)) return;
     // The desktop's handler of the file's type; no program or shell text of our own.
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Decoded(row.path)))) {
+    if (!QDesktopServices::openUrl(FileUrlOf(row.path))) {
         Host().showError("Cannot open \"" + Decoded(row.path).toStdString() + "\"");
     }
 }
@@ -538,7 +542,7 @@ void TKpFilelistView28::ViewExecute() {
     if (r < 0 || model_->Drives()) return;
     const FileListRow& row = model_->Rows()[static_cast<std::size_t>(r)];
     if (row.isParent || row.isFolder) return;
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(Decoded(row.path)))) {
+    if (!QDesktopServices::openUrl(FileUrlOf(row.path))) {
         Host().showError("Cannot view \"" + Decoded(row.path).toStdString() + "\"");
     }
 }
@@ -547,16 +551,12 @@ void TKpFilelistView28::PutOnClipboard(bool move) {
     ClipboardFiles = SelectedPaths();
     ClipboardMove = move;
     if (ClipboardFiles.empty()) return;
-    auto* mime = new QMimeData;
-    QList<QUrl> urls;
+    // The addresses a drag carries, and the marks by which file managers tell a cut.
+    QMimeData* mime = SelectedFilesData();
     QByteArray gnome = move ? QByteArrayLiteral("cut") : QByteArrayLiteral("copy");
-    for (const std::string& path : ClipboardFiles) {
-        const QUrl url = QUrl::fromLocalFile(Decoded(path));
-        urls << url;
-        gnome += '\n' + url.toEncoded();
-    }
-    mime->setUrls(urls);
-    mime->setData(QStringLiteral("x-special/gnome-copied-files"), gnome);
+    for (const QUrl& url : mime->urls()) gnome += '\n' + url.toEncoded();
+    mime->setData(QString::fromLatin1(kGnomeCopiedFiles), gnome);
+    if (move) mime->setData(QString::fromLatin1(kKdeCutSelection), QByteArrayLiteral("1"));
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 
@@ -569,10 +569,9 @@ void TKpFilelistView28::PasteExecute() {
         // Files copied by another program.
         const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
         if (mime != nullptr && mime->hasUrls()) {
-            for (const QUrl& url : mime->urls()) {
-                if (url.isLocalFile()) ClipboardFiles.push_back(FileNameToStd(url.toLocalFile()));
-            }
-            ClipboardMove = mime->data(QStringLiteral("x-special/gnome-copied-files")).startsWith("cut");
+            ClipboardFiles = LocalPaths(mime->urls());
+            ClipboardMove = mime->data(QString::fromLatin1(kGnomeCopiedFiles)).startsWith("cut") ||
+                            mime->data(QString::fromLatin1(kKdeCutSelection)) == "1";
         }
     }
     if (ClipboardFiles.empty()) {
@@ -730,12 +729,20 @@ bool TKpFilelistView28::ActionKey(QKeyEvent* key) {
 }
 
 bool TKpFilelistView28::eventFilter(QObject* watched, QEvent* event) {
+    // Keys act only while no caption is being edited. A key that reaches a view's
+    // viewport comes up from the caption editor inside it, which left it unhandled:
+    // Return or Enter once it has taken them to end the edit, or a key such as Ctrl+N or
+    // F4. It goes no further, so that the entry is not opened under its old name.
+    if (event->type() == QEvent::KeyPress && (watched == details_->viewport() || watched == icons_->viewport())) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!OwnsKey(*key) && key->key() != Qt::Key_F4) return false;
+        key->accept();
+        return true;
+    }
     if (ShellEvent(watched, event)) return true;
     auto* view = qobject_cast<QAbstractItemView*>(watched);
     if (view != nullptr && event->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(event);
-        // Keys act only while no caption is being edited (the editor then has the focus).
-        if (watched == view && ActionKey(key)) return true;
+        if (ActionKey(static_cast<QKeyEvent*>(event))) return true;
     }
     // Asked before a window's shortcut fires: the list keeps its own keys while it has the
     // focus (its Ctrl+N makes a folder, not a new training).

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QByteArray>
 #include <QDir>
 #include <cerrno>
 #include <cstring>
@@ -51,28 +52,6 @@ std::string WithoutExtension(const std::string& name) {
 }
 
 }  // namespace
-
-QUrl FileUrlOf(const std::string& path) {
-    const QByteArray bytes = QByteArray::fromStdString(path);
-    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"));
-}
-
-std::optional<std::string> PathOfFileUrl(const QUrl& url) {
-    if (!url.isValid() || url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0) return std::nullopt;
-    const QString host = url.host();
-    if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0) return std::nullopt;
-    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-    if (path.isEmpty() || path.front() != '/') return std::nullopt;
-    return path.toStdString();
-}
-
-std::vector<std::string> LocalPaths(const QList<QUrl>& urls) {
-    std::vector<std::string> paths;
-    for (const QUrl& url : urls) {
-        if (const std::optional<std::string> path = PathOfFileUrl(url)) paths.push_back(*path);
-    }
-    return paths;
-}
 
 std::string DesktopLinkText(const std::string& target, const std::string& name) {
     return "[Desktop Entry]\nVersion=1.0\nType=Link\nName=" + EntryValue(name) + "\nComment=" + EntryValue(name) +

@@ -1,25 +1,14 @@
 #pragma once
-// What the file list's "Send To" entries and its drags need without a screen: file
-// addresses (file:// URLs) made from and read back into the exact bytes of a path, and the
-// freedesktop link entry ("Type=Link") that stands for a Windows shortcut on the desktop.
-#include <QByteArray>
-#include <QList>
-#include <QUrl>
-#include <optional>
+// What the file list's "Send To" entries need without a screen: the freedesktop link
+// entry ("Type=Link") that stands for a Windows shortcut on the desktop, and a file's
+// contents as clipboard text. The file addresses of drags, drops and the clipboard are in
+// ui/file_urls.h.
 #include <string>
-#include <vector>
 
+#include "ui/file_urls.h"
 #include "windows/files/file_operations.h"
 
 namespace pelm {
-
-// "file:///..." with every byte that is no plain URL character percent-encoded, so that a
-// name that is not UTF-8 comes back whole.
-QUrl FileUrlOf(const std::string& path);
-// The path bytes of a local file address; nothing for any other address.
-std::optional<std::string> PathOfFileUrl(const QUrl& url);
-// The local paths among the addresses, in order.
-std::vector<std::string> LocalPaths(const QList<QUrl>& urls);
 
 // The text of a link entry named name that opens target.
 std::string DesktopLinkText(const std::string& target, const std::string& name);

@@ -24,6 +24,7 @@
 #include <functional>
 
 #include "app/private_bus.h"
+#include "support/desktop_opener.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "windows/files/send_to.h"
@@ -174,6 +175,103 @@ TEST_F(ListOnTheDesktop, ADragPastTheListsDistanceCarriesTheSelectedFilesMovedOr
     Select({Data("plan.txt"), odd});
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier, RowCentre(Data("plan.txt")));
     EXPECT_EQ(list->SelectedPaths(), std::vector<std::string>{odd});
+}
+
+// Names a file manager must find again: a blank, "%", Cyrillic in UTF-8, and a byte that
+// is not UTF-8 (Windows-1252 "é").
+const char* const kAwkwardNames[] = {"plain.vtg", "two words.vtg", "50%.vtg",
+                                     "\xD1\x82\xD0\xB5\xD1\x81\xD1\x82.vtg", "caf\xE9.vtg"};
+
+TEST_F(ListOnTheDesktop, CopyAndCutPutEachNamesOwnBytesOnTheClipboardAndAPasteTakesThemBack) {
+    struct Case {
+        const char* name;
+        QByteArray otherProgram;  // how another program marks the list it put there
+        bool moved;
+    };
+    const Case cases[] = {
+        {kAwkwardNames[0], "", false},
+        {kAwkwardNames[1], "x-special/gnome-copied-files", true},
+        {kAwkwardNames[2], "application/x-kde-cutselection", true},
+        {kAwkwardNames[3], "", false},
+        {kAwkwardNames[4], "", false},
+        {kAwkwardNames[4], "x-special/gnome-copied-files", true},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Data(c.name);
+        const std::string address = test::FileAddress(path);
+        test::PutText(path, c.name);
+        list->RefreshExecute();
+        view->setFocus();
+
+        // Ctrl+C, Ctrl+X: the address on the clipboard is the escaped bytes of the name.
+        for (const bool cut : {false, true}) {
+            Select({path});
+            QTest::keyClick(view, cut ? Qt::Key_X : Qt::Key_C, Qt::ControlModifier);
+            const QMimeData* mime = QApplication::clipboard()->mimeData();
+            ASSERT_NE(mime, nullptr) << c.name;
+            EXPECT_EQ(mime->data(QStringLiteral("text/uri-list")).toStdString(), address + "\r\n") << c.name;
+            EXPECT_EQ(mime->data(QStringLiteral("x-special/gnome-copied-files")).toStdString(),
+                      (cut ? "cut\n" : "copy\n") + address)
+                << c.name;
+            EXPECT_EQ(mime->hasFormat(QStringLiteral("application/x-kde-cutselection")), cut) << c.name;
+        }
+        // The cut pasted into "other" with Ctrl+V: the file moves there under its own name.
+        list->SetDirectory(folder.file("other"));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(test::FileText(folder.file("other/") + c.name), c.name);
+        EXPECT_FALSE(fs::exists(path)) << c.name;
+
+        // Another program's list of the moved file, pasted back into "data".
+        const std::string otherAddress = test::FileAddress(folder.file("other/") + c.name);
+        auto* theirs = new QMimeData;
+        theirs->setData(QStringLiteral("text/uri-list"), QByteArray::fromStdString(otherAddress + "\r\n"));
+        if (c.otherProgram == "x-special/gnome-copied-files") {
+            theirs->setData(QString::fromLatin1(c.otherProgram), QByteArray::fromStdString("cut\n" + otherAddress));
+        } else if (!c.otherProgram.isEmpty()) {
+            theirs->setData(QString::fromLatin1(c.otherProgram), "1");
+        }
+        QApplication::clipboard()->setMimeData(theirs);
+        list->SetDirectory(folder.file("data"));
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_TRUE(messages.errors.empty()) << c.name << ": " << messages.errors.front();
+        messages.errors.clear();
+        EXPECT_EQ(test::FileText(path), c.name);
+        EXPECT_EQ(fs::exists(folder.file("other/") + c.name), !c.moved) << c.name;
+        EXPECT_EQ(list->SelectedItem, path);
+        if (!c.moved) fs::remove(folder.file("other/") + c.name);
+    }
+    EXPECT_TRUE(test::FolderNames(folder.file("other")).empty());
+}
+
+// A file that is no training goes to the desktop's opener (Return, Ctrl+O) or viewer
+// (Ctrl+F) under the address of its own bytes.
+TEST_F(ListOnTheDesktop, AFileThatIsNoTrainingIsHandedToTheDesktopUnderItsOwnName) {
+    test::DesktopOpener opener;
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {
+        {"caf\xE9.txt", Qt::Key_Return, Qt::NoModifier},
+        {"caf\xE9.txt", Qt::Key_F, Qt::ControlModifier},
+        {"50% off.txt", Qt::Key_O, Qt::ControlModifier},
+        {"\xD1\x82\xD0\xB5\xD1\x81\xD1\x82.txt", Qt::Key_Return, Qt::NoModifier},
+    };
+    for (const Case& c : cases) {
+        test::PutText(Data(c.name), "text");
+        list->RefreshExecute();
+        view->setFocus();
+        ASSERT_TRUE(list->SelectPath(Data(c.name)));
+        opener.opened.clear();
+        QTest::keyClick(view, c.key, c.modifiers);
+        ASSERT_EQ(opener.opened.size(), 1) << c.name;
+        EXPECT_EQ(opener.opened[0].toEncoded().toStdString(), test::FileAddress(Data(c.name)));
+        EXPECT_EQ(list->Directory(), Data(""));
+    }
+    EXPECT_TRUE(messages.errors.empty());
 }
 
 TEST_F(ListOnTheDesktop, FilesDroppedOnTheWindowArePastedIntoTheFolderShownNeverOverOrIntoThemselves) {

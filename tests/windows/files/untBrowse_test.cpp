@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QKeyEvent>
@@ -27,6 +28,7 @@
 #include "core/untSave.h"
 #include "platform/inifile.h"
 #include "support/accessible_toggle.h"
+#include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "ui/chartrenderer.h"
 
@@ -481,6 +483,73 @@ TEST_F(BrowseWindow, RenameInPlaceRefusesAnExistingName) {
     QApplication::processEvents();
     EXPECT_TRUE(fs::exists(folder.file("data/renamed.vtg")));
     EXPECT_EQ(list->SelectedItem, folder.file("data/renamed.vtg"));
+}
+
+// F2 (or Ctrl+N's new folder) opens the caption's editor, the name in it selected; the
+// key that ends the edit ends only the edit: Return and the keypad's Enter rename, Esc
+// keeps the name, and the list neither enters the folder nor opens the file.
+TEST_F(BrowseWindow, TheKeyThatEndsARenameInTheListOnlyEndsTheEdit) {
+    window->LoadSettings(ini, wsmDefault, folder.file("data"));
+    window->fcbFilter->setCurrentIndex(10);  // all files
+    TKpFilelistView28* list = window->lvwFiles;
+    QTreeView* view = list->Details();
+    const std::string data = folder.file("data") + "/";
+    // The editor takes the focus, as it does in the window the user works in.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    struct Case {
+        const char* what;
+        const char* entry;  // renamed with F2; empty: the folder Ctrl+N makes
+        const char* typed;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* named;  // the entry's name on disk afterwards
+        const char* gone;   // a name no longer on disk, if any
+        const char* error;  // a part of the message, if any
+    };
+    const Case cases[] = {
+        {"a folder, Return", "sub", "intervals", Qt::Key_Return, Qt::NoModifier, "intervals", "sub", ""},
+        {"a training, the keypad's Enter", "older.vtg", "slow.vtg", Qt::Key_Enter, Qt::KeypadModifier, "slow.vtg",
+         "older.vtg", ""},
+        {"a training onto a name that exists, Return", "slow.vtg", "row.vtg", Qt::Key_Return, Qt::NoModifier,
+         "slow.vtg", nullptr, "exists already"},
+        {"a folder, Esc", "intervals", "x", Qt::Key_Escape, Qt::NoModifier, "intervals", "x", ""},
+        {"a new folder, Return on its name", "", "", Qt::Key_Return, Qt::NoModifier, "New Folder", nullptr, ""},
+        {"a new folder named, the keypad's Enter", "", "races", Qt::Key_Enter, Qt::KeypadModifier, "races",
+         "New Folder(2)", ""},
+    };
+    for (const Case& c : cases) {
+        messages.errors.clear();
+        view->setFocus();
+        if (*c.entry != '\0') {
+            ASSERT_TRUE(list->SelectPath(data + c.entry)) << c.what;
+            QTest::keyClick(view, Qt::Key_F2);
+        } else {
+            QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
+        }
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr) << c.what;
+        EXPECT_EQ(editor->selectedText(), editor->text()) << c.what;
+        if (*c.typed != '\0') QTest::keyClicks(editor, QString::fromUtf8(c.typed));
+        QTest::keyClick(editor, c.key, c.modifiers);
+        test::Pump(20);
+
+        EXPECT_EQ(list->Directory(), data) << c.what;
+        EXPECT_TRUE(host.opened.empty()) << c.what << ": " << host.opened.front();
+        EXPECT_EQ(QApplication::focusWidget(), view) << c.what;  // the edit is over
+        EXPECT_TRUE(fs::exists(data + c.named)) << c.what;
+        if (c.gone != nullptr) {
+            EXPECT_FALSE(fs::exists(data + c.gone)) << c.what;
+        }
+        if (*c.error == '\0') {
+            EXPECT_TRUE(messages.errors.empty()) << c.what << ": " << messages.errors.front();
+        } else {
+            ASSERT_EQ(messages.errors.size(), 1u) << c.what;
+            EXPECT_NE(messages.errors[0].find(c.error), std::string::npos) << messages.errors[0];
+        }
+    }
+    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"intervals", "New Folder", "races", "notes.txt", "row.vtg",
+                                                       "slow.vtg"}));
 }
 
 TEST_F(BrowseWindow, ANameThatIsNotUtf8IsListedAndOpens) {
