@@ -1,16 +1,19 @@
-// The memory of a long live session: two hours of wheel pulses at the rate a rower
-// really makes them (the built-in demonstration recording played again and again, its
-// pulse intervals adding up to two hours), fed through the real row window connected to
-// the demonstration interface: every sample into the Data, Heart and Wheel pages, every
-// drive and stroke into the session's training window. Then the connect button starts a
-// second session, which rows the same two hours.
+// The memory of a long live session as a rower rows it: two hours of wheel pulses from
+// the flywheel simulator (the machine of the demonstration recording, 24 strokes a
+// minute, every stroke a little different), fed through the real row window connected to
+// the demonstration interface with its default layout (force chart, stroke chart, values,
+// the Data, Heart and Wheel pages) and the session's training window shown: every sample
+// into the pages, every drive into the force chart, every stroke into the training
+// window and the stroke chart. Then the connect button starts a second session over the
+// same training, which rows the same two hours.
 //
-// Reported (resident memory, MB over the row window's start): after the first session
-// (goal under 40), after the second session started (the first one's samples given
-// back), and after the second session. The plain operation, measured in the same run, is
-// a plain vector of the session's wheel intervals as doubles: "ratio" is the first
-// session's growth over the plain vector's. Run the program several times and take the
-// median; every run is a fresh process, as resident memory is the process's.
+// Reported: the process's resident memory (MB) when the row window is up, and its growth
+// over that after the first session (goal under 40), after the second session started
+// (the first one's strokes and samples given back), and after the second session. The
+// plain operation, measured in the same run, is a plain vector of the session's wheel
+// intervals as doubles: "ratio" is the first session's growth over the plain vector's.
+// Run the program several times and take the median; every run is a fresh process, as
+// resident memory is the process's.
 #include <QApplication>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -34,6 +37,7 @@
 #include "devices/demodata.h"
 #include "devices/demoresource.h"
 #include "devices/untInterfaceDV.h"
+#include "tools/flywheel_sim/flywheel_sim.h"
 #include "window_fixture.h"
 #include "windows/row/untRow.h"
 #include "windows/row/untRow_pages.h"
@@ -62,21 +66,30 @@ double ResidentMb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-// The demonstration recording repeated until its intervals make the session's length.
+// Two hours and a little more (the pulses played while the start counts down are not
+// recorded) of a steady rower on the demonstration recording's machine: 24 strokes a
+// minute, a peak force of about 740 N, each stroke varied a little in rate, force and
+// length, as the recording's own rower.
 std::vector<TVtgRawData> SessionPulses() {
-    RawPulseData demo;
-    std::string message;
-    if (!ParseRawPulses(BuiltInDemoData(), demo, message) || demo.Records.empty()) return {};
+    flysim::Session s = flysim::DemoSession();
+    s.MaxIntervals = 0;
+    s.DurationSeconds = SessionSeconds() * 1.1 + 120;
+    auto variation = std::make_shared<flysim::Noise>(99);
+    s.Plan = [variation](int, double) {
+        flysim::StrokePlan p;
+        p.RatePerMin = 24 + 0.3 * variation->Gauss();
+        p.PeakForceN = 740 * (1 + 0.03 * variation->Gauss());
+        p.LengthM = 1.30 + 0.02 * variation->Gauss();
+        return p;
+    };
+    const flysim::Result r = flysim::Simulate(s);
     std::vector<TVtgRawData> pulses;
-    double seconds = 0;
-    // Room for the pulses played while the start counts down, which are not recorded.
-    const double length = SessionSeconds() * 1.1 + 120;
-    while (seconds < length) {
-        for (const TVtgRawData& r : demo.Records) {
-            pulses.push_back(r);
-            seconds += r.Ticks / kTicksPerSecond;
-            if (seconds >= length) break;
-        }
+    pulses.reserve(r.Ticks.size());
+    for (std::uint32_t t : r.Ticks) {
+        TVtgRawData d{};
+        d.Ticks = static_cast<std::uint16_t>(std::min<std::uint32_t>(t, 65535));
+        d.Heart = 30;  // no heart receiver, as in the recording
+        pulses.push_back(d);
     }
     return pulses;
 }
@@ -152,11 +165,9 @@ struct Session {
         seams.SessionEnd = [](const SessionEndRequest&) {};
         seams.ShowResults = [](const TTraining&) {};
         row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
+        training->resize(800, 600);
+        training->show();
         row->resize(1024, 700);
-        // The force chart is off: in this recording played for two hours, one drive
-        // after about half an hour never ends, and its chart would take a point per pulse.
-        row->LayoutState().LeftChart = false;
-        row->ApplyLayout(nullptr);
         row->show();
         QApplication::processEvents();
     }
@@ -235,8 +246,11 @@ void RowTwoHourSessions(benchmark::State& state) {
         session.Row(count);
         const double second = ResidentMb() - start;
 
+        state.counters["process_MB"] = start;
+        state.counters["process_end_MB"] = start + second;
         state.counters["samples"] = rowed;
         state.counters["strokes"] = strokes;
+        state.counters["strokes_per_min"] = strokes / (SessionSeconds() / 60.0);
         state.counters["grid_MB"] = gridMb;
         state.counters["first_MB"] = first;
         state.counters["cleared_MB"] = cleared;
