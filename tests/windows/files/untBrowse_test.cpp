@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <qcustomplot.h>
@@ -532,6 +533,17 @@ TEST_F(BrowseWindow, TheKeyThatEndsARenameInTheListOnlyEndsTheEdit) {
         EXPECT_EQ(editor->selectedText(), editor->text()) << c.what;
         if (*c.typed != '\0') QTest::keyClicks(editor, QString::fromUtf8(c.typed));
         QTest::keyClick(editor, c.key, c.modifiers);
+        // The list refills on its own after a rename: wait for it, then a little longer for
+        // anything else the key might have set off.
+        test::PumpUntil(
+            [&] {
+                const std::vector<std::string> names = ListedNames();
+                const auto listed = [&](const char* n) {
+                    return std::find(names.begin(), names.end(), std::string(n)) != names.end();
+                };
+                return QApplication::focusWidget() == view && listed(c.named) && (c.gone == nullptr || !listed(c.gone));
+            },
+            5000);
         test::Pump(20);
 
         EXPECT_EQ(list->Directory(), data) << c.what;
