@@ -213,6 +213,16 @@ void ResetTraining(TTraining& training) {
     training.Live = 0;
 }
 
+bool HoldsUnsavedRowing(const TTraining& training) {
+    // Live stays set from the connect until the next reset; a save clears Modified, and
+    // the next connect's reset sets it again.
+    return training.Live != 0 && training.Header.Modified != 0 && StrokeCount(training) > 0;
+}
+
+bool ConfirmDiscarding(const TTraining& training, const std::string& question) {
+    return HoldsUnsavedRowing(training) ? Host().confirmDefaultNo(question) : Host().confirm(question);
+}
+
 bool ConfirmTrainingReset(TTraining& training, int reason, bool& wasReset, bool rowing) {
     wasReset = false;
     if (IsTrainingEmpty(training)) return true;
@@ -224,7 +234,7 @@ bool ConfirmTrainingReset(TTraining& training, int reason, bool& wasReset, bool 
         default: break;
     }
     question += "Do you wish to continue?";
-    if (!(rowing ? Host().confirmDefaultNo(question) : Host().confirm(question))) return false;
+    if (!(rowing ? Host().confirmDefaultNo(question) : ConfirmDiscarding(training, question))) return false;
     ResetTraining(training);
     wasReset = true;
     return true;

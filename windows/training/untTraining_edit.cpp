@@ -358,7 +358,7 @@ bool TfrmTraining::AutoSaveTraining() {
 bool TfrmTraining::FormCloseQuery() {
     if (closing_) return true;
     if (record_.Header.Modified != 0 && !AutoSaveTraining()) {
-        return Host().confirm(CloseModifiedQuestion(record_.Header.Title.str()));
+        return ConfirmDiscarding(record_, CloseModifiedQuestion(record_.Header.Title.str()));
     }
     return true;
 }

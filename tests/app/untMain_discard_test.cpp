@@ -1,0 +1,278 @@
+// The questions whose Yes throws away a training the rower has just rowed and not saved:
+// the training window's close, reached by closing it, by closing the row window or by
+// File > Exit, and the reset question of a workout value once the row window is gone.
+// Each is answered with Enter on the program's real message box, as a hasty rower does,
+// and Enter keeps the session: the training window and its strokes stay. A loaded
+// training keeps Yes as the default of its close question.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/untMain.h"
+#include "core/qdSettings.h"
+#include "core/untCompute.h"
+#include "core/untSave.h"
+#include "main_window_fixture.h"
+#include "new_row_answer.h"
+#include "support/qt_wait.h"
+#include "ui/untHostQt.h"
+#include "ui/untMessage.h"
+#include "windows/row/untRow.h"
+#include "windows/training/untResults.h"
+#include "windows/training/untTraining.h"
+
+namespace pelm {
+namespace {
+
+using test::PumpUntil;
+
+// The program's own host for as long as it lives: its questions are real message boxes,
+// each answered with Enter once it is shown; the text and the default button are kept.
+class EnterOnEveryBox {
+public:
+    struct Box {
+        std::string text;
+        QMessageBox::StandardButton defaultButton;
+    };
+
+    EnterOnEveryBox() : previous_(&Host()) {
+        SetHost(&host_);
+        QObject::connect(&poll_, &QTimer::timeout, [this] { Answer(); });
+        poll_.start(5);
+    }
+    ~EnterOnEveryBox() { SetHost(previous_); }
+    EnterOnEveryBox(const EnterOnEveryBox&) = delete;
+    EnterOnEveryBox& operator=(const EnterOnEveryBox&) = delete;
+
+    std::vector<Box> boxes;
+
+private:
+    void Answer() {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || box == answered_) return;
+        answered_ = box;
+        boxes.push_back({box->text().toStdString(), box->standardButton(box->defaultButton())});
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+
+    QtHost host_;
+    IHost* previous_;
+    QTimer poll_;
+    QPointer<QMessageBox> answered_;
+};
+
+const std::string kExitQuestion = "This will exit ";
+const std::string kCloseQuestion = "Training session \"Rower\" is modified. Close anyway? ";
+const std::string kResetQuestion = "Changing this value will reset the training session.\rDo you wish to continue?";
+
+class DiscardQuestions : public test::MainWindowTest {
+protected:
+    void TearDown() override {
+        test::MainWindowTest::TearDown();
+        HideMessageWindow();
+    }
+    static void StoreConnectSettings() {
+        std::filesystem::create_directories(std::filesystem::path(GetIniFileName(1)).parent_path());
+        test::PutText(GetIniFileName(1), "[Connect]\r\nSource=DEMO\r\nInterfaceType=1\r\n[Row]\r\nDemoFast=1\r\n");
+    }
+    bool ShowActive() {
+        main_->show();
+        main_->activateWindow();
+        return QTest::qWaitForWindowActive(main_.get());
+    }
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = QApplication::focusWidget();
+        QTest::keyClick(target != nullptr ? target : main_.get(), static_cast<Qt::Key>(key), modifiers);
+    }
+    void ShowPage(TfrmTraining* window, QWidget* page) {
+        auto* tabs = window->pclTraining->findChild<QTabBar*>();
+        ASSERT_NE(tabs, nullptr);
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(window->pclTraining->indexOf(page)).center());
+        ASSERT_EQ(window->pclTraining->currentWidget(), page);
+    }
+    int Rowed() const { return row ? row->Logic().LastStroke() : 0; }
+
+    // View > Row with Ctrl+R, a new session titled Rower, connected with the row window's
+    // button, rowing until `strokes` strokes are stored.
+    void StartRowing(int strokes) {
+        StoreConnectSettings();
+        ASSERT_TRUE(ShowActive());
+        test::AnswerNewRow(*main_, [](TfrmNewRow& d) { d.edtTitle->setText(QStringLiteral("Rower")); });
+        Press(Qt::Key_R, Qt::ControlModifier);
+        row = dynamic_cast<TfrmRow*>(main_->RowWindow.data());
+        ASSERT_NE(row, nullptr);
+        training = dynamic_cast<TfrmTraining*>(row->TrainingWindow());
+        ASSERT_NE(training, nullptr);
+        test::AnswerConnect();
+        QTest::mouseClick(row->btnConnect, Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([&] { return row->Flow().State() == RowFlowState::Running && Rowed() >= strokes; }));
+        ASSERT_TRUE(ShowActive());
+    }
+    // The row window's button while rowing, and the answer to "... disconnect?".
+    void PressConnect(bool disconnect) {
+        messages.confirmAnswer = disconnect;
+        QTest::mouseClick(row->btnConnect, Qt::LeftButton);
+    }
+    // Pauses with the row window's button, No to disconnecting.
+    void Pause() {
+        PressConnect(false);
+        ASSERT_TRUE(PumpUntil([&] { return row->Training()->State == 3; }));
+    }
+    // Ends the session with the row window's button, Yes to disconnecting; the results
+    // shown at the end are closed with Enter.
+    void EndSession() {
+        PressConnect(true);
+        ASSERT_TRUE(PumpUntil([&] { return qobject_cast<TfrmResults*>(QApplication::activeModalWidget()) != nullptr; }));
+        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
+        ASSERT_TRUE(PumpUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+        ASSERT_EQ(row->Training()->State, 4);
+    }
+
+    void CloseTrainingWindow() { TMDIMain::SubWindowOf(training)->close(); }
+    void CloseRowWindow() { TMDIMain::SubWindowOf(row)->close(); }
+    // File > Exit from the menu bar with the keyboard: Alt+F, then E.
+    void ExitFromTheMenu() {
+        ASSERT_TRUE(ShowActive());
+        QTest::keyClick(main_.get(), Qt::Key_F, Qt::AltModifier);
+        ASSERT_TRUE(PumpUntil([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }));
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_E);
+    }
+    // Deferred deletes of closed windows go, so that a window still there was kept.
+    static void Settle() {
+        for (int i = 0; i < 3; ++i) {
+            QApplication::processEvents();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    QPointer<TfrmRow> row;
+    QPointer<TfrmTraining> training;
+};
+
+TEST_F(DiscardQuestions, EnterKeepsTheRowedSessionWhicheverWayItsTrainingIsClosed) {
+    enum class Left { Rowing, Paused, Ended };
+    struct Case {
+        const char* name;
+        Left left;
+        std::function<void(DiscardQuestions&)> close;
+        bool exitAsked;      // the program's exit question comes first (OK by Enter)
+        bool rowWindowGoes;  // closed itself; the training's question comes after
+    };
+    const Case cases[] = {
+        {"the training window closed while rowing", Left::Rowing, &DiscardQuestions::CloseTrainingWindow, false, false},
+        {"the training window closed after the session", Left::Ended, &DiscardQuestions::CloseTrainingWindow, false, false},
+        {"the row window closed while rowing", Left::Rowing, &DiscardQuestions::CloseRowWindow, false, true},
+        {"the row window closed while paused", Left::Paused, &DiscardQuestions::CloseRowWindow, false, true},
+        {"the row window closed after the session", Left::Ended, &DiscardQuestions::CloseRowWindow, false, true},
+        {"File > Exit while rowing", Left::Rowing, &DiscardQuestions::ExitFromTheMenu, true, false},
+        {"File > Exit after the session", Left::Ended, &DiscardQuestions::ExitFromTheMenu, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NewMain();
+        StartRowing(3);
+        if (c.left == Left::Paused) Pause();
+        if (c.left == Left::Ended) EndSession();
+        ASSERT_FALSE(HasFatalFailure());
+        {
+            EnterOnEveryBox enter;
+            c.close(*this);
+            ASSERT_TRUE(PumpUntil([&] { return enter.boxes.size() == (c.exitAsked ? 2u : 1u); }));
+            Settle();
+            const EnterOnEveryBox::Box& asked = enter.boxes.back();
+            EXPECT_EQ(asked.text, kCloseQuestion);
+            EXPECT_EQ(asked.defaultButton, QMessageBox::No);
+            if (c.exitAsked) {
+                EXPECT_EQ(enter.boxes.front().text.substr(0, kExitQuestion.size()), kExitQuestion);
+                EXPECT_EQ(enter.boxes.front().defaultButton, QMessageBox::Ok);
+            }
+        }
+        // Kept: the window, its training and the strokes rowed; nothing was reset.
+        ASSERT_FALSE(training.isNull());
+        EXPECT_FALSE(training->Closed);
+        EXPECT_EQ(main_->TrainingWindowById(training->TrainingRecord().DocumentKey), training.data());
+        EXPECT_GE(StrokeCount(training->TrainingRecord()), 3);
+        EXPECT_EQ(training->TrainingRecord().Header.Title.str(), "Rower");
+        EXPECT_TRUE(main_->isVisible());
+        // The row window goes with its own close only; an Exit answered No keeps it.
+        EXPECT_EQ(row.isNull(), c.rowWindowGoes);
+        if (row) {
+            messages.confirmAnswer = true;  // the session's training closes unsaved
+            CloseRowWindow();
+            Settle();
+        }
+    }
+}
+
+TEST_F(DiscardQuestions, OnceTheRowWindowHasGoneEnteringAWorkoutValueAsksWithNoAsTheDefaultAndEnterKeepsTheStrokes) {
+    StartRowing(3);
+    ASSERT_FALSE(HasFatalFailure());
+    EndSession();
+    ASSERT_FALSE(HasFatalFailure());
+    messages.confirmAnswer = false;  // No keeps the rowed training when the row window goes
+    CloseRowWindow();
+    Settle();
+    ASSERT_TRUE(row.isNull());
+    ASSERT_FALSE(training.isNull());
+    const int rowed = StrokeCount(training->TrainingRecord());
+    ASSERT_GE(rowed, 3);
+
+    ASSERT_TRUE(ShowActive());
+    main_->MdiArea()->setActiveSubWindow(TMDIMain::SubWindowOf(training));
+    ShowPage(training, training->tshWorkout);
+    {
+        EnterOnEveryBox enter;
+        QTest::mouseClick(training->edtWeight, Qt::LeftButton);
+        ASSERT_TRUE(PumpUntil([&] { return enter.boxes.size() == 1u; }));
+        EXPECT_EQ(enter.boxes[0].text, kResetQuestion);
+        EXPECT_EQ(enter.boxes[0].defaultButton, QMessageBox::No);
+    }
+    EXPECT_EQ(StrokeCount(training->TrainingRecord()), rowed);
+    EXPECT_FALSE(IsTrainingEmpty(training->TrainingRecord()));
+}
+
+// A training read from its file and then retitled: nothing rowed is at stake, the close
+// question keeps Yes as its default, and Enter closes the window.
+TEST_F(DiscardQuestions, ALoadedTrainingAsksToCloseWithYesAsTheDefault) {
+    TTraining saved;
+    EmptyTraining(saved);
+    SetStrokeCount(saved, 3);
+    saved.Header.Title.set("Before");
+    const std::string path = folder.file("saved.vtg");
+    ASSERT_TRUE(SaveTrainingAs(path, saved, ContentTraining));
+    ASSERT_TRUE(ShowActive());
+    QPointer<TfrmTraining> window = main_->OpenFile(GetIniFileName(0), path);
+    ASSERT_FALSE(window.isNull());
+    ShowPage(window, window->tshGeneral);
+    QTest::mouseClick(window->edtTitle, Qt::LeftButton);
+    window->edtTitle->selectAll();
+    QTest::keyClicks(window->edtTitle, "Rower");
+    QTest::keyClick(window->edtTitle, Qt::Key_Tab);
+    ASSERT_NE(window->TrainingRecord().Header.Modified, 0);
+    {
+        EnterOnEveryBox enter;
+        TMDIMain::SubWindowOf(window)->close();
+        ASSERT_TRUE(PumpUntil([&] { return enter.boxes.size() == 1u; }));
+        EXPECT_EQ(enter.boxes[0].text, kCloseQuestion);
+        EXPECT_EQ(enter.boxes[0].defaultButton, QMessageBox::Yes);
+    }
+    Settle();
+    EXPECT_TRUE(window.isNull());
+}
+
+}  // namespace
+}  // namespace pelm
