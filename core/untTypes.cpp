@@ -11,6 +11,7 @@
 
 #include "core/qdUtils.h"
 #include "core/qdVersion.h"
+#include "core/unsaved_rowing.h"
 #include "core/untCompute.h"
 #include "core/untHost.h"
 #include "core/untVtg.h"
@@ -234,6 +235,7 @@ bool ConfirmTrainingReset(TTraining& training, int reason, bool& wasReset, bool 
         default: break;
     }
     question += "Do you wish to continue?";
+    // Once the row window has gone, the strokes it rowed are still at stake until saved.
     if (!(rowing ? Host().confirmDefaultNo(question) : ConfirmDiscarding(training, question))) return false;
     ResetTraining(training);
     wasReset = true;

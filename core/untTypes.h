@@ -472,19 +472,11 @@ bool IsUserContent(const TTraining& training);
 // Clears the recorded data, keeping the settings and the descriptive texts.
 void ResetTraining(TTraining& training);
 
-// The training holds strokes rowed in a live session that no save has written yet (a
-// loaded or saved training does not): a question whose Yes throws the training away asks
-// with No as its default then, so that a hasty Enter keeps what was rowed.
-bool HoldsUnsavedRowing(const TTraining& training);
-// A Yes/No question whose Yes discards the training's unsaved state; true for Yes. Enter
-// answers No while the training holds unsaved rowing, Yes otherwise.
-bool ConfirmDiscarding(const TTraining& training, const std::string& question);
-
 // Asked before an action destroys recorded data. Reason 0 a changed value, 1 connecting
 // again, 2 an explicit reset. An empty training is not asked about. On Yes the training
 // is reset and wasReset set; on No it is left untouched and false returned. rowing: a
-// live session records into the training. While it does, or while the training holds
-// unsaved rowing, a hasty Enter keeps the rowed strokes (No is the default answer).
+// live session records into the training, so a hasty Enter keeps the rowed strokes (No
+// is the default answer).
 bool ConfirmTrainingReset(TTraining& training, int reason, bool& wasReset, bool rowing = false);
 
 // The header's data-size value: 2563 + 84*strokes + 163*curves + 259*intervals +

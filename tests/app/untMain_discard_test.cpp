@@ -20,16 +20,18 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/untMain.h"
 #include "core/qdSettings.h"
 #include "core/untCompute.h"
 #include "core/untSave.h"
+#include "enter_on_boxes.h"
 #include "main_window_fixture.h"
 #include "new_row_answer.h"
 #include "support/qt_wait.h"
-#include "ui/untHostQt.h"
+#include "ui/untFileDialog.h"
 #include "ui/untMessage.h"
 #include "windows/row/untRow.h"
 #include "windows/training/untResults.h"
@@ -38,41 +40,24 @@
 namespace pelm {
 namespace {
 
+using test::EnterOnEveryBox;
 using test::PumpUntil;
 
-// The program's own host for as long as it lives: its questions are real message boxes,
-// each answered with Enter once it is shown; the text and the default button are kept.
-class EnterOnEveryBox {
+// The name the save dialog is answered with.
+class SaveAnswer : public IFileDialogs {
 public:
-    struct Box {
-        std::string text;
-        QMessageBox::StandardButton defaultButton;
-    };
-
-    EnterOnEveryBox() : previous_(&Host()) {
-        SetHost(&host_);
-        QObject::connect(&poll_, &QTimer::timeout, [this] { Answer(); });
-        poll_.start(5);
+    explicit SaveAnswer(std::string answer) : answer_(std::move(answer)) { SetFileDialogs(this); }
+    ~SaveAnswer() override { SetFileDialogs(nullptr); }
+    QStringList getOpenFileNames(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+        return {};
     }
-    ~EnterOnEveryBox() { SetHost(previous_); }
-    EnterOnEveryBox(const EnterOnEveryBox&) = delete;
-    EnterOnEveryBox& operator=(const EnterOnEveryBox&) = delete;
-
-    std::vector<Box> boxes;
+    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*,
+                            const QString&) override {
+        return QString::fromStdString(answer_);
+    }
 
 private:
-    void Answer() {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || box == answered_) return;
-        answered_ = box;
-        boxes.push_back({box->text().toStdString(), box->standardButton(box->defaultButton())});
-        QTest::keyClick(box, Qt::Key_Return);
-    }
-
-    QtHost host_;
-    IHost* previous_;
-    QTimer poll_;
-    QPointer<QMessageBox> answered_;
+    std::string answer_;
 };
 
 const std::string kExitQuestion = "This will exit ";
@@ -81,10 +66,23 @@ const std::string kResetQuestion = "Changing this value will reset the training 
 
 class DiscardQuestions : public test::MainWindowTest {
 protected:
+    // The results a session shows when it ends (also when its row window is closed while
+    // rowing) are closed with Enter whenever they come.
+    DiscardQuestions() {
+        QObject::connect(&resultsCloser, &QTimer::timeout, [this] {
+            if (auto* results = qobject_cast<TfrmResults*>(QApplication::activeModalWidget())) {
+                ++resultsShown;
+                QTest::keyClick(results, Qt::Key_Return);
+            }
+        });
+        resultsCloser.start(5);
+    }
     void TearDown() override {
         test::MainWindowTest::TearDown();
         HideMessageWindow();
     }
+
+public:
     static void StoreConnectSettings() {
         std::filesystem::create_directories(std::filesystem::path(GetIniFileName(1)).parent_path());
         test::PutText(GetIniFileName(1), "[Connect]\r\nSource=DEMO\r\nInterfaceType=1\r\n[Row]\r\nDemoFast=1\r\n");
@@ -135,13 +133,28 @@ protected:
     // Ends the session with the row window's button, Yes to disconnecting; the results
     // shown at the end are closed with Enter.
     void EndSession() {
+        const int shown = resultsShown;
         PressConnect(true);
-        ASSERT_TRUE(PumpUntil([&] { return qobject_cast<TfrmResults*>(QApplication::activeModalWidget()) != nullptr; }));
-        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Return);
-        ASSERT_TRUE(PumpUntil([&] { return QApplication::activeModalWidget() == nullptr; }));
+        ASSERT_TRUE(PumpUntil([&] { return resultsShown > shown && QApplication::activeModalWidget() == nullptr; }));
         ASSERT_EQ(row->Training()->State, 4);
     }
 
+    // Pauses, saves the training with Ctrl+S under `path` and rows three strokes more.
+    void SaveAndRowOn(const std::string& path) {
+        Pause();
+        ASSERT_FALSE(HasFatalFailure());
+        {
+            SaveAnswer answer(path);
+            ASSERT_TRUE(ShowActive());
+            main_->MdiArea()->setActiveSubWindow(TMDIMain::SubWindowOf(row));
+            Press(Qt::Key_S, Qt::ControlModifier);
+        }
+        ASSERT_TRUE(std::filesystem::exists(path));
+        ASSERT_EQ(row->Training()->Header.Modified, 0);
+        const int saved = Rowed();
+        QTest::mouseClick(row->btnConnect, Qt::LeftButton);  // continue
+        ASSERT_TRUE(PumpUntil([&] { return Rowed() >= saved + 3; }));
+    }
     void CloseTrainingWindow() { TMDIMain::SubWindowOf(training)->close(); }
     void CloseRowWindow() { TMDIMain::SubWindowOf(row)->close(); }
     // File > Exit from the menu bar with the keyboard: Alt+F, then E.
@@ -159,12 +172,15 @@ protected:
         }
     }
 
+protected:
     QPointer<TfrmRow> row;
     QPointer<TfrmTraining> training;
+    QTimer resultsCloser;
+    int resultsShown = 0;
 };
 
 TEST_F(DiscardQuestions, EnterKeepsTheRowedSessionWhicheverWayItsTrainingIsClosed) {
-    enum class Left { Rowing, Paused, Ended };
+    enum class Left { Rowing, Paused, Ended, RowingOnAfterASave };
     struct Case {
         const char* name;
         Left left;
@@ -175,6 +191,8 @@ TEST_F(DiscardQuestions, EnterKeepsTheRowedSessionWhicheverWayItsTrainingIsClose
     const Case cases[] = {
         {"the training window closed while rowing", Left::Rowing, &DiscardQuestions::CloseTrainingWindow, false, false},
         {"the training window closed after the session", Left::Ended, &DiscardQuestions::CloseTrainingWindow, false, false},
+        {"the training window closed rowing on after a save", Left::RowingOnAfterASave,
+         &DiscardQuestions::CloseTrainingWindow, false, false},
         {"the row window closed while rowing", Left::Rowing, &DiscardQuestions::CloseRowWindow, false, true},
         {"the row window closed while paused", Left::Paused, &DiscardQuestions::CloseRowWindow, false, true},
         {"the row window closed after the session", Left::Ended, &DiscardQuestions::CloseRowWindow, false, true},
@@ -183,14 +201,19 @@ TEST_F(DiscardQuestions, EnterKeepsTheRowedSessionWhicheverWayItsTrainingIsClose
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        fprintf(stderr, "DBG case %s\n", c.name);
         NewMain();
         StartRowing(3);
+        fprintf(stderr, "DBG rowing %d\n", Rowed());
         if (c.left == Left::Paused) Pause();
         if (c.left == Left::Ended) EndSession();
+        if (c.left == Left::RowingOnAfterASave) SaveAndRowOn(folder.file("saved.vtg"));
         ASSERT_FALSE(HasFatalFailure());
         {
+            fprintf(stderr, "DBG closing\n");
             EnterOnEveryBox enter;
             c.close(*this);
+            fprintf(stderr, "DBG closed\n");
             ASSERT_TRUE(PumpUntil([&] { return enter.boxes.size() == (c.exitAsked ? 2u : 1u); }));
             Settle();
             const EnterOnEveryBox::Box& asked = enter.boxes.back();

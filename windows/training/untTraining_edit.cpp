@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "core/qdSettings.h"
+#include "core/unsaved_rowing.h"
 #include "core/untHost.h"
 #include "core/untSave.h"
 #include "platform/asciicase.h"
