@@ -1,6 +1,6 @@
 // The questions whose Yes throws away a training the rower has just rowed and not saved:
 // the training window's close, reached by closing it, by closing the row window or by
-// File > Exit, and the reset question of a workout value once the row window is gone.
+// File > Exit, and the training window's reset question once the row window is gone.
 // Each is answered with Enter on the program's real message box, as a hasty rower does,
 // and Enter keeps the session: the training window and its strokes stay. A loaded
 // training keeps Yes as the default of its close question.
@@ -62,7 +62,8 @@ private:
 
 const std::string kExitQuestion = "This will exit ";
 const std::string kCloseQuestion = "Training session \"Rower\" is modified. Close anyway? ";
-const std::string kResetQuestion = "Changing this value will reset the training session.\rDo you wish to continue?";
+const std::string kResetQuestion =
+    "Resetting the current training session will erase all recorded data.\nDo you wish to continue?";
 
 class DiscardQuestions : public test::MainWindowTest {
 protected:
@@ -201,19 +202,15 @@ TEST_F(DiscardQuestions, EnterKeepsTheRowedSessionWhicheverWayItsTrainingIsClose
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fprintf(stderr, "DBG case %s\n", c.name);
         NewMain();
         StartRowing(3);
-        fprintf(stderr, "DBG rowing %d\n", Rowed());
         if (c.left == Left::Paused) Pause();
         if (c.left == Left::Ended) EndSession();
         if (c.left == Left::RowingOnAfterASave) SaveAndRowOn(folder.file("saved.vtg"));
         ASSERT_FALSE(HasFatalFailure());
         {
-            fprintf(stderr, "DBG closing\n");
             EnterOnEveryBox enter;
             c.close(*this);
-            fprintf(stderr, "DBG closed\n");
             ASSERT_TRUE(PumpUntil([&] { return enter.boxes.size() == (c.exitAsked ? 2u : 1u); }));
             Settle();
             const EnterOnEveryBox::Box& asked = enter.boxes.back();
@@ -241,11 +238,15 @@ TEST_F(DiscardQuestions, EnterKeepsTheRowedSessionWhicheverWayItsTrainingIsClose
     }
 }
 
-TEST_F(DiscardQuestions, OnceTheRowWindowHasGoneEnteringAWorkoutValueAsksWithNoAsTheDefaultAndEnterKeepsTheStrokes) {
+TEST_F(DiscardQuestions, OnceTheRowWindowHasGoneTheResetButtonAsksWithNoAsTheDefaultAndEnterKeepsTheStrokes) {
     StartRowing(3);
     ASSERT_FALSE(HasFatalFailure());
     EndSession();
     ASSERT_FALSE(HasFatalFailure());
+    // View > Training with Ctrl+T brings the session's training window out of its icon.
+    ASSERT_TRUE(ShowActive());
+    Press(Qt::Key_T, Qt::ControlModifier);
+    ASSERT_EQ(main_->ActiveMDIChild(), training.data());
     messages.confirmAnswer = false;  // No keeps the rowed training when the row window goes
     CloseRowWindow();
     Settle();
@@ -255,11 +256,12 @@ TEST_F(DiscardQuestions, OnceTheRowWindowHasGoneEnteringAWorkoutValueAsksWithNoA
     ASSERT_GE(rowed, 3);
 
     ASSERT_TRUE(ShowActive());
-    main_->MdiArea()->setActiveSubWindow(TMDIMain::SubWindowOf(training));
+    ASSERT_EQ(main_->ActiveMDIChild(), training.data());
     ShowPage(training, training->tshWorkout);
     {
         EnterOnEveryBox enter;
-        QTest::mouseClick(training->edtWeight, Qt::LeftButton);
+        ASSERT_TRUE(training->btnReset->isVisible() && training->btnReset->isEnabled());
+        QTest::mouseClick(training->btnReset, Qt::LeftButton);
         ASSERT_TRUE(PumpUntil([&] { return enter.boxes.size() == 1u; }));
         EXPECT_EQ(enter.boxes[0].text, kResetQuestion);
         EXPECT_EQ(enter.boxes[0].defaultButton, QMessageBox::No);
