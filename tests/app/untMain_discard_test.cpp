@@ -211,18 +211,22 @@ TEST_F(DiscardQuestions, EnterKeepsTheRowedSessionWhicheverWayItsTrainingIsClose
         {
             EnterOnEveryBox enter;
             c.close(*this);
-            ASSERT_TRUE(PumpUntil([&] { return enter.boxes.size() == (c.exitAsked ? 2u : 1u); }));
+            // Each question comes at once; the wait only lets a missing one be reported.
+            EXPECT_TRUE(PumpUntil([&] { return enter.boxes.size() == (c.exitAsked ? 2u : 1u); }, 10000))
+                << "the training was closed without a question";
             Settle();
-            const EnterOnEveryBox::Box& asked = enter.boxes.back();
-            EXPECT_EQ(asked.text, kCloseQuestion);
-            EXPECT_EQ(asked.defaultButton, QMessageBox::No);
-            if (c.exitAsked) {
+            if (!enter.boxes.empty()) {
+                EXPECT_EQ(enter.boxes.back().text, kCloseQuestion);
+                EXPECT_EQ(enter.boxes.back().defaultButton, QMessageBox::No);
+            }
+            if (c.exitAsked && enter.boxes.size() == 2u) {
                 EXPECT_EQ(enter.boxes.front().text.substr(0, kExitQuestion.size()), kExitQuestion);
                 EXPECT_EQ(enter.boxes.front().defaultButton, QMessageBox::Ok);
             }
         }
         // Kept: the window, its training and the strokes rowed; nothing was reset.
-        ASSERT_FALSE(training.isNull());
+        EXPECT_FALSE(training.isNull()) << "the rowed training was thrown away";
+        if (training.isNull()) continue;
         EXPECT_FALSE(training->Closed);
         EXPECT_EQ(main_->TrainingWindowById(training->TrainingRecord().DocumentKey), training.data());
         EXPECT_GE(StrokeCount(training->TrainingRecord()), 3);
