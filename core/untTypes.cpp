@@ -216,7 +216,7 @@ void ResetTraining(TTraining& training) {
 
 bool HoldsUnsavedRowing(const TTraining& training) {
     // Live stays set from the connect until the next reset; a save clears Modified, and
-    // the next connect's reset sets it again.
+    // every stroke stored after it sets it again.
     return training.Live != 0 && training.Header.Modified != 0 && StrokeCount(training) > 0;
 }
 
