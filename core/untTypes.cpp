@@ -11,6 +11,7 @@
 
 #include "core/qdUtils.h"
 #include "core/qdVersion.h"
+#include "core/unsaved_rowing.h"
 #include "core/untCompute.h"
 #include "core/untHost.h"
 #include "core/untVtg.h"
@@ -213,6 +214,16 @@ void ResetTraining(TTraining& training) {
     training.Live = 0;
 }
 
+bool HoldsUnsavedRowing(const TTraining& training) {
+    // Live stays set from the connect until the next reset; a save clears Modified, and
+    // every stroke stored after it sets it again.
+    return training.Live != 0 && training.Header.Modified != 0 && StrokeCount(training) > 0;
+}
+
+bool ConfirmDiscarding(const TTraining& training, const std::string& question) {
+    return HoldsUnsavedRowing(training) ? Host().confirmDefaultNo(question) : Host().confirm(question);
+}
+
 bool ConfirmTrainingReset(TTraining& training, int reason, bool& wasReset, bool rowing) {
     wasReset = false;
     if (IsTrainingEmpty(training)) return true;
@@ -224,7 +235,8 @@ bool ConfirmTrainingReset(TTraining& training, int reason, bool& wasReset, bool 
         default: break;
     }
     question += "Do you wish to continue?";
-    if (!(rowing ? Host().confirmDefaultNo(question) : Host().confirm(question))) return false;
+    // Once the row window has gone, the strokes it rowed are still at stake until saved.
+    if (!(rowing ? Host().confirmDefaultNo(question) : ConfirmDiscarding(training, question))) return false;
     ResetTraining(training);
     wasReset = true;
     return true;

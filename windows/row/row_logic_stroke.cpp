@@ -71,6 +71,8 @@ void RowLogic::StoreStroke(int n, const TVtgStrokeData& data) {
     currentCurve_.HasData = zeroPower ? 0 : 1;
     t.Curves[index] = currentCurve_;
     t.Header.CurrentStroke = n;
+    // A stroke rowed after a save is on no disk yet: the training is unsaved again.
+    t.Header.Modified = 1;
     SetHeldStrokes(t, TrimCount());
     ComputePeakForce(t.Strokes[index], t.Curves[index], BigSprocket());
     AverageHeldStrokes();

@@ -21,6 +21,7 @@
 #include <filesystem>
 
 #include "core/qdSettings.h"
+#include "core/unsaved_rowing.h"
 #include "core/untHost.h"
 #include "core/untSave.h"
 #include "platform/asciicase.h"
@@ -358,7 +359,7 @@ bool TfrmTraining::AutoSaveTraining() {
 bool TfrmTraining::FormCloseQuery() {
     if (closing_) return true;
     if (record_.Header.Modified != 0 && !AutoSaveTraining()) {
-        return Host().confirm(CloseModifiedQuestion(record_.Header.Title.str()));
+        return ConfirmDiscarding(record_, CloseModifiedQuestion(record_.Header.Title.str()));
     }
     return true;
 }
