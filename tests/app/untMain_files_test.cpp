@@ -62,13 +62,21 @@ public:
         selectedFilters << selected;
         return openAnswer;
     }
-    QString getSaveFileName(QWidget*, const QString&, const QString& proposed, const QString&, QString*,
-                            const QString&) override {
+    QString getSaveFileName(QWidget*, const QString&, const QString& proposed, const QString& filter,
+                            QString* selected, const QString&) override {
         proposedNames << proposed;
+        // The filter the user picks: the first entry that starts with saveFilter.
+        for (const QString& entry : filter.split(QStringLiteral(";;"))) {
+            if (!saveFilter.isEmpty() && selected != nullptr && entry.startsWith(saveFilter)) {
+                *selected = entry;
+                break;
+            }
+        }
         return saveAnswer;
     }
     QStringList openAnswer;
     QString saveAnswer;
+    QString saveFilter;
     QStringList proposedNames;
     QStringList filters;
     QStringList selectedFilters;
@@ -390,12 +398,15 @@ TEST_F(SaveFiles, AfterAnExportSaveAndTheAutomaticSaveStillReplaceTheFileOpened)
         const char* what;
         std::string name;
         const char* exported;  // the extension chosen in Save As
+        const char* filter;    // and the filter
     };
     const std::string cyrillic = work + "/\xd0\xbf\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0/\xd1\x82\xd0\xb5\xd1\x81\xd1\x82";
     const Case cases[] = {
-        {"a Cyrillic name exported as a session", cyrillic + ".vtg", ".ves"},
-        {"a Cyrillic name exported as a logbook", cyrillic + "2.vtg", ".fitlog"},
-        {"a name that is not UTF-8 exported as a session", work + "/caf\xe9.vtg", ".ves"},
+        {"a Cyrillic name exported as a session", cyrillic + ".vtg", ".ves", "Session"},
+        {"a Cyrillic name exported as a logbook", cyrillic + "2.vtg", ".fitlog", "Fitlog"},
+        {"a Cyrillic name exported as interval text", cyrillic + "3.vtg", ".txt", "Intervals, Text"},
+        {"a name that is not UTF-8 exported as a stroke workbook", work + "/caf\xe9.vtg", ".xls", "Stroke data, Excel"},
+        {"a name that is not UTF-8 exported as a user file", work + "/d\xe9j\xe0.vtg", ".ini", "User"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -406,7 +417,9 @@ TEST_F(SaveFiles, AfterAnExportSaveAndTheAutomaticSaveStillReplaceTheFileOpened)
 
         const std::string exported = c.name.substr(0, c.name.size() - 4) + c.exported;
         dialogs.saveAnswer = FileNameToQString(exported);
+        dialogs.saveFilter = QString::fromLatin1(c.filter);
         Key(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        dialogs.saveFilter.clear();
         ASSERT_TRUE(fs::is_regular_file(exported));
         std::set<std::string> tree = Tree();
 
@@ -491,6 +504,8 @@ TEST_F(SaveFiles, ASessionOnAUserFileOfACyrillicOrNonUtf8NameIsSavedBackToThatFi
         ASSERT_EQ(row->Training()->Header.Title.str(), "MorningX");
 
         // Saved from the row window: the session's training goes back to its user file.
+        main_->activateWindow();  // the dialog had the focus
+        ASSERT_TRUE(test::PumpUntil([this] { return QApplication::activeWindow() == main_.get(); }, 5000));
         Key(Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(TitleIn(c.name), "MorningX");
         EXPECT_EQ(Tree(), tree);
