@@ -453,10 +453,10 @@ std::string DesktopSectionName(const std::string& desktopFile, const std::string
 }
 
 bool DesktopHoldsName(std::string_view name) {
-    if (!IsValidUtf8(name)) return false;
-    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }))
-        return false;
-    if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) return false;
+    // What the file trims: blanks, tabs and the other white-space controls.
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A'; };
+    if (!IsValidUtf8(name) || name.find_first_of("\r\n") != std::string_view::npos) return false;
+    if (!name.empty() && (blank(name.front()) || blank(name.back()))) return false;
     const bool quoted = name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front();
     return !quoted;
 }

@@ -127,8 +127,8 @@ std::string DesktopListedName(const std::string& desktopFile, const std::string&
 
 // Whether a desktop file gives text back exactly as written, as a value or a section
 // name: UTF-8 (the file is UTF-8 text, and one byte that is not makes the whole file
-// read as Windows-1252), no control characters (a line break ends the line), no blank
-// at either end (trimmed) and not enclosed in a pair of quotes (removed).
+// read as Windows-1252), no line break, no blank or tab at either end (trimmed) and not
+// enclosed in a pair of quotes (removed).
 bool DesktopHoldsName(std::string_view name);
 // A file name's bytes for a desktop file, escaped as in URLs: "%" with two hexadecimal
 // digits for each byte other than printable ASCII, and for "%", blanks and quotes.

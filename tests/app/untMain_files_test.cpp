@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QTabBar>
 #include <QTabWidget>
@@ -587,6 +588,51 @@ TEST_F(SaveFiles, SaveAsInTheSessionAndForceCurvesWindowsWritesTheStrokeAndKeeps
         ASSERT_GE(back.Strokes.size(), 2u);
         EXPECT_FLOAT_EQ(back.Strokes[1].StrokeLength, 140.0f);
         EXPECT_EQ(main_->Settings.LastDir, lastDir);
+    }
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+}
+
+TEST_F(SaveFiles, TheStrokeExportAndTheChartPictureProposeTheTrainingsOwnNameNotTheHeadersCopy) {
+    struct Case {
+        const char* what;
+        std::string name;
+        const char* window;  // the parameter that opens the chart window
+        bool picture;        // File > Save Chart, else Save As (the stroke export)
+    };
+    const std::string cyrillic = work + "/\xd1\x82\xd0\xb5\xd1\x81\xd1\x82";
+    const std::string notUtf8 = work + "/caf\xe9";
+    const Case cases[] = {
+        {"a Cyrillic name, session window stroke", cyrillic, "/T", false},
+        {"a Cyrillic name, force curves stroke", cyrillic, "/F", false},
+        {"a Cyrillic name, session chart picture", cyrillic, "/T", true},
+        {"a name that is not UTF-8, session window stroke", notUtf8, "/T", false},
+        {"a name that is not UTF-8, force curves chart picture", notUtf8, "/F", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!fs::exists(c.name + ".vtg")) fs::copy_file(Data("vtg/zero_counts.vtg"), c.name + ".vtg");
+        ASSERT_NE(OpenByKey(c.name + ".vtg"), nullptr);
+        main_->ProcessParameter(QString::fromLatin1(c.window), QString());
+        dialogs.saveAnswer.clear();  // Cancel
+        dialogs.proposedNames.clear();
+        if (c.picture) {
+            Key(Qt::Key_F, Qt::AltModifier);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_EQ(menu, main_->File1);
+            for (int i = 0; i < 40 && menu->activeAction() != main_->FileSaveChart; ++i) PressKey(menu, Qt::Key_Down);
+            ASSERT_EQ(menu->activeAction(), main_->FileSaveChart);
+            PressKey(menu, Qt::Key_Return);
+        } else {
+            Key(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        }
+        ASSERT_EQ(dialogs.proposedNames.size(), 1);
+        EXPECT_EQ(fs::path(FileNameToStd(dialogs.proposedNames[0])).filename().string(),
+                  fs::path(c.name).filename().string());
+        // The next case starts from the training window alone.
+        for (int left = 10; left > 0 && main_->MDIChildCount() > 0; --left) {
+            TMDIMain::SubWindowOf(main_->MDIChildren(0))->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
     EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
 }
