@@ -273,13 +273,12 @@ void TfrmMain::OpenDesktop(const std::string& fileName) {
 }
 
 void TfrmMain::FileSaveDesktopExecute() {
-    const QString proposed = DesktopFileName.empty() ? QString::fromStdString(Settings.LastDir)
-                                                     : QString::fromStdString(DesktopFileName);
+    const QString proposed = FileNameToQString(DesktopFileName.empty() ? Settings.LastDir : DesktopFileName);
     const QString chosen = FileDialogs().getSaveFileName(this, QStringLiteral("Save desktop"), proposed,
                                                          QStringLiteral("Desktop files (*.ved)"), nullptr,
                                                          QStringLiteral("ved"));
     if (chosen.isEmpty()) return;
-    SaveDesktop(WithDefaultExtension(chosen, QStringLiteral("ved")).toStdString());
+    SaveDesktop(FileNameToStd(WithDefaultExtension(chosen, QStringLiteral("ved"))));
 }
 
 // ---- Recent files ------------------------------------------------------------------------

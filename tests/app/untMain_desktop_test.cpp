@@ -404,7 +404,8 @@ TEST_F(DesktopByKeys, AListedTrainingWhoseFileIsGoneIsReportedByNameAndTheOthers
     const std::string cyrillic = TitledTraining(folder.file("E/\xd0\xbd\xd0\xb5\xd1\x82.vtg"), "gone 1");
     const std::string notUtf8 = TitledTraining(folder.file("D/caf\xe9.vtg"), "gone 2");
     for (const std::string& name : {cyrillic, kept, notUtf8}) OpenByKeys(name);
-    const std::string desktop = folder.file("D/work.ved");
+    // The desktop's own name is no UTF-8 either.
+    const std::string desktop = folder.file("D/w\xf6rk.ved");
     SaveDesktopByKeys(desktop);
     fs::remove(cyrillic);
     fs::remove(notUtf8);
