@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pelm {
 
@@ -30,9 +31,21 @@ std::string OpenRefusalText(TOpenRefusal refusal, const std::string& fullName);
 // A file name as menu text: "&" would mark a mnemonic, so it is doubled.
 QString MenuCaptionText(const QString& text);
 
-// The "Windows" value of a training: its file name relative to the desktop file's folder
-// (DesktopSectionName), "?" for a training never saved.
-std::string DesktopTrainingEntry(const std::string& desktopFile, const std::string& trainingFile);
+// How a desktop file lists a document window. A training goes by its file name relative
+// to the desktop file's folder (DesktopSectionName), "?" when it was never saved. A name
+// the file cannot hold as text (bytes that are not UTF-8, a line break) is listed as
+// "?", which every version of the program skips, and its bytes go escaped under a key
+// of their own beside it (DesktopPathKey), which only this version reads.
+struct DesktopListing {
+    std::string value;        // the "Windows" value; empty for windows not listed
+    std::string escapedPath;  // for DesktopPathKey; empty when value names the file
+    std::string section;      // where a training window keeps its layout
+};
+DesktopListing DesktopTrainingEntry(const std::string& desktopFile, const std::string& trainingFile);
+// The "Windows" key that holds the escaped name of entry k.
+std::string DesktopPathKey(int k);
+// The message for the listed trainings whose files are not there, one a line.
+std::string DesktopMissingText(const std::string& desktopFile, const std::vector<std::string>& missing);
 // The file a "Windows" value names: a name without folder lies in the desktop file's
 // folder. The name keeps its letter case.
 std::string DesktopTrainingPath(const std::string& desktopFile, const std::string& entry);

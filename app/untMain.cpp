@@ -422,6 +422,14 @@ TTraining* TfrmMain::TrainingRef(int index) {
     return const_cast<TTraining*>(AverageAt(index, count));
 }
 
+std::string TfrmMain::TrainingFileName(int index) {
+    const auto trainings = CountedTrainings();
+    if (index >= 0 && index < static_cast<int>(trainings.size()))
+        return trainings[static_cast<std::size_t>(index)].second->TrainingFileName();
+    const TTraining* average = TrainingRef(index);
+    return average != nullptr ? GetTrainingFileName(*average) : std::string();
+}
+
 void TfrmMain::GetTrainingById(int id, TTraining& training) const {
     training = TTraining{};
     if (id >= -4 && id <= -1) {

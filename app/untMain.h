@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 
+#include "app/untDesktop.h"
 #include "app/untInstance.h"
 #include "app/untMainSettings.h"
 #include "app/untScreenSaver.h"
@@ -75,6 +76,7 @@ public:
     // only read use TrainingRef.
     void GetTraining(int index, TTraining& training) const;
     TTraining* TrainingRef(int index) override;
+    std::string TrainingFileName(int index) override;
     // Also finds a window that is closing; ids -1..-4 copy average slot 4 + id.
     void GetTrainingById(int id, TTraining& training) const;
     int TrainingId(int index) const;            // -1 when there is none
@@ -163,7 +165,7 @@ public:
     void FileSaveDesktopExecute();
     // The name a document window is listed under in a desktop file; empty for windows
     // that are not listed (the row window).
-    std::string DesktopEntry(QWidget* child, const std::string& desktopFile) const;
+    DesktopListing DesktopEntry(QWidget* child, const std::string& desktopFile) const;
     void BuildRecentMenu();
     void RemoveRecentMenuItems();
     // Fits 200 pixels of the main window's font, leading folders replaced by ".../".

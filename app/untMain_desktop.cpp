@@ -95,9 +95,20 @@ QString MenuCaptionText(const QString& text) {
     return result;
 }
 
-std::string DesktopTrainingEntry(const std::string& desktopFile, const std::string& trainingFile) {
-    if (trainingFile.empty() || trainingFile == "?") return "?";
-    return DesktopSectionName(desktopFile, trainingFile);
+DesktopListing DesktopTrainingEntry(const std::string& desktopFile, const std::string& trainingFile) {
+    if (trainingFile.empty() || trainingFile == "?") return {"?", {}, "?"};
+    const std::string name = DesktopListedName(desktopFile, trainingFile);
+    if (DesktopHoldsName(name)) return {name, {}, name};
+    const std::string escaped = DesktopEscapedName(name);
+    return {"?", escaped, escaped};
+}
+
+std::string DesktopPathKey(int k) { return "Path" + std::to_string(k); }
+
+std::string DesktopMissingText(const std::string& desktopFile, const std::vector<std::string>& missing) {
+    std::string text = "Training files listed in desktop \"" + desktopFile + "\" were not found:";
+    for (const std::string& name : missing) text += "\r\"" + name + "\"";
+    return text;
 }
 
 std::string DesktopTrainingPath(const std::string& desktopFile, const std::string& entry) {
@@ -107,16 +118,17 @@ std::string DesktopTrainingPath(const std::string& desktopFile, const std::strin
 
 // ---- Desktop files -------------------------------------------------------------------------
 
-std::string TfrmMain::DesktopEntry(QWidget* child, const std::string& desktopFile) const {
+DesktopListing TfrmMain::DesktopEntry(QWidget* child, const std::string& desktopFile) const {
     const std::pair<const QPointer<QWidget>*, const char*> windows[] = {
         {&BrowseWindow, "Browse"},         {&CalendarWindow, "Calendar"},   {&ForceCurvesWindow, "ForceCurves"},
         {&SessionWindow, "Session"},       {&IntervalsWindow, "Intervals"}, {&StrokeDataWindow, "StrokeData"},
         {&SummaryWindow, "Summary"},       {&RaceWindow, "Race"}};
     for (const auto& [window, name] : windows) {
-        if (child != nullptr && window->data() == child) return name;
+        if (child != nullptr && window->data() == child) return {name, {}, name};
     }
+    // The file's real name: the header holds only its Windows-1252 copy.
     if (auto* training = dynamic_cast<ITrainingWindow*>(child)) {
-        return DesktopTrainingEntry(desktopFile, GetTrainingFileName(training->TrainingRecord()));
+        return DesktopTrainingEntry(desktopFile, training->TrainingFileName());
     }
     return {};
 }
@@ -145,8 +157,10 @@ void TfrmMain::SaveDesktop(const std::string& fileName) {
             ini.eraseSection(kWindows);
             int k = 0;
             for (int i = 0; i < MDIChildCount(); ++i) {
-                const std::string entry = DesktopEntry(MDIChildren(i), fileName);
-                if (!entry.empty()) ini.writeString(kWindows, std::to_string(k++), entry);
+                const DesktopListing entry = DesktopEntry(MDIChildren(i), fileName);
+                if (entry.value.empty()) continue;
+                if (!entry.escapedPath.empty()) ini.writeString(kWindows, DesktopPathKey(k), entry.escapedPath);
+                ini.writeString(kWindows, std::to_string(k++), entry.value);
             }
             if (!ini.updateFile()) ShowFileError(fileName, ini.error());
         } else {
@@ -157,7 +171,7 @@ void TfrmMain::SaveDesktop(const std::string& fileName) {
     for (int i = 0; i < MDIChildCount(); ++i) {
         QWidget* child = MDIChildren(i);
         if (auto* training = dynamic_cast<TfrmTraining*>(child)) {
-            training->SaveSettings(fileName, DesktopEntry(child, fileName));
+            training->SaveSettings(fileName, DesktopEntry(child, fileName).section);
         } else if (auto* other = dynamic_cast<ITrainingWindow*>(child)) {
             other->SaveSettings(fileName);
         } else if (auto* chart = dynamic_cast<IChartWindow*>(child)) {
@@ -173,7 +187,6 @@ void TfrmMain::SaveDesktop(const std::string& fileName) {
 
 void TfrmMain::OpenDesktop(const std::string& fileName) {
     // A desktop that is not there is said so, like any other file, and leaves the list.
-    std::error_code ec;
     if (const TOpenRefusal refusal = CheckOpenable(fileName); refusal != TOpenRefusal::None) {
         Host().showError(OpenRefusalText(refusal, fileName));
         if (refusal == TOpenRefusal::Missing) RemoveRecentFile(fileName);
@@ -188,6 +201,7 @@ void TfrmMain::OpenDesktop(const std::string& fileName) {
     Settings.LastDir = FolderOf(fileName);
     SetFormPlacement(this, GetFormPlacement(ini, kPosition, FormPlacement{-1, -1, -1, -1}));
     QStringList unavailable;
+    std::vector<std::string> missing;
     for (int k = 0; ini.valueExists(kWindows, std::to_string(k)); ++k) {
         SetStatusText(QStringLiteral("Opening window %1 ...").arg(k));
         StatusPanels->repaint();
@@ -232,14 +246,26 @@ void TfrmMain::OpenDesktop(const std::string& fileName) {
             unavailable << QString::fromUtf8(window->data(), static_cast<qsizetype>(window->size()));
             continue;
         }
-        if (value == "?") continue;  // a training that was never saved
+        std::string name = value;
+        if (value == "?") {
+            // A name the text could not hold is beside it, escaped; without one the
+            // training was never saved.
+            const std::string escaped = ini.readString(kWindows, DesktopPathKey(k), "");
+            if (escaped.empty()) continue;
+            name = DesktopUnescapedName(escaped);
+        }
         // Names keep their letter case: only the window names above ignore it.
-        const std::string path = DesktopTrainingPath(fileName, value);
-        if (std::filesystem::exists(path, ec)) OpenFile(fileName, path);
+        const std::string path = DesktopTrainingPath(fileName, name);
+        if (CheckOpenable(path) == TOpenRefusal::Missing) {
+            missing.push_back(path);
+            continue;
+        }
+        OpenFile(fileName, path);
     }
     AddRecentFile(fileName);
     SetStatusText({});
     UpdateWindowSwitcher();
+    if (!missing.empty()) Host().showError(DesktopMissingText(fileName, missing));
     if (!unavailable.isEmpty()) {
         Host().showError("Desktop \"" + fileName + "\" lists windows that are not available in this version: " +
                          unavailable.join(QStringLiteral(", ")).toStdString() + ".");
@@ -247,13 +273,12 @@ void TfrmMain::OpenDesktop(const std::string& fileName) {
 }
 
 void TfrmMain::FileSaveDesktopExecute() {
-    const QString proposed = DesktopFileName.empty() ? QString::fromStdString(Settings.LastDir)
-                                                     : QString::fromStdString(DesktopFileName);
+    const QString proposed = FileNameToQString(DesktopFileName.empty() ? Settings.LastDir : DesktopFileName);
     const QString chosen = FileDialogs().getSaveFileName(this, QStringLiteral("Save desktop"), proposed,
                                                          QStringLiteral("Desktop files (*.ved)"), nullptr,
                                                          QStringLiteral("ved"));
     if (chosen.isEmpty()) return;
-    SaveDesktop(WithDefaultExtension(chosen, QStringLiteral("ved")).toStdString());
+    SaveDesktop(FileNameToStd(WithDefaultExtension(chosen, QStringLiteral("ved"))));
 }
 
 // ---- Recent files ------------------------------------------------------------------------

@@ -106,6 +106,8 @@ bool TfrmMain::ShowRow(const std::string& userFile) {
         training = new TfrmTraining(this, this);
         training->TrainingRecord() = NewRow().Record();
         training->TrainingRecord().DocumentKey = NewTrainingId();
+        // Saved where the user file lies, under its real name.
+        if (!NewRow().UserFileName().empty()) training->SetReadFileName(NewRow().UserFileName());
         AddMDIChild(training);
         if (QMdiSubWindow* sub = SubWindowOf(training)) sub->showMinimized();
     };

@@ -13,6 +13,7 @@
 #include "core/untTypes.h"
 #include "platform/asciicase.h"
 #include "platform/binfile.h"
+#include "platform/cp1252.h"
 #include "platform/inifile.h"
 
 namespace pelm {
@@ -435,7 +436,7 @@ void SetSystemInfoFolders(std::string dmiFolder, std::string procFolder) {
     g_procFolder = procFolder.empty() ? std::string(kDefaultProcFolder) : std::move(procFolder);
 }
 
-std::string DesktopSectionName(const std::string& desktopFile, const std::string& trainingFile) {
+std::string DesktopListedName(const std::string& desktopFile, const std::string& trainingFile) {
     const auto folder = [](const std::string& fileName) {
         const std::string parent = std::filesystem::path(fileName).parent_path().string();
         return parent.empty() ? parent : IncludeTrailingPathDelimiter(parent);
@@ -444,6 +445,59 @@ std::string DesktopSectionName(const std::string& desktopFile, const std::string
         return std::filesystem::path(trainingFile).filename().string();
     }
     return trainingFile;
+}
+
+std::string DesktopSectionName(const std::string& desktopFile, const std::string& trainingFile) {
+    const std::string name = DesktopListedName(desktopFile, trainingFile);
+    return DesktopHoldsName(name) ? name : DesktopEscapedName(name);
+}
+
+bool DesktopHoldsName(std::string_view name) {
+    // What the file trims: blanks, tabs and the other white-space controls.
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1A'; };
+    if (!IsValidUtf8(name) || name.find_first_of("\r\n") != std::string_view::npos) return false;
+    if (!name.empty() && (blank(name.front()) || blank(name.back()))) return false;
+    const bool quoted = name.size() >= 2 && (name.front() == '"' || name.front() == '\'') && name.back() == name.front();
+    return !quoted;
+}
+
+std::string DesktopEscapedName(std::string_view name) {
+    constexpr char kHex[] = "0123456789ABCDEF";
+    std::string text;
+    text.reserve(name.size());
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte > 0x20 && byte < 0x7F && c != '%' && c != '"' && c != '\'') {
+            text += c;
+        } else {
+            text += '%';
+            text += kHex[byte >> 4];
+            text += kHex[byte & 0x0F];
+        }
+    }
+    return text;
+}
+
+std::string DesktopUnescapedName(std::string_view text) {
+    const auto digit = [](char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        return -1;
+    };
+    std::string name;
+    name.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const int high = text[i] == '%' && i + 2 < text.size() ? digit(text[i + 1]) : -1;
+        const int low = high >= 0 ? digit(text[i + 2]) : -1;
+        if (low < 0 || (high == 0 && low == 0)) {
+            name += text[i];
+            continue;
+        }
+        name += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return name;
 }
 
 }  // namespace pelm

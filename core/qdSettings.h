@@ -120,8 +120,22 @@ bool SetFormPlacement(IniFile& ini, std::string_view section, const FormPlacemen
 // The name a training file goes by in a desktop file: its list entry and the section the
 // training window keeps its layout in. The bare name when the training lies in the
 // desktop file's folder (folders compared ignoring ASCII letter case), else the name as
-// given.
+// given; escaped (DesktopEscapedName) when a desktop file cannot hold it as it is.
 std::string DesktopSectionName(const std::string& desktopFile, const std::string& trainingFile);
+// The bare or full name, never escaped.
+std::string DesktopListedName(const std::string& desktopFile, const std::string& trainingFile);
+
+// Whether a desktop file gives text back exactly as written, as a value or a section
+// name: UTF-8 (the file is UTF-8 text, and one byte that is not makes the whole file
+// read as Windows-1252), no line break, no blank or tab at either end (trimmed) and not
+// enclosed in a pair of quotes (removed).
+bool DesktopHoldsName(std::string_view name);
+// A file name's bytes for a desktop file, escaped as in URLs: "%" with two hexadecimal
+// digits for each byte other than printable ASCII, and for "%", blanks and quotes.
+std::string DesktopEscapedName(std::string_view name);
+// The bytes back; a "%" without two hexadecimal digits after it, or standing for a zero
+// byte, stays as it is.
+std::string DesktopUnescapedName(std::string_view text);
 
 // ---- Environment ----------------------------------------------------------------------
 

@@ -139,7 +139,7 @@ TEST_F(MainBrowse, TheDesktopFileKeywordOpensTheBrowseWindow) {
     ASSERT_NE(Browse(), nullptr);
     EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
     EXPECT_EQ(Browse()->lvwFiles->Directory(), folder.path().string() + "/");
-    EXPECT_EQ(main_->DesktopEntry(Browse(), desktop), "Browse");
+    EXPECT_EQ(main_->DesktopEntry(Browse(), desktop).value, "Browse");
 }
 
 }  // namespace

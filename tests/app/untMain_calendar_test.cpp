@@ -80,7 +80,7 @@ TEST_F(MainCalendar, FileCalendarOpensOneCalendarWhoseChosenSessionOpensInATrain
     EXPECT_EQ(Calendar(), calendar);
     EXPECT_EQ(CalendarCount(), 1);
     EXPECT_EQ(main_->ActiveMDIChild(), calendar);
-    EXPECT_EQ(main_->DesktopEntry(calendar, folder.file("d.ved")), "Calendar");
+    EXPECT_EQ(main_->DesktopEntry(calendar, folder.file("d.ved")).value, "Calendar");
 }
 
 TEST_F(MainCalendar, ANewSessionOnAnEmptyDayIsATrainingRecordedThatDayShownOnItsGeneralPage) {

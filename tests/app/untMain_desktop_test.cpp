@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -18,8 +19,12 @@
 #include "core/qdSettings.h"
 #include "core/untCharts.h"
 #include "main_window_fixture.h"
+#include "core/untFiles.h"
+#include "platform/cp1252.h"
 #include "platform/inifile.h"
+#include "support/qt_wait.h"
 #include "support/test_support.h"
+#include "ui/filenames.h"
 #include "ui/untFileDialog.h"
 #include "ui/untMDIChild.h"
 #include "ui/untWindowInterfaces.h"
@@ -188,7 +193,7 @@ TEST_F(DesktopFiles, TwoTrainingsAndASummaryComeBackWithTheirNamesAsStored) {
     EXPECT_TRUE(main_->StatusText().isEmpty());
 }
 
-TEST_F(DesktopFiles, KeywordsIgnoreCaseUnsavedAndMissingTrainingsAreSkippedQuietly) {
+TEST_F(DesktopFiles, KeywordsIgnoreCaseUnsavedTrainingsAreSkippedAndMissingOnesReported) {
     const std::string mixed = Training("D/MiXed.vtg");
     const std::string desktop = folder.file("D/hand.ved");
     test::PutText(desktop,
@@ -198,7 +203,9 @@ TEST_F(DesktopFiles, KeywordsIgnoreCaseUnsavedAndMissingTrainingsAreSkippedQuiet
     const auto windows = TrainingWindows();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->TrainingRecord().Header.FileName.str(), mixed);
-    EXPECT_TRUE(messages.errors.empty());
+    EXPECT_EQ(messages.errors, std::vector<std::string>{"Training files listed in desktop \"" + desktop +
+                                                        "\" were not found:\r\"" + folder.file("D/gone.vtg") +
+                                                        "\"\r\"" + folder.file("E/gone.vtg") + "\""});
     EXPECT_NE(main_->CalendarWindow.data(), nullptr);
     EXPECT_FALSE(main_->isMaximized());
     EXPECT_EQ(main_->geometry().width(), 500);
@@ -256,6 +263,191 @@ TEST_F(DesktopFiles, SaveDesktopIsOnWithAWindowAndTakesTheDialogsNameWithItsExte
     EXPECT_EQ(dialogs.suffixes, QStringList{QStringLiteral("ved")});
     EXPECT_TRUE(fs::is_regular_file(folder.file("D/plain.ved")));
     EXPECT_EQ(main_->DesktopFileName, folder.file("D/plain.ved"));
+}
+
+// ---- Trainings under names the header cannot hold ----------------------------------------
+
+// The file dialogs answer what the test says: the open dialog the next name of its list.
+class AnsweringDialogs : public IFileDialogs {
+public:
+    AnsweringDialogs() { SetFileDialogs(this); }
+    ~AnsweringDialogs() override { SetFileDialogs(nullptr); }
+    QStringList getOpenFileNames(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+        return {openAnswer};
+    }
+    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*,
+                            const QString&) override {
+        return saveAnswer;
+    }
+    QString openAnswer;
+    QString saveAnswer;
+};
+
+// The main window on the screen and active; files are opened with Ctrl+O and the desktop
+// saved from the File menu, reached with Alt+F and the arrow keys.
+class DesktopByKeys : public DesktopFiles {
+protected:
+    void SetUp() override {
+        DesktopFiles::SetUp();
+        ShowMain();
+    }
+    void ShowMain() {
+        main_->show();
+        main_->activateWindow();
+        ASSERT_TRUE(test::PumpUntil([this] { return QApplication::activeWindow() == main_.get(); }, 5000));
+    }
+    void OpenByKeys(const std::string& name) {
+        dialogs.openAnswer = FileNameToQString(name);
+        QTest::keyClick(main_.get(), Qt::Key_O, Qt::ControlModifier);
+    }
+    void SaveDesktopByKeys(const std::string& desktop) {
+        dialogs.saveAnswer = FileNameToQString(desktop);
+        QTest::keyClick(main_.get(), Qt::Key_F, Qt::AltModifier);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_EQ(menu, main_->File1);
+        for (int i = 0; i < 40 && menu->activeAction() != main_->FileSaveDesktop; ++i)
+            QTest::keyClick(menu, Qt::Key_Down);
+        ASSERT_EQ(menu->activeAction(), main_->FileSaveDesktop);
+        QTest::keyClick(menu, Qt::Key_Return);
+        ASSERT_TRUE(fs::is_regular_file(desktop));
+    }
+    // A training file titled after itself.
+    std::string TitledTraining(const std::string& name, const std::string& title) {
+        fs::create_directories(fs::path(name).parent_path());
+        TTraining t;
+        EXPECT_TRUE(ReadTrainingFile((fs::path(PELM_TEST_DATA) / "vtg/zero_counts.vtg").string(), t, false));
+        t.Header.Title.set(title);
+        EXPECT_TRUE(SaveTrainingAs(name, t, ContentTraining));
+        return name;
+    }
+    // The files of the training windows, front first.
+    std::vector<std::string> OpenFiles() const {
+        std::vector<std::string> files;
+        for (TfrmTraining* window : TrainingWindows()) files.push_back(window->FileNames().own);
+        return files;
+    }
+    std::vector<std::string> OpenTitles() const {
+        std::vector<std::string> titles;
+        for (TfrmTraining* window : TrainingWindows()) titles.push_back(window->TrainingRecord().Header.Title.str());
+        return titles;
+    }
+
+    AnsweringDialogs dialogs;
+};
+
+// The header's copy of a name: every character Windows-1252 lacks, and every byte that
+// is no UTF-8, as "?".
+std::string HeaderCopy(const std::string& name) {
+    ShortString<255> field;
+    field.set(name);
+    return field.str();
+}
+
+TEST_F(DesktopByKeys, TrainingsUnderCyrillicAndNonUtf8NamesComeBackAndNoFileOfTheirHeaderCopyOpens) {
+    const std::string cyrillicFolder = folder.file("E/\xd0\xbf\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0");
+    struct Case {
+        const char* what;
+        std::string name;
+        std::string listed;   // the "Windows" value
+        std::string escaped;  // the escaped bytes beside it; empty: none
+    };
+    const Case cases[] = {
+        {"a Cyrillic name beside the desktop", folder.file("D/\xd1\x82\xd0\xb5\xd1\x81\xd1\x82.vtg"),
+         "\xd1\x82\xd0\xb5\xd1\x81\xd1\x82.vtg", ""},
+        {"a Cyrillic folder and name elsewhere", cyrillicFolder + "/\xd1\x82\xd0\xb5\xd1\x81\xd1\x82.vtg",
+         cyrillicFolder + "/\xd1\x82\xd0\xb5\xd1\x81\xd1\x82.vtg", ""},
+        {"a byte that is not UTF-8 beside the desktop", folder.file("D/caf\xe9 1.vtg"), "?", "caf%E9%201.vtg"},
+        {"a byte that is not UTF-8 elsewhere", folder.file("E/d\xe9j\xe0.vtg"), "?", ""},
+    };
+    for (const Case& c : cases) {
+        TitledTraining(c.name, c.what);
+        // A file under the name the header keeps, which must never stand in for it.
+        if (HeaderCopy(c.name) != c.name) TitledTraining(HeaderCopy(c.name), "decoy");
+        OpenByKeys(c.name);
+    }
+    ASSERT_EQ(TrainingWindows().size(), 4u);
+    const std::vector<std::string> files = OpenFiles();
+    const std::string desktop = folder.file("D/work.ved");
+    SaveDesktopByKeys(desktop);
+
+    // The desktop stays UTF-8 text, so the Cyrillic names read back as written.
+    const std::string bytes = test::FileText(desktop);
+    EXPECT_TRUE(IsValidUtf8(bytes));
+    const IniFile saved(desktop);
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Case& c = cases[3 - k];  // the last opened is in front, listed first
+        SCOPED_TRACE(c.what);
+        const std::string key = std::to_string(k);
+        EXPECT_EQ(saved.readString("Windows", key, ""), c.listed);
+        const std::string escaped = saved.readString("Windows", "Path" + key, "");
+        EXPECT_EQ(escaped.empty(), c.listed != "?");
+        if (!c.escaped.empty()) {
+            EXPECT_EQ(escaped, c.escaped);
+        }
+        // The window's layout is kept under the name it is listed by.
+        EXPECT_TRUE(saved.sectionExists(c.listed == "?" ? escaped : c.listed)) << escaped;
+    }
+
+    NewMain();
+    ShowMain();
+    OpenByKeys(desktop);
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+    // Opened in key order: the front window of the desktop ends up at the back.
+    std::vector<std::string> expected(files.rbegin(), files.rend());
+    EXPECT_EQ(OpenFiles(), expected);
+    const std::vector<std::string> titles = OpenTitles();
+    EXPECT_EQ(std::count(titles.begin(), titles.end(), "decoy"), 0);
+}
+
+TEST_F(DesktopByKeys, AListedTrainingWhoseFileIsGoneIsReportedByNameAndTheOthersOpen) {
+    const std::string kept = TitledTraining(folder.file("D/kept.vtg"), "kept");
+    const std::string cyrillic = TitledTraining(folder.file("E/\xd0\xbd\xd0\xb5\xd1\x82.vtg"), "gone 1");
+    const std::string notUtf8 = TitledTraining(folder.file("D/caf\xe9.vtg"), "gone 2");
+    for (const std::string& name : {cyrillic, kept, notUtf8}) OpenByKeys(name);
+    // The desktop's own name is no UTF-8 either.
+    const std::string desktop = folder.file("D/w\xf6rk.ved");
+    SaveDesktopByKeys(desktop);
+    fs::remove(cyrillic);
+    fs::remove(notUtf8);
+    // The header's copies are there: they must not be taken for the files gone.
+    TitledTraining(HeaderCopy(cyrillic), "decoy");
+    TitledTraining(HeaderCopy(notUtf8), "decoy");
+
+    NewMain();
+    ShowMain();
+    OpenByKeys(desktop);
+    EXPECT_EQ(OpenFiles(), std::vector<std::string>{kept});
+    ASSERT_EQ(messages.errors.size(), 1u);
+    EXPECT_EQ(messages.errors[0], "Training files listed in desktop \"" + desktop + "\" were not found:\r\"" +
+                                      notUtf8 + "\"\r\"" + cyrillic + "\"");
+}
+
+TEST_F(DesktopByKeys, DesktopsOfTheEarlierFormStillOpenTheirTrainings) {
+    const std::string cyrillic = TitledTraining(folder.file("D/\xd1\x82\xd0\xb5\xd1\x81\xd1\x82.vtg"), "cyrillic");
+    const std::string accented = TitledTraining(folder.file("E/caf\xc3\xa9.vtg"), "accented");
+    const std::string plain = TitledTraining(folder.file("E/plain.vtg"), "plain");
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::vector<std::string> opened;  // front first
+    };
+    const Case cases[] = {
+        {"UTF-8, bare and full names",
+         "[Windows]\r\n0=" + plain + "\r\n1=\xd1\x82\xd0\xb5\xd1\x81\xd1\x82.vtg\r\n2=?\r\n",
+         {cyrillic, plain}},
+        // As the Windows program writes it: Windows-1252 bytes.
+        {"Windows-1252", "[Windows]\r\n0=" + Utf8ToCp1252(accented) + "\r\n", {accented}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string desktop = folder.file("D/old.ved");
+        test::PutText(desktop, c.bytes);
+        NewMain();
+        ShowMain();
+        OpenByKeys(desktop);
+        EXPECT_EQ(OpenFiles(), c.opened);
+        EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+    }
 }
 
 // ---- Recent files ----------------------------------------------------------------------------

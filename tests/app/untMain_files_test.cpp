@@ -10,14 +10,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMimeData>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -34,6 +37,8 @@
 #include "support/test_support.h"
 #include "ui/filenames.h"
 #include "ui/untFileDialog.h"
+#include "windows/row/untNewRow.h"
+#include "windows/row/untRow.h"
 #include "windows/training/untTraining.h"
 
 // What QTest uses to deliver a key press to the shortcut map (exported by QtGui).
@@ -58,13 +63,21 @@ public:
         selectedFilters << selected;
         return openAnswer;
     }
-    QString getSaveFileName(QWidget*, const QString&, const QString& proposed, const QString&, QString*,
-                            const QString&) override {
+    QString getSaveFileName(QWidget*, const QString&, const QString& proposed, const QString& filter,
+                            QString* selected, const QString&) override {
         proposedNames << proposed;
+        // The filter the user picks: the first entry that starts with saveFilter.
+        for (const QString& entry : filter.split(QStringLiteral(";;"))) {
+            if (!saveFilter.isEmpty() && selected != nullptr && entry.startsWith(saveFilter)) {
+                *selected = entry;
+                break;
+            }
+        }
         return saveAnswer;
     }
     QStringList openAnswer;
     QString saveAnswer;
+    QString saveFilter;
     QStringList proposedNames;
     QStringList filters;
     QStringList selectedFilters;
@@ -135,12 +148,16 @@ TEST_F(OpenFiles, DesktopsMissingFilesAndUnknownExtensionsSaySo) {
     main_->OpenAnyFile(missing);
     main_->OpenAnyFile(unknown);
     EXPECT_TRUE(TrainingWindows().empty());
-    ASSERT_EQ(messages.errors.size(), 2u);
+    ASSERT_EQ(messages.errors.size(), 3u);
     // The desktop opens with every window it lists (the browse window too); its trainings
-    // are not there.
+    // are not there, which it says.
     EXPECT_NE(main_->BrowseWindow.data(), nullptr);
-    EXPECT_EQ(messages.errors[0], "File \"" + missing + "\" not found.");
-    EXPECT_EQ(messages.errors[1], "Extension \".xyz\" not supported.");
+    const std::string listed = Data("legacy/listed.ved");
+    EXPECT_EQ(messages.errors[0], "Training files listed in desktop \"" + listed + "\" were not found:\r\"" +
+                                      (fs::path(listed).parent_path() / "a.vtg").string() +
+                                      "\"\r\"/home/ann/rows/b.vtg\"");
+    EXPECT_EQ(messages.errors[1], "File \"" + missing + "\" not found.");
+    EXPECT_EQ(messages.errors[2], "Extension \".xyz\" not supported.");
     EXPECT_TRUE(main_->StatusText().isEmpty());
 }
 
@@ -388,6 +405,131 @@ TEST_F(SaveFiles, SaveSaveAsAndAutoSaveReplaceTheFileOpenedWhateverItsName) {
     }
 }
 
+TEST_F(SaveFiles, AfterAnExportSaveAndTheAutomaticSaveStillReplaceTheFileOpened) {
+    struct Case {
+        const char* what;
+        std::string name;
+        const char* exported;  // the extension chosen in Save As
+        const char* filter;    // and the filter
+    };
+    const std::string cyrillic = work + "/\xd0\xbf\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0/\xd1\x82\xd0\xb5\xd1\x81\xd1\x82";
+    const Case cases[] = {
+        {"a Cyrillic name exported as a session", cyrillic + ".vtg", ".ves", "Session"},
+        {"a Cyrillic name exported as a logbook", cyrillic + "2.vtg", ".fitlog", "Fitlog"},
+        {"a Cyrillic name exported as interval text", cyrillic + "3.vtg", ".txt", "Intervals, Text"},
+        {"a name that is not UTF-8 exported as a stroke workbook", work + "/caf\xe9.vtg", ".xls", "Stroke data, Excel"},
+        {"a name that is not UTF-8 exported as a user file", work + "/d\xe9j\xe0.vtg", ".ini", "User"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(fs::path(c.name).parent_path());
+        fs::copy_file(Data("vtg/zero_counts.vtg"), c.name);
+        TfrmTraining* window = OpenByKey(c.name);
+        ASSERT_NE(window, nullptr);
+
+        const std::string exported = c.name.substr(0, c.name.size() - 4) + c.exported;
+        dialogs.saveAnswer = FileNameToQString(exported);
+        dialogs.saveFilter = QString::fromLatin1(c.filter);
+        Key(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        dialogs.saveFilter.clear();
+        ASSERT_TRUE(fs::is_regular_file(exported));
+        std::set<std::string> tree = Tree();
+
+        AppendToTitle(window, QStringLiteral("1"));
+        Key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(TitleIn(c.name), "Fixture1");
+        // Nothing is written under the header's copy of the name ("?" in place of
+        // what Windows-1252 cannot hold).
+        EXPECT_EQ(Tree(), tree);
+        EXPECT_EQ(window->lblTFile->text(), QString::fromStdString(fs::path(c.name).filename().string()));
+
+        main_->Settings.AutoSave = true;
+        messages.confirmAnswer = true;
+        AppendToTitle(window, QStringLiteral("2"));
+        CloseWindow(window);
+        main_->Settings.AutoSave = false;
+        EXPECT_EQ(TitleIn(c.name), "Fixture12");
+        EXPECT_EQ(Tree(), tree);
+        EXPECT_EQ(main_->RecentFiles.value(0), FileNameToQString(c.name));
+        EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+    }
+}
+
+// A key on the widget with the focus in target's window, as QTest delivers it.
+void PressKey(QWidget* target, int key, Qt::KeyboardModifiers mods = Qt::NoModifier, const QString& text = {}) {
+    if (QWidget* focus = target->focusWidget()) target = focus;
+    if (qt_sendShortcutOverrideEvent(target, 0, key, mods, text)) return;
+    QKeyEvent press(QEvent::KeyPress, key, mods, text);
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, mods, text);
+    QApplication::sendEvent(target, &release);
+}
+
+// The new-session dialog once it is shown: Alt+P opens the user file the open dialog
+// answers, Alt+T and a letter go into the title, Return takes the default OK.
+void AnswerNewSessionWithUserFile(TfrmMain& main, const QString& userName) {
+    auto poll = std::make_shared<std::function<void(int)>>();
+    *poll = [&main, userName, poll](int left) {
+        TfrmNewRow* d = main.NewRowDialog;
+        if (d != nullptr && d->isVisible() && d->edtName->text() != userName) {
+            if (left % 40 == 0) PressKey(d, Qt::Key_P, Qt::AltModifier);
+        } else if (d != nullptr && d->isVisible()) {
+            PressKey(d, Qt::Key_T, Qt::AltModifier);
+            PressKey(d, Qt::Key_End);
+            PressKey(d, Qt::Key_X, Qt::NoModifier, QStringLiteral("X"));
+            PressKey(d, Qt::Key_Return);
+            *poll = nullptr;
+            return;
+        }
+        if (left == 0) {
+            *poll = nullptr;  // breaks the cycle
+            return;
+        }
+        QTimer::singleShot(5, &main, [poll, left] { (*poll)(left - 1); });
+    };
+    QTimer::singleShot(0, &main, [poll] { (*poll)(2000); });
+}
+
+TEST_F(SaveFiles, ASessionOnAUserFileOfACyrillicOrNonUtf8NameIsSavedBackToThatFile) {
+    struct Case {
+        const char* what;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"a Cyrillic folder and name", work + "/\xd0\xbf\xd0\xb0\xd0\xbf\xd0\xba\xd0\xb0/\xd0\xb8\xd0\xbc\xd1\x8f.vtg"},
+        {"a name that is not UTF-8", work + "/caf\xe9.vtg"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(fs::path(c.name).parent_path());
+        TTraining user;
+        InitTraining(user);
+        user.Header.Title.set("Morning");
+        user.Header.Name.set("Carla");
+        ASSERT_TRUE(SaveTrainingAs(c.name, user, ContentUser));
+        const std::set<std::string> tree = Tree();
+        dialogs.openAnswer = {FileNameToQString(c.name)};
+        AnswerNewSessionWithUserFile(*main_, QStringLiteral("Carla"));
+        Key(Qt::Key_R, Qt::ControlModifier);
+        auto* row = dynamic_cast<TfrmRow*>(main_->RowWindow.data());
+        ASSERT_NE(row, nullptr);
+        ASSERT_EQ(row->Training()->Header.Title.str(), "MorningX");
+
+        // Saved from the row window: the session's training goes back to its user file.
+        main_->activateWindow();  // the dialog had the focus
+        ASSERT_TRUE(test::PumpUntil([this] { return QApplication::activeWindow() == main_.get(); }, 5000));
+        Key(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(TitleIn(c.name), "MorningX");
+        EXPECT_EQ(Tree(), tree);
+        ASSERT_TRUE(TMDIMain::SubWindowOf(row)->close());
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(main_->RowWindow.isNull());
+    }
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+}
+
 TEST_F(SaveFiles, ANewTrainingSavedIntoACyrillicFolderIsSavedThereAgainAndAutomatically) {
     const std::string documents = work + "/\xd0\x94\xd0\xbe\xd0\xba\xd1\x83\xd0\xbc\xd0\xb5\xd0\xbd\xd1\x82\xd1\x8b";
     const std::string name = documents + "/\xd0\xb2\xd0\xb5\xd1\x87\xd0\xb5\xd1\x80.vtg";
@@ -457,6 +599,51 @@ TEST_F(SaveFiles, SaveAsInTheSessionAndForceCurvesWindowsWritesTheStrokeAndKeeps
         ASSERT_GE(back.Strokes.size(), 2u);
         EXPECT_FLOAT_EQ(back.Strokes[1].StrokeLength, 140.0f);
         EXPECT_EQ(main_->Settings.LastDir, lastDir);
+    }
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+}
+
+TEST_F(SaveFiles, TheStrokeExportAndTheChartPictureProposeTheTrainingsOwnNameNotTheHeadersCopy) {
+    struct Case {
+        const char* what;
+        std::string name;
+        const char* window;  // the parameter that opens the chart window
+        bool picture;        // File > Save Chart, else Save As (the stroke export)
+    };
+    const std::string cyrillic = work + "/\xd1\x82\xd0\xb5\xd1\x81\xd1\x82";
+    const std::string notUtf8 = work + "/caf\xe9";
+    const Case cases[] = {
+        {"a Cyrillic name, session window stroke", cyrillic, "/T", false},
+        {"a Cyrillic name, force curves stroke", cyrillic, "/F", false},
+        {"a Cyrillic name, session chart picture", cyrillic, "/T", true},
+        {"a name that is not UTF-8, session window stroke", notUtf8, "/T", false},
+        {"a name that is not UTF-8, force curves chart picture", notUtf8, "/F", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!fs::exists(c.name + ".vtg")) fs::copy_file(Data("vtg/zero_counts.vtg"), c.name + ".vtg");
+        ASSERT_NE(OpenByKey(c.name + ".vtg"), nullptr);
+        main_->ProcessParameter(QString::fromLatin1(c.window), QString());
+        dialogs.saveAnswer.clear();  // Cancel
+        dialogs.proposedNames.clear();
+        if (c.picture) {
+            Key(Qt::Key_F, Qt::AltModifier);
+            auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            ASSERT_EQ(menu, main_->File1);
+            for (int i = 0; i < 40 && menu->activeAction() != main_->FileSaveChart; ++i) PressKey(menu, Qt::Key_Down);
+            ASSERT_EQ(menu->activeAction(), main_->FileSaveChart);
+            PressKey(menu, Qt::Key_Return);
+        } else {
+            Key(Qt::Key_S, Qt::ControlModifier | Qt::AltModifier);
+        }
+        ASSERT_EQ(dialogs.proposedNames.size(), 1);
+        EXPECT_EQ(fs::path(FileNameToStd(dialogs.proposedNames[0])).filename().string(),
+                  fs::path(c.name).filename().string());
+        // The next case starts from the training window alone.
+        for (int left = 10; left > 0 && main_->MDIChildCount() > 0; --left) {
+            TMDIMain::SubWindowOf(main_->MDIChildren(0))->close();
+            QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
     }
     EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
 }

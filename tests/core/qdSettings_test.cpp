@@ -388,3 +388,63 @@ TEST_F(SettingsSandbox, ProcessListReadsProgramPathsAndSkipsWhatCannotBeRead) {
 
 }  // namespace
 }  // namespace pelm
+
+namespace pelm {
+namespace {
+
+// A desktop file holds a name as text only where it gives it back exactly; any other name
+// goes escaped, and comes back whole from that.
+TEST(DesktopNames, ANameIsKeptAsTextOnlyWhereTheFileGivesItBackElseEscaped) {
+    struct Case {
+        const char* what;
+        std::string name;
+        bool heldAsText;
+        std::string escaped;
+    };
+    const Case cases[] = {
+        {"plain", "/rows/a b.vtg", true, "/rows/a%20b.vtg"},
+        {"Cyrillic", "\xd1\x82\xd0\xb5\xd1\x81\xd1\x82.vtg", true, "%D1%82%D0%B5%D1%81%D1%82.vtg"},
+        {"a per cent sign", "50%.vtg", true, "50%25.vtg"},
+        {"one quote", "'half.vtg", true, "%27half.vtg"},
+        {"a byte that is not UTF-8", "caf\xe9.vtg", false, "caf%E9.vtg"},
+        {"a blank in front", " lead.vtg", false, "%20lead.vtg"},
+        {"a blank behind", "trail.vtg ", false, "trail.vtg%20"},
+        {"a pair of quotes", "'q.vtg'", false, "%27q.vtg%27"},
+        {"a pair of double quotes", "\"q.vtg\"", false, "%22q.vtg%22"},
+        {"a line break", "a\nb.vtg", false, "a%0Ab.vtg"},
+        {"a tab inside", "a\tb.vtg", true, "a%09b.vtg"},
+        {"a tab behind", "a.vtg\t", false, "a.vtg%09"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(DesktopHoldsName(c.name), c.heldAsText);
+        EXPECT_EQ(DesktopEscapedName(c.name), c.escaped);
+        EXPECT_EQ(DesktopUnescapedName(c.escaped), c.name);
+        // What the file gives back after a write and a read.
+        IniFile written;
+        written.writeString("Windows", "0", c.name);
+        written.writeString("Windows", "Path0", c.escaped);
+        written.writeString("Cyrillic", "0", "\xd1\x82");
+        IniFile read;
+        read.loadFromString(written.toString());
+        EXPECT_EQ(read.readString("Windows", "0", "") == c.name, c.heldAsText);
+        EXPECT_EQ(DesktopUnescapedName(read.readString("Windows", "Path0", "")), c.name);
+        // A name not held as text must not spoil the rest of the file.
+        if (c.heldAsText) {
+            EXPECT_EQ(read.readString("Cyrillic", "0", ""), "\xd1\x82");
+        }
+    }
+}
+
+TEST(DesktopNames, APerCentSignWithoutTwoHexDigitsOrForAZeroByteStaysAsItIs) {
+    struct Case {
+        const char* text;
+        std::string name;
+    };
+    const Case cases[] = {{"%", "%"},           {"a%4", "a%4"},   {"%zz", "%zz"},         {"%00x", "%00x"},
+                          {"%e9", "\xe9"},      {"%E9%", "\xe9%"}, {"%2541", "%41"},       {"%%41", "%A"}};
+    for (const Case& c : cases) EXPECT_EQ(DesktopUnescapedName(c.text), c.name) << c.text;
+}
+
+}  // namespace
+}  // namespace pelm

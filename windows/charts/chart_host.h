@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/untSave.h"
 #include "core/untTypes.h"
 
 class QAction;
@@ -25,6 +26,12 @@ public:
     // Training index's record (nullptr when there is none). Changes to it are the
     // training's own: the caller announces them through TrainingsChanged.
     virtual TTraining* TrainingRef(int index) = 0;
+    // The file training index was read from or last written to, by the name the file
+    // system knows (the header keeps only its Windows-1252 copy); empty when it has none.
+    virtual std::string TrainingFileName(int index) {
+        const TTraining* training = TrainingRef(index);
+        return training != nullptr ? GetTrainingFileName(*training) : std::string();
+    }
     // The training's window is among the document windows (-1: none).
     virtual int MDIIndexOfTraining(int index) const = 0;
     // A training's data or display fields changed: every chart window and the row window

@@ -15,6 +15,7 @@
 #include "core/untFiles.h"
 #include "core/untSave.h"
 #include "ui/chartrenderer.h"
+#include "ui/filenames.h"
 #include "ui/untColors.h"
 #include "ui/untFileDialog.h"
 #include "ui/untIcons.h"
@@ -83,9 +84,12 @@ std::optional<std::string> CurveWindow::SaveStrokeExport(const TTraining& traini
     SaveDialogRequest request;
     request.title = kStrokeExportTitle;
     request.initialDir = Host()->LastDir();
-    // An average's file name is its given name, "Average[n]".
-    request.proposedName =
-        QFileInfo(QString::fromStdString(GetTrainingFileName(training))).completeBaseName().toStdString();
+    // An average's file name is its given name, "Average[n]"; an open training's the
+    // name of its file.
+    std::string proposed = GetTrainingFileName(training);
+    for (int i = 0; i < Host()->TrainingCount(); ++i)
+        if (Host()->TrainingRef(i) == &training) proposed = Host()->TrainingFileName(i);
+    request.proposedName = FileNameToStd(QFileInfo(FileNameToQString(proposed)).completeBaseName());
     request.filter = kStrokeExportFilter;
     request.defaultExtension = "vtr";
     // The program's save dialog: it asks before replacing a file and refuses a missing folder.

@@ -11,6 +11,7 @@
 #include "core/qdUtils.h"
 #include "core/qdVersion.h"
 #include "core/untHost.h"
+#include "ui/filenames.h"
 #include "core/untSave.h"
 #include "platform/inifile.h"
 #include "ui/chartrenderer.h"
@@ -80,13 +81,12 @@ QImage TfrmChart::ChartImage() {
 void TfrmChart::CopyChart(bool toFile) {
     const int selected = SelectedIndex();
     std::string proposed = GetAppFileName();
-    if (selected >= 0)
-        if (const TTraining* t = host_->TrainingRef(selected)) proposed = GetTrainingFileName(*t);
+    if (selected >= 0 && host_->TrainingRef(selected) != nullptr) proposed = host_->TrainingFileName(selected);
     const QImage image = ChartImage();
     QApplication::clipboard()->setImage(image);
     if (!toFile) return;
     const QString folder = QString::fromStdString(host_->LastDir());
-    const QString base = QFileInfo(QString::fromStdString(proposed)).completeBaseName();
+    const QString base = QFileInfo(FileNameToQString(proposed)).completeBaseName();
     const QString filter = QtFilterEntries("Windows bitmap files (*.bmp)|*.bmp|All files (*.*)|*.*").join(";;");
     QString chosenFilter;
     QString name = FileDialogs().getSaveFileName(this, QStringLiteral("Save chart as file"),

@@ -642,7 +642,9 @@ void TfrmBrowse::UpdateFileInfo(const std::string& fileName) {
     training.Header.Color = fontColor_;
     // The header's own name stands for this file: its size is the listed file's.
     const std::string self = h.FileName.empty() ? std::string() : fileName;
-    lblTFile->setText(Text(FileNameOrDash(h.FileName.str())));
+    // The header keeps the name in Windows-1252: where it stands for this file, the
+    // file's own name is shown.
+    lblTFile->setText(FileNameToQString(FileNameOrDash(RealFileName(h.FileName, fileName))));
     lblTDateTime->setText(Text(FormatDateTimeOrDash(h.SaveTime)));
     lblTSize->setText(Text(FormatFileSizeText(self, h.DataSize)));
     lblTType->setText(Text(FormatFileKind(h.ContentType, h.FileType)));

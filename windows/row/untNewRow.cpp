@@ -15,6 +15,7 @@
 #include "core/untSave.h"
 #include "platform/datetime.h"
 #include "ui/untColors.h"
+#include "ui/filenames.h"
 #include "ui/untFileDialog.h"
 #include "windows/row/new_row_logic.h"
 
@@ -76,7 +77,10 @@ void TfrmNewRow::showEvent(QShowEvent* event) {
     TFormDialog::showEvent(event);
     // Every showing starts from the template, except right after a user file was handed
     // in for it (the command line's user file).
-    if (!keepLoadedFile_) PrepareNewSessionRecord(record_);
+    if (!keepLoadedFile_) {
+        PrepareNewSessionRecord(record_);
+        userFileName_.clear();
+    }
     keepLoadedFile_ = false;
     WriteEdits();
     edtName->setFocus();
@@ -126,7 +130,7 @@ std::string TfrmNewRow::ChooseUserFile() {
                                                              entries.join(QStringLiteral(";;")),
                                                              entries.value(filter.filterIndex - 1));
     if (names.isEmpty()) return {};
-    const std::string chosen = names.front().toStdString();
+    const std::string chosen = FileNameToStd(names.front());
     TTraining candidate;
     if (!ReadTrainingFile(chosen, candidate, true)) return {};
     if (!IsEmptyUserFile(candidate)) {
@@ -145,6 +149,7 @@ bool TfrmNewRow::OpenUserFile(const std::string& fileName) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(name, ec)) return false;
     if (!TakeOverUserFile(record_, name, true)) return false;
+    userFileName_ = name;
     if (seams_.SetLastDir) seams_.SetLastDir(FolderOfFile(name));
     WriteEdits();
     if (!isVisible()) keepLoadedFile_ = true;

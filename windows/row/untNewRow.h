@@ -35,6 +35,9 @@ public:
     // is. True when a file was taken. A file loaded before the dialog is shown stays for
     // that showing.
     bool OpenUserFile(const std::string& fileName);
+    // The file the record was taken from, by the name the file system knows (the
+    // header keeps only its Windows-1252 copy); empty for the template.
+    const std::string& UserFileName() const { return userFileName_; }
     // Controls -> record (OK); raises ConvertError for a weight that is no integer or
     // outside MinRowerWeight..MaxRowerWeight (WeightRangeError).
     void ReadEdits();
@@ -64,6 +67,7 @@ private:
     NewRowSeams seams_;
     TTraining record_;
     bool keepLoadedFile_ = false;
+    std::string userFileName_;
 };
 
 }  // namespace pelm

@@ -366,7 +366,7 @@ bool TfrmTraining::FormCloseQuery() {
 
 void TfrmTraining::FormClose() {
     record_.State = 5;  // disconnected
-    SaveSettings(GetIniFileName(1), GetTrainingFileName(record_));
+    SaveSettings(GetIniFileName(1), TrainingFileName());
     closing_ = true;
     TMDIChild::FormClose();
     host_->CloseTraining(record_.DocumentKey);
@@ -380,7 +380,7 @@ void TfrmTraining::TakeWidthsFromViews() {
 }
 
 void TfrmTraining::SaveSettings(const std::string& iniFile) {
-    SaveSettings(iniFile, GetTrainingFileName(record_));
+    SaveSettings(iniFile, DesktopSectionName(iniFile, TrainingFileName()));
 }
 
 void TfrmTraining::SaveSettings(const std::string& iniFile, const std::string& sectionName) {

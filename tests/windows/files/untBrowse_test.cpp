@@ -32,6 +32,7 @@
 #include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "ui/chartrenderer.h"
+#include "ui/filenames.h"
 
 namespace pelm {
 namespace {
@@ -209,6 +210,44 @@ TEST_F(BrowseWindow, SelectingATrainingWithPreviewShowsItsHeaderAndTwoSeries) {
     EXPECT_EQ(window->lblTitle->text(), QStringLiteral("Evening row"));
     EXPECT_LE(window->PreviewTraining().Strokes.size(), 1u);
     EXPECT_FALSE(window->Chart->isVisible());
+}
+
+TEST_F(BrowseWindow, TheInformationPanelNamesATrainingByItsOwnFileNameNotTheHeadersCopy) {
+    struct Case {
+        const char* what;
+        std::string name;
+        bool preview;
+    };
+    const Case cases[] = {
+        {"a Cyrillic name, previewed", "\xd1\x82\xd0\xb5\xd1\x81\xd1\x82.vtg", true},
+        {"a Cyrillic name, header only", "\xd1\x82\xd0\xb5\xd1\x81\xd1\x82.vtg", false},
+        {"a name that is not UTF-8, previewed", "caf\xe9.vtg", true},
+        {"a name that is not UTF-8, header only", "caf\xe9.vtg", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Saved as the program saves: the header keeps the name in Windows-1252.
+        const std::string path = folder.file("data/" + c.name);
+        TTraining t;
+        InitTraining(t);
+        t.Header.Title.set("Named");
+        t.Header.FileName.set(path);
+        ASSERT_TRUE(SaveTrainingAs(path, t, ContentTraining));
+        Settings(std::string("Fileinfo=1\r\nPreview=") + (c.preview ? "1" : "0") + "\r\nFilter=3\r\n");
+        window->LoadSettings(ini, wsmDefault, folder.file("data"));
+        QApplication::processEvents();
+        // Chosen with a click on its row.
+        QTreeView* list = window->lvwFiles->Details();
+        int row = -1;
+        for (int r = 0; r < window->lvwFiles->Model()->rowCount(); ++r)
+            if (window->lvwFiles->Model()->Rows()[static_cast<std::size_t>(r)].path == path) row = r;
+        ASSERT_GE(row, 0);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(window->lvwFiles->Model()->index(row, 0)).center());
+        ASSERT_EQ(window->lvwFiles->SelectedItem, path);
+        EXPECT_EQ(window->lblTitle->text(), QStringLiteral("Named"));
+        EXPECT_EQ(window->lblTFile->text(), FileNameToQString(c.name));
+    }
 }
 
 // An accessibility tool toggles the preview without clicking it: the chart follows and the
