@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <limits.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,9 +152,8 @@ std::string TrashEscapedPath(std::string_view path) {
 }
 
 std::string TrashInfoText(std::string_view path, const std::tm& deleted) {
-    char date[32];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02dT%02d:%02d:%02d", deleted.tm_year + 1900, deleted.tm_mon + 1,
-                  deleted.tm_mday, deleted.tm_hour, deleted.tm_min, deleted.tm_sec);
+    char date[64] = {};
+    std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &deleted);
     return "[Trash Info]\nPath=" + TrashEscapedPath(path) + "\nDeletionDate=" + date + "\n";
 }
 

@@ -7,7 +7,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
-#include <QAbstractItemView>
+#include <QTreeView>
 #include <QTest>
 #include <filesystem>
 #include <set>
@@ -194,7 +194,7 @@ TEST_F(TrashTest, DelInTheListPutsTheClickedEntryIntoTheTrashWhateverItsName) {
     window.show();
     window.LoadSettings(folder.file("pelm.ini"), wsmDefault, folder.file("rows"));
     TKpFilelistView28* list = window.lvwFiles;
-    QAbstractItemView* view = list->Details();
+    QTreeView* view = list->Details();
     std::set<std::string> trashed;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);

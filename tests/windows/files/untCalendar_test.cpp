@@ -474,16 +474,16 @@ TEST_F(CalendarWindowTest, DeleteFileInTheDayMenuPutsANameThatIsNotUtf8IntoTheTr
     ASSERT_NE(menu->activeAction(), nullptr);
     ASSERT_EQ(menu->activeAction()->text(), entry);
     QString asked;
-    QTimer answer;
-    answer.setInterval(5);
-    QObject::connect(&answer, &QTimer::timeout, [&] {
+    QTimer reply;
+    reply.setInterval(5);
+    QObject::connect(&reply, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr || !box->isVisible()) return;
-        answer.stop();
+        reply.stop();
         asked = box->text();
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
-    answer.start();
+    reply.start();
     QTest::keyClick(menu, Qt::Key_Return);
     EXPECT_TRUE(test::PumpUntil([&] { return !fs::exists(latin1); }, 5000));
     EXPECT_EQ(asked, QStringLiteral("Delete file \"%1\"? ").arg(FileNameToQString(latin1)));
