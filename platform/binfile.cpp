@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -198,7 +199,7 @@ bool AtomicFileWriter::Impl::createTemp(const std::string& folder, const std::st
     // one file system): a save killed half-way leaves at most this file, and the next save
     // of the target replaces it. The lock, held until the rename, tells a live save from
     // the remains of a dead one.
-    const std::string name = folder + "/." + base.substr(0, 200) + ".tmp";
+    const std::string name = folder + "/" + SaveTemporaryName(base);
     for (int attempt = 0; attempt < 20; ++attempt) {
         bool fresh = true;
         int f = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
@@ -338,30 +339,27 @@ bool Before(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
 }
 
-// The file a temporary name belongs to: ".<name>.tmp" gives "<name>".
-std::string_view SavedName(std::string_view temp) {
-    constexpr std::string_view suffix = ".tmp";
-    if (temp.size() <= 1 + suffix.size() || temp.front() != '.' || !temp.ends_with(suffix)) return {};
-    return temp.substr(1, temp.size() - 1 - suffix.size());
-}
-
-// Removes folder/temp when it is a plain file written before folder/name, and no save
-// holds it.
-bool RemoveIfOvertaken(const std::string& folder, const std::string& temp, const std::string& name) {
+// Removes folder/temp when it is a plain file written before each of the files it may
+// belong to, all plain files, and no save holds it.
+bool RemoveIfOvertaken(const std::string& folder, const std::string& temp, const std::vector<std::string>& names) {
     const std::string tempPath = folder + "/" + temp;
-    struct stat file {};
     struct stat left {};
-    // Both by lstat: a link is never followed, and a device is never opened.
-    if (::lstat((folder + "/" + name).c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+    // By lstat: a link is never followed, and a device is never opened.
     if (::lstat(tempPath.c_str(), &left) != 0 || !S_ISREG(left.st_mode)) return false;
-    if (!Before(left.st_mtim, file.st_mtim)) return false;
+    struct timespec oldest {};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        struct stat file {};
+        if (::lstat((folder + "/" + names[i]).c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+        if (i == 0 || Before(file.st_mtim, oldest)) oldest = file.st_mtim;
+    }
+    if (names.empty() || !Before(left.st_mtim, oldest)) return false;
     const int f = ::open(tempPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (f < 0) return false;
     bool removed = false;
     struct stat held {};
     // A live save holds its lock until the rename; the file must still be the one looked at.
     if (::flock(f, LOCK_EX | LOCK_NB) == 0 && ::fstat(f, &held) == 0 && held.st_dev == left.st_dev &&
-        held.st_ino == left.st_ino && S_ISREG(held.st_mode) && Before(held.st_mtim, file.st_mtim)) {
+        held.st_ino == left.st_ino && S_ISREG(held.st_mode) && Before(held.st_mtim, oldest)) {
         struct stat named {};
         // Removed while locked, so that no save takes it up in between.
         removed = ::lstat(tempPath.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
@@ -375,17 +373,22 @@ bool RemoveIfOvertaken(const std::string& folder, const std::string& temp, const
 
 int RemoveSaveLeftovers(const std::string& folder) {
     if (folder.empty()) return 0;
-    std::vector<std::pair<std::string, std::string>> candidates;
+    std::vector<std::string> entries;
     if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string_view temp = entry->d_name;
-            const std::string_view name = SavedName(temp);
-            if (!name.empty()) candidates.emplace_back(std::string(temp), std::string(name));
-        }
+        while (const dirent* entry = ::readdir(dir)) entries.emplace_back(entry->d_name);
         ::closedir(dir);
     }
+    std::sort(entries.begin(), entries.end());
+    // Each temporary file with the files whose saves write under its name: from the file
+    // to the name, as the save goes, for a cut name belongs to any file it begins.
+    std::map<std::string, std::vector<std::string>> owners;
+    for (const std::string& name : entries) {
+        if (name == "." || name == "..") continue;
+        const std::string temp = SaveTemporaryName(name);
+        if (temp != name && std::binary_search(entries.begin(), entries.end(), temp)) owners[temp].push_back(name);
+    }
     int removed = 0;
-    for (const auto& [temp, name] : candidates) removed += RemoveIfOvertaken(folder, temp, name) ? 1 : 0;
+    for (const auto& [temp, names] : owners) removed += RemoveIfOvertaken(folder, temp, names) ? 1 : 0;
     return removed;
 }
 

@@ -109,10 +109,16 @@ private:
     std::size_t lastCount_ = 0;
 };
 
+// The hidden name a save of the file called name writes under before it renames that
+// file over name: ".<name>.tmp", the name cut to its first 200 bytes (at the start of a
+// UTF-8 character) so that a long name still leaves room. The save and the removal of
+// the leftovers of killed saves both take it from here.
+std::string SaveTemporaryName(const std::string& name);
+
 // Writes to a temporary file in the target's folder; commit() flushes it to disk and
 // renames it over the target. Until then the previous file stays as it was; a writer
 // destroyed without commit removes its temporary file. Each target has one temporary
-// name (".<name>.tmp"), so a save killed half-way leaves at most that one file, which
+// name (SaveTemporaryName), so a save killed half-way leaves at most that one file, which
 // the next save of the target replaces; while one writer saves a target, a second one
 // is refused ("sharing violation"). An existing target that may not be written
 // (read-only) is refused with "access denied", as Windows refuses it.
@@ -150,12 +156,12 @@ private:
 };
 
 // Removes, in folder, the temporary files of saves that were killed half-way and have
-// since been overtaken: each hidden ".<name>.tmp" whose file <name> lies beside it and
-// was written after it. Only such files go. A temporary file written after its file
-// stays: it may hold the only copy of a save killed just before its rename, and the
-// next save of that file replaces it anyway. So do one whose file is missing (or whose
-// name was too long to be told from its temporary name), one a save holds now, links
-// and anything else that is not a plain file. Returns how many were removed.
+// since been overtaken: each temporary file whose name SaveTemporaryName gives for files
+// beside it, all of them plain files written after it. Only such files go. A temporary
+// file written after its file stays: it may hold the only copy of a save killed just
+// before its rename, and the next save of that file replaces it anyway. So do one whose
+// file is missing, one a save holds now, links and anything else that is not a plain
+// file. Returns how many were removed.
 int RemoveSaveLeftovers(const std::string& folder);
 
 }  // namespace pelm

@@ -13,6 +13,18 @@ using fileos::kBufferSize;
 using fileos::kFirstFill;
 using fileos::kNoHandle;
 
+std::string SaveTemporaryName(const std::string& name) {
+    // Room for the dot and ".tmp" within the 255 bytes most file systems allow a name,
+    // with plenty to spare for the folder names of the path.
+    constexpr std::size_t kKept = 200;
+    std::size_t cut = std::min(name.size(), kKept);
+    // Not inside a UTF-8 character: Windows opens the name as UTF-16.
+    for (int back = 0; back < 3 && cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80;
+         ++back)
+        --cut;
+    return "." + name.substr(0, cut) + ".tmp";
+}
+
 // The Windows error code closest to a C library error number.
 int WinErrorFromErrno(int err) {
     switch (err) {

@@ -258,7 +258,7 @@ bool AtomicFileWriter::open(const std::string& targetPath) {
         d.error = LastError();
         return false;
     }
-    const std::string temp = ParentFolder(targetPath) + "\\." + BaseName(targetPath).substr(0, 200) + ".tmp";
+    const std::string temp = ParentFolder(targetPath) + "\\" + SaveTemporaryName(BaseName(targetPath));
     // A dead save's remains are replaced; a live save holds its file open and keeps it.
     HANDLE h = CreateFileW(SystemPath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_HIDDEN, nullptr);
@@ -301,30 +301,56 @@ bool AtomicFileWriter::commit() {
 
 // ---- Leftovers of killed saves -------------------------------------------------------
 
+namespace {
+
+std::string Narrow(const std::wstring& wide) {
+    if (wide.empty()) return {};
+    const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                                      nullptr);
+    std::string text(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), n, nullptr, nullptr);
+    return text;
+}
+
+struct FolderEntry {
+    std::wstring name;
+    DWORD attributes;
+    FILETIME written;
+};
+
+}  // namespace
+
 int RemoveSaveLeftovers(const std::string& folder) {
     if (folder.empty()) return 0;
     const std::wstring base = SystemPath(folder) + L"\\";
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((base + L".*.tmp").c_str(), &found);
+    HANDLE search = FindFirstFileW((base + L"*").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) return 0;
-    std::vector<std::pair<std::wstring, FILETIME>> temps;
+    std::vector<FolderEntry> entries;
     do {
-        const std::wstring name = found.cFileName;
-        const DWORD skip = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-        if ((found.dwFileAttributes & skip) == 0 && name.size() > 5 && name.front() == L'.' &&
-            name.compare(name.size() - 4, 4, L".tmp") == 0)
-            temps.emplace_back(name, found.ftLastWriteTime);
+        entries.push_back({found.cFileName, found.dwFileAttributes, found.ftLastWriteTime});
     } while (FindNextFileW(search, &found));
     FindClose(search);
+    const auto byName = [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; };
+    std::sort(entries.begin(), entries.end(), byName);
+    const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    // Per temporary file (by its index): whether every file whose save writes under its
+    // name is a plain file written after it.
+    std::vector<int> state(entries.size(), 0);  // 0 no owner, 1 overtaken so far, -1 keep
+    for (const FolderEntry& entry : entries) {
+        if (entry.name == L"." || entry.name == L"..") continue;
+        const FolderEntry key{Widen(SaveTemporaryName(Narrow(entry.name))), 0, {}};
+        const auto temp = std::lower_bound(entries.begin(), entries.end(), key, byName);
+        if (temp == entries.end() || temp->name != key.name || temp->name == entry.name) continue;
+        int& s = state[static_cast<std::size_t>(temp - entries.begin())];
+        const bool overtaken = (temp->attributes & notPlain) == 0 && (entry.attributes & notPlain) == 0 &&
+                               CompareFileTime(&temp->written, &entry.written) < 0;
+        s = (s >= 0 && overtaken) ? 1 : -1;
+    }
     int removed = 0;
-    for (const auto& [temp, written] : temps) {
-        WIN32_FILE_ATTRIBUTE_DATA file;
-        const std::wstring saved = base + temp.substr(1, temp.size() - 5);
-        if (!GetFileAttributesExW(saved.c_str(), GetFileExInfoStandard, &file)) continue;
-        if ((file.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) != 0) continue;
-        if (CompareFileTime(&written, &file.ftLastWriteTime) >= 0) continue;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
         // A live save holds its file open without sharing, so the delete fails for it.
-        if (DeleteFileW((base + temp).c_str())) ++removed;
+        if (state[i] == 1 && DeleteFileW((base + entries[i].name).c_str())) ++removed;
     }
     return removed;
 }

@@ -691,5 +691,38 @@ TEST_F(OpenFiles, TheStartRemovesTheLeftoversThatTheirFilesOvertookInTheRecentFi
     EXPECT_EQ(test::FolderNames(other), (std::vector<std::string>{".c.vtg.tmp", "c.vtg"}));
 }
 
+// A training whose name is longer than the part of it a save's temporary name keeps: the
+// leftover its killed save left goes when File > Open opens it, as a short name's does.
+TEST_F(SaveFiles, OpeningALongNamedTrainingRemovesTheLeftoverOfItsKilledSave) {
+    std::string cyrillic = "a";
+    for (int i = 0; i < 110; ++i) cyrillic += "\xd0\xb6";  // byte 200 is inside a letter
+    const struct {
+        const char* what;
+        std::string name;
+        std::size_t kept;  // bytes of the name the temporary name keeps
+    } cases[] = {
+        {"200 bytes, kept whole", std::string(196, 'r') + ".vtg", 200},
+        {"201 bytes, the first cut", std::string(197, 'r') + ".vtg", 200},
+        {"220 bytes", std::string(216, 'r') + ".vtg", 200},
+        {"255 bytes, the longest name", std::string(251, 'r') + ".vtg", 200},
+        {"Cyrillic, cut before the letter", cyrillic + ".vtg", 199},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string dir = work + "/" + std::to_string(++n);
+        fs::create_directory(dir);
+        fs::copy_file(Data("vtg/zero_counts.vtg"), dir + "/" + c.name);
+        const std::string leftover = dir + "/." + c.name.substr(0, c.kept) + ".tmp";
+        test::PutText(leftover, "half");
+        fs::last_write_time(leftover, fs::last_write_time(dir + "/" + c.name) - std::chrono::seconds(60));
+        TfrmTraining* window = OpenByKey(dir + "/" + c.name);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(test::FolderNames(dir), std::vector<std::string>{c.name});
+        CloseWindow(window);
+    }
+    EXPECT_TRUE(messages.errors.empty()) << messages.errors.front();
+}
+
 }  // namespace
 }  // namespace pelm

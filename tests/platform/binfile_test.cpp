@@ -574,5 +574,60 @@ TEST_F(FileTest, ATemporaryFileASaveIsWritingIsNoLeftover) {
     EXPECT_EQ(folder.names(), std::vector<std::string>{"run.vtg"});
 }
 
+// A name longer than the part of it the temporary name keeps: the save writes under the
+// cut name, and the clean-up finds the leftover there. The cut lies at 200 bytes, moved
+// back to the start of a UTF-8 character it would split.
+TEST_F(FileTest, TheLeftoverOfALongNamesKilledSaveIsFoundUnderTheNameTheSaveWrites) {
+    std::string cyrillic = "a";
+    for (int i = 0; i < 110; ++i) cyrillic += "\xd0\xb6";  // 221 bytes; byte 200 is inside a letter
+    const struct {
+        const char* what;
+        std::string name;
+        std::size_t kept;  // bytes of the name the temporary name keeps
+    } cases[] = {
+        {"200 bytes, kept whole", std::string(196, 'r') + ".vtg", 200},
+        {"201 bytes, the first cut", std::string(197, 'r') + ".vtg", 200},
+        {"220 bytes", std::string(216, 'r') + ".vtg", 200},
+        {"255 bytes, the longest name", std::string(251, 'r') + ".vtg", 200},
+        {"Cyrillic, cut before the letter", cyrillic + ".vtg", 199},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder.path());
+        fs::create_directory(folder.path());
+        const std::string temp = "." + c.name.substr(0, c.kept) + ".tmp";
+        PutText(path(c.name), "saved");
+        {
+            AtomicFileWriter w;
+            ASSERT_TRUE(w.open(path(c.name)) && w.write("new", 3)) << w.error().message;
+            EXPECT_EQ(folder.names(), (std::vector<std::string>{temp, c.name}));
+            w.abort();
+        }
+        PutText(path(temp), "half");
+        SetWritten(path(temp), 40);
+        SetWritten(path(c.name), 100);
+        EXPECT_EQ(RemoveSaveLeftovers(folder.path().string()), 1);
+        EXPECT_EQ(folder.names(), std::vector<std::string>{c.name});
+    }
+}
+
+// Two names that begin with the same 200 bytes share a temporary name: its leftover may
+// be either one's only copy of a save, so it goes once both files were written after it.
+TEST_F(FileTest, ALeftoverTwoLongNamesShareGoesOnlyOnceBothWereWrittenAfterIt) {
+    const std::string start(200, 'r');
+    const std::string temp = "." + start + ".tmp";
+    PutText(path(start + "-a.vtg"), "a");
+    PutText(path(start + "-b.vtg"), "b");
+    PutText(path(temp), "half");
+    SetWritten(path(temp), 40);
+    SetWritten(path(start + "-a.vtg"), 100);
+    SetWritten(path(start + "-b.vtg"), 30);
+    EXPECT_EQ(RemoveSaveLeftovers(folder.path().string()), 0);
+    EXPECT_TRUE(fs::exists(path(temp)));
+    SetWritten(path(start + "-b.vtg"), 100);
+    EXPECT_EQ(RemoveSaveLeftovers(folder.path().string()), 1);
+    EXPECT_EQ(folder.names(), (std::vector<std::string>{start + "-a.vtg", start + "-b.vtg"}));
+}
+
 }  // namespace
 }  // namespace pelm

@@ -6,15 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <QDir>
-#include <QFile>
-#include <QStandardPaths>
 #include <array>
 #include <cerrno>
 #include <cstring>
 
 #include "ui/filenames.h"
 #include "windows/files/file_list_logic.h"
+#include "windows/files/trash.h"
 
 namespace pelm {
 
@@ -136,34 +134,6 @@ std::string RealPathOf(const std::string& path) {
     return result;
 }
 
-// The freedesktop.org home trash, $XDG_DATA_HOME/Trash (the folder Qt trashes into), made
-// with its files/ and info/ when a file of its file system is to go there: freedesktop.org's
-// trash rules want it made when it is needed. Qt 6.4 does not do so when the data folder
-// itself is missing, and then writes files/ and info/ into the working folder.
-void EnsureHomeTrashFor(const std::string& path) {
-    const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (dataHome.isEmpty() || !QDir::isAbsolutePath(dataHome)) return;
-    // The device of the nearest folder that exists on the way to the trash.
-    std::string existing = FileNameToStd(QDir::cleanPath(dataHome));
-    struct stat home {};
-    while (::stat(existing.c_str(), &home) != 0) {
-        const std::size_t slash = existing.rfind('/');
-        if (slash == std::string::npos || existing == "/") return;
-        existing = slash == 0 ? std::string("/") : existing.substr(0, slash);
-    }
-    struct stat file {};
-    if (::lstat(path.c_str(), &file) != 0 || file.st_dev != home.st_dev) return;
-    const std::string trash = FileNameToStd(QDir::cleanPath(dataHome)) + "/Trash";
-    for (const std::string& folder : {trash + "/files", trash + "/info"}) {
-        // Only the user may look into the trash; new folders above it as the base
-        // directory rules (freedesktop.org) make them.
-        for (std::size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
-            ::mkdir(folder.substr(0, at).c_str(), 0700);  // an existing one stays as it is
-            if (at == std::string::npos) break;
-        }
-    }
-}
-
 }  // namespace
 
 std::string PathName(const std::string& path) {
@@ -275,19 +245,11 @@ FileOperationResult CreateNewFolder(const std::string& folder) {
 FileOperationResult MoveToTrash(const std::vector<std::string>& paths) {
     FileOperationResult result;
     for (const std::string& path : paths) {
-        const QString name = FileNameToQString(Trimmed(path));
-        // Qt's file names are text: a name that is not UTF-8 would reach another file.
-        if (FileNameToStd(name) != Trimmed(path) || EncodeFileName(name) != QFile::encodeName(name)) {
-            result.errors.push_back("Cannot move " + Quoted(path) +
-                                    " to the trash: its name is not UTF-8 (Shift+Del deletes it at once)");
-            continue;
-        }
-        EnsureHomeTrashFor(Trimmed(path));
-        QString trashed;
-        if (QFile::moveToTrash(name, &trashed)) {
-            result.done.push_back(FileNameToStd(trashed));
+        const TrashMove moved = MoveToDesktopTrash(path);
+        if (moved.ok()) {
+            result.done.push_back(moved.trashed);
         } else {
-            result.errors.push_back("Cannot move " + Quoted(path) + " to the trash");
+            result.errors.push_back("Cannot move " + Quoted(path) + " to the trash: " + moved.error);
         }
     }
     return result;

@@ -7,6 +7,8 @@
 #include <QPalette>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QTest>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -25,6 +27,8 @@
 #include "support/dark_palette.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
+#include "support/window_input.h"
+#include "ui/filenames.h"
 #include "ui/untFileDialog.h"
 #include "windows/files/untSelectTraining.h"
 
@@ -446,6 +450,49 @@ TEST_F(CalendarWindowTest, ANameThatIsNotUtf8IsFoundListedAndOpenedByItsBytes) {
     const auto [col, row] = CellOf(At(2025, 9, 11));
     window->pmnCopyDataPopup(col, row);
     EXPECT_EQ(window->pmnCopyData->actions()[0]->text(), QStringLiteral("Copy file \"caf%1.vtg\"").arg(QChar(0xDC00 + 0xE9)));
+}
+
+// The day's menu opened by a right click on the day, "Delete file" taken with the arrow
+// keys and Return, the question answered with its OK button: the session goes into the
+// desktop's trash by its own bytes, with the info file a file manager restores it from.
+TEST_F(CalendarWindowTest, DeleteFileInTheDayMenuPutsANameThatIsNotUtf8IntoTheTrash) {
+    const std::string latin1 = folder.file("caf\xe9.vtg");
+    WriteSession(latin1, At(2025, 9, 11, 10, 0), "Latin");
+    const test::TempFolder share;
+    const test::ScopedEnv trashHome("XDG_DATA_HOME", share.path().string());
+    Open();
+    window->SetQuestion({});
+    const std::size_t found = window->Model().Found.size();
+    ShowDay(At(2025, 9, 11));
+    const auto [col, row] = CellOf(At(2025, 9, 11));
+    test::WindowClick(window->sgdDays, Qt::RightButton, window->sgdDays->CellRect(col, row).center());
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_EQ(menu, window->pmnCopyData);
+    const QString entry = QStringLiteral("Delete file \"caf%1.vtg\"").arg(QChar(0xDC00 + 0xE9));
+    for (int i = 0; i < 20 && (menu->activeAction() == nullptr || menu->activeAction()->text() != entry); ++i)
+        QTest::keyClick(menu, Qt::Key_Down);
+    ASSERT_NE(menu->activeAction(), nullptr);
+    ASSERT_EQ(menu->activeAction()->text(), entry);
+    QString asked;
+    QTimer reply;
+    reply.setInterval(5);
+    QObject::connect(&reply, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible()) return;
+        reply.stop();
+        asked = box->text();
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    reply.start();
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_TRUE(test::PumpUntil([&] { return !fs::exists(latin1); }, 5000));
+    EXPECT_EQ(asked, QStringLiteral("Delete file \"%1\"? ").arg(FileNameToQString(latin1)));
+    const fs::path trash = share.path() / "Trash";
+    EXPECT_TRUE(fs::is_regular_file(trash / "files" / "caf\xe9.vtg"));
+    const std::string info = test::FileText(trash / "info" / "caf\xe9.vtg.trashinfo");
+    EXPECT_NE(info.find("\nPath=" + folder.file("caf%E9.vtg") + "\n"), std::string::npos) << info;
+    EXPECT_EQ(window->Model().Found.size(), found - 1);
+    EXPECT_TRUE(window->Model().DayText(At(2025, 9, 11)).empty());
 }
 
 }  // namespace
