@@ -249,6 +249,37 @@ TEST_F(OptionsDialog, EveryTabIsInSightAndAClickOrCtrlTabShowsItsPage) {
         false);
 }
 
+// An accessibility tool chooses a page through its tab's accessible action: a toggle, which
+// checks the tab without a click, shows the page as a press does.
+TEST_F(OptionsDialog, ATabChosenByAnAccessibilityToolShowsItsPage) {
+    struct Row {
+        const char* caption;
+        int tab;
+        QString action;
+        std::function<QWidget*(TfrmOptions&)> shown;  // a control of the page
+    };
+    const std::vector<Row> rows = {
+        {"Co&nnect", 8, QAccessibleActionInterface::toggleAction(), [](TfrmOptions& d) { return d.cbxAutoConnect; }},
+        {"A&xes", 2, QAccessibleActionInterface::pressAction(), [](TfrmOptions& d) { return d.pgcAxes; }},
+        {"&File types", 6, QAccessibleActionInterface::toggleAction(), [](TfrmOptions& d) { return d.clbFiletypes; }},
+        {"&Appearance", 0, QAccessibleActionInterface::toggleAction(), [](TfrmOptions& d) { return d.cbxDefault; }},
+    };
+    RunOptions(
+        [&](TfrmOptions& d) {
+            TPageControl& pages = *d.pgcOptions;
+            for (const Row& r : rows) {
+                SCOPED_TRACE(r.caption);
+                ASSERT_EQ(pages.tabText(r.tab), QString::fromUtf8(r.caption));
+                test::DoAccessibleAction(pages.tabButton(r.tab), r.action);
+                QApplication::processEvents();
+                EXPECT_TRUE(pages.tabButton(r.tab)->isChecked());
+                EXPECT_EQ(pages.currentIndex(), r.tab);
+                EXPECT_TRUE(r.shown(d)->isVisible());
+            }
+        },
+        false);
+}
+
 TEST_F(OptionsDialog, CancelChangesNeitherTheOptionsNorTheAxesButRegisterNowHasActed) {
     std::vector<std::array<bool, kRegisterTypes>> registered;
     main->FileTypeRegistrar = [&registered](const std::array<bool, kRegisterTypes>& types) {
