@@ -22,6 +22,7 @@
 #include "app/untMain.h"
 #include "app/untMainSettings.h"
 #include "app/untOptions.h"
+#include "core/qdSettings.h"
 #include "main_window_fixture.h"
 #include "support/dark_palette.h"
 #include "support/text_contrast.h"
@@ -45,6 +46,13 @@ const Picked kLightPicked{"light colours, black text", QColor(0xFF, 0xF0, 0xC8),
 
 class Appearance : public test::MainWindowTest {
 protected:
+    void SetUp() override {
+        // A settings file to keep the colours in at exit.
+        const std::string settings = GetIniFileName(1);
+        ASSERT_FALSE(settings.empty());
+        test::PutText(settings, "");
+        test::MainWindowTest::SetUp();
+    }
     QWidget* OptionsButton() const {
         for (QToolBar* bar : main_->MenuBar->Toolbars())
             if (QWidget* button = bar->widgetForAction(main_->ViewOptions)) return button;
@@ -142,6 +150,7 @@ TEST_F(Appearance, EveryTextReadsInTheUsersColoursOnALightAndADarkDesktop) {
         PickColours(r.picked);
         ASSERT_FALSE(main_->Settings.DefaultAppearance);
         // The colours stored at exit are the ones the next start gives its own windows.
+        main_->SaveSettings();
         NewMain();
         main_->show();
         QApplication::processEvents();
@@ -194,7 +203,9 @@ TEST_F(Appearance, ApplyingColoursLeavesAMaximisedWindowsSizeAndShowsNoScrollBar
     ASSERT_NE(sub, nullptr);
     // A double click on the title bar maximises it.
     const int titleHeight = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
-    QTest::mouseDClick(sub, Qt::LeftButton, {}, QPoint(sub->width() / 2, titleHeight / 2));
+    const QPoint title(sub->width() / 2, titleHeight / 2);
+    QTest::mouseMove(sub, title);
+    QTest::mouseDClick(sub, Qt::LeftButton, {}, title);
     QApplication::processEvents();
     ASSERT_TRUE(sub->isMaximized());
     auto* area = main_->findChild<QMdiArea*>();

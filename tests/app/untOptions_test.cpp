@@ -249,20 +249,19 @@ TEST_F(OptionsDialog, EveryTabIsInSightAndAClickOrCtrlTabShowsItsPage) {
         false);
 }
 
-// An accessibility tool chooses a page through its tab's accessible action: a toggle, which
-// checks the tab without a click, shows the page as a press does.
+// An accessibility tool chooses a page through its tab's accessible toggle action, which
+// checks the tab without a click: the page shows, as after a click.
 TEST_F(OptionsDialog, ATabChosenByAnAccessibilityToolShowsItsPage) {
     struct Row {
         const char* caption;
         int tab;
-        QString action;
         std::function<QWidget*(TfrmOptions&)> shown;  // a control of the page
     };
     const std::vector<Row> rows = {
-        {"Co&nnect", 8, QAccessibleActionInterface::toggleAction(), [](TfrmOptions& d) { return d.cbxAutoConnect; }},
-        {"A&xes", 2, QAccessibleActionInterface::pressAction(), [](TfrmOptions& d) { return d.pgcAxes; }},
-        {"&File types", 6, QAccessibleActionInterface::toggleAction(), [](TfrmOptions& d) { return d.clbFiletypes; }},
-        {"&Appearance", 0, QAccessibleActionInterface::toggleAction(), [](TfrmOptions& d) { return d.cbxDefault; }},
+        {"Co&nnect", 8, [](TfrmOptions& d) { return d.cbxAutoConnect; }},
+        {"A&xes", 2, [](TfrmOptions& d) { return d.pgcAxes; }},
+        {"&File types", 6, [](TfrmOptions& d) { return d.clbFiletypes; }},
+        {"&Appearance", 0, [](TfrmOptions& d) { return d.cbxDefault; }},
     };
     RunOptions(
         [&](TfrmOptions& d) {
@@ -270,7 +269,7 @@ TEST_F(OptionsDialog, ATabChosenByAnAccessibilityToolShowsItsPage) {
             for (const Row& r : rows) {
                 SCOPED_TRACE(r.caption);
                 ASSERT_EQ(pages.tabText(r.tab), QString::fromUtf8(r.caption));
-                test::DoAccessibleAction(pages.tabButton(r.tab), r.action);
+                test::ToggleByAccessibility(pages.tabButton(r.tab));
                 QApplication::processEvents();
                 EXPECT_TRUE(pages.tabButton(r.tab)->isChecked());
                 EXPECT_EQ(pages.currentIndex(), r.tab);
