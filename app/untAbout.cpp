@@ -63,12 +63,7 @@ TfrmAbout::TfrmAbout(QWidget* parent) : QDialog(parent) {
     InitAppResources();
     DesignColor = static_cast<TColor>(0xFF00000Fu);
     DesignFont = font();
-    setAutoFillBackground(true);
-    {
-        QPalette palette = this->palette();
-        palette.setColor(QPalette::Window, ColorToQColor(IsVisualStyleActive() ? GetDialogColor() : DesignColor));
-        setPalette(palette);
-    }
+    SetWidgetColor(this, IsVisualStyleActive() ? GetDialogColor() : DesignColor);
 
     const QPixmap picture = ReadPngPicture(QStringLiteral(":/pelm/splash.png"));
     const int pictureWidth = picture.isNull() ? 400 : picture.width();
@@ -162,9 +157,7 @@ QString TfrmAbout::RowAddress(int row) const {
 
 void TfrmAbout::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     setFont(font);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, ColorToQColor(IsVisualStyleActive() ? formColor : DesignColor));
-    setPalette(palette);
+    SetWidgetColor(this, IsVisualStyleActive() ? formColor : DesignColor, fontColor);
     SetBlackButtonText(btnOk);
     for (QTableWidget* grid : {stgVersion, stgCredits, stgStatistics}) {
         QPalette gridPalette = grid->palette();

@@ -338,7 +338,7 @@ void TfrmMain::ApplyAppearance() {
     const TColor formColor = AppearanceFormColor();
     const QFont appearanceFont = AppearanceFont();
     setFont(appearanceFont);
-    SetWidgetColor(this, formColor);
+    SetWidgetColor(this, formColor, Settings.TextColor);
     // The bars stand on the dialog colour: they write in the text colour picked with it,
     // or follow the desktop's palette with the default appearance.
     // Their pictures then follow them too; the desktop's style is left alone until the

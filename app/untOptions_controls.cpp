@@ -56,7 +56,7 @@ void TfrmOptions::SetValues(const TProgramSettings& values) {
     const QFont font = ToQFont(v.Font);
     UpdateAppearance(font, v.TextColor, v.DialogColor, v.WindowColor);
     // Like the other windows created on their own, the dialog keeps the stored colour.
-    SetWidgetColor(this, GetDialogColor());
+    SetWidgetColor(this, GetDialogColor(), v.TextColor);
     for (QWidget* list : std::initializer_list<QWidget*>{clbTrainingsLegend, clbCalendarLegend, clbFiletypes,
                                                           edtAutoSave, memParameters}) {
         SetFieldColors(list, v.WindowColor, v.TextColor);

@@ -27,10 +27,7 @@ TfrmSplash::TfrmSplash(QWidget* parent)
     setObjectName(QStringLiteral("frmSplash"));
     setWindowTitle(QStringLiteral("Loading ..."));
     InitAppResources();
-    setAutoFillBackground(true);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, ColorToQColor(GetDialogColor()));
-    setPalette(palette);
+    SetWidgetColor(this, GetDialogColor());
 
     const QPixmap picture = ReadPngPicture(QStringLiteral(":/pelm/splash.png"));
     const int pictureWidth = picture.isNull() ? 400 : picture.width();
@@ -66,6 +63,8 @@ TfrmSplash::TfrmSplash(QWidget* parent)
     lblVersion->setFont(versionFont);
     lblVersion->move(1, 1);
     lblVersion->adjustSize();
+    // The version stands on the bar's groove, not on the splash's colour.
+    KeepTextReadable(lblVersion, QPalette::WindowText, pbrParam->palette().color(QPalette::Base));
 
     setFixedSize(pictureWidth + 18, pictureHeight + 20 + kNameHeight + kParamHeight + kBarHeight);
 

@@ -339,16 +339,6 @@ QColor PaintColor(TColor color) {
 
 namespace {
 
-double Linear(double channel) {
-    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-}
-
-double Luminance(const QColor& c) {
-    return 0.2126 * Linear(c.redF()) + 0.7152 * Linear(c.greenF()) + 0.0722 * Linear(c.blueF());
-}
-
-// Small texts such as tick labels need this much contrast to be read at a glance.
-constexpr double kReadableContrast = 4.5;
 // How far the grid lies from the ground towards the text: seen, never in the way.
 constexpr double kGridShare = 0.3;
 
@@ -359,23 +349,13 @@ QColor Mix(const QColor& from, const QColor& to, double share) {
 
 }  // namespace
 
-double ContrastRatio(const QColor& a, const QColor& b) {
-    const double la = Luminance(a);
-    const double lb = Luminance(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
 ChartColors MakeChartColors(const QColor& text, const QColor& ground) {
     ChartColors colors;
     colors.ground = ground.isValid() ? ground.toRgb() : QColor(Qt::white);
     colors.ground.setAlpha(255);
     colors.text = text.isValid() ? text.toRgb() : QColor(Qt::black);
     colors.text.setAlpha(255);
-    if (ContrastRatio(colors.text, colors.ground) < kReadableContrast) {
-        const QColor black(Qt::black);
-        const QColor white(Qt::white);
-        colors.text = ContrastRatio(black, colors.ground) >= ContrastRatio(white, colors.ground) ? black : white;
-    }
+    colors.text = ReadableText({colors.text}, colors.ground);
     colors.grid = Mix(colors.ground, colors.text, kGridShare);
     return colors;
 }

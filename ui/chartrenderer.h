@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/chartmodel.h"
+#include "ui/untColors.h"
 
 class QCustomPlot;
 class QCPAxis;
@@ -47,8 +48,6 @@ ChartColors MakeChartColors(TColor text, TColor ground);
 QColor MarkTextColor(const QColor& background);
 // The set of the application palette: window text on the window colour.
 ChartColors PaletteChartColors();
-// The contrast of two colours as the ratio of their relative luminances (1 to 21).
-double ContrastRatio(const QColor& a, const QColor& b);
 
 class QtChartRenderer : public QObject {
     Q_OBJECT

@@ -130,7 +130,11 @@ TPageControl::TPageControl(QWidget* parent) : QWidget(parent) {
     layout->setSpacing(kGap);
     layout->addWidget(rows_);
     layout->addWidget(stack_, 1);
-    connect(group_, &QButtonGroup::idClicked, this, &TPageControl::setCurrentIndex);
+    // A tab checked in any way shows its page: clicked, or toggled by an accessibility
+    // tool, which checks the button without a click.
+    connect(group_, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked) setCurrentIndex(id);
+    });
     const auto bind = [this](QKeySequence keys, int delta) {
         auto* shortcut = new QShortcut(keys, this);
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);

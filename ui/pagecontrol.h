@@ -2,8 +2,8 @@
 // A page control whose tabs wrap onto as many rows as the width needs, so every page's
 // tab stays in sight (a tab bar of one row hides the last ones behind scroll arrows).
 // The tabs are checkable buttons above a stack of pages; a tab's caption mnemonic
-// (Alt+letter), a click, Ctrl+Tab and Ctrl+Shift+Tab (Ctrl+PgDown, Ctrl+PgUp) switch
-// pages as on a tab widget.
+// (Alt+letter), a click, an accessibility tool's press or toggle of a tab, Ctrl+Tab and
+// Ctrl+Shift+Tab (Ctrl+PgDown, Ctrl+PgUp) switch pages as on a tab widget.
 #include <QWidget>
 #include <vector>
 

@@ -2,7 +2,10 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QTabWidget>
 #include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "core/qdUtils.h"
@@ -206,7 +209,55 @@ void WriteFontKeys(IniFile& ini, std::string_view section, const TFontSpec& spec
     ini.writeInteger(section, "FontCharSet", spec.charSet);
 }
 
-void SetWidgetColor(QWidget* widget, TColor color) {
+namespace {
+
+double Linear(double channel) {
+    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const QColor& c) {
+    return 0.2126 * Linear(c.redF()) + 0.7152 * Linear(c.greenF()) + 0.0722 * Linear(c.blueF());
+}
+
+QColor Halfway(const QColor& a, const QColor& b) {
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
+// A colour the user picked, not one that follows the desktop.
+QColor PickedColor(TColor color) {
+    if (color == clNone || color == clDefault || IsSysColor(color)) return {};
+    return ColorToQColor(color);
+}
+
+}  // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableText(std::initializer_list<QColor> texts, const QColor& ground) {
+    for (const QColor& text : texts)
+        if (text.isValid() && ContrastRatio(text, ground) >= kReadableContrast) return text.toRgb();
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return ContrastRatio(black, ground) >= ContrastRatio(white, ground) ? black : white;
+}
+
+void KeepTextReadable(QWidget* widget, QPalette::ColorRole role, const QColor& ground, const QColor& preferred) {
+    if (!widget || !ground.isValid()) return;
+    QPalette palette = widget->palette();
+    const QColor now = palette.color(QPalette::Active, role);
+    if (ContrastRatio(now, ground) >= kReadableContrast) return;
+    const QColor desktop = QApplication::palette(widget).color(QPalette::Active, role);
+    const QColor text = ReadableText({preferred, desktop}, ground);
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) palette.setColor(group, role, text);
+    palette.setColor(QPalette::Disabled, role, Halfway(ground, text));
+    widget->setPalette(palette);
+}
+
+void SetWidgetColor(QWidget* widget, TColor color, TColor text) {
     if (!widget) return;
     const QColor c = ColorToQColor(color);
     if (!c.isValid()) return;
@@ -214,6 +265,16 @@ void SetWidgetColor(QWidget* widget, TColor color) {
     palette.setColor(QPalette::Window, c);
     widget->setPalette(palette);
     widget->setAutoFillBackground(true);
+    KeepTextReadable(widget, QPalette::WindowText, c, PickedColor(text));
+    // A tab widget's pane and tabs are drawn by the style from the desktop's colours, not
+    // on this ground: the texts on them stay the desktop's.
+    for (QTabWidget* tabs : widget->findChildren<QTabWidget*>()) {
+        const QPalette desktop = QApplication::palette(tabs);
+        QPalette own = tabs->palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            own.setColor(group, QPalette::WindowText, desktop.color(group, QPalette::WindowText));
+        tabs->setPalette(own);
+    }
 }
 
 void SetWidgetTextColor(QWidget* widget, TColor color) {
@@ -231,7 +292,9 @@ void SetFieldColors(QWidget* widget, TColor listColor, TColor textColor) {
     if (!widget) return;
     QPalette palette = widget->palette();
     const QColor list = ColorToQColor(listColor);
-    const QColor text = ColorToQColor(textColor);
+    QColor text = ColorToQColor(textColor);
+    // The picked text gives way where it would not read on the list's ground.
+    if (text.isValid()) text = ReadableText({text}, list.isValid() ? list : palette.color(QPalette::Active, QPalette::Base));
     // QPalette::setColor(role, ...) would set the disabled group too.
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         if (list.isValid()) palette.setColor(group, QPalette::Base, list);

@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPalette>
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -65,8 +66,25 @@ TFontSpec SystemFontSpec();
 void ReadFontKeys(const IniFile& ini, std::string_view section, TFontSpec& spec);
 void WriteFontKeys(IniFile& ini, std::string_view section, const TFontSpec& spec);
 
-// The widget's background (Window role, auto-filled) and text colours.
-void SetWidgetColor(QWidget* widget, TColor color);
+// Small texts need this much contrast to their ground to be read at a glance.
+constexpr double kReadableContrast = 4.5;
+// The contrast of two colours as the ratio of their relative luminances (1 to 21).
+double ContrastRatio(const QColor& a, const QColor& b);
+// The first of the texts (invalid ones skipped) that reads on the ground; when none does,
+// black or white, whichever reads better.
+QColor ReadableText(std::initializer_list<QColor> texts, const QColor& ground);
+// The widget's text role, where it is drawn on ground: its present colour while that
+// reads, else preferred, else the desktop's, else black or white. Disabled, the text
+// stands halfway between its ground and the enabled text. Only a role that would not
+// read is changed, so a text that already reads keeps following the desktop.
+void KeepTextReadable(QWidget* widget, QPalette::ColorRole role, const QColor& ground,
+                      const QColor& preferred = {});
+
+// The widget's background (Window role, auto-filled); the texts written on it (window
+// text) stay readable on the new ground: a picked text colour (not a system colour) is
+// taken when the present one would not read. Its tab widgets, which the style draws in
+// the desktop's colours, keep the desktop's text.
+void SetWidgetColor(QWidget* widget, TColor color, TColor text = clNone);
 void SetWidgetTextColor(QWidget* widget, TColor color);
 // The list colours of the appearance on an edit, list or grid: listColor as its ground
 // and textColor as its text while it is enabled. Disabled, it shows the window's ground

@@ -89,9 +89,9 @@ void TFormDialog::showEvent(QShowEvent* event) {
     if (btbOk->isEnabled()) btbOk->setFocus();
 }
 
-void TFormDialog::UpdateAppearance(const QFont& font, TColor, TColor formColor, TColor) {
+void TFormDialog::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor) {
     setFont(font);
-    SetWidgetColor(this, formColor);
+    SetWidgetColor(this, formColor, fontColor);
     for (QPushButton* button : {btbOk, btbCancel}) {
         button->setFont(font);
         SetBlackButtonText(button);

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QScreen>
 
+#include "ui/untColors.h"
+
 namespace pelm {
 
 namespace {
@@ -82,6 +84,7 @@ void ShowMessageWindow(const QString& text) {
             QPalette palette = current->palette();
             palette.setColor(QPalette::Window, styleColor);
             current->setPalette(palette);
+            KeepTextReadable(current, QPalette::WindowText, styleColor);
         }
     }
     TfrmMessage* window = current.data();

@@ -249,6 +249,36 @@ TEST_F(OptionsDialog, EveryTabIsInSightAndAClickOrCtrlTabShowsItsPage) {
         false);
 }
 
+// An accessibility tool chooses a page through its tab's accessible toggle action, which
+// checks the tab without a click: the page shows, as after a click.
+TEST_F(OptionsDialog, ATabChosenByAnAccessibilityToolShowsItsPage) {
+    struct Row {
+        const char* caption;
+        int tab;
+        std::function<QWidget*(TfrmOptions&)> shown;  // a control of the page
+    };
+    const std::vector<Row> rows = {
+        {"Co&nnect", 8, [](TfrmOptions& d) { return d.cbxAutoConnect; }},
+        {"A&xes", 2, [](TfrmOptions& d) { return d.pgcAxes; }},
+        {"&File types", 6, [](TfrmOptions& d) { return d.clbFiletypes; }},
+        {"&Appearance", 0, [](TfrmOptions& d) { return d.cbxDefault; }},
+    };
+    RunOptions(
+        [&](TfrmOptions& d) {
+            TPageControl& pages = *d.pgcOptions;
+            for (const Row& r : rows) {
+                SCOPED_TRACE(r.caption);
+                ASSERT_EQ(pages.tabText(r.tab), QString::fromUtf8(r.caption));
+                test::ToggleByAccessibility(pages.tabButton(r.tab));
+                QApplication::processEvents();
+                EXPECT_TRUE(pages.tabButton(r.tab)->isChecked());
+                EXPECT_EQ(pages.currentIndex(), r.tab);
+                EXPECT_TRUE(r.shown(d)->isVisible());
+            }
+        },
+        false);
+}
+
 TEST_F(OptionsDialog, CancelChangesNeitherTheOptionsNorTheAxesButRegisterNowHasActed) {
     std::vector<std::array<bool, kRegisterTypes>> registered;
     main->FileTypeRegistrar = [&registered](const std::array<bool, kRegisterTypes>& types) {

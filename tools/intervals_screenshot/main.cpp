@@ -2,9 +2,10 @@
 // as a PNG, for the documentation: docs/intervals-window.png (the window as it first
 // opens, without stored settings: 3D bars of the average power by interval) and, with
 // "2d", docs/intervals-window-2d.png (the same grouped by training on the flat chart,
-// with marks).
+// with marks). --dark draws on a dark palette, --user in the user's own dark colours
+// (docs/intervals-window-user*.png).
 //
-//   intervals_screenshot <out.png> [2d]
+//   intervals_screenshot <out.png> [2d] [--dark] [--user]
 #include <QApplication>
 #include <QCheckBox>
 #include <QRadioButton>
@@ -58,9 +59,10 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!tools::HasPictureFile(argc, "intervals_screenshot <out.png> [2d]")) return 2;
-    const bool flat = argc > 2 && std::strcmp(argv[2], "2d") == 0;
+    const bool user = tools::TakeUserColorsFlag(argc, argv);
     tools::OffscreenApplication app(argc, argv);
+    if (!tools::HasPictureFile(argc, "intervals_screenshot <out.png> [2d] [--dark] [--user]")) return 2;
+    const bool flat = argc > 2 && std::strcmp(argv[2], "2d") == 0;
     BuildAllParameters();
     ShotHost host;
     host.Add("4 x 4 min", 0x0000C0, 45353.75, {210, 224, 231, 238});
@@ -69,7 +71,11 @@ int main(int argc, char** argv) {
     TfrmIntervals window(nullptr, &host);
     window.resize(900, 600);
     window.LoadSettings("", TWindowSizeMode{});
-    window.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
+    if (user)
+        window.UpdateAppearance(QApplication::font(), tools::UserDarkColors::Text, tools::UserDarkColors::Dialog,
+                                tools::UserDarkColors::Window);
+    else
+        window.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
     window.FillTrainings(false);
     window.show();
     QApplication::processEvents();

@@ -3,9 +3,10 @@
 // the picture shows the defaults and no real settings are touched. With --dark it draws
 // on the tools' dark palette, with --user in the user's own dark appearance colours
 // (docs/main-window-user.png, docs/main-window-user-dark.png). "calendar" shows the
-// calendar window in it, "about" saves the About box instead.
+// calendar window in it, "about" saves the About box instead and "splash" the splash, both
+// in the colours stored at the run before (with --user the user's own).
 //
-//   main_screenshot <out.png> [calendar|about] [--dark] [--user]
+//   main_screenshot <out.png> [calendar|about|splash] [--dark] [--user]
 #include <QApplication>
 #include <QPixmap>
 #include <cstring>
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
     using namespace pelm;
     const bool dark = tools::TakeDarkFlag(argc, argv);
     const bool user = tools::TakeUserColorsFlag(argc, argv);
-    if (!tools::HasPictureFile(argc, "main_screenshot <out.png> [calendar|about] [--dark] [--user]")) return 2;
+    if (!tools::HasPictureFile(argc, "main_screenshot <out.png> [calendar|about|splash] [--dark] [--user]")) return 2;
     const char* shown = argc > 2 ? argv[2] : "";
     const tools::ShotLook look = dark ? tools::ShotLook::Dark : (user ? tools::ShotLook::Light : tools::ShotLook::Platform);
     return tools::ShootInThrowawayHome(argc, argv, look, argv[1], [argv, user, shown](const char*) {
@@ -34,6 +35,9 @@ int main(int argc, char** argv) {
             values.TextColor = tools::UserDarkColors::Text;
             values.WindowColor = tools::UserDarkColors::Window;
             window.TakeOptions(values);
+            // Stored, as at the end of the run that picked them: the windows made on
+            // their own (About box, splash) take the stored dialog colour.
+            window.SaveSettings();
             QApplication::processEvents();
         }
         if (std::strcmp(shown, "calendar") == 0) {
@@ -45,6 +49,15 @@ int main(int argc, char** argv) {
             box->show();
             QApplication::processEvents();
             return box->grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+        }
+        if (std::strcmp(shown, "splash") == 0) {
+            window.CreateSplash(window.font(), 3);
+            window.SplashStatus(QStringLiteral("Opening 4 x 4 min.vtg"));
+            window.Splash()->show();
+            QApplication::processEvents();
+            const bool saved = window.Splash()->grab().save(QString::fromLocal8Bit(argv[1]));
+            window.FreeSplash();
+            return saved ? 0 : 1;
         }
         return window.grab().save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
     });

@@ -1,5 +1,6 @@
 #include "windows/charts/comparison_window.h"
 
+#include <QApplication>
 #include <QPalette>
 #include <QWidget>
 #include <algorithm>
@@ -64,9 +65,14 @@ std::string ComparisonWindow::BarLabel(const TTraining& training, std::uint8_t l
 
 void ComparisonWindow::SetListColors(QWidget* widget, TColor fontColor, TColor listColor) {
     QPalette pal = widget->palette();
-    pal.setColor(QPalette::Base, PaintColor(listColor));
-    pal.setColor(QPalette::Text, PaintColor(fontColor));
-    pal.setColor(QPalette::ButtonText, PaintColor(fontColor));
+    const QColor list = PaintColor(listColor);
+    const QColor text = PaintColor(fontColor);
+    pal.setColor(QPalette::Base, list);
+    pal.setColor(QPalette::Text, ReadableText({text}, list));
+    // A drop-down list's face is a button of the desktop's: the text colour picked for
+    // the lists is taken there only where it reads on that face.
+    const QColor face = pal.color(QPalette::Active, QPalette::Button);
+    pal.setColor(QPalette::ButtonText, ReadableText({text, QApplication::palette(widget).color(QPalette::ButtonText)}, face));
     widget->setPalette(pal);
 }
 

@@ -175,7 +175,7 @@ void TfrmChart::DrawPenSample(QPainter& painter, const QRect& rect, TColor color
 void TfrmChart::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     appearance_ = {font, fontColor, formColor, listColor};
     setFont(font);
-    SetWidgetColor(this, formColor);
+    SetWidgetColor(this, formColor, fontColor);
     for (QWidget* w : {static_cast<QWidget*>(clbTrainings), static_cast<QWidget*>(sgdData)}) {
         QPalette pal = w->palette();
         pal.setColor(QPalette::Base, PaintColor(listColor));

@@ -595,7 +595,7 @@ bool TfrmBrowse::FormCloseQuery() {
 void TfrmBrowse::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     setFont(font);
     fontColor_ = fontColor;
-    SetWidgetColor(this, formColor);
+    SetWidgetColor(this, formColor, fontColor);
     QFont bold = font;
     bold.setBold(true);
     for (QLabel* label : {lblTFile, lblTDateTime, lblTSize, lblTType, lblTitle, lblName, lblDescription, lblNote,

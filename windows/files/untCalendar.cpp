@@ -233,7 +233,7 @@ void TfrmCalendar::SaveSettings(const std::string& iniFile) {
 
 void TfrmCalendar::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     setFont(font);
-    SetWidgetColor(this, formColor);
+    SetWidgetColor(this, formColor, fontColor);
     for (QPushButton* button : {btbPrevMonth, btbNextMonth}) {
         button->setFont(font);
         SetBlackButtonText(button);

@@ -466,7 +466,7 @@ void TfrmTraining::LoadSettings(const std::string& iniFile, TWindowSizeMode plac
 
 void TfrmTraining::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     setFont(font);
-    SetWidgetColor(this, formColor);
+    SetWidgetColor(this, formColor, fontColor);
     QFont bold = font;
     bold.setBold(true);
     for (QLabel* label : {lblTFile, lblTDateTime, lblTSize, lblTType, lblOFile, lblODateTime, lblOSize, lblOType,
