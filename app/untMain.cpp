@@ -83,6 +83,9 @@ TfrmMain::TfrmMain(SingleInstance* instance, QWidget* parent)
 }
 
 TfrmMain::~TfrmMain() {
+    // A connected row window still calls back into this window (the statistics, the
+    // training list) as its session closes: it goes first, while this window is whole.
+    delete RowWindow.data();
     if (instance_ != nullptr) instance_->SetHandler({});
     FreeSplash();
     if (mainWindow == this) mainWindow = nullptr;

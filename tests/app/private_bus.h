@@ -17,7 +17,11 @@
 #include <QVariantList>
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
 #include <array>
+#include <csignal>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -97,6 +101,13 @@ inline void StartPrivateBus() {
     if (bus.tried) return;
     bus.tried = true;
     bus.daemon = new QProcess;
+    // The daemon ends with the test program whichever way that ends (a crash, a timeout's
+    // kill), not only through EndPrivateBus.
+    const pid_t program = ::getpid();
+    bus.daemon->setChildProcessModifier([program] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != program) ::_exit(1);  // the program ended before the line above
+    });
     bus.daemon->start(QStringLiteral("dbus-daemon"),
                       {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
     if (!bus.daemon->waitForStarted(5000) || !bus.daemon->waitForReadyRead(5000)) return;

@@ -275,10 +275,15 @@ TEST_F(MainActions, TheSynchronisedConnectDialogOpensInTheMiddleOfTheScreenWhere
     test::TempFolder folder;
     main_->Settings.SyncPath = folder.path().string() + "/";
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    // A small main window in the screen's top left corner: its centre is far from the screen's.
-    main_->setGeometry(screen.left() + 10, screen.top() + 10, 420, 320);
+    // A small main window in the screen's top left corner: its centre is far from the screen's,
+    // so a dialog placed as the window system would (over the main window) is told apart.
     main_->show();
     QApplication::processEvents();
+    main_->setWindowState(Qt::WindowNoState);
+    main_->setGeometry(screen.left() + 10, screen.top() + 10, 420, 320);
+    QApplication::processEvents();
+    ASSERT_GT((main_->frameGeometry().center() - screen.center()).manhattanLength(), 200)
+        << main_->frameGeometry().center().x() << "," << main_->frameGeometry().center().y();
     QRect shown;
     // View > Synchronised connect ..., clicked in the menu.
     main_->View1->popup(main_->mapToGlobal(QPoint(0, 0)));

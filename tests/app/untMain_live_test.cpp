@@ -91,6 +91,23 @@ protected:
     TfrmForceCurves* curves = nullptr;
 };
 
+// The main window destroyed while a session is connected (a test that failed half way
+// leaves it so): the row window, whose closing session still reports to the main
+// window, goes first, while the main window is whole.
+TEST_F(LiveSession, TheMainWindowDestroyedDuringASessionTakesTheRowWindowFirst) {
+    StoreConnectSettings();
+    test::AnswerNewRow(*main_);
+    ASSERT_TRUE(main_->ShowRow());
+    row = dynamic_cast<TfrmRow*>(main_->RowWindow.data());
+    ASSERT_NE(row, nullptr);
+    AnswerConnect();
+    row->btnConnectClick();
+    ASSERT_TRUE(PumpUntil([&] { return row->Flow().State() == RowFlowState::Running; }));
+    const QPointer<QWidget> rowWindow = row;
+    main_.reset();
+    EXPECT_TRUE(rowWindow.isNull());
+}
+
 TEST_F(LiveSession, OpenAnalysisWindowsFollowTheRowedTrainingAndItsReset) {
     StoreConnectSettings();
     test::AnswerNewRow(*main_);

@@ -1,9 +1,13 @@
-// A test that fails while a modal window runs its own event loop would otherwise wait in
-// that loop for ever: the code that should have answered the window returned at its failed
-// assertion. Once a test has failed, every popup menu and modal window that stays open, or
-// opens later in the same test and stays, is closed, so the test runs out and reports its
-// failure.
+// A test that leaves a modal window or popup menu open would wait in its event loop for
+// ever: after a failed assertion, the code that should have answered the window has
+// returned; without a failure, the test opened a window nobody answers (a message box
+// it did not expect). Either way the window is closed, so the test runs out, and a test
+// that had not failed yet fails for it. A window gets a second after a failure, and
+// ModalPatience() (five seconds) before one: a test's own helpers answer in milliseconds,
+// and no test keeps a window open for a second even with the sanitisers on a busy machine.
 // Linked into every test program with widgets.
+#include "support/modal_guard.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -15,73 +19,80 @@
 #include <atomic>
 #include <cstdio>
 
+namespace pelm::test {
 namespace {
+
+std::atomic<long long> g_patienceMs{5000};
 
 class ModalCloser : public ::testing::EmptyTestEventListener {
 public:
     void OnTestStart(const ::testing::TestInfo&) override {
-        ++test_;
+        failed_ = false;
+        failures_ = 0;
+        failuresSeen_ = 0;
+        seen_ = nullptr;
         running_ = true;
+        // Only a program with widgets has modal windows; the timer lives in the GUI thread.
+        auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        if (app == nullptr || QThread::currentThread() != app->thread()) return;
+        timer_ = new QTimer;
+        QObject::connect(timer_, &QTimer::timeout, [this] { Watch(); });
+        timer_->start(50);
     }
     void OnTestEnd(const ::testing::TestInfo&) override {
         running_ = false;
-        ++test_;  // a close asked for from another thread arrives too late for this test
         delete timer_;
         timer_ = nullptr;
         seen_ = nullptr;
     }
+    // Also for a failure on a thread of the test's own: the flag is all it touches.
     void OnTestPartResult(const ::testing::TestPartResult& result) override {
         if (!result.failed() || !running_) return;
-        QCoreApplication* app = QCoreApplication::instance();
-        if (app == nullptr) return;
-        if (QThread::currentThread() == app->thread()) {
-            Start();
-            return;
-        }
-        // Failed on a thread of the test's own: the timer belongs to the GUI thread.
-        QMetaObject::invokeMethod(
-            app, [this, test = test_.load()] {
-                if (test == test_ && running_) Start();
-            },
-            Qt::QueuedConnection);
+        failed_ = true;
+        ++failures_;
     }
 
 private:
-    void Start() {
-        if (timer_ != nullptr || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
-        timer_ = new QTimer;
-        QObject::connect(timer_, &QTimer::timeout, [this] { CloseOne(); });
-        timer_->start(50);
-    }
-
-    // A window gets a second to be answered as the test meant to (its helpers poll every
-    // few milliseconds); then it is rejected and, should it refuse (busy, asking first),
-    // hidden, which ends its event loop too.
-    void CloseOne() {
+    void Watch() {
         QWidget* window = QApplication::activePopupWidget();
         if (window == nullptr) window = QApplication::activeModalWidget();
-        if (window != seen_) {
+        if (window != seen_ || failures_ != failuresSeen_) {
             seen_ = window;
+            failuresSeen_ = failures_;
             rejected_ = false;
             since_.start();
             return;
         }
-        if (window == nullptr || since_.elapsed() < 1000) return;
-        std::fprintf(stderr, "Closing the window \"%s\" (%s, \"%s\") left open by the failed test\n",
-                     qPrintable(window->objectName()), window->metaObject()->className(),
-                     qPrintable(window->windowTitle()));
+        if (window == nullptr) return;
+        const long long waited = since_.elapsed();
+        if (waited < (failed_ ? 1000 : g_patienceMs.load())) return;
+        const QByteArray what = QStringLiteral("\"%1\" (%2, \"%3\")")
+                                    .arg(window->objectName(), QString::fromLatin1(window->metaObject()->className()),
+                                         window->windowTitle())
+                                    .toLocal8Bit();
+        if (!failed_) {
+            ADD_FAILURE() << "The window " << what.constData() << " was left open for " << waited
+                          << " ms with nobody answering it: closed so that the test ends";
+            failuresSeen_ = failures_;
+        } else {
+            std::fprintf(stderr, "Closing the window %s left open by the failed test\n", what.constData());
+        }
         auto* dialog = qobject_cast<QDialog*>(window);
         if (dialog != nullptr && !rejected_) {
             rejected_ = true;
             dialog->reject();
         } else {
+            // A dialog that refuses (busy, asking first), or a popup: hiding it ends its
+            // event loop too.
             window->hide();
         }
         since_.start();
     }
 
-    std::atomic<int> test_{0};
     std::atomic<bool> running_{false};
+    std::atomic<bool> failed_{false};
+    std::atomic<int> failures_{0};
+    int failuresSeen_ = 0;
     QTimer* timer_ = nullptr;
     QPointer<QWidget> seen_;
     bool rejected_ = false;
@@ -94,3 +105,13 @@ private:
 }();
 
 }  // namespace
+
+std::chrono::milliseconds ModalPatience() { return std::chrono::milliseconds(g_patienceMs.load()); }
+
+ScopedModalPatience::ScopedModalPatience(std::chrono::milliseconds patience) : saved_(ModalPatience()) {
+    g_patienceMs = patience.count();
+}
+
+ScopedModalPatience::~ScopedModalPatience() { g_patienceMs = saved_.count(); }
+
+}  // namespace pelm::test

@@ -343,6 +343,39 @@ TEST_F(ListOnTheDesktop, SendToClipboardPutsTheNamesOrTheContentsAsTextOrPicture
     EXPECT_FALSE(QApplication::clipboard()->image().isNull());
 }
 
+// The clipboard takes a text file up to 16 MB: exactly that much whole, a byte more not
+// at all (said so, the clipboard keeps what it held).
+TEST_F(ListOnTheDesktop, SendToClipboardTakesATextOfExactlyTheLimitAndRefusesOneByteMore) {
+    constexpr std::size_t kLimit = std::size_t{16} << 20;
+    const struct {
+        const char* name;
+        std::size_t size;
+        bool taken;
+    } cases[] = {{"limit.txt", kLimit, true}, {"over.txt", kLimit + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text(c.size, 'r');
+        text.back() = '!';
+        test::PutText(Data(c.name), text);
+        list->RefreshExecute();
+        Select({Data(c.name)});
+        messages.errors.clear();
+        QApplication::clipboard()->setText(QStringLiteral("held before"));
+        ChooseFromMenu(QStringLiteral("Se&nd To"), QStringLiteral("Clipboard as Contents"));
+        if (c.taken) {
+            EXPECT_TRUE(messages.errors.empty());
+            const QString held = QApplication::clipboard()->text();
+            EXPECT_EQ(static_cast<std::size_t>(held.size()), c.size);
+            EXPECT_TRUE(held.endsWith(QLatin1Char('!')));
+        } else {
+            ASSERT_EQ(messages.errors.size(), 1u);
+            EXPECT_NE(messages.errors[0].find("too large for the clipboard (over 16 MB)"), std::string::npos)
+                << messages.errors[0];
+            EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("held before"));
+        }
+    }
+}
+
 TEST_F(ListOnTheDesktop, SendToDesktopWritesALinkEntryBesideAnyOtherAndSaysWhenItCannot) {
     test::TempFolder config;
     test::ScopedEnv configHome("XDG_CONFIG_HOME", config.path().string());

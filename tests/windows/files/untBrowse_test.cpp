@@ -494,6 +494,22 @@ TEST_F(BrowseWindow, TheFolderTreeReadsFoldersAgainAfterNewFolderRefreshAndReope
              KeyClick(tree, Qt::Key_Right);
          },
          {"New Folder", "sub", "zz later"}},
+        // A gone folder goes wherever it sorted: last, then as the node's only sub-folder.
+        {"F5 after the folder that sorted last went",
+         [&] {
+             ::rmdir(folder.file("data/zz later").c_str());
+             ::rmdir(folder.file("data/New Folder").c_str());
+             view->setFocus();
+             KeyClick(view, Qt::Key_F5);
+         },
+         {"sub"}},
+        {"F5 after the only sub-folder went",
+         [&] {
+             ::rmdir(folder.file("data/sub").c_str());
+             view->setFocus();
+             KeyClick(view, Qt::Key_F5);
+         },
+         {}},
     };
     for (const Step& step : steps) {
         step.act();

@@ -287,8 +287,15 @@ TEST_F(ConnectDialog, AfterASuccessfulTestAndStopEnterTakesOk) {
         EXPECT_EQ(d.lblNext->text(), "Press [Test] to verify the source before OK.");
         Click(d.btbTest);
         ASSERT_TRUE(d.Testing());
+        // While the test runs, waiting or with data, Stop stays the default button (Enter
+        // stops the test), never the disabled OK.
+        EXPECT_TRUE(d.btbTest->isDefault());
+        EXPECT_FALSE(d.btbOk->isDefault());
         ASSERT_TRUE(PumpUntil([&d] { return d.InterfaceType() != 0; }, 10000));
         EXPECT_EQ(d.lblNext->text(), "Data received: press [Stop], then OK to connect.");
+        EXPECT_FALSE(d.btbOk->isEnabled());
+        EXPECT_TRUE(d.btbTest->isDefault());
+        EXPECT_FALSE(d.btbOk->isDefault());
         Click(d.btbTest);
         ASSERT_FALSE(d.Testing());
         EXPECT_TRUE(d.btbOk->isDefault());

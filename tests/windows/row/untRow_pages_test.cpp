@@ -300,6 +300,53 @@ TEST(RowRepeatedTexts, EveryTextReadsBackAcrossBlockEdgesAndRecentRepeatsAreStor
     EXPECT_EQ(texts.View(refs.front()), "");
 }
 
+// At a block's edge: a text that needs exactly the room left still goes into the block
+// and the next one starts the next block, one that needs a byte more starts it itself;
+// every text reads back at once and after, and the blocks never grow past their size, so
+// the memory held stays within a block of the texts' own bytes.
+TEST(RowRepeatedTexts, ATextAtABlocksEdgeReadsBackWholeAndNoBlockGrowsPastIt) {
+    constexpr std::size_t kBlock = std::size_t{1} << 20;
+    const struct {
+        const char* what;
+        std::size_t beyondRoom;  // bytes the closing text needs past the room left
+        std::size_t blocksAfterIt;
+    } cases[] = {
+        {"the closing text fills the block exactly", 0, 1},
+        {"the closing text needs one byte more than is left", 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RepeatedTexts texts;
+        std::vector<std::string> added;
+        std::vector<RepeatedTexts::Ref> refs;
+        std::size_t stored = 0;  // length bytes and texts
+        auto add = [&](std::string text) {
+            stored += (text.size() < 255 ? 1 : 5) + text.size();
+            refs.push_back(texts.Add(text));
+            added.push_back(std::move(text));
+            ASSERT_EQ(texts.View(refs.back()), added.back()) << "text " << added.size();
+        };
+        // Distinct texts of 254 bytes (and a length byte) up to a few kilobytes before the
+        // edge, then one of a five-byte length that closes the block.
+        auto numbered = [&](std::size_t length) {
+            std::string text = std::to_string(added.size());
+            text.resize(length, '.');
+            return text;
+        };
+        while (stored + 2 * 255 < kBlock - 4000) add(numbered(254));
+        const std::size_t room = kBlock - stored;
+        add(numbered(room - 5 + c.beyondRoom));
+        EXPECT_EQ(texts.Bytes(), c.blocksAfterIt * kBlock);
+        // The text after it, exactly at the edge when the block was filled.
+        add(numbered(17));
+        EXPECT_EQ(texts.Bytes(), 2 * kBlock);
+        // Four more megabytes of texts: never more than a block beyond what they take.
+        while (stored < 5 * kBlock) add(numbered(254));
+        EXPECT_LE(texts.Bytes(), stored + kBlock);
+        for (std::size_t k = 0; k < added.size(); ++k) ASSERT_EQ(texts.View(refs[k]), added[k]) << "text " << k;
+    }
+}
+
 // Force points come for the newest row; one for an older row or a second one for the
 // same row still lands on its own row.
 TEST(RowRawGridForces, AForcePointLandsOnItsRowWhateverTheOrder) {
