@@ -181,8 +181,9 @@ bool RowConnectFlow::RequestClose() {
     sync_.Abandon();
     warmingUp_ = false;
     if (iface_) {
+        // A paused session ends here too: its close writes the summary.
         const TPelmState s = iface_->State();
-        if (s == dvsOpening || s == dvsOpened) iface_->Close();
+        if (s == dvsOpening || s == dvsOpened || s == dvsPaused) iface_->Close();
         FreeInterface();
     }
     Hide();

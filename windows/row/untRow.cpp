@@ -179,8 +179,10 @@ TfrmRow::TfrmRow(TMDIMain* owner, ITrainingWindow* training, RowWindowSeams seam
     tmrUpdateAreas_.start();
     UpdateButtonCaption();
     // A reset of the record in its training window starts this session again with it.
-    if (auto* t = qobject_cast<TfrmTraining*>(trainingWidget_.data()))
+    if (auto* t = qobject_cast<TfrmTraining*>(trainingWidget_.data())) {
         t->SetLiveSessionReset([this] { RestartSession(); });
+        t->SetLiveSessionEnd([this] { EndSession(); });
+    }
     // The plug-in gets the X11 id of the program window holding the row window: asking
     // for the MDI child's own id would make it and its siblings native windows, which the
     // MDI area does not paint or stack well. Offscreen and Wayland give 0.
@@ -193,7 +195,10 @@ TfrmRow::TfrmRow(TMDIMain* owner, ITrainingWindow* training, RowWindowSeams seam
 
 TfrmRow::~TfrmRow() {
     tmrUpdateAreas_.stop();
-    if (auto* t = qobject_cast<TfrmTraining*>(trainingWidget_.data())) t->SetLiveSessionReset(nullptr);
+    if (auto* t = qobject_cast<TfrmTraining*>(trainingWidget_.data())) {
+        t->SetLiveSessionReset(nullptr);
+        t->SetLiveSessionEnd(nullptr);
+    }
     // The flow closes and frees its interface; its events still reach the logic.
     flow_.reset();
     plugin_.Unload();
@@ -353,6 +358,12 @@ void TfrmRow::ResetSession() {
 void TfrmRow::RestartSession() {
     flow_->RestartDeviceCount();
     ResetSession();
+}
+
+void TfrmRow::EndSession() {
+    // Before the countdown ended nothing was recorded: a connect still under way is left
+    // to the close that follows.
+    if (flow_->State() == RowFlowState::Running) RowCloseInterface();
 }
 
 void TfrmRow::FocusDefaultControl() { btnConnect->setFocus(); }
