@@ -245,7 +245,12 @@ TEST_F(SessionEndings, EveryEndingSavesTheSummaryOfTheStrokesRowed) {
         const int n = StrokeCount(saved);
         ASSERT_GE(n, 2);
         const TVtgStrokeData last = saved.Strokes[static_cast<std::size_t>(n)];
-        TVtgWorkout expected = StrokeWorkout(last);
+        // What the last stroke says: its distance, time and energy, the power over that time.
+        TVtgWorkout expected{};
+        expected.Distance = last.Distance;
+        expected.Time = last.Time;
+        expected.Energy = last.EnergySum;
+        expected.AveragePower = last.EnergySum * 1000.0f / last.Time;
         if (c.end == End::Limit) {
             // Stopped exactly at the limit, between the last two strokes.
             const TVtgStrokeData before = saved.Strokes[static_cast<std::size_t>(n) - 1];
