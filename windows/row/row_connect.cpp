@@ -172,7 +172,7 @@ void RowConnectFlow::Cancel() {
     }
 }
 
-bool RowConnectFlow::RequestClose() {
+bool RowConnectFlow::RequestClose(bool closePaused) {
     const bool deferred = busy_ > 0;
     BusyScope busy(*this);
     if (deferred) closePending_ = true;
@@ -183,7 +183,7 @@ bool RowConnectFlow::RequestClose() {
     if (iface_) {
         // A paused session ends here too: its close writes the summary.
         const TPelmState s = iface_->State();
-        if (s == dvsOpening || s == dvsOpened || s == dvsPaused) iface_->Close();
+        if (s == dvsOpening || s == dvsOpened || (closePaused && s == dvsPaused)) iface_->Close();
         FreeInterface();
     }
     Hide();

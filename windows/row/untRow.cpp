@@ -423,7 +423,9 @@ void TfrmRow::SessionGone() {
     // the guard still points to it): nothing may read or write it any more.
     trainingWindow_ = nullptr;
     logic_.SetTraining(nullptr);
-    if (flow_) flow_->RequestClose();
+    // No summary to write: a paused device is let go without its close being reported
+    // (the main window may be on its way out with this window).
+    if (flow_) flow_->RequestClose(false);
     std::weak_ptr<int> alive = alive_;
     Post([this, alive] {
         if (!alive.expired()) CloseIfSession(0);
