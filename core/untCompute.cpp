@@ -437,14 +437,18 @@ TVtgWorkout ShownWorkout(const TTraining& training) {
     for (auto n = static_cast<std::size_t>(StrokeCount(training)); n >= 1; --n) {
         const TVtgStrokeData& s = training.Strokes[n];
         if (s.Time <= 0.0f) continue;
-        TVtgWorkout shown{};
-        shown.Distance = s.Distance;
-        shown.Time = s.Time;
-        shown.Energy = s.EnergySum;
-        shown.AveragePower = SafeDivide(s.EnergySum * 1000.0f, s.Time);
-        return shown;
+        return StrokeWorkout(s);
     }
     return training.Workout;
+}
+
+TVtgWorkout StrokeWorkout(const TVtgStrokeData& stroke) {
+    TVtgWorkout w{};
+    w.Distance = stroke.Distance;
+    w.Time = stroke.Time;
+    w.Energy = stroke.EnergySum;
+    w.AveragePower = SafeDivide(stroke.EnergySum * 1000.0f, stroke.Time);
+    return w;
 }
 
 void SetHeldStrokes(TTraining& training, int held) {

@@ -48,6 +48,9 @@ int StrokeCount(const TTraining& training);
 // Rowing or Paused; the stored summary is written at the session's end) the totals of its
 // last rowed stroke, with the average power so far.
 TVtgWorkout ShownWorkout(const TTraining& training);
+// The summary of a session whose last stroke is `stroke`: its distance, time and energy
+// sum, and the average power over that time.
+TVtgWorkout StrokeWorkout(const TVtgStrokeData& stroke);
 // Strokes 1..held are the training's strokes, the elements after them room kept ahead.
 void SetHeldStrokes(TTraining& training, int held);
 // One of the two arrays alone, grown or cut as SetStrokeCount does it to both: for a

@@ -172,7 +172,7 @@ void RowConnectFlow::Cancel() {
     }
 }
 
-bool RowConnectFlow::RequestClose() {
+bool RowConnectFlow::RequestClose(bool closePaused) {
     const bool deferred = busy_ > 0;
     BusyScope busy(*this);
     if (deferred) closePending_ = true;
@@ -181,8 +181,9 @@ bool RowConnectFlow::RequestClose() {
     sync_.Abandon();
     warmingUp_ = false;
     if (iface_) {
+        // A paused session ends here too: its close writes the summary.
         const TPelmState s = iface_->State();
-        if (s == dvsOpening || s == dvsOpened) iface_->Close();
+        if (s == dvsOpening || s == dvsOpened || (closePaused && s == dvsPaused)) iface_->Close();
         FreeInterface();
     }
     Hide();

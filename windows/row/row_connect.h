@@ -232,7 +232,9 @@ public:
     // The window's close query. True: nothing of the flow is on the stack and the device
     // is disconnected; the window may close and destroy the flow now. False: a wait was
     // cancelled from inside the flow's own frames; CloseReady follows once they returned.
-    bool RequestClose();
+    // A paused device is closed too, so the session ends with its summary; with
+    // closePaused false (the record is gone) it is only let go.
+    bool RequestClose(bool closePaused = true);
 
     RowFlowState State() const { return state_; }
     bool WarmingUp() const { return warmingUp_; }

@@ -224,13 +224,8 @@ void RowLogic::OnClosing() {
     TTraining& t = *training_;
     SetStrokeCount(t, TrimCount());
     t.Raw.resize(static_cast<std::size_t>(rawIndex_) + 1);
-    if (lastStroke_ > 0 && !targetReached_) {
-        const TVtgStrokeData& s = t.Strokes[static_cast<std::size_t>(lastStroke_)];
-        t.Workout.Distance = s.Distance;
-        t.Workout.Time = s.Time;
-        t.Workout.Energy = s.EnergySum;
-        t.Workout.AveragePower = SafeDivide(s.EnergySum * 1000.0f, s.Time);
-    }
+    // A session ended at its target keeps the summary interpolated to the target.
+    if (lastStroke_ > 0 && !targetReached_) t.Workout = StrokeWorkout(t.Strokes[static_cast<std::size_t>(lastStroke_)]);
     host_.RowTrainingChanged(TrainingRefresh::All);
 }
 

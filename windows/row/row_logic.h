@@ -166,6 +166,9 @@ public:
     void OnStrokeData(const TVtgStrokeData& data);
     void OnForceCurve(const TVtgForceCurve& data);  // the training monitor's curve
     void OnWorkoutStarted() { dataSeen_ = true; }
+    // Where every session ends, whichever way (its target, a disconnect, the row window,
+    // its training window or the program closing: each closes the device): the record
+    // keeps the strokes and raw samples rowed and the summary of its last stroke.
     void OnClosing();
     void OnClosed();
     void OnProtocolError();

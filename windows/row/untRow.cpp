@@ -179,8 +179,10 @@ TfrmRow::TfrmRow(TMDIMain* owner, ITrainingWindow* training, RowWindowSeams seam
     tmrUpdateAreas_.start();
     UpdateButtonCaption();
     // A reset of the record in its training window starts this session again with it.
-    if (auto* t = qobject_cast<TfrmTraining*>(trainingWidget_.data()))
+    if (auto* t = qobject_cast<TfrmTraining*>(trainingWidget_.data())) {
         t->SetLiveSessionReset([this] { RestartSession(); });
+        t->SetLiveSessionEnd([this] { EndSession(); });
+    }
     // The plug-in gets the X11 id of the program window holding the row window: asking
     // for the MDI child's own id would make it and its siblings native windows, which the
     // MDI area does not paint or stack well. Offscreen and Wayland give 0.
@@ -193,7 +195,10 @@ TfrmRow::TfrmRow(TMDIMain* owner, ITrainingWindow* training, RowWindowSeams seam
 
 TfrmRow::~TfrmRow() {
     tmrUpdateAreas_.stop();
-    if (auto* t = qobject_cast<TfrmTraining*>(trainingWidget_.data())) t->SetLiveSessionReset(nullptr);
+    if (auto* t = qobject_cast<TfrmTraining*>(trainingWidget_.data())) {
+        t->SetLiveSessionReset(nullptr);
+        t->SetLiveSessionEnd(nullptr);
+    }
     // The flow closes and frees its interface; its events still reach the logic.
     flow_.reset();
     plugin_.Unload();
@@ -355,6 +360,12 @@ void TfrmRow::RestartSession() {
     ResetSession();
 }
 
+void TfrmRow::EndSession() {
+    // Before the countdown ended nothing was recorded: a connect still under way is left
+    // to the close that follows.
+    if (flow_->State() == RowFlowState::Running) RowCloseInterface();
+}
+
 void TfrmRow::FocusDefaultControl() { btnConnect->setFocus(); }
 
 void TfrmRow::FormActivate() {
@@ -412,7 +423,9 @@ void TfrmRow::SessionGone() {
     // the guard still points to it): nothing may read or write it any more.
     trainingWindow_ = nullptr;
     logic_.SetTraining(nullptr);
-    if (flow_) flow_->RequestClose();
+    // No summary to write: a paused device is let go without its close being reported
+    // (the main window may be on its way out with this window).
+    if (flow_) flow_->RequestClose(false);
     std::weak_ptr<int> alive = alive_;
     Post([this, alive] {
         if (!alive.expired()) CloseIfSession(0);

@@ -156,6 +156,9 @@ public:
     // The training window reset the record this window records into (its Reset, a
     // workout edit): the session starts again from zero, the device staying connected.
     void RestartSession();
+    // The training window is about to save the record on its close: the session being
+    // rowed ends first, as a disconnect ends it, so the file holds its summary.
+    void EndSession();
     void UpdateButtonCaption();
     // The row window's language (0 English, 1 Dutch; any other value English): its
     // messages, its Text page and the parameter names of the program-wide catalogues.

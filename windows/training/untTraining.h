@@ -99,7 +99,8 @@ public:
 
     void UpdateGeneral();
     void UpdateStrokeData();
-    // The stroke table after a live session stored stroke n: only what changed is taken.
+    // The stroke table and the Workout page's totals and averages after a live session stored
+    // stroke n: only what changed is taken.
     void StrokeStored(int n);
     const StrokeDataTable& StrokeTable() const { return strokeTable_; }
     void UpdateForceCurves();
@@ -108,6 +109,9 @@ public:
     // The live session recording into this record (set by the row window, empty for
     // none): run whenever the Reset button or a workout edit here reset the record.
     void SetLiveSessionReset(std::function<void()> reset) { liveSessionReset_ = std::move(reset); }
+    // Ends that live session as its disconnect does: run before the automatic save of
+    // the window's close, so the file holds the session's summary.
+    void SetLiveSessionEnd(std::function<void()> end) { liveSessionEnd_ = std::move(end); }
 
     // ---- State ----
     FormPlacement StoredBounds{-1, -1, -1, -1};
@@ -261,6 +265,7 @@ private:
     ITrainingHost* host_;
     bool closing_ = false;
     std::function<void()> liveSessionReset_;
+    std::function<void()> liveSessionEnd_;
     // The workout edit typed in whose text is not in the record yet.
     QPointer<QLineEdit> pendingEdit_;
     TTraining record_;

@@ -339,6 +339,9 @@ bool TfrmTraining::SaveTrainingAs(const std::string& fileName) {
 
 bool TfrmTraining::AutoSaveTraining() {
     if (!host_->AutoSave()) return false;
+    // A session still being rowed into the record ends first, so the file holds it as
+    // every end of a session leaves it: with its summary.
+    if (auto end = liveSessionEnd_) end();
     if (record_.Live == 0 && !Host().confirm(AutoSaveQuestion(record_.Header.Title.str()))) return false;
     std::vector<SaveResult> results;
     for (const std::string& entry : AutoSaveTargets(record_, host_->AutoPath(), fileNames_)) {

@@ -230,6 +230,8 @@ void TfrmTraining::UpdateStrokeData() {
 
 void TfrmTraining::StrokeStored(int n) {
     sgdStrokeData.model->updateGrid([this, n](TextGrid& grid) { strokeTable_.StrokeStored(grid, record_, n); });
+    // The totals of a session being rowed are those of its last stroke so far.
+    UpdateTotals();
 }
 
 void TfrmTraining::UpdateForceCurves() {

@@ -1,9 +1,12 @@
 // The session's training window while the row window records into it: the force-curve
-// table follows every drive, the totals and averages follow the end of the session, and
-// a reset empties them all again.
+// table follows every drive, the totals and averages every stroke and the end of the
+// session, and a reset empties them all again.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
 
 #include <string>
 #include <utility>
@@ -93,6 +96,54 @@ TEST_F(RowWindowTest, TheTrainingWindowsForceCurvesAndTotalsFollowTheSessionAndI
     EXPECT_EQ(curves.RowCount(), 2);
     EXPECT_EQ(RowOf(curves, 1), RowOf(FreshCurves(Record()), 1));
     EXPECT_EQ(curves.Cell(1, 1), "");
+}
+
+// A left click in the middle of a widget, as the mouse delivers it.
+void Click(QWidget* widget) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+}
+
+// The Workout page shows the totals and averages of the strokes rowed so far (what the
+// summary shows), refreshed with every stored stroke, also once the session is paused.
+TEST_F(RowWindowTest, TheWorkoutPageFollowsTheStrokesAsTheyAreRowed) {
+    BuildTrainingParameters();
+    Make();
+    Click(row->btnConnect);
+    ASSERT_TRUE(PumpUntil([&] { return row->Flow().State() == RowFlowState::Running; }));
+    const std::vector<std::string> empty = EmptyTotals();
+    for (const int strokes : {2, 5}) {
+        SCOPED_TRACE(strokes);
+        ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= strokes; }));
+        const int n = row->Logic().LastStroke();
+        const TVtgStrokeData& last = Record().Strokes[static_cast<std::size_t>(n)];
+        const float distance = last.Distance;  // packed fields: copied before use
+        const float days = last.Time / 86400.0f;
+        const float energy = last.EnergySum;
+        const std::vector<std::string> totals = Totals(*training);
+        EXPECT_EQ(totals[0], Trim(FormatParameterValue(GetTrainingParamFormat(0), distance) + " " +
+                                  GetTrainingParamUnit(0)));
+        EXPECT_EQ(totals[1], Trim(FormatParameterValue(GetTrainingParamFormat(1), days) + " " +
+                                  GetTrainingParamUnit(1)));
+        EXPECT_EQ(totals[2], Trim(FormatParameterValue(GetTrainingParamFormat(2), energy) + " " +
+                                  GetTrainingParamUnit(2)));
+        EXPECT_EQ(totals[3], Trim(FormatParameterValue(GetTrainingParamFormat(4), static_cast<float>(n)) + " " +
+                                  GetTrainingParamUnit(4)));
+        for (std::size_t i = 0; i < empty.size(); ++i) EXPECT_NE(totals[i], empty[i]) << i;
+    }
+
+    // Paused: the page keeps the strokes rowed.
+    host.confirmAnswer = false;
+    Click(row->btnConnect);
+    ASSERT_TRUE(PumpUntil([&] { return Record().State == 3; }));
+    const std::vector<std::string> paused = Totals(*training);
+    for (auto [index, param] : std::vector<std::pair<std::size_t, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 3}, {5, 5}, {6, 6}})
+        EXPECT_EQ(paused[index], FormatTrainingParamWithUnit(Record(), param)) << param;
+    EXPECT_NE(paused[0], empty[0]);
 }
 
 }  // namespace
