@@ -11,11 +11,17 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QStyle>
 #include <QStyleOption>
 #include <QWidget>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
+
+#include "ui/gridmodel.h"
 
 namespace pelm::test {
 
@@ -110,6 +116,21 @@ inline std::vector<TextRoom> CutTexts(const QWidget& window) {
         if (!r.Fits()) cut.push_back(r);
     }
     return cut;
+}
+
+// The analysis windows' grids: every row in sight without a vertical scroll bar, and
+// column 0 wide enough for each row's caption with the pen sample (10 pixels) at its end.
+inline void ExpectGridRowsWhole(const QTableView& grid) {
+    const QAbstractItemModel* model = grid.model();
+    ASSERT_NE(model, nullptr);
+    for (int r = 0; r < model->rowCount(); ++r) {
+        const QString caption = model->index(r, 0).data().toString();
+        EXPECT_LE(grid.rowViewportPosition(r) + grid.rowHeight(r), grid.viewport()->height())
+            << "row " << r << " \"" << caption.toStdString() << "\" is not in sight";
+        if (r == 0 || caption.isEmpty()) continue;
+        EXPECT_LE(GridTextWidth(grid.font(), caption) + 10, grid.columnWidth(0)) << caption.toStdString();
+    }
+    EXPECT_FALSE(grid.verticalScrollBar()->isVisible());
 }
 
 }  // namespace pelm::test
