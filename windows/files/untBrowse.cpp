@@ -25,7 +25,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QFontMetrics>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <qcustomplot.h>
@@ -109,6 +111,9 @@ protected:
     }
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 };
+
+// The ticks the plot asks for where it has room (its own default).
+constexpr int kPreviewTicks = 5;
 
 QWidget* Frame(QWidget* window) {
     QWidget* sub = TMDIMain::SubWindowOf(window);
@@ -266,6 +271,8 @@ void TfrmBrowse::BuildControls() {
     Chart = new QCustomPlot(pnlPreview);
     Chart->setMinimumSize(24, 100);
     renderer_ = new QtChartRenderer(Chart, this);
+    // Before every drawing, also one a resize asks for: ticks far enough apart to read.
+    connect(Chart, &QCustomPlot::beforeReplot, this, [this] { ThinPreviewTicks(); });
     previewLayout->addWidget(Chart, 1);
     cbxPreview = new QCheckBox(QStringLiteral("Preview"), pnlPreview);
     cbxPreview->setFixedHeight(25);
@@ -725,10 +732,35 @@ void TfrmBrowse::pnlPreviewResize() {
     UpdateFileInfo(lvwFiles->SelectedItem);
 }
 
+int TfrmBrowse::PreviewShare() const {
+    const QFontMetrics metrics(Chart->xAxis->tickLabelFont());
+    const int number = metrics.horizontalAdvance(QStringLiteral("0000"));
+    // An axis: its numbers, its turned title and the gaps around them.
+    const int axis = number + QFontMetrics(Chart->yAxis->labelFont()).height() + 16;
+    return 2 * axis + 5 * number;
+}
+
+void TfrmBrowse::ThinPreviewTicks() {
+    QCPAxis* axis = Chart->xAxis;
+    const QFontMetrics metrics(axis->tickLabelFont());
+    // The labels of the last drawing, and the range's ends for the first one.
+    int widest = std::max(metrics.horizontalAdvance(QStringLiteral("0.0")),
+                          metrics.horizontalAdvance(QString::number(std::round(axis->range().upper))));
+    for (const QString& label : axis->tickVectorLabels()) widest = std::max(widest, metrics.horizontalAdvance(label));
+    // Nice steps may give a few more ticks than asked for: half a label more between them.
+    const int room = (widest + metrics.horizontalAdvance(QStringLiteral("  "))) * 3 / 2;
+    const int count = std::clamp(Chart->axisRect()->width() / std::max(1, room), 1, kPreviewTicks);
+    if (axis->ticker()->tickCount() != count) axis->ticker()->setTickCount(count);
+}
+
 bool TfrmBrowse::eventFilter(QObject* watched, QEvent* event) {
     // The header labels give up width before the preview falls under its threshold.
-    if (watched == pnlFileinfo && event->type() == QEvent::Resize)
-        pnlInfo->setMaximumWidth(std::clamp(pnlFileinfo->width() - kPreviewShare, pnlInfo->minimumWidth(), 600));
+    if (watched == pnlFileinfo && event->type() == QEvent::Resize) {
+        // Never below what its captions need in the present font: the preview's ticks
+        // thin out where it gets less than its share.
+        const int least = std::max(pnlInfo->minimumWidth(), pnlInfo->layout()->minimumSize().width());
+        pnlInfo->setMaximumWidth(std::clamp(pnlFileinfo->width() - PreviewShare(), least, std::max(least, 600)));
+    }
     // Only a panel on the screen has its real width: a hidden one keeps the preview as loaded.
     // Once laid out: the first size a panel gets on showing is not yet its own.
     if (watched == pnlPreview && pnlPreview->isVisible() &&

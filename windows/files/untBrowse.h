@@ -49,8 +49,10 @@ public:
     // named it while the list held six kinds; the three MkIV kinds came in ahead of it since,
     // and index 6 alone would list .mks files only.
     static constexpr int kDefaultFilter = 9;
-    // The preview panel's share of the file information: the header labels give way first.
-    static constexpr int kPreviewShare = 160;
+    // The preview panel's share of the file information in the present font: room for the
+    // axes' numbers and titles on both sides and a plot a few numbers wide. The header
+    // labels give way first.
+    int PreviewShare() const;
 
     // host must outlive the window.
     TfrmBrowse(TMDIMain* owner, IBrowseHost& host, QWidget* parent = nullptr);
@@ -146,6 +148,8 @@ private:
     // The path combo's folder tree and the view that drops it down.
     QStandardItemModel* pathModel_ = nullptr;
     QTreeView* pathView_ = nullptr;
+    // The stroke numbers' ticks as many as the plot's width holds apart.
+    void ThinPreviewTicks();
     bool resizePending_ = false;  // a folder change being passed between tree, combo and list
 };
 
