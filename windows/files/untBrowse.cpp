@@ -742,15 +742,28 @@ int TfrmBrowse::PreviewShare() const {
 
 void TfrmBrowse::ThinPreviewTicks() {
     QCPAxis* axis = Chart->xAxis;
+    const QSharedPointer<QCPAxisTicker> ticker = axis->ticker();
+    const QCPRange range = axis->range();
+    const int width = Chart->axisRect()->width();
+    if (ticker.isNull() || width <= 0 || !(range.size() > 0)) return;
     const QFontMetrics metrics(axis->tickLabelFont());
-    // The labels of the last drawing, and the range's ends for the first one.
-    int widest = std::max(metrics.horizontalAdvance(QStringLiteral("0.0")),
-                          metrics.horizontalAdvance(QString::number(std::round(axis->range().upper))));
-    for (const QString& label : axis->tickVectorLabels()) widest = std::max(widest, metrics.horizontalAdvance(label));
-    // Nice steps may give a few more ticks than asked for: half a label more between them.
-    const int room = (widest + metrics.horizontalAdvance(QStringLiteral("  "))) * 3 / 2;
-    const int count = std::clamp(Chart->axisRect()->width() / std::max(1, room), 1, kPreviewTicks);
-    if (axis->ticker()->tickCount() != count) axis->ticker()->setTickCount(count);
+    const int gap = metrics.horizontalAdvance(QLatin1Char(' '));
+    const QChar format = axis->numberFormat().isEmpty() ? QLatin1Char('g') : axis->numberFormat().at(0);
+    // The most ticks up to the plot's own number whose labels keep a blank between them
+    // at this width; the labels a count gives are the ticker's own.
+    for (int count = kPreviewTicks; count >= 1; --count) {
+        ticker->setTickCount(count);
+        QVector<double> ticks;
+        QVector<QString> labels;
+        ticker->generate(range, Chart->locale(), format, axis->numberPrecision(), ticks, nullptr, &labels);
+        bool apart = true;
+        for (qsizetype k = 0; apart && k + 1 < ticks.size() && k + 1 < labels.size(); ++k) {
+            const double distance = (ticks[k + 1] - ticks[k]) / range.size() * width;
+            const double half = (metrics.horizontalAdvance(labels[k]) + metrics.horizontalAdvance(labels[k + 1])) / 2.0;
+            apart = distance >= half + gap;
+        }
+        if (apart) return;
+    }
 }
 
 bool TfrmBrowse::eventFilter(QObject* watched, QEvent* event) {
