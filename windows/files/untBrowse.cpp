@@ -664,6 +664,7 @@ void TfrmBrowse::UpdateFileInfo(const std::string& fileName) {
     lblODateTime->setText(Text(FormatDateTimeOrDash(h.OrgDate)));
     lblOSize->setText(Text(FormatFileSizeText("", h.OrgSize)));
     lblOType->setText(Text(FormatFileKind(h.OrgContentType, h.OrgFileType)));
+    FitInfoPanel();
     ShowPreview();
 }
 
@@ -732,6 +733,15 @@ void TfrmBrowse::pnlPreviewResize() {
     UpdateFileInfo(lvwFiles->SelectedItem);
 }
 
+void TfrmBrowse::FitInfoPanel() {
+    // Never below what its captions need in the present font and texts: the preview's
+    // ticks thin out where it gets less than its share.
+    for (QLayout* layout : pnlInfo->findChildren<QLayout*>()) layout->invalidate();
+    const int least = std::max(pnlInfo->minimumWidth(), pnlInfo->layout()->minimumSize().width());
+    const int most = std::clamp(pnlFileinfo->width() - PreviewShare(), least, std::max(least, 600));
+    if (pnlInfo->maximumWidth() != most) pnlInfo->setMaximumWidth(most);
+}
+
 int TfrmBrowse::PreviewShare() const {
     const QFontMetrics metrics(Chart->xAxis->tickLabelFont());
     const int number = metrics.horizontalAdvance(QStringLiteral("0000"));
@@ -768,12 +778,7 @@ void TfrmBrowse::ThinPreviewTicks() {
 
 bool TfrmBrowse::eventFilter(QObject* watched, QEvent* event) {
     // The header labels give up width before the preview falls under its threshold.
-    if (watched == pnlFileinfo && event->type() == QEvent::Resize) {
-        // Never below what its captions need in the present font: the preview's ticks
-        // thin out where it gets less than its share.
-        const int least = std::max(pnlInfo->minimumWidth(), pnlInfo->layout()->minimumSize().width());
-        pnlInfo->setMaximumWidth(std::clamp(pnlFileinfo->width() - PreviewShare(), least, std::max(least, 600)));
-    }
+    if (watched == pnlFileinfo && event->type() == QEvent::Resize) FitInfoPanel();
     // Only a panel on the screen has its real width: a hidden one keeps the preview as loaded.
     // Once laid out: the first size a panel gets on showing is not yet its own.
     if (watched == pnlPreview && pnlPreview->isVisible() &&

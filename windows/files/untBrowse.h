@@ -148,6 +148,9 @@ private:
     // The path combo's folder tree and the view that drops it down.
     QStandardItemModel* pathModel_ = nullptr;
     QTreeView* pathView_ = nullptr;
+    // The information panel's widest: the window's room less the preview's share, never
+    // narrower than its captions and texts need.
+    void FitInfoPanel();
     // The stroke numbers' ticks as many as the plot's width holds apart.
     void ThinPreviewTicks();
     bool resizePending_ = false;  // a folder change being passed between tree, combo and list

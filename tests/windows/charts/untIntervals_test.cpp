@@ -304,7 +304,12 @@ TEST_F(IntervalsWindowTest, EachBarIsPaintedInItsTrainingsColourWhereItsFacesAre
 }
 
 TEST_F(IntervalsWindowTest, RotationAndElevationMoveTheBarsAsComputed) {
+    // A chart of the size these views were worked out on (beside a trainings side 170
+    // wide, above a data area 80 high): a bottom face seen from below is a thin sliver
+    // on a smaller one.
     Show();
+    window->resize(800 + window->pnlTrainings->width() - 170, 600 + window->pnlData->height() - 80);
+    QApplication::processEvents();
     struct Case {
         int rotation, elevation;
         BarFace side;      // the side face that shows

@@ -238,7 +238,7 @@ TEST_F(BrowseWindow, AtItsDefaultSizeThePreviewIsWideEnoughToReadAndItsTicksStan
         QCPAxis* axis = shown.Chart->xAxis;
         const QFontMetrics metrics(axis->tickLabelFont());
         const int number = metrics.horizontalAdvance(QStringLiteral("000"));
-        EXPECT_GE(shown.Chart->axisRect()->width(), 4 * number);
+        EXPECT_GE(shown.Chart->axisRect()->width(), 4 * number) << shown.pnlInfo->width() << " " << shown.pnlInfo->maximumWidth() << " " << shown.pnlInfo->layout()->minimumSize().width() << " " << shown.pnlPreview->width() << " " << shown.PreviewShare();
         const QVector<double> ticks = axis->tickVector();
         const QVector<QString> labels = axis->tickVectorLabels();
         ASSERT_GE(ticks.size(), 2) << shown.Chart->axisRect()->width() << " " << shown.pnlPreview->width() << " " << axis->range().lower << ".." << axis->range().upper;
