@@ -677,7 +677,9 @@ void TfrmBrowse::ShowPreview() {
         options.leftParam = 1;
         options.rightParam = 3;
         options.showLeft = true;
-        options.showRight = pnlPreview->width() > 150;
+        // The right axis only where the plot keeps four numbers' width beside both axes.
+        const PreviewMetrics m = MeasurePreview();
+        options.showRight = pnlPreview->width() > 150 && pnlPreview->width() - 2 * m.axis >= 4 * m.number;
         options.useCatalogue = true;
         BuildStrokeChart(model, *preview_, options);
         model.bottom.title = GetStrokeParamLongCaption(0);
@@ -742,12 +744,17 @@ void TfrmBrowse::FitInfoPanel() {
     if (pnlInfo->maximumWidth() != most) pnlInfo->setMaximumWidth(most);
 }
 
-int TfrmBrowse::PreviewShare() const {
-    const QFontMetrics metrics(Chart->xAxis->tickLabelFont());
-    const int number = metrics.horizontalAdvance(QStringLiteral("0000"));
+TfrmBrowse::PreviewMetrics TfrmBrowse::MeasurePreview() const {
+    PreviewMetrics m;
+    m.number = QFontMetrics(Chart->xAxis->tickLabelFont()).horizontalAdvance(QStringLiteral("0000"));
     // An axis: its numbers, its turned title and the gaps around them.
-    const int axis = number + QFontMetrics(Chart->yAxis->labelFont()).height() + 16;
-    return 2 * axis + 5 * number;
+    m.axis = m.number + QFontMetrics(Chart->yAxis->labelFont()).height() + 16;
+    return m;
+}
+
+int TfrmBrowse::PreviewShare() const {
+    const PreviewMetrics m = MeasurePreview();
+    return 2 * m.axis + 5 * m.number;
 }
 
 void TfrmBrowse::ThinPreviewTicks() {

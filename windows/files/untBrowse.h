@@ -53,6 +53,12 @@ public:
     // axes' numbers and titles on both sides and a plot a few numbers wide. The header
     // labels give way first.
     int PreviewShare() const;
+    // The preview's measures in its font: a number's width, an axis' width.
+    struct PreviewMetrics {
+        int number = 0;
+        int axis = 0;
+    };
+    PreviewMetrics MeasurePreview() const;
 
     // host must outlive the window.
     TfrmBrowse(TMDIMain* owner, IBrowseHost& host, QWidget* parent = nullptr);
