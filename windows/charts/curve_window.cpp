@@ -172,8 +172,33 @@ bool CurveWindow::eventFilter(QObject* watched, QEvent* event) {
     return TfrmChart::eventFilter(watched, event);
 }
 
+namespace {
+
+// The number boxes and check boxes of the normalisation panel as the font makes them.
+struct PanelMetrics {
+    int edit, check, row;
+};
+
+PanelMetrics MeasurePanel(const QSpinBox& force, const QSpinBox& length, const QCheckBox& forceCheck,
+                          const QCheckBox& lengthCheck) {
+    PanelMetrics m;
+    m.edit = std::max({kPanelEditWidth, force.sizeHint().width(), length.sizeHint().width()});
+    m.check = std::max(forceCheck.sizeHint().width(), lengthCheck.sizeHint().width());
+    m.row = std::max({23, force.sizeHint().height(), forceCheck.sizeHint().height()});
+    return m;
+}
+
+}  // namespace
+
+int CurveWindow::NormalisationPanelWidth() const {
+    if (panelFrame_ == nullptr) return 0;
+    const PanelMetrics m = MeasurePanel(*udnForce, *udnLength, *cbxForce, *cbxLength);
+    return PanelLayoutWidth(m.edit, m.check);
+}
+
 void CurveWindow::pnlTraining3Resize() {
-    const PanelLayout l = LayoutPanel(pnlTraining3->width(), kPanelEditWidth);
+    const PanelMetrics m = MeasurePanel(*udnForce, *udnLength, *cbxForce, *cbxLength);
+    const PanelLayout l = LayoutPanel(pnlTraining3->width(), m.edit, m.check, m.row);
     pnlTraining3->setFixedHeight(l.height);
     if (panelFrame_ != pnlTraining3) panelFrame_->setGeometry(0, 0, pnlTraining3->width(), l.height);
     Place(cbxForce, l.forceCheck);

@@ -114,6 +114,8 @@ protected:
     // The panel's stored values shown without running its commands.
     void ShowNormalisation(const CurveNormalisation& panel);
     void pnlTraining3Resize();
+    // The narrowest normalisation panel that shows its captions whole in the present font.
+    int NormalisationPanelWidth() const;
     void StopPlay();
     // A change of the trainings announced to every window showing them; refreshed here
     // only when the main window did not.

@@ -129,24 +129,26 @@ BrowseLayout LayoutBrowse(int width, int curveEditWidth) {
     return l;
 }
 
-PanelLayout LayoutPanel(int width, int editWidth) {
+PanelLayout LayoutPanel(int width, int editWidth, int checkWidth, int rowHeight) {
     PanelLayout l;
-    constexpr int h = 23;
-    auto row = [editWidth](int left, int right, int y, Box& check, Box& edit) {
+    const int h = std::max(1, rowHeight);
+    auto row = [editWidth, h](int left, int right, int y, Box& check, Box& edit) {
         edit = {right - 6 - editWidth, y, editWidth, h};
         check = {left + 4, y, std::max(0, edit.x - 4 - left - 4), h};
     };
-    if (width >= 300) {
-        l.height = 33;
+    if (width >= 300 && PanelLayoutWidth(editWidth, checkWidth) <= width / 2) {
+        l.height = h + 10;
         const int half = width / 2;
         row(0, half, 5, l.forceCheck, l.forceEdit);
         row(half, width, 5, l.lengthCheck, l.lengthEdit);
     } else {
-        l.height = 62;
+        l.height = 2 * h + 16;
         row(0, width, 5, l.forceCheck, l.forceEdit);
-        row(0, width, 34, l.lengthCheck, l.lengthEdit);
+        row(0, width, 5 + h + 6, l.lengthCheck, l.lengthEdit);
     }
     return l;
 }
+
+int PanelLayoutWidth(int editWidth, int checkWidth) { return 4 + checkWidth + 4 + 4 + editWidth + 6; }
 
 }  // namespace pelm

@@ -71,11 +71,15 @@ BrowseLayout LayoutBrowse(int width, int curveEditWidth);
 
 // The normalisation panel: one row 33 high from 300 px (force left half, length right
 // half), else two rows 62 high; each number box right-aligned 6 px from its part's edge,
-// its check box filling the space to its left.
+// its check box filling the space to its left. A check box wider than checkWidth would
+// be cut in a half: then two rows however wide the panel. Rows are rowHeight high (23 in
+// the design font), 5 pixels from the edges and 6 apart.
 struct PanelLayout {
     int height = 33;
     Box forceCheck, forceEdit, lengthCheck, lengthEdit;
 };
-PanelLayout LayoutPanel(int width, int editWidth);
+PanelLayout LayoutPanel(int width, int editWidth, int checkWidth = 0, int rowHeight = 23);
+// The narrowest panel whose two rows show check boxes checkWidth wide beside their boxes.
+int PanelLayoutWidth(int editWidth, int checkWidth);
 
 }  // namespace pelm

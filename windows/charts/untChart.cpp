@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
@@ -34,6 +35,11 @@ namespace {
 // Delphi-style rectangle edges: Right and Bottom lie just outside the rectangle.
 int RightEdge(const QRect& r) { return r.left() + r.width(); }
 int BottomEdge(const QRect& r) { return r.top() + r.height(); }
+
+// The design's sizes: the list's title line, the trainings side, the grid's caption column.
+constexpr int kTitleHeight = 18;
+constexpr int kTrainingsMinimumWidth = 150;
+constexpr int kCaptionColumnWidth = 120;
 
 int FontSize(const QFont& font) {
     return font.pointSize() > 0 ? font.pointSize() : std::max(1, font.pixelSize() * 3 / 4);
@@ -239,14 +245,14 @@ void TfrmChart::BuildControls() {
     Chart->setGeometry(22, 15, 195, 195);
 
     pnlTrainings = new QWidget(splTrainings);
-    pnlTrainings->setMinimumWidth(150);
+    pnlTrainings->setMinimumWidth(kTrainingsMinimumWidth);
     auto* side = new QVBoxLayout(pnlTrainings);
     side->setContentsMargins(4, 4, 4, 4);
     pnlList = new QWidget(pnlTrainings);
     auto* list = new QVBoxLayout(pnlList);
     list->setContentsMargins(0, 0, 0, 0);
     pnlTitle = new QLabel(QStringLiteral("Training sessions"), pnlList);
-    pnlTitle->setFixedHeight(18);
+    pnlTitle->setFixedHeight(kTitleHeight);
     pnlTitle->setAlignment(Qt::AlignCenter);
     clbTrainings = new QListWidget(pnlList);
     clbTrainings->setStatusTip(QStringLiteral("Check training session to activate"));
@@ -298,6 +304,8 @@ void TfrmChart::BuildControls() {
     splData->setStretchFactor(0, 1);
     splData->setStretchFactor(1, 0);
     connect(splData, &QSplitter::splitterMoved, this, [this] { splDataMoved(); });
+    // After the grid's own layout (connected first): its rows have their heights.
+    connect(dataModel_, &QAbstractItemModel::modelReset, this, [this] { FitDataArea(); });
 }
 
 const TextGrid& TfrmChart::DataGrid() const { return dataModel_->grid(); }
@@ -339,8 +347,64 @@ void TfrmChart::resizeEvent(QResizeEvent* event) {
     acceptedTrainingsWidth_ = pnlTrainings->width();
 }
 
+void TfrmChart::changeEvent(QEvent* event) {
+    TMDIChild::changeEvent(event);
+    // Another font: the controls' and the rows' needs change once the layouts have it.
+    if (event->type() == QEvent::FontChange && !fitPending_) {
+        fitPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            fitPending_ = false;
+            FitTrainingsArea();
+            FitDataArea();
+        });
+    }
+}
+
+int TfrmChart::TrainingsControlsWidth() const {
+    // Cached sizes of nested layouts are from the font they were last laid out in.
+    for (QLayout* layout : pnlTrainings->findChildren<QLayout*>()) layout->invalidate();
+    return pnlTrainings->minimumSizeHint().width();
+}
+
+void TfrmChart::FitTrainingsArea() {
+    pnlTitle->setFixedHeight(std::max(kTitleHeight, pnlTitle->fontMetrics().height() + 2));
+    // The list scrolls: two items in sight are enough where a large font leaves the side
+    // little height, so the data area below keeps room for its rows.
+    clbTrainings->setMinimumHeight(2 * 2 * FontSize(clbTrainings->font()) + 2 * clbTrainings->frameWidth());
+    const int needed = std::max(kTrainingsMinimumWidth, TrainingsControlsWidth());
+    pnlTrainings->setMinimumWidth(needed);
+    if (TrainingsWidth >= needed) return;
+    TrainingsWidth = needed;
+    if (TrainingsVisible && pnlTrainings->width() < needed) ApplyTrainingsArea();
+}
+
+void TfrmChart::FitDataArea() {
+    if (!fitDataRows_ || !DataVisible || !isVisible()) return;
+    int rows = 0;
+    for (int r = 0; r < dataModel_->rowCount(); ++r) rows += sgdData->rowHeight(r);
+    const QHeaderView* header = sgdData->horizontalHeader();
+    // The columns are wider than the area: their scroll bar takes a row's room too.
+    const int need = rows + (header->isVisible() ? header->height() : 0) + 2 * sgdData->frameWidth() +
+                     sgdData->horizontalScrollBar()->sizeHint().height() + (pnlData->height() - sgdData->height());
+    const int total = splData->height();
+    const int wanted = std::min(need, height() - 225);  // the splitter's own limit
+    if (wanted <= pnlData->height() || total <= wanted) return;
+    splData->setSizes({total - wanted, wanted});
+    acceptedDataHeight_ = wanted;
+}
+
+int TfrmChart::CaptionColumnWidth(const std::vector<std::string>& captions) const {
+    // The pen sample fills the cell's last 10 pixels; 2 more keep the text off it.
+    constexpr int kPenSampleRoom = 12;
+    int width = kCaptionColumnWidth;
+    for (const std::string& caption : captions)
+        width = std::max(width, GridTextWidth(sgdData->font(), QString::fromStdString(caption)) + kPenSampleRoom);
+    return width;
+}
+
 void TfrmChart::showEvent(QShowEvent* event) {
     TMDIChild::showEvent(event);
+    FitTrainingsArea();
     UpdateLayout(nullptr);
     SetSelectedIndex(-1);
     QTimer::singleShot(0, this, [this] { update(); });
@@ -371,6 +435,7 @@ void TfrmChart::ApplyDataArea() {
     const int total = std::max(splData->height(), DataHeight + 1);
     splData->setSizes({total - DataHeight, DataHeight});
     acceptedDataHeight_ = DataHeight;
+    FitDataArea();
 }
 
 void TfrmChart::ApplyTrainingsArea() {

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QStyledItemDelegate>
 #include <string>
+#include <vector>
 
 #include "core/chartmodel.h"
 #include "core/colornames.h"
@@ -189,12 +190,26 @@ public:
 protected:
     bool FormCloseQuery() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void pnlChartResize();
 
     // The splitter gives the trainings side TrainingsWidth.
     void ApplyTrainingsArea();
+    // The width the trainings side needs for its controls in the present font: what its
+    // layouts ask; a view that places controls by hand adds its own needs.
+    virtual int TrainingsControlsWidth() const;
+    // The trainings side no narrower than its controls need, TrainingsWidth with it.
+    void FitTrainingsArea();
+    // The data area grown (within the splitter's limit) until every row of the grid is in
+    // sight, with room for the columns' scroll bar. Views whose grid holds a row per
+    // training turn it on.
+    void FitDataArea();
+    bool fitDataRows_ = false;
+    // Column 0's width for these captions in the grid's font: the text, its margins and
+    // the pen sample at the cell's right edge; never below the design width.
+    int CaptionColumnWidth(const std::vector<std::string>& captions) const;
 
 private:
     void BuildControls();
@@ -210,6 +225,7 @@ private:
     QtChartRenderer* renderer_ = nullptr;
     int acceptedDataHeight_ = 80;
     int acceptedTrainingsWidth_ = 170;
+    bool fitPending_ = false;
     Appearance appearance_;
 };
 

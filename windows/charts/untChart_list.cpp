@@ -126,10 +126,11 @@ void TfrmChart::FillDataRows() {
         GetTrainingCaption(i, caption);
         captions.push_back(std::move(caption));
     }
-    dataModel_->updateGrid([&captions](TextGrid& grid) {
+    const int captionWidth = CaptionColumnWidth(captions);
+    dataModel_->updateGrid([&captions, captionWidth](TextGrid& grid) {
         const int columns = std::max(1, grid.ColCount());
         grid.SetSize(columns, std::max<int>(2, static_cast<int>(captions.size()) + 1));
-        grid.colWidths[0] = 120;
+        grid.colWidths[0] = captionWidth;
         grid.fixedRows = 1;
         grid.fixedCols = 1;
         for (std::size_t r = 0; r < captions.size(); ++r) grid.SetCell(0, static_cast<int>(r) + 1, captions[r]);
@@ -183,6 +184,7 @@ void TfrmChart::UpdateAppearance(const QFont& font, TColor fontColor, TColor for
         w->setPalette(pal);
     }
     clbTrainings->doItemsLayout();
+    FitTrainingsArea();
     renderer_->SetAxisFont(font);
     renderer_->SetColors(PaintColor(fontColor), PaintColor(formColor));
     FillDataRows();

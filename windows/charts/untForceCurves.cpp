@@ -39,7 +39,6 @@ constexpr int kCurveEditWidth = 36;
 constexpr int kBrowseCurvesHeight = 90;
 constexpr int kBrowseAverageHeight = 28;
 constexpr int kBrowseIntervalsHeight = 52;
-constexpr int kCaptionWidth = 210;
 
 QWidget* LoweredPanel(QWidget* parent, const char* name) {
     auto* panel = new QFrame(parent);
@@ -102,7 +101,7 @@ TfrmForceCurves::TfrmForceCurves(TMDIMain* owner, IChartHost& host, QWidget* par
     Chart->setToolTip(QStringLiteral("Force curves chart"));
     pnlTrainings->setMinimumWidth(230);
     TrainingsWidth = 230;
-    FitAverageTitles();
+    fitDataRows_ = true;
     clbTrainings->setItemDelegate(new ForceCurvesListDelegate(this, clbTrainings));
     sgdData->setItemDelegate(new ForceCurvesGridDelegate(this, sgdData));
     BuildPanel(LoweredPanel(pnlTraining3, "pnlNormalise"));
@@ -165,7 +164,6 @@ void TfrmForceCurves::BuildGrid() {
     params_ = VisibleStrokeParams();
     DataModel()->updateGrid([this](TextGrid& grid) {
         grid.SetSize(static_cast<int>(params_.size()) + 1, std::max(grid.RowCount(), 2));
-        grid.colWidths[0] = kCaptionWidth;
         for (std::size_t c = 0; c < params_.size(); ++c)
             grid.SetCell(static_cast<int>(c) + 1, 0, GetStrokeParamCaption(params_[c]));
     });
@@ -193,28 +191,36 @@ bool TfrmForceCurves::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmForceCurves::pnlTraining4Resize() {
+    // The design's rows (22 for a caption, 25 for the buttons) grow with the font.
     const int w = pnlTraining4->width();
-    pnlBrowseCurves->setGeometry(0, 0, w, kBrowseCurvesHeight);
-    rbtBrowseCurves->setGeometry(6, 4, std::max(0, w - 70), 22);
+    const int caption = std::max({22, rbtBrowseCurves->sizeHint().height(), cbxShowAll->sizeHint().height()});
+    const int buttonHeight = std::max(25, metCurve->sizeHint().height());
+    const int edit = std::max(kCurveEditWidth, metCurve->fontMetrics().horizontalAdvance(QStringLiteral("9999")) + 12);
     const int allWidth = cbxShowAll->sizeHint().width();
-    cbxShowAll->setGeometry(w - allWidth - 6, 4, allWidth, 22);
-    const int button = std::max(16, (w - 20 - kCurveEditWidth - 8) / 5);
-    const int row = 30;
+    rbtBrowseCurves->setGeometry(6, 4, std::max(0, w - 6 - allWidth - 12), caption);
+    cbxShowAll->setGeometry(w - allWidth - 6, 4, allWidth, caption);
+    const int button = std::max(16, (w - 20 - edit - 8) / 5);
+    const int row = 4 + caption + 4;
     int x = 20;
-    btbFirst->setGeometry(x, row, button, 25);
-    btbPrevious->setGeometry(x += button, row, button, 25);
-    metCurve->setGeometry(x += button, row, kCurveEditWidth, 25);
-    btbNext->setGeometry(x += kCurveEditWidth, row, button, 25);
-    btbLast->setGeometry(x += button, row, button, 25);
-    btbDelete->setGeometry(w - 6 - button, row, button, 25);
-    sbrCurves->setGeometry(20, row + 30, x + button - 20, 20);
-    btbPlay->setGeometry(w - 6 - button, row + 30, button, 22);
-    pnlBrowseAverage->setGeometry(0, kBrowseCurvesHeight, w, kBrowseAverageHeight);
-    rbtBrowseAverage->setGeometry(6, 3, std::max(0, w - 12), 22);
-    pnlBrowseIntervals->setGeometry(0, kBrowseCurvesHeight + kBrowseAverageHeight, w, kBrowseIntervalsHeight);
-    rbtBrowseIntervals->setGeometry(6, 3, std::max(0, w - 12), 22);
-    sbrIntervals->setGeometry(4, 28, std::max(0, w - 8), 20);
-    pnlTraining4->setFixedHeight(kBrowseCurvesHeight + kBrowseAverageHeight + kBrowseIntervalsHeight);
+    btbFirst->setGeometry(x, row, button, buttonHeight);
+    btbPrevious->setGeometry(x += button, row, button, buttonHeight);
+    metCurve->setGeometry(x += button, row, edit, buttonHeight);
+    btbNext->setGeometry(x += edit, row, button, buttonHeight);
+    btbLast->setGeometry(x += button, row, button, buttonHeight);
+    btbDelete->setGeometry(w - 6 - button, row, button, buttonHeight);
+    const int scrollRow = row + buttonHeight + 5;
+    sbrCurves->setGeometry(20, scrollRow, x + button - 20, 20);
+    btbPlay->setGeometry(w - 6 - button, scrollRow, button, 22);
+    const int curvesHeight = std::max(kBrowseCurvesHeight, scrollRow + 22 + 8);
+    pnlBrowseCurves->setGeometry(0, 0, w, curvesHeight);
+    const int averageHeight = std::max(kBrowseAverageHeight, caption + 6);
+    pnlBrowseAverage->setGeometry(0, curvesHeight, w, averageHeight);
+    rbtBrowseAverage->setGeometry(6, 3, std::max(0, w - 12), caption);
+    const int intervalsHeight = std::max(kBrowseIntervalsHeight, 3 + caption + 3 + 20 + 4);
+    pnlBrowseIntervals->setGeometry(0, curvesHeight + averageHeight, w, intervalsHeight);
+    rbtBrowseIntervals->setGeometry(6, 3, std::max(0, w - 12), caption);
+    sbrIntervals->setGeometry(4, 3 + caption + 3, std::max(0, w - 8), 20);
+    pnlTraining4->setFixedHeight(curvesHeight + averageHeight + intervalsHeight);
 }
 
 void TfrmForceCurves::PlaceSquareBox() {
@@ -385,11 +391,16 @@ void TfrmForceCurves::FillCurveGrid() {
         if (average == nullptr || average->Header.Active == 0) continue;
         rows.push_back(ForceCurveRow(*average, AverageTitle(id), n, params_));
     }
-    DataModel()->updateGrid([&rows](TextGrid& grid) {
+    // Room for a caption with its browsing state and for every average's title, so the
+    // column keeps its width as averages come and go.
+    std::vector<std::string> captions;
+    for (const std::vector<std::string>& row : rows) captions.push_back(row.empty() ? std::string() : row[0]);
+    for (int id = -1; id >= -kAverageCount; --id) captions.push_back(AverageTitle(id));
+    const int captionWidth = CaptionColumnWidth(captions);
+    DataModel()->updateGrid([&rows, captionWidth](TextGrid& grid) {
         const int columns = grid.ColCount();
         grid.SetSize(columns, std::max<int>(2, static_cast<int>(rows.size()) + 1));
-        // Room for a caption with its browsing state and for the averages' titles.
-        grid.colWidths[0] = kCaptionWidth;
+        grid.colWidths[0] = captionWidth;
         if (rows.empty())
             for (int c = 0; c < columns; ++c) grid.SetCell(c, 1, {});
         for (std::size_t r = 0; r < rows.size(); ++r)
@@ -397,20 +408,6 @@ void TfrmForceCurves::FillCurveGrid() {
                 grid.SetCell(c, static_cast<int>(r) + 1, rows[r][static_cast<std::size_t>(c)]);
     });
     FitDataArea();
-}
-
-void TfrmForceCurves::FitDataArea() {
-    if (!DataVisible || !isVisible()) return;
-    int rows = 0;
-    for (int r = 0; r < DataModel()->rowCount(); ++r) rows += sgdData->rowHeight(r);
-    const QHeaderView* header = sgdData->horizontalHeader();
-    // The columns are wider than the area: their scroll bar takes a row's room too.
-    const int need = rows + (header->isVisible() ? header->height() : 0) + 2 * sgdData->frameWidth() +
-                     sgdData->horizontalScrollBar()->sizeHint().height() + (pnlData->height() - sgdData->height());
-    const int total = splData->height();
-    const int wanted = std::min(need, height() - 225);  // the splitter's own limit
-    if (wanted <= pnlData->height() || total <= wanted) return;
-    splData->setSizes({total - wanted, wanted});
 }
 
 // ---- Browsing ---------------------------------------------------------------------------
@@ -502,24 +499,30 @@ void TfrmForceCurves::cbxSquareClick() {
 
 // ---- Appearance and settings ----------------------------------------------------------
 
-void TfrmForceCurves::FitAverageTitles() {
+int TfrmForceCurves::TrainingsControlsWidth() const {
     // The list item draws its text 18 pixels in and keeps 34 at the right for the pen
     // sample; the side panel has 4 on each side, the list its frame and a scroll bar.
     const QFontMetrics metrics(clbTrainings->font());
     int text = 0;
     for (int id = -1; id >= -kAverageCount; --id)
         text = std::max(text, metrics.horizontalAdvance(QString::fromStdString(AverageTitle(id))));
-    const int needed = 4 + 18 + text + 34 + 2 * clbTrainings->frameWidth() +
+    const int titles = 4 + 18 + text + 34 + 2 * clbTrainings->frameWidth() +
                        clbTrainings->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, clbTrainings) + 4;
-    if (needed <= pnlTrainings->minimumWidth()) return;
-    pnlTrainings->setMinimumWidth(needed);
-    TrainingsWidth = std::max(TrainingsWidth, needed);
-    if (pnlTrainings->width() < needed) ApplyTrainingsArea();
+    // The browsing panels: "Browse curves" with "All" at the right, the other two radio
+    // buttons alone; the normalisation panel in its two rows.
+    const int side = 8;
+    const int browse = 6 + rbtBrowseCurves->sizeHint().width() + 12 + cbxShowAll->sizeHint().width() + 6;
+    const int alone = 12 + std::max(rbtBrowseAverage->sizeHint().width(), rbtBrowseIntervals->sizeHint().width());
+    return std::max({CurveWindow::TrainingsControlsWidth(), titles, side + browse, side + alone,
+                     side + NormalisationPanelWidth()});
 }
 
 void TfrmForceCurves::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     CurveWindow::UpdateAppearance(font, fontColor, formColor, listColor);
-    FitAverageTitles();
+    FitTrainingsArea();
+    pnlTraining3Resize();
+    pnlTraining4Resize();
+    PlaceSquareBox();
     Refresh();
     repaint();
 }
@@ -536,7 +539,7 @@ std::vector<std::string> TfrmForceCurves::OwnKeys() const {
 
 void TfrmForceCurves::LoadSettings(const std::string& iniFile, TWindowSizeMode placement) {
     TfrmChart::LoadSettings(iniFile, placement);
-    FitAverageTitles();  // a width stored by an earlier version may be too narrow
+    FitTrainingsArea();  // a width stored by an earlier version may be too narrow
     if (IniSection.empty()) return;
     CurveNormalisation panel;
     bool square = Square;

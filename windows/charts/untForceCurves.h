@@ -38,8 +38,6 @@ public:
     // The trainings, then the four averages.
     void FillTrainings(bool selectFirst) override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;
-    // Widens the trainings side so that the averages' titles show whole in the list's font.
-    void FitAverageTitles();
     // The grid headings anew.
     void ParameterNamesChanged() override;
     void LoadSettings(const std::string& iniFile, TWindowSizeMode placement) override;
@@ -58,9 +56,6 @@ public:
     // Draws every curve and recomputes the four averages.
     void UpdateAverages();
     void FillCurveGrid();
-    // A data area high enough for every row of the grid, within the splitter's limits;
-    // never lower than it is, so a height the user dragged stays.
-    void FitDataArea();
     // Mode 0 curves, 1 session average, 2 intervals; with Shift for every training.
     void SetBrowseMode(int mode, Qt::KeyboardModifiers modifiers = {});
 
@@ -90,6 +85,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    // Also the averages' titles in the list and the hand-placed panels' captions.
+    int TrainingsControlsWidth() const override;
 
 private:
     void BuildBrowseControls();

@@ -39,6 +39,7 @@ TfrmIntervals::TfrmIntervals(TMDIMain* owner, IChartHost* host, QWidget* parent)
     : ComparisonWindow(owner, host, parent) {
     setWindowTitle(QStringLiteral("Intervals"));
     IniSection = "Intervals";
+    fitDataRows_ = true;
     SetupChart();
     BuildIntervalControls();
     SetupGrid();
@@ -322,6 +323,10 @@ void TfrmIntervals::UpdateAppearance(const QFont& font, TColor fontColor, TColor
     bars3D_->setFont(font);
     bars3D_->SetTextColor(PaintColor(fontColor));
     SetListColors(cmbValues, fontColor, listColor);
+    // The positions' labels keep the widest position's width in the new font.
+    for (QLabel* label : {lblZoom, lblRotation, lblElevation})
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("370")));
+    FitTrainingsArea();
     Redraw();
     repaint();
 }

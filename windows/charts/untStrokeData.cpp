@@ -31,8 +31,8 @@ QComboBox* ParamList(QWidget* parent, const QString& hint, const std::vector<int
     combo->setToolTip(hint);
     for (int p : params) combo->addItem(QString::fromStdString(GetStrokeParamName(p)), p);
     combo->setMaxVisibleItems(std::max(1, combo->count()));
-    combo->setMinimumContentsLength(4);
-    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    // As wide as its longest name in the present font: any choice shows whole.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     return combo;
 }
 
@@ -68,6 +68,7 @@ TfrmStrokeData::TfrmStrokeData(TMDIMain* owner, IChartHost& host, QWidget* paren
     setWindowTitle(QStringLiteral("Stroke Data"));
     IniSection = "StrokeData";
     Square = false;
+    fitDataRows_ = true;
     Chart->setToolTip(QStringLiteral("Stroke data chart"));
     BuildControls();
     SetupDataColumns();

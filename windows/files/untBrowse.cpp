@@ -25,7 +25,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <QFontMetrics>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <qcustomplot.h>
@@ -109,6 +111,9 @@ protected:
     }
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
 };
+
+// The ticks the plot asks for where it has room (its own default).
+constexpr int kPreviewTicks = 5;
 
 QWidget* Frame(QWidget* window) {
     QWidget* sub = TMDIMain::SubWindowOf(window);
@@ -266,6 +271,8 @@ void TfrmBrowse::BuildControls() {
     Chart = new QCustomPlot(pnlPreview);
     Chart->setMinimumSize(24, 100);
     renderer_ = new QtChartRenderer(Chart, this);
+    // Before every drawing, also one a resize asks for: ticks far enough apart to read.
+    connect(Chart, &QCustomPlot::beforeReplot, this, [this] { ThinPreviewTicks(); });
     previewLayout->addWidget(Chart, 1);
     cbxPreview = new QCheckBox(QStringLiteral("Preview"), pnlPreview);
     cbxPreview->setFixedHeight(25);
@@ -659,6 +666,7 @@ void TfrmBrowse::UpdateFileInfo(const std::string& fileName) {
     lblODateTime->setText(Text(FormatDateTimeOrDash(h.OrgDate)));
     lblOSize->setText(Text(FormatFileSizeText("", h.OrgSize)));
     lblOType->setText(Text(FormatFileKind(h.OrgContentType, h.OrgFileType)));
+    FitInfoPanel();
     ShowPreview();
 }
 
@@ -671,7 +679,9 @@ void TfrmBrowse::ShowPreview() {
         options.leftParam = 1;
         options.rightParam = 3;
         options.showLeft = true;
-        options.showRight = pnlPreview->width() > 150;
+        // The right axis only where the plot keeps four numbers' width beside both axes.
+        const PreviewMetrics m = MeasurePreview();
+        options.showRight = pnlPreview->width() > 150 && pnlPreview->width() - 2 * m.axis >= 4 * m.number;
         options.useCatalogue = true;
         BuildStrokeChart(model, *preview_, options);
         model.bottom.title = GetStrokeParamLongCaption(0);
@@ -727,10 +737,57 @@ void TfrmBrowse::pnlPreviewResize() {
     UpdateFileInfo(lvwFiles->SelectedItem);
 }
 
+void TfrmBrowse::FitInfoPanel() {
+    // Never below what its captions need in the present font and texts: the preview's
+    // ticks thin out where it gets less than its share.
+    for (QLayout* layout : pnlInfo->findChildren<QLayout*>()) layout->invalidate();
+    const int least = std::max(pnlInfo->minimumWidth(), pnlInfo->layout()->minimumSize().width());
+    const int most = std::clamp(pnlFileinfo->width() - PreviewShare(), least, std::max(least, 600));
+    if (pnlInfo->maximumWidth() != most) pnlInfo->setMaximumWidth(most);
+}
+
+TfrmBrowse::PreviewMetrics TfrmBrowse::MeasurePreview() const {
+    PreviewMetrics m;
+    m.number = QFontMetrics(Chart->xAxis->tickLabelFont()).horizontalAdvance(QStringLiteral("0000"));
+    // An axis: its numbers, its turned title and the gaps around them.
+    m.axis = m.number + QFontMetrics(Chart->yAxis->labelFont()).height() + 16;
+    return m;
+}
+
+int TfrmBrowse::PreviewShare() const {
+    const PreviewMetrics m = MeasurePreview();
+    return 2 * m.axis + 5 * m.number;
+}
+
+void TfrmBrowse::ThinPreviewTicks() {
+    QCPAxis* axis = Chart->xAxis;
+    const QSharedPointer<QCPAxisTicker> ticker = axis->ticker();
+    const QCPRange range = axis->range();
+    const int width = Chart->axisRect()->width();
+    if (ticker.isNull() || width <= 0 || !(range.size() > 0)) return;
+    const QFontMetrics metrics(axis->tickLabelFont());
+    const int gap = metrics.horizontalAdvance(QLatin1Char(' '));
+    const QChar format = axis->numberFormat().isEmpty() ? QLatin1Char('g') : axis->numberFormat().at(0);
+    // The most ticks up to the plot's own number whose labels keep a blank between them
+    // at this width; the labels a count gives are the ticker's own.
+    for (int count = kPreviewTicks; count >= 1; --count) {
+        ticker->setTickCount(count);
+        QVector<double> ticks;
+        QVector<QString> labels;
+        ticker->generate(range, Chart->locale(), format, axis->numberPrecision(), ticks, nullptr, &labels);
+        bool apart = true;
+        for (qsizetype k = 0; apart && k + 1 < ticks.size() && k + 1 < labels.size(); ++k) {
+            const double distance = (ticks[k + 1] - ticks[k]) / range.size() * width;
+            const double half = (metrics.horizontalAdvance(labels[k]) + metrics.horizontalAdvance(labels[k + 1])) / 2.0;
+            apart = distance >= half + gap;
+        }
+        if (apart) return;
+    }
+}
+
 bool TfrmBrowse::eventFilter(QObject* watched, QEvent* event) {
     // The header labels give up width before the preview falls under its threshold.
-    if (watched == pnlFileinfo && event->type() == QEvent::Resize)
-        pnlInfo->setMaximumWidth(std::clamp(pnlFileinfo->width() - kPreviewShare, pnlInfo->minimumWidth(), 600));
+    if (watched == pnlFileinfo && event->type() == QEvent::Resize) FitInfoPanel();
     // Only a panel on the screen has its real width: a hidden one keeps the preview as loaded.
     // Once laid out: the first size a panel gets on showing is not yet its own.
     if (watched == pnlPreview && pnlPreview->isVisible() &&

@@ -49,8 +49,16 @@ public:
     // named it while the list held six kinds; the three MkIV kinds came in ahead of it since,
     // and index 6 alone would list .mks files only.
     static constexpr int kDefaultFilter = 9;
-    // The preview panel's share of the file information: the header labels give way first.
-    static constexpr int kPreviewShare = 160;
+    // The preview panel's share of the file information in the present font: room for the
+    // axes' numbers and titles on both sides and a plot a few numbers wide. The header
+    // labels give way first.
+    int PreviewShare() const;
+    // The preview's measures in its font: a number's width, an axis' width.
+    struct PreviewMetrics {
+        int number = 0;
+        int axis = 0;
+    };
+    PreviewMetrics MeasurePreview() const;
 
     // host must outlive the window.
     TfrmBrowse(TMDIMain* owner, IBrowseHost& host, QWidget* parent = nullptr);
@@ -146,6 +154,11 @@ private:
     // The path combo's folder tree and the view that drops it down.
     QStandardItemModel* pathModel_ = nullptr;
     QTreeView* pathView_ = nullptr;
+    // The information panel's widest: the window's room less the preview's share, never
+    // narrower than its captions and texts need.
+    void FitInfoPanel();
+    // The stroke numbers' ticks as many as the plot's width holds apart.
+    void ThinPreviewTicks();
     bool resizePending_ = false;  // a folder change being passed between tree, combo and list
 };
 

@@ -248,7 +248,7 @@ private:
     void BuildValueDisplay();
     void BuildActionPage();
     void BuildDiagnosticPages();
-    // Widens the Data page's columns to hold their headings in the current font.
+    // Widens the Data page's columns to hold their headings and texts in the current font.
     void FitDataHeadings();
     void BuildPopups();
     void ShowArea(TValueArea*& area, bool shown, const char* name, const char* section, const char* items);
@@ -340,6 +340,9 @@ private:
     std::unique_ptr<RawTrace> heartTrace_;
     std::unique_ptr<RawTrace> wheelTrace_;
     bool diagnosticsPending_ = false;
+    // The longest magnet texts the Data page has shown, which its columns are wide for.
+    std::size_t widestPattern_ = 0;
+    std::size_t widestDetection_ = 0;
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

@@ -4,9 +4,11 @@
 
 #include <QHBoxLayout>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -305,10 +307,23 @@ std::unique_ptr<RawTrace> MakeTraceChart(QWidget* page, const char* name, QCusto
 }  // namespace
 
 void TfrmRow::FitDataHeadings() {
-    // "HeartCorrected" needs more than the 75 pixels of its design width.
+    // The design's widths (75 pixels for "HeartCorrected" or "0.0139153") hold neither
+    // every heading nor every number in a larger font: each column is as wide as its
+    // heading and the widest text it takes, measured in the grid's font. The magnet
+    // texts have a place per magnet: their columns follow the longest one shown.
+    static const char* const kWidest[RowRawGrid::ColumnCount] = {"0000000", "00.0000000", "-00000", "-00000",
+                                                                 "-00000.0", "", ""};
     QHeaderView* header = grdData->horizontalHeader();
-    for (int c = 0; c < RowRawGrid::ColumnCount; ++c)
-        if (header->sectionSize(c) < header->sectionSizeHint(c)) header->resizeSection(c, header->sectionSizeHint(c));
+    const QFontMetrics metrics(grdData->font());
+    const int margins = 2 * (grdData->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grdData) + 1) + 2;
+    for (int c = 0; c < RowRawGrid::ColumnCount; ++c) {
+        int needed = header->sectionSizeHint(c);
+        QString widest = QString::fromLatin1(kWidest[c]);
+        if (c == 5) widest.fill(QLatin1Char('O'), static_cast<qsizetype>(widestPattern_));
+        if (c == 6) widest.fill(QLatin1Char('0'), static_cast<qsizetype>(widestDetection_));
+        if (!widest.isEmpty()) needed = std::max(needed, metrics.horizontalAdvance(widest) + margins);
+        if (header->sectionSize(c) < needed) header->resizeSection(c, needed);
+    }
 }
 
 void TfrmRow::BuildDiagnosticPages() {
@@ -386,6 +401,11 @@ void TfrmRow::RowRawSample(int index, double wheel, int heartRaw, int heartCorre
         detection = dv->GetMagnetStatistics();
     }
     rawGrid_->SetSample(index, wheel, heartRaw, heartCorrected, pattern, detection);
+    if (pattern.size() > widestPattern_ || detection.size() > widestDetection_) {
+        widestPattern_ = std::max(widestPattern_, pattern.size());
+        widestDetection_ = std::max(widestDetection_, detection.size());
+        FitDataHeadings();
+    }
     const QWidget* shown = pgcRow->currentWidget();
     const bool traceShown = (chtHeart != nullptr && shown == chtHeart->parentWidget()) ||
                             (chtWheel != nullptr && shown == chtWheel->parentWidget());

@@ -19,6 +19,7 @@
 #include <QStyleOptionButton>
 #include <QSplitter>
 #include <QTableView>
+#include <QTest>
 #include <QToolButton>
 #include <qcustomplot.h>
 
@@ -32,6 +33,7 @@
 #include "support/accessible_toggle.h"
 #include "support/chart_fake_host.h"
 #include "support/test_support.h"
+#include "support/text_fit.h"
 #include "ui/chartrenderer.h"
 #include "ui/gridmodel.h"
 #include "ui/untFileDialog.h"
@@ -150,6 +152,34 @@ TEST_F(ForceCurvesWindow, TheAveragesTitlesShowWholeInTheList) {
             const QRect item = w.clbTrainings->visualItemRect(w.clbTrainings->item(row));
             EXPECT_GE(item.width() - 18 - 34, metrics.horizontalAdvance(title)) << title.toStdString();
         }
+    }
+}
+
+// At the size the window opens with in the main window (790 x 500), in a small and a
+// large desktop font: every caption shows whole ("Fixed length" was cut at the larger
+// one), and so does every grid row with its caption, also an average's long title, the
+// rows in sight without a scroll bar.
+TEST_F(ForceCurvesWindow, EveryCaptionAndGridRowShowsWholeInASmallAndALargeDesktopFont) {
+    for (const int points : {9, 12}) {
+        SCOPED_TRACE(points);
+        const test::ApplicationFont desktop(points);
+        window_.reset();
+        registry = FakeRegistry{};
+        registry.trainings = {Rowed("Monday", 5), Rowed("Tuesday", 5, clBlue)};
+        TfrmForceCurves& w = Open();
+        w.resize(790, 500);
+        QApplication::processEvents();
+        test::ExpectGridRowsWhole(*w.sgdData);
+        // Average 3 checked by a click on its box: its row comes with the longest title.
+        w.clbTrainings->scrollToItem(w.clbTrainings->item(4));
+        const QRect item = w.clbTrainings->visualItemRect(w.clbTrainings->item(4));
+        ASSERT_EQ(w.clbTrainings->item(4)->text().left(6), QStringLiteral("*Avg. "));
+        const QPoint box(item.left() + 8, item.center().y());
+        QTest::mouseClick(w.clbTrainings->viewport(), Qt::LeftButton, Qt::NoModifier, box);
+        QApplication::processEvents();
+        ASSERT_EQ(registry.averages[2].Header.Active, 1);
+        for (const test::TextRoom& cut : test::CutTexts(w)) ADD_FAILURE() << cut.Describe();
+        test::ExpectGridRowsWhole(*w.sgdData);
     }
 }
 

@@ -22,6 +22,7 @@
 #include "platform/inifile.h"
 #include "support/chart_fake_host.h"
 #include "support/test_support.h"
+#include "support/text_fit.h"
 #include "ui/chartrenderer.h"
 #include "ui/gridmodel.h"
 #include "windows/charts/interval_bars.h"
@@ -303,7 +304,12 @@ TEST_F(IntervalsWindowTest, EachBarIsPaintedInItsTrainingsColourWhereItsFacesAre
 }
 
 TEST_F(IntervalsWindowTest, RotationAndElevationMoveTheBarsAsComputed) {
+    // A chart of the size these views were worked out on (beside a trainings side 170
+    // wide, above a data area 80 high): a bottom face seen from below is a thin sliver
+    // on a smaller one.
     Show();
+    window->resize(800 + window->pnlTrainings->width() - 170, 600 + window->pnlData->height() - 80);
+    QApplication::processEvents();
     struct Case {
         int rotation, elevation;
         BarFace side;      // the side face that shows
@@ -354,6 +360,30 @@ TEST_F(IntervalsWindowTest, ZoomShrinksTheBarsAroundTheFramesCentre) {
     EXPECT_NEAR(hb.x - ha.x, (b.x - a.x) / 2, 1e-6);
     EXPECT_NEAR(hb.y - ha.y, (b.y - a.y) / 2, 1e-6);
     EXPECT_EQ(Painted().pixelColor(Pixel(half.FaceCentre(*half.Bar(0, 0), BarFace::Front))), kRed);
+}
+
+// At the size the window opens with in the main window (790 x 500), in a small and a
+// large desktop font: every caption shows whole ("Elevation" was cut at the larger one)
+// and every training's grid row is in sight (a third one was half hidden).
+TEST(IntervalsWindowFont, EveryCaptionAndGridRowShowsWholeInASmallAndALargeDesktopFont) {
+    BuildAllParameters();
+    for (const int points : {9, 12}) {
+        SCOPED_TRACE(points);
+        const test::ApplicationFont desktop(points);
+        FakeRegistry registry;
+        registry.AddIntervals("Monday", "Anna", clRed, true, {200, 250, 300});
+        registry.AddIntervals("Wednesday", "Ben", clLime, true, {100, 100});
+        registry.AddIntervals("Friday", "Cleo", clBlue, true, {150, 200, 250, 300, 350});
+        TfrmIntervals window(nullptr, &registry);
+        window.resize(790, 500);
+        window.LoadSettings("", wsmDefault);
+        window.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
+        window.FillTrainings(true);
+        window.show();
+        QApplication::processEvents();
+        for (const test::TextRoom& cut : test::CutTexts(window)) ADD_FAILURE() << cut.Describe();
+        test::ExpectGridRowsWhole(*window.sgdData);
+    }
 }
 
 // ---- Settings ---------------------------------------------------------------------------

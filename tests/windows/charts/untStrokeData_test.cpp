@@ -19,6 +19,7 @@
 #include "support/chart_points.h"
 #include "support/dark_palette.h"
 #include "support/test_support.h"
+#include "support/text_fit.h"
 #include "ui/chartrenderer.h"
 #include "windows/charts/untStrokeData.h"
 
@@ -451,6 +452,23 @@ TEST_F(StrokeDataSettingsTest, ShowOpensWithTheStoredSettingsAndTheFirstTraining
     EXPECT_EQ(shown->clbTrainings->count(), 4);
     EXPECT_EQ(shown->SelectedIndex(), 0);
     EXPECT_EQ(shown->ChartData().bottom.title, "X  Distance (m)");
+}
+
+// At the size the window opens with in the main window (790 x 500), in a small and a
+// large desktop font: every caption and choice of the controls shows whole ("Averages"
+// and "Stroke" were cut at the larger one), and so does every row of the grid.
+TEST_F(StrokeDataTest, EveryCaptionChoiceAndGridRowShowsWholeInASmallAndALargeDesktopFont) {
+    for (const int points : {9, 12}) {
+        SCOPED_TRACE(points);
+        const test::ApplicationFont desktop(points);
+        TfrmChart::Appearance look;
+        look.font = QApplication::font();
+        std::unique_ptr<TfrmStrokeData> shown(TfrmStrokeData::Show(nullptr, registry, std::string(), wsmDefault, look));
+        shown->resize(790, 500);
+        QApplication::processEvents();
+        for (const test::TextRoom& cut : test::CutTexts(*shown)) ADD_FAILURE() << cut.Describe();
+        test::ExpectGridRowsWhole(*shown->sgdData);
+    }
 }
 
 // ---- The drawn chart ------------------------------------------------------------------

@@ -31,6 +31,8 @@
 #include "support/accessible_toggle.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
+#include "support/qt_wait.h"
+#include "support/text_fit.h"
 #include "ui/chartrenderer.h"
 #include "ui/filenames.h"
 
@@ -252,6 +254,45 @@ TEST_F(BrowseWindow, TheInformationPanelNamesATrainingByItsOwnFileNameNotTheHead
 
 // An accessibility tool toggles the preview without clicking it: the chart follows and the
 // choice is the one stored.
+// At the window's default size, in a small and a large desktop font, the preview's plot
+// is several numbers wide (it was about 30 pixels) and no two of its stroke numbers touch
+// ("102030"); the information panel's captions stay whole.
+TEST_F(BrowseWindow, AtItsDefaultSizeThePreviewIsWideEnoughToReadAndItsTicksStandApart) {
+    Save("data/long.vtg", "Long row", 120);
+    Settings("Fileinfo=1\r\nPreview=1\r\nFilter=3\r\n");
+    for (const int points : {9, 12}) {
+        SCOPED_TRACE(points);
+        const test::ApplicationFont desktop(points);
+        TfrmBrowse shown(nullptr, host);
+        shown.resize(802, 542);
+        shown.show();
+        shown.LoadSettings(ini, wsmDefault, folder.file("data"));
+        shown.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
+        QApplication::processEvents();
+        const std::string path = folder.file("data/long.vtg");
+        ASSERT_TRUE(shown.lvwFiles->SelectPath(path));
+        shown.lvwFiles->OnItemChange(path);
+        ASSERT_TRUE(test::PumpUntil([&] { return !shown.Chart->xAxis->tickVector().isEmpty(); }));
+        test::Pump(5);
+        shown.Chart->replot();
+        shown.Chart->replot();  // the ticks follow the plot's width of the drawing before
+
+        QCPAxis* axis = shown.Chart->xAxis;
+        const QFontMetrics metrics(axis->tickLabelFont());
+        const int number = metrics.horizontalAdvance(QStringLiteral("000"));
+        EXPECT_GE(shown.Chart->axisRect()->width(), 4 * number) << shown.pnlInfo->width() << " " << shown.pnlInfo->maximumWidth() << " " << shown.pnlInfo->layout()->minimumSize().width() << " " << shown.pnlPreview->width() << " " << shown.PreviewShare();
+        const QVector<double> ticks = axis->tickVector();
+        const QVector<QString> labels = axis->tickVectorLabels();
+        ASSERT_GE(ticks.size(), 2) << shown.Chart->axisRect()->width() << " " << shown.pnlPreview->width() << " " << axis->range().lower << ".." << axis->range().upper;
+        for (qsizetype k = 0; k + 1 < ticks.size(); ++k) {
+            const double gap = axis->coordToPixel(ticks[k + 1]) - axis->coordToPixel(ticks[k]);
+            const double half = (metrics.horizontalAdvance(labels[k]) + metrics.horizontalAdvance(labels[k + 1])) / 2.0;
+            EXPECT_GE(gap, half + 2) << labels[k].toStdString() << " and " << labels[k + 1].toStdString();
+        }
+        for (const test::TextRoom& cut : test::CutTexts(*shown.pnlInfo)) ADD_FAILURE() << cut.Describe();
+    }
+}
+
 TEST_F(BrowseWindow, APreviewToggledByAnAccessibilityToolShowsOrHidesTheChartAndIsStored) {
     Settings("Fileinfo=1\r\nPreview=1\r\nFilter=3\r\n");
     window->resize(1100, 542);

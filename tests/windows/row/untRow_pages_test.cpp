@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/colornames.h"
+#include "support/text_fit.h"
 #include "windows/row/row_window_fixture.h"
 #include "windows/row/untRow.h"
 #include "windows/row/untRow_pages.h"
@@ -147,6 +148,34 @@ TEST_F(RowPagesWindow, EveryHeadingOfTheDataPageShowsWholeAlsoInALargerFont) {
             const QString heading = row->grdData->model()->headerData(c, Qt::Horizontal).toString();
             EXPECT_GE(header->sectionSize(c), header->fontMetrics().horizontalAdvance(heading) + margins)
                 << heading.toStdString();
+        }
+    }
+}
+
+// Every cell of the Data page shows its number or magnet text whole, in a small and a
+// large desktop font the main window hands on ("0.0139153" read "0...." in its design
+// width, the magnet statistics lost their last places).
+TEST_F(RowPagesWindow, EveryCellOfTheDataPageShowsWholeInASmallAndALargeDesktopFont) {
+    RowUntilTheEnd();
+    ShowPage(row->grdData->parentWidget());
+    const QAbstractItemModel* model = row->grdData->model();
+    ASSERT_GT(model->rowCount(), 100);
+    for (const int points : {9, 12}) {
+        SCOPED_TRACE(points);
+        const test::ApplicationFont desktop(points);
+        row->UpdateAppearance(QApplication::font(), clBlack, clBtnFace, clWindow);
+        QApplication::processEvents();
+        const QFontMetrics metrics(row->grdData->font());
+        const int margins =
+            2 * (row->grdData->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, row->grdData) + 1);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            for (int r = 0; r < model->rowCount(); ++r) {
+                const QString text = model->data(model->index(r, c)).toString();
+                if (metrics.horizontalAdvance(text) + margins <= row->grdData->columnWidth(c)) continue;
+                ADD_FAILURE() << "column " << c << " row " << r << ": \"" << text.toStdString() << "\" in "
+                              << row->grdData->columnWidth(c) << " px";
+                break;  // one cut cell says it for the column
+            }
         }
     }
 }
