@@ -24,6 +24,7 @@
 #include "ui/untFileDialog.h"
 #include "ui/untPanelBar.h"
 #include "ui/untPlacement.h"
+#include "windows/files/file_list_logic.h"
 #include "windows/training/untTraining.h"
 
 namespace pelm {
@@ -423,14 +424,22 @@ void TfrmMain::LayoutMenuExecute() {
     QWidget* active = ActiveMDIChild();
     UpdateLayoutActions(active);
     if (dynamic_cast<IRowWindow*>(active) == nullptr) return;
-    const QDir folder(QString::fromStdString(GetUserDataFolder()));
-    const QStringList names = folder.entryList({QStringLiteral("*.vrl")}, QDir::Files | QDir::Hidden | QDir::System,
-                                               QDir::Name);
-    for (const QString& name : names) {
-        auto* item = new QAction(MenuCaptionText(name), Layout1);
-        SetHint(item, QStringLiteral("Open layout|Open row window layout \"%1\"").arg(name).toStdString());
+    // Listed by the file system's bytes: a name that is not UTF-8 is still opened.
+    const std::string folder = GetUserDataFolder();
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeError;
+        const std::string name = it->path().filename().string();
+        if (it->is_regular_file(typeError) && MatchesFileMask(name, {QStringLiteral("*.vrl")})) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        const QString caption = FileNameToQString(name);
+        auto* item = new QAction(MenuCaptionText(caption), Layout1);
+        SetHint(item, QStringLiteral("Open layout|Open row window layout \"%1\"").arg(caption).toStdString());
         // The path travels with the item: the caption is only what the menu shows.
-        item->setData(folder.filePath(name));
+        item->setData(FileNameToQString(folder + name));
         connect(item, &QAction::triggered, this, [this, item] { LayoutOpenExecute(item); });
         Layout1->addAction(item);
         layoutItems_ << item;
@@ -440,7 +449,7 @@ void TfrmMain::LayoutMenuExecute() {
 void TfrmMain::LayoutOpenExecute(QAction* item) {
     auto* row = dynamic_cast<IRowWindow*>(ActiveMDIChild());
     if (row == nullptr || item == nullptr) return;
-    RowLayoutFileName = item->data().toString().toStdString();
+    RowLayoutFileName = FileNameToStd(item->data().toString());
     row->LoadLayout(RowLayoutFileName, static_cast<TWindowSizeMode>(Settings.WindowSize));
 }
 
@@ -456,13 +465,13 @@ void TfrmMain::LayoutExecute(QAction* action) {
 void TfrmMain::LayoutSaveAsExecute() {
     auto* row = dynamic_cast<IRowWindow*>(ActiveMDIChild());
     if (row == nullptr) return;
-    const QString proposed = QDir(QString::fromStdString(GetUserDataFolder()))
-                                 .filePath(QFileInfo(QString::fromStdString(RowLayoutFileName)).fileName());
+    const QString proposed =
+        FileNameToQString(GetUserDataFolder() + std::filesystem::path(RowLayoutFileName).filename().string());
     const QString chosen = FileDialogs().getSaveFileName(this, QStringLiteral("Save row window layout"), proposed,
                                                          QStringLiteral("Row window layout files (*.vrl)"), nullptr,
                                                          QStringLiteral("vrl"));
     if (chosen.isEmpty()) return;
-    RowLayoutFileName = WithDefaultExtension(chosen, QStringLiteral("vrl")).toStdString();
+    RowLayoutFileName = FileNameToStd(WithDefaultExtension(chosen, QStringLiteral("vrl")));
     row->SaveLayout(RowLayoutFileName);
 }
 

@@ -9,10 +9,13 @@
 #include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "app/untMain.h"
@@ -20,7 +23,9 @@
 #include "main_window_fixture.h"
 #include "new_row_answer.h"
 #include "platform/inifile.h"
+#include "support/qt_wait.h"
 #include "support/test_support.h"
+#include "ui/filenames.h"
 #include "ui/untFileDialog.h"
 #include "windows/row/row_textpage.h"
 #include "windows/row/untRow.h"
@@ -179,6 +184,184 @@ TEST_F(RowLayoutMenu, AHostileLayoutFileFromTheCommandLineLeavesTheTextPageAndTh
             EXPECT_EQ(saved.readString("RowBottom", "Items", ""), "0.1 0.6");
         }
         std::filesystem::remove_all(file);
+    }
+}
+
+// ---- Layout files under names that are not plain ---------------------------------------
+
+// The save dialog as a user answers it: Return on the name it proposes, or a name typed in.
+class LayoutSaveDialog : public IFileDialogs {
+public:
+    explicit LayoutSaveDialog(std::string typed) : typed_(std::move(typed)) { SetFileDialogs(this); }
+    ~LayoutSaveDialog() override { SetFileDialogs(nullptr); }
+    QStringList getOpenFileNames(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString getSaveFileName(QWidget*, const QString&, const QString& proposedName, const QString&, QString*,
+                            const QString&) override {
+        proposed = proposedName;
+        return typed_.empty() ? proposedName : FileNameToQString(typed_);
+    }
+    QString proposed;
+
+private:
+    std::string typed_;
+};
+
+class RowLayoutFiles : public test::MainWindowTest {
+protected:
+    // The program started as a user starts it: the command line's items (the file system's
+    // bytes, as the program decodes them) run once the main window is on the screen.
+    TfrmRow* StartWithCommandLine(const std::vector<std::string>& arguments, const std::string& workingFolder) {
+        NewMain();
+        QStringList items;
+        for (const std::string& argument : arguments) items << DecodeFileName(argument.c_str());
+        main_->SetCommandLineItems(items, FileNameToQString(workingFolder));
+        test::AnswerNewRow(*main_);
+        main_->show();
+        // Every item has run once the start's splash has gone.
+        EXPECT_TRUE(test::PumpUntil([this] { return main_->RowWindow != nullptr && main_->Splash() == nullptr; }));
+        main_->activateWindow();
+        EXPECT_TRUE(test::PumpUntil([this] { return QApplication::activeWindow() == main_.get(); }, 5000));
+        return dynamic_cast<TfrmRow*>(main_->RowWindow.data());
+    }
+    // View > Layout opened with the keyboard; the submenu is left open.
+    QMenu* OpenLayoutMenu() {
+        QTest::keyClick(main_.get(), Qt::Key_V, Qt::AltModifier);
+        QMenu* view = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (view != main_->View1) return nullptr;
+        if (!MoveTo(view, main_->Layout_Menu)) return nullptr;
+        QTest::keyClick(view, Qt::Key_Right);
+        QMenu* layout = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        return layout == main_->Layout1 ? layout : nullptr;
+    }
+    static bool MoveTo(QMenu* menu, QAction* target) {
+        for (int i = 0; i < 60 && menu->activeAction() != target; ++i) QTest::keyClick(menu, Qt::Key_Down);
+        return menu->activeAction() == target;
+    }
+    // Chooses an item of the open Layout submenu with the arrow keys and Return.
+    bool Choose(QMenu* layout, QAction* item) {
+        if (!MoveTo(layout, item)) return false;
+        QTest::keyClick(layout, Qt::Key_Return);
+        // The offscreen platform gives the activation back to no window when a menu closes.
+        main_->activateWindow();
+        return test::PumpUntil([this] { return QApplication::activeWindow() == main_.get(); }, 5000);
+    }
+    // Bottom values off, then Save Layout As, answered by the dialog in place.
+    void HideBottomValuesAndSave() {
+        QMenu* layout = OpenLayoutMenu();
+        ASSERT_NE(layout, nullptr);
+        ASSERT_TRUE(Choose(layout, main_->LayoutBottomValues));
+        layout = OpenLayoutMenu();
+        ASSERT_NE(layout, nullptr);
+        ASSERT_TRUE(Choose(layout, main_->LayoutSaveAs));
+    }
+    static std::set<std::string> LayoutFilesIn(const std::string& folder) {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".vrl") names.insert(entry.path().filename().string());
+        return names;
+    }
+};
+
+// The names every layout case below goes by: the folder the user data lives in (as the
+// home folder's name) and the layout file's own name.
+struct LayoutName {
+    const char* what;
+    std::string home;
+    std::string file;
+};
+
+const std::vector<LayoutName>& LayoutNames() {
+    static const std::vector<LayoutName> names = {
+        {"plain", "plain", "Fast.vrl"},
+        {"Cyrillic", "\xd0\xb4\xd0\xbe\xd0\xbc", "\xd0\xb1\xd1\x8b\xd1\x81\xd1\x82\xd1\x80\xd0\xbe.vrl"},
+        {"a file name byte that is not UTF-8", "plain 2", "caf\xe9.vrl"},
+        {"a folder byte that is not UTF-8", "h\xf6me", "fast.vrl"},
+    };
+    return names;
+}
+
+constexpr const char* kLayoutText = "[Row]\r\nLeftChart=0\r\nRightValues=1\r\nBottomValues=1\r\n";
+
+TEST_F(RowLayoutFiles, ALayoutFileChosenInTheLayoutMenuLoadsAndSavesUnderItsOwnName) {
+    for (const LayoutName& name : LayoutNames()) {
+        SCOPED_TRACE(name.what);
+        const std::string homeFolder = folder.file(name.home);
+        fs::create_directories(homeFolder);
+        const test::ScopedEnv useHome("HOME", homeFolder);
+        const std::string data = GetUserDataFolder();
+        const std::string layoutFile = data + name.file;
+        test::PutText(layoutFile, kLayoutText);
+        TfrmRow* row = StartWithCommandLine({"/R"}, homeFolder);
+        ASSERT_NE(row, nullptr);
+        ASSERT_TRUE(row->LayoutState().LeftChart);
+
+        QMenu* layout = OpenLayoutMenu();
+        ASSERT_NE(layout, nullptr);
+        ASSERT_EQ(main_->LayoutFileItems().size(), 1);
+        ASSERT_TRUE(Choose(layout, main_->LayoutFileItems().front()));
+        EXPECT_EQ(main_->RowLayoutFileName, layoutFile);
+        EXPECT_FALSE(row->LayoutState().LeftChart);
+        EXPECT_EQ(row->chtLeft, nullptr);
+        EXPECT_NE(row->RightValues, nullptr);
+
+        // Return in the save dialog keeps the name the layout came from.
+        LayoutSaveDialog dialog({});
+        HideBottomValuesAndSave();
+        EXPECT_EQ(dialog.proposed, FileNameToQString(layoutFile));
+        EXPECT_EQ(main_->RowLayoutFileName, layoutFile);
+        const IniFile saved(layoutFile);
+        EXPECT_FALSE(saved.readBool("Row", "LeftChart", true));
+        EXPECT_TRUE(saved.readBool("Row", "RightValues", false));
+        EXPECT_FALSE(saved.readBool("Row", "BottomValues", true));
+        EXPECT_EQ(LayoutFilesIn(data), std::set<std::string>{name.file});
+    }
+}
+
+TEST_F(RowLayoutFiles, ALayoutNamedOnTheCommandLineIsTheFileThatIsLoadedAndSaved) {
+    struct Case {
+        LayoutName name;
+        bool relative;      // named from the working folder
+        bool extension;     // given with its ".vrl"
+        std::string saveAs; // typed in the save dialog (beside the layout); empty: the proposal
+    };
+    const std::vector<LayoutName>& names = LayoutNames();
+    const Case cases[] = {
+        {names[0], false, true, ""},
+        {names[1], true, false, ""},
+        {names[1], false, true, "\xd0\xba\xd0\xbe\xd0\xbf\xd0\xb8\xd1\x8f.vrl"},
+        {names[2], false, false, ""},
+        {names[2], true, true, "d\xe9j\xe0.vrl"},
+        {names[3], true, false, ""},
+        {names[3], false, true, "copy.vrl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name.what) + (c.relative ? ", relative" : ", full") +
+                     (c.extension ? ", with extension" : ", without extension") + ", saved as \"" + c.saveAs + "\"");
+        const std::string work = folder.file(c.name.home) + "/work";
+        fs::create_directories(work);
+        const std::string layoutFile = work + "/" + c.name.file;
+        test::PutText(layoutFile, kLayoutText);
+        std::string argument = c.relative ? c.name.file : layoutFile;
+        if (!c.extension) argument.resize(argument.size() - 4);
+        TfrmRow* row = StartWithCommandLine({"/R", "/L:" + argument}, work);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(main_->RowLayoutFileName, layoutFile);
+        EXPECT_FALSE(row->LayoutState().LeftChart);
+        EXPECT_NE(row->RightValues, nullptr);
+
+        const std::string target = c.saveAs.empty() ? layoutFile : work + "/" + c.saveAs;
+        LayoutSaveDialog dialog(c.saveAs.empty() ? std::string() : target);
+        HideBottomValuesAndSave();
+        EXPECT_EQ(dialog.proposed, FileNameToQString(GetUserDataFolder() + c.name.file));
+        EXPECT_EQ(main_->RowLayoutFileName, c.saveAs.empty() ? GetUserDataFolder() + c.name.file : target);
+        const std::string written = c.saveAs.empty() ? GetUserDataFolder() + c.name.file : target;
+        const IniFile saved(written);
+        EXPECT_FALSE(saved.readBool("Row", "LeftChart", true));
+        EXPECT_FALSE(saved.readBool("Row", "BottomValues", true));
+        fs::remove_all(work);
+        fs::remove(GetUserDataFolder() + c.name.file);
     }
 }
 

@@ -30,6 +30,7 @@
 #include "platform/format.h"
 #include "platform/xlsworkbook.h"
 #include "ui/chartrenderer.h"
+#include "ui/filenames.h"
 #include "ui/untFileDialog.h"
 #include "windows/row/untRow.h"
 
@@ -490,7 +491,7 @@ void TfrmRow::btnSaveClick() {
     const QString chosen = FileDialogs().getSaveFileName(this, QStringLiteral("Save data"), QString(),
                                                          QStringLiteral("Excel files (*.xls);;All files (*.*)"),
                                                          nullptr, QStringLiteral("xls"));
-    if (!chosen.isEmpty()) SaveDataGrid(chosen.toStdString());
+    if (!chosen.isEmpty()) SaveDataGrid(FileNameToStd(chosen));
 }
 
 }  // namespace pelm

@@ -12,9 +12,11 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 #include <QTableView>
+#include <QTest>
 
 #include <qcustomplot.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/untCharts.h"
@@ -25,6 +27,8 @@
 #include "support/test_support.h"
 #include "support/window_input.h"
 #include "support/xls_peers.h"
+#include "ui/filenames.h"
+#include "ui/untFileDialog.h"
 #include "ui/chartrenderer.h"
 #include "windows/row/VideoCap.h"
 #include "windows/row/VideoView.h"
@@ -361,6 +365,57 @@ TEST_F(RowLayoutWindow, TheChartsAndDiagnosticPagesFollowADemonstrationSession) 
     const std::string xls = File("data.xls");
     ASSERT_TRUE(row->SaveDataGrid(xls));
     EXPECT_EQ(test::FileBytes(xls).at(0), 0xD0);  // a compound file
+}
+
+// The Data page's "Save..." writes the workbook under the name the dialog gave, byte for
+// byte, whatever the name's encoding.
+class SaveDataDialog : public IFileDialogs {
+public:
+    explicit SaveDataDialog(std::string name) : name_(std::move(name)) { SetFileDialogs(this); }
+    ~SaveDataDialog() override { SetFileDialogs(nullptr); }
+    QStringList getOpenFileNames(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
+        return {};
+    }
+    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*,
+                            const QString&) override {
+        return FileNameToQString(name_);
+    }
+
+private:
+    std::string name_;
+};
+
+TEST_F(RowLayoutWindow, TheDataPageSavesItsWorkbookUnderTheNameChosenWhateverItsBytes) {
+    MakeWithActions();
+    row->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(row));
+    row->RawGrid()->SetSample(1, 0.5, 71, 70, "+", "drive");
+    // A click on the status bar turns to the next page, until the Data page shows.
+    for (int i = 0; i < 6 && row->pgcRow->currentWidget() != row->tshData; ++i) {
+        test::WindowClick(row->StatusBar, Qt::LeftButton, row->StatusBar->rect().center());
+        Pump();
+    }
+    ASSERT_EQ(row->pgcRow->currentWidget(), row->tshData);
+    struct Case {
+        const char* what;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"plain", "data.xls"},
+        {"Cyrillic", "\xd0\xb4\xd0\xb0\xd0\xbd\xd0\xbd\xd1\x8b\xd0\xb5.xls"},
+        {"a byte that is not UTF-8", "donn\xe9" "es.xls"},
+        {"in a folder whose name is not UTF-8", "h\xf6me/data.xls"},
+    };
+    std::filesystem::create_directories(File("h\xf6me"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string xls = File(c.name.c_str());
+        const SaveDataDialog dialog(xls);
+        test::WindowClick(row->btnSave, Qt::LeftButton, row->btnSave->rect().center());
+        Pump();
+        ASSERT_TRUE(std::filesystem::is_regular_file(xls));
+        EXPECT_EQ(test::FileBytes(xls).at(0), 0xD0);  // a compound file
+    }
 }
 
 // On a dark desktop the force and stroke charts stand on the window's colour and write
