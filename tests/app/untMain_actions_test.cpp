@@ -379,6 +379,9 @@ TEST_F(MainActions, ShortcutsWorkWithTheMenuBarHidden) {
     main_->ApplyShortcuts();
     EXPECT_TRUE(qt_sendShortcutOverrideEvent(main_.get(), 0, Qt::Key_F8, Qt::NoModifier));
     EXPECT_EQ(log_, (Log{"101.SaveAs(/data/a.vtg)", "101.SaveAs()"}));
+    // The window stores its view beside the program, where every other test's window
+    // reads it: a hidden menu bar must not outlive this test.
+    main_->SetMenuVisible(true);
 }
 
 TEST_F(MainActions, EveryAccessCheckGrantsAtTheProgramsOwnLevel) {

@@ -27,6 +27,7 @@ TfrmSummary::TfrmSummary(TMDIMain* owner, IChartHost* host, QWidget* parent)
     : ComparisonWindow(owner, host, parent) {
     setWindowTitle(QStringLiteral("Training Summary"));
     IniSection = "Summary";
+    fitDataRows_ = true;
     BuildSummaryControls();
     SetupGrid();
     UpdateChart();
