@@ -15,6 +15,7 @@
 #include "platform/binfile.h"
 #include "platform/cp1252.h"
 #include "platform/inifile.h"
+#include "platform/percent.h"
 
 namespace pelm {
 
@@ -462,20 +463,7 @@ bool DesktopHoldsName(std::string_view name) {
 }
 
 std::string DesktopEscapedName(std::string_view name) {
-    constexpr char kHex[] = "0123456789ABCDEF";
-    std::string text;
-    text.reserve(name.size());
-    for (const char c : name) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte > 0x20 && byte < 0x7F && c != '%' && c != '"' && c != '\'') {
-            text += c;
-        } else {
-            text += '%';
-            text += kHex[byte >> 4];
-            text += kHex[byte & 0x0F];
-        }
-    }
-    return text;
+    return PercentEscaped(name, [](unsigned char c) { return c > 0x20 && c < 0x7F && c != '%' && c != '"' && c != '\''; });
 }
 
 std::string DesktopUnescapedName(std::string_view text) {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/percent.h"
+
 namespace pelm {
 
 namespace {
@@ -134,22 +136,7 @@ std::string TopFolderTrash(const std::string& top) {
 
 }  // namespace
 
-std::string TrashEscapedPath(std::string_view path) {
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string escaped;
-    escaped.reserve(path.size());
-    for (const char ch : path) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (KeptAsIs(c)) {
-            escaped += ch;
-        } else {
-            escaped += '%';
-            escaped += kHex[c >> 4];
-            escaped += kHex[c & 0x0F];
-        }
-    }
-    return escaped;
-}
+std::string TrashEscapedPath(std::string_view path) { return PercentEscaped(path, KeptAsIs); }
 
 std::string TrashInfoText(std::string_view path, const std::tm& deleted) {
     char date[64] = {};
