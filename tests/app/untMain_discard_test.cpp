@@ -23,6 +23,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/save_answer.h"
 #include "app/untMain.h"
 #include "core/qdSettings.h"
 #include "core/untCompute.h"
@@ -43,22 +44,7 @@ namespace {
 using test::EnterOnEveryBox;
 using test::PumpUntil;
 
-// The name the save dialog is answered with.
-class SaveAnswer : public IFileDialogs {
-public:
-    explicit SaveAnswer(std::string answer) : answer_(std::move(answer)) { SetFileDialogs(this); }
-    ~SaveAnswer() override { SetFileDialogs(nullptr); }
-    QStringList getOpenFileNames(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*,
-                            const QString&) override {
-        return QString::fromStdString(answer_);
-    }
-
-private:
-    std::string answer_;
-};
+using test::SaveAnswer;
 
 const std::string kExitQuestion = "This will exit ";
 const std::string kCloseQuestion = "Training session \"Rower\" is modified. Close anyway? ";

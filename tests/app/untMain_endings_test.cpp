@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/save_answer.h"
 #include "app/untMain.h"
 #include "core/qdSettings.h"
 #include "core/untCompute.h"
@@ -54,23 +55,7 @@ void Click(QWidget* widget) {
     QApplication::sendEvent(widget, &release);
 }
 
-class SaveAnswer : public IFileDialogs {
-public:
-    explicit SaveAnswer(std::string answer) : answer_(std::move(answer)) { SetFileDialogs(this); }
-    ~SaveAnswer() override { SetFileDialogs(nullptr); }
-    SaveAnswer(const SaveAnswer&) = delete;
-    SaveAnswer& operator=(const SaveAnswer&) = delete;
-    QStringList getOpenFileNames(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*,
-                            const QString&) override {
-        return FileNameToQString(answer_);
-    }
-
-private:
-    std::string answer_;
-};
+using test::SaveAnswer;
 
 // Answers every modal window the program shows, by its buttons: the disconnect question
 // as told, "... Close anyway?" with No (the training is kept), an information with OK and

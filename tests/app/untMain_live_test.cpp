@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/save_answer.h"
 #include "app/untMain.h"
 #include "core/qdSettings.h"
 #include "core/untCharts.h"
@@ -274,22 +275,7 @@ TEST_F(LiveCounts, TheWindowsCountTheStrokesRowedAndLastGoesToTheLastOfThem) {
     EXPECT_EQ(session->StrokeValues->GetItem(0).Value, n);  // the stroke shown is stroke n
 }
 
-// The name the save dialog is answered with.
-class SaveAnswer : public IFileDialogs {
-public:
-    explicit SaveAnswer(std::string answer) : answer_(std::move(answer)) { SetFileDialogs(this); }
-    ~SaveAnswer() override { SetFileDialogs(nullptr); }
-    QStringList getOpenFileNames(QWidget*, const QString&, const QString&, const QString&, const QString&) override {
-        return {};
-    }
-    QString getSaveFileName(QWidget*, const QString&, const QString&, const QString&, QString*,
-                            const QString&) override {
-        return QString::fromStdString(answer_);
-    }
-
-private:
-    std::string answer_;
-};
+using test::SaveAnswer;
 
 struct ChunkCounts {
     std::int32_t dataSize = -1;
