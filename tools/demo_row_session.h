@@ -8,8 +8,10 @@
 #include <optional>
 
 #include "app/untMain.h"
+#include "app/untStartWarmUp.h"
 #include "core/qdSettings.h"
 #include "core/untTypes.h"
+#include "windows/row/untNewRow.h"
 #include "windows/row/untRow.h"
 #include "windows/training/untTraining.h"
 
@@ -18,6 +20,8 @@ namespace pelm::tools {
 // The row window of a new demonstration session of 2000 m in main, which is shown at
 // 1000 x 700; its layout and appearance loaded, not yet connected.
 inline TfrmRow* OpenDemoRowWindow(TfrmMain& main) {
+    // The program's own icon in the title bars, as the program sets it at its start.
+    QApplication::setWindowIcon(ProgramIcon());
     main.SetModalSplash(false);
     main.showNormal();
     main.resize(1000, 700);
@@ -27,7 +31,13 @@ inline TfrmRow* OpenDemoRowWindow(TfrmMain& main) {
     // keeps it.
     auto* training = new TfrmTraining(&main, &main);
     TTraining& record = training->TrainingRecord();
-    InitTraining(record);
+    // The record the new-session dialog hands over once it was shown (its defaults and
+    // the training colour a first session gets).
+    TfrmNewRow dialog(&main, NewRowSeams{});
+    dialog.show();
+    QApplication::processEvents();
+    dialog.hide();
+    record = dialog.Record();
     record.DocumentKey = main.NewTrainingId();
     record.Header.ContentType = ContentUser;
     record.Header.Title.set("Demo session");

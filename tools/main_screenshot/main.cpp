@@ -14,6 +14,7 @@
 
 #include "app/untAbout.h"
 #include "app/untMain.h"
+#include "app/untStartWarmUp.h"
 #include "tools/screenshot_main.h"
 
 int main(int argc, char** argv) {
@@ -24,6 +25,8 @@ int main(int argc, char** argv) {
     const char* shown = argc > 2 ? argv[2] : "";
     const tools::ShotLook look = dark ? tools::ShotLook::Dark : (user ? tools::ShotLook::Light : tools::ShotLook::Platform);
     return tools::ShootInThrowawayHome(argc, argv, look, argv[1], [argv, user, shown](const char*) {
+        // The program's own icon in the title bars, as the program sets it at its start.
+        QApplication::setWindowIcon(ProgramIcon());
         TfrmMain window;
         window.SetModalSplash(false);
         window.show();

@@ -1,8 +1,9 @@
 // Draws the summary window offscreen over three made-up trainings and saves it as a PNG,
-// for the documentation (docs/summary-window.png): total time as bars in each training's
-// colour with their marks, total energy as the line on the right axis.
+// for the documentation (docs/summary-window.png; with --dark,
+// docs/summary-window-dark.png): the window as it first opens, total time as bars in each
+// training's colour, no Z axis and no marks.
 //
-//   summary_screenshot <out.png>
+//   summary_screenshot <out.png> [--dark]
 #include <QApplication>
 #include <QCheckBox>
 #include <string>
@@ -42,7 +43,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (!tools::HasPictureFile(argc, "summary_screenshot <out.png>")) return 2;
+    if (!tools::HasPictureFile(argc, "summary_screenshot <out.png> [--dark]")) return 2;
     tools::OffscreenApplication app(argc, argv);
     BuildTrainingParameters();
     ShotHost host;
@@ -53,8 +54,6 @@ int main(int argc, char** argv) {
     window.resize(820, 520);
     window.UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
     window.FillTrainings(false);
-    window.cbxZ->setChecked(true);
-    window.cbxMarks->setChecked(true);
     window.show();
     QApplication::processEvents();
     return tools::SavePicture(window, argv[1]);
