@@ -7,9 +7,10 @@
 // default appearance the main window gives it.
 //
 // With "vtg" it writes that training to <out> as a training file instead (for pictures of
-// the real program with a training open).
+// the real program with a training open). Given a training file (.vtg) instead of a
+// recording, it shows that training, such as a session rowed in the program and saved.
 //
-//   training_screenshot <out.png> [strokes|workout|curves|splits|general|vtg] [demodata.dat] [--dark]
+//   training_screenshot <out.png> [strokes|workout|curves|splits|general|vtg] [demodata.dat | training.vtg] [--dark]
 #include <QApplication>
 #include <QFont>
 #include <QPixmap>
@@ -154,7 +155,7 @@ QWidget* Page(TfrmTraining& window, const std::string& name) {
 int main(int argc, char** argv) {
     const bool dark = pelm::tools::TakeDarkFlag(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <out.png> [strokes|workout|curves|splits|general|vtg] [demodata.dat] [--dark]\n",
+        std::fprintf(stderr, "usage: %s <out.png> [strokes|workout|curves|splits|general|vtg] [demodata.dat | training.vtg] [--dark]\n",
                      argv[0]);
         return 2;
     }
@@ -163,23 +164,28 @@ int main(int argc, char** argv) {
     pelm::tools::UsePalette(dark);
     QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
     const std::string page = argc > 2 ? argv[2] : "strokes";
-    const std::string recordingFile = argc > 3 ? argv[3] : PELM_SOURCE_DIR "/resources/demo/demodata.dat";
-    const std::vector<std::uint8_t> recording = FileBytes(recordingFile);
-    if (recording.empty()) {
-        std::fprintf(stderr, "cannot read %s\n", recordingFile.c_str());
-        return 1;
-    }
+    const std::string source = argc > 3 ? argv[3] : PELM_SOURCE_DIR "/resources/demo/demodata.dat";
+    // A training file (a session rowed in the program and saved) is shown as it is.
+    const bool trainingFile = page != "vtg" && source.ends_with(".vtg");
     BuildAllParameters();
-    if (page == "vtg") return MakeTraining(recording, argv[1]) ? 0 : 1;
-    const std::string file = (std::filesystem::temp_directory_path() / "pelm-screenshot-demo.vtg").string();
-    if (!MakeTraining(recording, file)) {
-        std::fprintf(stderr, "the recording gave no training\n");
-        return 1;
+    std::string file = source;
+    if (!trainingFile) {
+        const std::vector<std::uint8_t> recording = FileBytes(source);
+        if (recording.empty()) {
+            std::fprintf(stderr, "cannot read %s\n", source.c_str());
+            return 1;
+        }
+        if (page == "vtg") return MakeTraining(recording, argv[1]) ? 0 : 1;
+        file = (std::filesystem::temp_directory_path() / "pelm-screenshot-demo.vtg").string();
+        if (!MakeTraining(recording, file)) {
+            std::fprintf(stderr, "the recording gave no training\n");
+            return 1;
+        }
     }
     StandaloneTrainingHost host;
     TfrmTraining window(nullptr, &host);
     const bool read = ReadTrainingFile(file, window.TrainingRecord(), false);
-    std::filesystem::remove(file);
+    if (!trainingFile) std::filesystem::remove(file);
     if (!read) {
         std::fprintf(stderr, "cannot read the training back\n");
         return 1;
