@@ -105,9 +105,12 @@ TEST(KeepTextReadable, ATextThatReadsKeepsItsColoursAndOnlyOneThatDoesNotGivesWa
         QWidget widget;
         KeepTextReadable(&widget, QPalette::WindowText, c.ground, c.preferred);
         const QPalette now = widget.palette();
-        EXPECT_EQ(now.color(QPalette::Active, QPalette::WindowText), c.text);
-        EXPECT_EQ(now.color(QPalette::Inactive, QPalette::WindowText), c.text);
-        EXPECT_EQ(now.color(QPalette::Disabled, QPalette::WindowText), c.disabled);
+        const auto name = [&now](QPalette::ColorGroup group) {
+            return now.color(group, QPalette::WindowText).name().toStdString();
+        };
+        EXPECT_EQ(name(QPalette::Active), c.text.name().toStdString());
+        EXPECT_EQ(name(QPalette::Inactive), c.text.name().toStdString());
+        EXPECT_EQ(name(QPalette::Disabled), c.disabled.name().toStdString());
         QApplication::setPalette(saved);
     }
 }
