@@ -27,6 +27,9 @@ public:
 
     void Add(QToolButton* tab) {
         tab->setParent(this);
+        // A child given to a widget in sight stays hidden until shown: a page added to a
+        // control on the screen gets a tab the user sees.
+        tab->show();
         tabs_.push_back(tab);
         Relayout();
     }

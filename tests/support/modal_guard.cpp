@@ -10,19 +10,28 @@
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace pelm::test {
 namespace {
 
 std::atomic<long long> g_patienceMs{5000};
+std::function<long long()> g_clock;  // empty: the steady clock
+
+long long NowMs() {
+    if (g_clock) return g_clock();
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 class ModalCloser : public ::testing::EmptyTestEventListener {
 public:
@@ -60,11 +69,11 @@ private:
             seen_ = window;
             failuresSeen_ = failures_;
             rejected_ = false;
-            since_.start();
+            since_ = NowMs();
             return;
         }
         if (window == nullptr) return;
-        const long long waited = since_.elapsed();
+        const long long waited = NowMs() - since_;
         if (waited < (failed_ ? 1000 : g_patienceMs.load())) return;
         const QByteArray what = QStringLiteral("\"%1\" (%2, \"%3\")")
                                     .arg(window->objectName(), QString::fromLatin1(window->metaObject()->className()),
@@ -86,7 +95,7 @@ private:
             // event loop too.
             window->hide();
         }
-        since_.start();
+        since_ = NowMs();
     }
 
     std::atomic<bool> running_{false};
@@ -96,12 +105,13 @@ private:
     QTimer* timer_ = nullptr;
     QPointer<QWidget> seen_;
     bool rejected_ = false;
-    QElapsedTimer since_;
+    long long since_ = 0;
 };
 
-[[maybe_unused]] const bool g_modalCloserInstalled = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ModalCloser);
-    return true;
+ModalCloser* const g_modalCloser = [] {
+    auto* closer = new ModalCloser;
+    ::testing::UnitTest::GetInstance()->listeners().Append(closer);
+    return closer;
 }();
 
 }  // namespace
@@ -113,5 +123,13 @@ ScopedModalPatience::ScopedModalPatience(std::chrono::milliseconds patience) : s
 }
 
 ScopedModalPatience::~ScopedModalPatience() { g_patienceMs = saved_.count(); }
+
+ScopedModalClock::ScopedModalClock(std::function<long long()> nowMs) : saved_(std::move(g_clock)) {
+    g_clock = std::move(nowMs);
+}
+
+ScopedModalClock::~ScopedModalClock() { g_clock = std::move(saved_); }
+
+::testing::TestEventListener& ModalGuardListener() { return *g_modalCloser; }
 
 }  // namespace pelm::test

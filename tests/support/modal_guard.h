@@ -1,6 +1,9 @@
 #pragma once
 // The guard that closes modal windows and popups a test leaves open (modal_guard.cpp).
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <functional>
 
 namespace pelm::test {
 
@@ -20,5 +23,22 @@ public:
 private:
     std::chrono::milliseconds saved_;
 };
+
+// The clock the guard reads its waits on (milliseconds from any start) for the rest of
+// the scope: the guard's own tests step it themselves.
+class ScopedModalClock {
+public:
+    explicit ScopedModalClock(std::function<long long()> nowMs);
+    ~ScopedModalClock();
+    ScopedModalClock(const ScopedModalClock&) = delete;
+    ScopedModalClock& operator=(const ScopedModalClock&) = delete;
+
+private:
+    std::function<long long()> saved_;
+};
+
+// The guard as the test program's listener: the guard's own tests tell it of a failure
+// as the test program does, without failing themselves.
+::testing::TestEventListener& ModalGuardListener();
 
 }  // namespace pelm::test

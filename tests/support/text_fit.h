@@ -9,6 +9,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -18,6 +19,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,24 @@ inline TextRoom RoomOf(const QWidget& widget) {
     } else if (const auto* label = qobject_cast<const QLabel*>(&widget)) {
         r.text = label->text();
         rect = label->contentsRect().adjusted(label->margin(), label->margin(), -label->margin(), -label->margin());
+    } else if (const auto* edit = qobject_cast<const QLineEdit*>(&widget)) {
+        // As the edit lays its line out: the style's contents, less the text margins and
+        // a margin of 2 px on either side; the text needs a pixel more for the cursor and
+        // its right bearing, or it scrolls.
+        QStyleOptionFrame option;
+        option.initFrom(&w);
+        option.rect = w.rect();
+        option.lineWidth = edit->hasFrame() ? w.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &w) : 0;
+        option.midLineWidth = 0;
+        option.state |= QStyle::State_Sunken;
+        rect = w.style()->subElementRect(QStyle::SE_LineEditContents, &option, &w).marginsRemoved(edit->textMargins());
+        rect.adjust(2, 0, -2, 0);
+        r.text = edit->text();
+        r.room = rect.width();
+        r.roomHeight = rect.height();
+        r.height = metrics.height();
+        r.advance = metrics.horizontalAdvance(r.text) + 1 + std::max(0, -metrics.minRightBearing());
+        return r;
     }
     r.room = rect.width();
     r.roomHeight = rect.height();

@@ -2,15 +2,19 @@
 // opens and nobody answers is closed after the patience, and the test fails for it, so
 // a run ends instead of waiting for ever.
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "support/modal_guard.h"
 
@@ -65,6 +69,103 @@ TEST(ModalGuard, AWindowLeftOpenWithoutAFailureIsClosedAndFailsTheTest) {
         EXPECT_LT(clock.elapsed(), 10000);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+}
+
+// The clock the guard reads, stepped by the test: a dialog opened, its wait started, the
+// clock goes to each of the times after its opening in turn, each read by the guard
+// before the next. The time at which the guard had closed the dialog, or -1 when it
+// was still open at the last (then closed here).
+class SteppedClock {
+public:
+    SteppedClock()
+        : clock_([this] {
+              if (open_ && open_->isVisible()) ++reads_;
+              return now_;
+          }) {}
+
+    long long ClosedAt(const std::vector<long long>& times) {
+        QDialog box;
+        box.setWindowTitle(QStringLiteral("Unanswered"));
+        open_ = &box;
+        reads_ = 0;
+        bool started = false;
+        long long opened = 0;
+        long long shown = -1;
+        int readsAtStep = 0;
+        std::size_t step = 0;
+        QTimer script;
+        QObject::connect(&script, &QTimer::timeout, [&] {
+            if (!box.isVisible()) return;
+            // The guard reads the clock once on finding the dialog, then on each look.
+            if (!started) {
+                if (reads_ < 2) return;
+                started = true;
+                opened = now_;
+            } else if (reads_ < readsAtStep + 2) {
+                return;
+            }
+            if (step == times.size()) {
+                shown = -1;
+                box.reject();
+                return;
+            }
+            shown = times[step++];
+            now_ = opened + shown;
+            readsAtStep = reads_;
+        });
+        script.start(5);
+        box.exec();
+        open_ = nullptr;
+        return shown;
+    }
+
+private:
+    long long now_ = 0;
+    int reads_ = 0;  // the guard's reads while the dialog is open
+    QPointer<QDialog> open_;
+    test::ScopedModalClock clock_;
+};
+
+// Which wait is which, on a clock the test steps: a dialog left open gets the patience
+// before any failure, and a second after one, each to the millisecond.
+TEST(ModalGuard, AWindowGetsThePatienceBeforeAFailureAndASecondAfterOne) {
+    const test::ScopedModalPatience patience(2000ms);
+    SteppedClock clock;
+    struct Row {
+        const char* what;
+        bool failedBefore;
+        long long closedAt;  // ms after the dialog opened
+        const char* failure;  // the guard's own, if any
+    };
+    const Row rows[] = {
+        {"no failure yet", false, 2000, "was left open for 2000 ms with nobody answering it"},
+        {"after a failure", true, 1000, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (row.failedBefore) {
+            // As the test program tells the guard of a failure; this test goes on passing.
+            const ::testing::TestPartResult failure(::testing::TestPartResult::kNonFatalFailure, __FILE__, __LINE__,
+                                                    "a failure before the dialog opened");
+            test::ModalGuardListener().OnTestPartResult(failure);
+        }
+        ::testing::TestPartResultArray failures;
+        long long closedAt = 0;
+        {
+            const ::testing::ScopedFakeTestPartResultReporter reporter(
+                ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &failures);
+            closedAt = clock.ClosedAt({999, 1000, 1999, 2000});
+        }
+        EXPECT_EQ(closedAt, row.closedAt);
+        if (row.failure == nullptr) {
+            EXPECT_EQ(failures.size(), 0);
+        } else {
+            ASSERT_EQ(failures.size(), 1);
+            EXPECT_NE(std::string(failures.GetTestPartResult(0).message()).find(row.failure), std::string::npos)
+                << failures.GetTestPartResult(0).message();
+        }
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }
 

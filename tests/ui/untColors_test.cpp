@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QWidget>
 
 #include "core/qdUtils.h"
 #include "platform/inifile.h"
@@ -55,6 +56,63 @@ TEST_F(WithKnownPalette, SystemColoursResolveThroughThePaletteRoles) {
 TEST_F(WithKnownPalette, TheCoreInvertsASystemColourFromThePalette) {
     // clWindow is (10, 20, 30): inverted (245, 235, 225) = $00E1EBF5.
     EXPECT_EQ(InvertColor(clWindow), 0x00E1EBF5);
+}
+
+// A text role on a ground: its colour stays while it reads at 4.5:1, whatever was
+// picked, and so does its disabled colour; only a text that would not read takes the
+// picked colour (where that reads, else black or white), disabled halfway to the ground.
+// The boundary from both sides: black on the greys 117 (4.56:1) and 116 (4.49:1), the
+// greys 118 (4.54:1) and 119 (4.48:1) on white.
+TEST(KeepTextReadable, ATextThatReadsKeepsItsColoursAndOnlyOneThatDoesNotGivesWay) {
+    const QPalette saved = QGuiApplication::palette();
+    const QColor desktopDisabled(150, 40, 40);
+    const QColor white(255, 255, 255);
+    const QColor black(0, 0, 0);
+    const QColor navy(0, 0, 128);
+    const QColor ivory(255, 255, 240);
+    const auto grey = [](int level) { return QColor(level, level, level); };
+    const auto halfway = [](const QColor& a, const QColor& b) {
+        return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+    };
+    struct Case {
+        const char* what;
+        QColor ground;
+        QColor desktop;    // the desktop's text, which the widget has
+        QColor preferred;  // picked, or none
+        bool reads;        // the desktop's text reads on the ground
+        QColor text;       // active and inactive afterwards
+        QColor disabled;
+    };
+    const Case cases[] = {
+        {"black on white, navy picked", white, black, navy, true, black, desktopDisabled},
+        {"black on grey 117, ivory picked", grey(117), black, ivory, true, black, desktopDisabled},
+        {"black on grey 116, ivory picked", grey(116), black, ivory, false, ivory, halfway(grey(116), ivory)},
+        {"grey 118 on white, navy picked", white, grey(118), navy, true, grey(118), desktopDisabled},
+        {"grey 119 on white, navy picked", white, grey(119), navy, false, navy, halfway(white, navy)},
+        {"black on grey 116, navy picked (reads worse)", grey(116), black, navy, false, white,
+         halfway(grey(116), white)},
+        {"white on white, nothing picked", white, white, QColor(), false, black, halfway(white, black)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ContrastRatio(c.desktop, c.ground) >= kReadableContrast, c.reads)
+            << ContrastRatio(c.desktop, c.ground);
+        QPalette desktop = saved;
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+            desktop.setColor(group, QPalette::WindowText, c.desktop);
+        desktop.setColor(QPalette::Disabled, QPalette::WindowText, desktopDisabled);
+        QApplication::setPalette(desktop);
+        QWidget widget;
+        KeepTextReadable(&widget, QPalette::WindowText, c.ground, c.preferred);
+        const QPalette now = widget.palette();
+        const auto name = [&now](QPalette::ColorGroup group) {
+            return now.color(group, QPalette::WindowText).name().toStdString();
+        };
+        EXPECT_EQ(name(QPalette::Active), c.text.name().toStdString());
+        EXPECT_EQ(name(QPalette::Inactive), c.text.name().toStdString());
+        EXPECT_EQ(name(QPalette::Disabled), c.disabled.name().toStdString());
+        QApplication::setPalette(saved);
+    }
 }
 
 TEST(ColorNames, NamesAndNumbersRoundTrip) {

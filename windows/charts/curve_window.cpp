@@ -3,15 +3,19 @@
 #include <QCheckBox>
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <cmath>
 
+#include "core/untCompute.h"
 #include "core/untFiles.h"
 #include "core/untSave.h"
 #include "ui/chartrenderer.h"
@@ -140,8 +144,9 @@ void CurveWindow::BuildBrowseButtons(QWidget* panel) {
     btbFirst = GlyphButton(panel, "pelm-vcr-first", "First|Show first curve of current training");
     btbPrevious = GlyphButton(panel, "pelm-vcr-previous", "Previous|Show previous curve of current training");
     metCurve = new QLineEdit(panel);
-    metCurve->setValidator(new QIntValidator(0, 999, metCurve));
-    metCurve->setMaxLength(3);
+    // Any stroke number a training can hold: one cut short would name another stroke.
+    metCurve->setValidator(new QIntValidator(0, MaxStrokeCount, metCurve));
+    metCurve->setMaxLength(static_cast<int>(QString::number(MaxStrokeCount).size()));
     metCurve->setAlignment(Qt::AlignRight);
     SetHint(metCurve, "Curve|Change curve number of current training");
     btbNext = GlyphButton(panel, "pelm-vcr-next", "Next|Show next curve of current training");
@@ -353,6 +358,20 @@ std::vector<std::string> CurveWindow::OwnKeys() const {
     std::vector<std::string> keys = TfrmChart::OwnKeys();
     for (const char* key : {"FixedForce", "Force", "FixedLength", "Length"}) keys.emplace_back(key);
     return keys;
+}
+
+int CurveWindow::CurveEditWidth(int designWidth) const {
+    // As the edit lays its text out: the number in the widest digit, a pixel for the
+    // cursor and the font's overhang on the right, 2 px of margin either side and the frame.
+    const QFontMetricsF metrics(metCurve->font());
+    QChar widest = QLatin1Char('0');
+    for (char c = '1'; c <= '9'; ++c)
+        if (metrics.horizontalAdvance(QLatin1Char(c)) > metrics.horizontalAdvance(widest)) widest = QLatin1Char(c);
+    const QString number(QString::number(MaxStrokeCount).size(), widest);
+    const int text = static_cast<int>(std::ceil(metrics.horizontalAdvance(number))) + 1 +
+                     static_cast<int>(std::ceil(std::max(0.0, -metrics.minRightBearing())));
+    const int frame = metCurve->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, metCurve);
+    return std::max(designWidth, text + 2 * 2 + 2 * frame);
 }
 
 }  // namespace pelm

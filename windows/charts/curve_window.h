@@ -52,6 +52,9 @@ public:
     bool Playing() const;
 
     CurveNormalisation Normalisation() const;
+    // The curve number box's width in the present font: every stroke number whole, and
+    // the design's width at least.
+    int CurveEditWidth(int designWidth) const;
 
     // ---- Controls ----
     QCheckBox* cbxForce = nullptr;

@@ -195,7 +195,7 @@ void TfrmForceCurves::pnlTraining4Resize() {
     const int w = pnlTraining4->width();
     const int caption = std::max({22, rbtBrowseCurves->sizeHint().height(), cbxShowAll->sizeHint().height()});
     const int buttonHeight = std::max(25, metCurve->sizeHint().height());
-    const int edit = std::max(kCurveEditWidth, metCurve->fontMetrics().horizontalAdvance(QStringLiteral("9999")) + 12);
+    const int edit = CurveEditWidth(kCurveEditWidth);
     const int allWidth = cbxShowAll->sizeHint().width();
     rbtBrowseCurves->setGeometry(6, 4, std::max(0, w - 6 - allWidth - 12), caption);
     cbxShowAll->setGeometry(w - allWidth - 6, 4, allWidth, caption);

@@ -194,7 +194,7 @@ bool TfrmSession::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmSession::pnlTraining4Resize() {
     const int w = pnlTraining4->width();
-    const BrowseLayout l = LayoutBrowse(w, kCurveEditWidth);
+    const BrowseLayout l = LayoutBrowse(w, CurveEditWidth(kCurveEditWidth));
     pnlBrowseCurves->setGeometry(0, 0, w, l.height);
     Place(btbFirst, l.first);
     Place(btbPrevious, l.previous);

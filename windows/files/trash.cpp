@@ -114,26 +114,6 @@ std::string TopFolderOf(std::string folder, dev_t device) {
     return folder;
 }
 
-// The trash at the top of a file system other than the home's, or empty.
-std::string TopFolderTrash(const std::string& top) {
-    const std::string base = top == "/" ? std::string() : top;
-    const std::string uid = std::to_string(::getuid());
-    // An administrator's shared .Trash counts only as a real folder with the sticky bit.
-    struct stat shared {};
-    if (::lstat((base + "/.Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
-        (shared.st_mode & S_ISVTX) != 0) {
-        const std::string own = base + "/.Trash/" + uid;
-        ::mkdir(own.c_str(), 0700);
-        struct stat st {};
-        if (::lstat(own.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) return own;
-    }
-    const std::string own = base + "/.Trash-" + uid;
-    ::mkdir(own.c_str(), 0700);
-    struct stat st {};
-    if (::lstat(own.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) return own;
-    return {};
-}
-
 }  // namespace
 
 std::string TrashEscapedPath(std::string_view path) { return PercentEscaped(path, KeptAsIs); }
@@ -155,6 +135,25 @@ std::string TrashEntryName(std::string_view name, int attempt) {
     const std::size_t room = kLongestEntryName - extension.size() - number.size();
     if (stem.size() > room) stem = stem.substr(0, CharacterStart(stem, room));
     return std::string(stem) + number + std::string(extension);
+}
+
+std::string TopFolderTrash(const std::string& top) {
+    const std::string base = top == "/" ? std::string() : top;
+    const std::string uid = std::to_string(::getuid());
+    // An administrator's shared .Trash counts only as a real folder with the sticky bit.
+    struct stat shared {};
+    if (::lstat((base + "/.Trash").c_str(), &shared) == 0 && S_ISDIR(shared.st_mode) &&
+        (shared.st_mode & S_ISVTX) != 0) {
+        const std::string own = base + "/.Trash/" + uid;
+        ::mkdir(own.c_str(), 0700);
+        struct stat st {};
+        if (::lstat(own.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) return own;
+    }
+    const std::string own = base + "/.Trash-" + uid;
+    ::mkdir(own.c_str(), 0700);
+    struct stat st {};
+    if (::lstat(own.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()) return own;
+    return {};
 }
 
 std::string HomeTrashFolder() {

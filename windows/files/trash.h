@@ -27,6 +27,11 @@ std::string TrashEntryName(std::string_view name, int attempt);
 // empty when neither is known.
 std::string HomeTrashFolder();
 
+// The trash at the top folder top of a file system other than the home's, made as needed:
+// $top/.Trash/$uid where an administrator made $top/.Trash for every user (a real folder,
+// not a link, with the sticky bit), else $top/.Trash-$uid; empty when neither can be had.
+std::string TopFolderTrash(const std::string& top);
+
 struct TrashMove {
     std::string trashed;  // where the entry went, when it went
     std::string error;    // else why not, for "Cannot move ... to the trash: <error>"

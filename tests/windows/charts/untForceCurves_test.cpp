@@ -24,6 +24,7 @@
 #include <qcustomplot.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -180,6 +181,50 @@ TEST_F(ForceCurvesWindow, EveryCaptionAndGridRowShowsWholeInASmallAndALargeDeskt
         ASSERT_EQ(registry.averages[2].Header.Active, 1);
         for (const test::TextRoom& cut : test::CutTexts(w)) ADD_FAILURE() << cut.Describe();
         test::ExpectGridRowsWhole(*w.sgdData);
+    }
+}
+
+// The curve number box of both curve windows shows every stroke number whole, at a small
+// and a large desktop font: the last of three digits, the first and the last of four, and
+// the last a training can hold.
+TEST_F(ForceCurvesWindow, TheCurveNumberBoxOfBothCurveWindowsShowsEveryStrokeNumberWhole) {
+    std::unique_ptr<TfrmSession> session;
+    struct Window {
+        const char* what;
+        std::function<CurveWindow&()> open;
+    };
+    const Window windows[] = {
+        {"force curves", [&]() -> CurveWindow& { return Open(); }},
+        {"session",
+         [&]() -> CurveWindow& {
+             session = std::make_unique<TfrmSession>(nullptr, registry);
+             session->resize(900, 640);
+             session->LoadSettings("", TWindowSizeMode{});
+             session->UpdateAppearance(QApplication::font(), clWindowText, clBtnFace, clWindow);
+             session->FillTrainings(true);
+             session->show();
+             QApplication::processEvents();
+             return *session;
+         }},
+    };
+    for (const int stroke : {999, 1000, 9999, MaxStrokeCount}) {
+        const TTraining rowed = Rowed("Long row", stroke);
+        for (const int points : {9, 12}) {
+            const test::ApplicationFont desktop(points);
+            for (const Window& window : windows) {
+                SCOPED_TRACE(std::string(window.what) + ", " + std::to_string(points) + " pt, stroke " +
+                             std::to_string(stroke));
+                window_.reset();
+                session.reset();
+                registry = FakeRegistry{};
+                registry.trainings = {rowed};
+                registry.trainings[0].Header.CurrentStroke = stroke;
+                CurveWindow& w = window.open();
+                ASSERT_EQ(w.metCurve->text(), QString::number(stroke));
+                const test::TextRoom room = test::RoomOf(*w.metCurve);
+                EXPECT_TRUE(room.Fits()) << room.Describe();
+            }
+        }
     }
 }
 

@@ -6,10 +6,12 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QTreeView>
 #include <QTest>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 #include "support/test_support.h"
@@ -171,6 +173,73 @@ TEST_F(TrashTest, ATrashOnAnotherFileSystemLeavesTheEntryAndNoInfoFile) {
     EXPECT_TRUE(fs::is_empty(pattern + "/Trash/info"));
     EXPECT_TRUE(fs::is_empty(pattern + "/Trash/files"));
     fs::remove_all(pattern);
+}
+
+// A disk other than the home's has its trash at its top folder. An administrator's
+// shared .Trash is taken only as a real folder with the sticky bit (each user's trash in
+// it); anything else there is passed by for the user's own .Trash-$uid, the trash a file
+// manager then lists. The entry goes where the choice says.
+TEST_F(TrashTest, AnotherDisksTrashIsTheSharedStickyTrashElseTheUsersOwn) {
+    const std::string uid = std::to_string(::getuid());
+    const auto stickyFolder = [](const std::string& path) {
+        ASSERT_EQ(::mkdir(path.c_str(), 0700), 0) << path;
+        ASSERT_EQ(::chmod(path.c_str(), 01777), 0) << path;
+    };
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& top)> make;  // what the top folder holds first
+        std::string trash;                                   // below the top folder
+        std::string untouched;                               // a path the trash must not make
+    };
+    const Case cases[] = {
+        {"no .Trash", [](const std::string&) {}, ".Trash-" + uid, ""},
+        {".Trash with the sticky bit", [&](const std::string& top) { stickyFolder(top + "/.Trash"); },
+         ".Trash/" + uid, ""},
+        {".Trash without the sticky bit",
+         [](const std::string& top) {
+             ASSERT_EQ(::mkdir((top + "/.Trash").c_str(), 0700), 0);
+             ASSERT_EQ(::chmod((top + "/.Trash").c_str(), 0777), 0);
+         },
+         ".Trash-" + uid, ".Trash/" + uid},
+        {".Trash a link to a folder with the sticky bit",
+         [&](const std::string& top) {
+             stickyFolder(top + "/shared");
+             ASSERT_EQ(::symlink("shared", (top + "/.Trash").c_str()), 0);
+         },
+         ".Trash-" + uid, "shared/" + uid},
+        {".Trash a file", [](const std::string& top) { test::PutText(top + "/.Trash", ""); }, ".Trash-" + uid, ""},
+        {".Trash with the sticky bit, the user's trash in it a link",
+         [&](const std::string& top) {
+             stickyFolder(top + "/.Trash");
+             ASSERT_EQ(::mkdir((top + "/elsewhere").c_str(), 0700), 0);
+             ASSERT_EQ(::symlink("../elsewhere", (top + "/.Trash/" + uid).c_str()), 0);
+         },
+         ".Trash-" + uid, "elsewhere/files"},
+    };
+    int disk = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string top = folder.file("disk" + std::to_string(++disk));
+        ASSERT_EQ(::mkdir(top.c_str(), 0755), 0);
+        c.make(top);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        const std::string trash = TopFolderTrash(top);
+        EXPECT_EQ(trash, top + "/" + c.trash);
+        struct stat st {};
+        ASSERT_EQ(::lstat(trash.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_EQ(st.st_mode & 07777, 0700u);
+        test::PutText(top + "/a.vtg", c.what);
+        const TrashMove moved = MoveIntoTrash(top + "/a.vtg", trash);
+        ASSERT_TRUE(moved.ok()) << moved.error;
+        EXPECT_EQ(moved.trashed, top + "/" + c.trash + "/files/a.vtg");
+        EXPECT_EQ(test::FileText(moved.trashed), c.what);
+        EXPECT_EQ(InfoPathLine(trash + "/info/a.vtg.trashinfo"), "Path=" + TrashEscapedPath(top + "/a.vtg"));
+        // Nothing is made in a trash the rules pass by.
+        if (!c.untouched.empty()) {
+            EXPECT_FALSE(fs::exists(top + "/" + c.untouched)) << c.untouched;
+        }
+    }
 }
 
 class QuietBrowseHost : public IBrowseHost {

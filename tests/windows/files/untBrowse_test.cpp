@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QKeyEvent>
@@ -584,16 +585,27 @@ TEST_F(BrowseWindow, RenameInPlaceRefusesAnExistingName) {
 
 // F2 (or Ctrl+N's new folder) opens the caption's editor, the name in it selected; the
 // key that ends the edit ends only the edit: Return and the keypad's Enter rename, Esc
-// keeps the name, and the list neither enters the folder nor opens the file.
+// keeps the name, and the list neither enters the folder nor opens the file. So in each
+// view style the view buttons offer, each on the folder as the fixture makes it.
 TEST_F(BrowseWindow, TheKeyThatEndsARenameInTheListOnlyEndsTheEdit) {
     window->LoadSettings(ini, wsmDefault, folder.file("data"));
     window->fcbFilter->setCurrentIndex(10);  // all files
     TKpFilelistView28* list = window->lvwFiles;
-    QTreeView* view = list->Details();
     const std::string data = folder.file("data") + "/";
     // The editor takes the focus, as it does in the window the user works in.
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    struct Style {
+        const char* what;
+        QToolButton* button;
+        QAbstractItemView* view;  // the view the style shows
+    };
+    const Style styles[] = {
+        {"large icons", window->bbtLarge, list->Icons()},
+        {"small icons", window->bbtSmall, list->Icons()},
+        {"list", window->bbtList, list->Icons()},
+        {"details", window->bbtDetails, list->Details()},
+    };
     struct Case {
         const char* what;
         const char* entry;  // renamed with F2; empty: the folder Ctrl+N makes
@@ -615,49 +627,66 @@ TEST_F(BrowseWindow, TheKeyThatEndsARenameInTheListOnlyEndsTheEdit) {
         {"a new folder named, the keypad's Enter", "", "races", Qt::Key_Enter, Qt::KeypadModifier, "races",
          "New Folder(2)", ""},
     };
-    for (const Case& c : cases) {
-        messages.errors.clear();
+    for (const Style& style : styles) {
+        SCOPED_TRACE(style.what);
+        // The folder as the fixture made it, read again with F5 in the style's view.
+        for (const fs::directory_entry& entry : fs::directory_iterator(data)) fs::remove_all(entry.path());
+        ::mkdir((data + "sub").c_str(), 0700);
+        Save("data/row.vtg", "Evening row", 6);
+        Save("data/older.vtg", "Older row", 3);
+        test::PutText(data + "notes.txt", "text");
+        QTest::mouseClick(style.button, Qt::LeftButton);
+        QAbstractItemView* view = style.view;
+        ASSERT_EQ(list->ActiveView(), view);
         view->setFocus();
-        if (*c.entry != '\0') {
-            ASSERT_TRUE(list->SelectPath(data + c.entry)) << c.what;
-            QTest::keyClick(view, Qt::Key_F2);
-        } else {
-            QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
-        }
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        ASSERT_NE(editor, nullptr) << c.what;
-        EXPECT_EQ(editor->selectedText(), editor->text()) << c.what;
-        if (*c.typed != '\0') QTest::keyClicks(editor, QString::fromUtf8(c.typed));
-        QTest::keyClick(editor, c.key, c.modifiers);
-        // The list refills on its own after a rename: wait for it, then a little longer for
-        // anything else the key might have set off.
-        test::PumpUntil(
-            [&] {
-                const std::vector<std::string> names = ListedNames();
-                const auto listed = [&](const char* n) {
-                    return std::find(names.begin(), names.end(), std::string(n)) != names.end();
-                };
-                return QApplication::focusWidget() == view && listed(c.named) && (c.gone == nullptr || !listed(c.gone));
-            },
-            5000);
-        test::Pump(20);
+        QTest::keyClick(view, Qt::Key_F5);
+        ASSERT_EQ(ListedNames(), (std::vector<std::string>{"sub", "notes.txt", "older.vtg", "row.vtg"}));
+        host.opened.clear();
+        for (const Case& c : cases) {
+            messages.errors.clear();
+            view->setFocus();
+            if (*c.entry != '\0') {
+                ASSERT_TRUE(list->SelectPath(data + c.entry)) << c.what;
+                QTest::keyClick(view, Qt::Key_F2);
+            } else {
+                QTest::keyClick(view, Qt::Key_N, Qt::ControlModifier);
+            }
+            auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            ASSERT_NE(editor, nullptr) << c.what;
+            EXPECT_EQ(editor->selectedText(), editor->text()) << c.what;
+            if (*c.typed != '\0') QTest::keyClicks(editor, QString::fromUtf8(c.typed));
+            QTest::keyClick(editor, c.key, c.modifiers);
+            // The list refills on its own after a rename: wait for it, then a little longer for
+            // anything else the key might have set off.
+            test::PumpUntil(
+                [&] {
+                    const std::vector<std::string> names = ListedNames();
+                    const auto listed = [&](const char* n) {
+                        return std::find(names.begin(), names.end(), std::string(n)) != names.end();
+                    };
+                    return QApplication::focusWidget() == view && listed(c.named) &&
+                           (c.gone == nullptr || !listed(c.gone));
+                },
+                5000);
+            test::Pump(20);
 
-        EXPECT_EQ(list->Directory(), data) << c.what;
-        EXPECT_TRUE(host.opened.empty()) << c.what << ": " << host.opened.front();
-        EXPECT_EQ(QApplication::focusWidget(), view) << c.what;  // the edit is over
-        EXPECT_TRUE(fs::exists(data + c.named)) << c.what;
-        if (c.gone != nullptr) {
-            EXPECT_FALSE(fs::exists(data + c.gone)) << c.what;
+            EXPECT_EQ(list->Directory(), data) << c.what;
+            EXPECT_TRUE(host.opened.empty()) << c.what << ": " << host.opened.front();
+            EXPECT_EQ(QApplication::focusWidget(), view) << c.what;  // the edit is over
+            EXPECT_TRUE(fs::exists(data + c.named)) << c.what;
+            if (c.gone != nullptr) {
+                EXPECT_FALSE(fs::exists(data + c.gone)) << c.what;
+            }
+            if (*c.error == '\0') {
+                EXPECT_TRUE(messages.errors.empty()) << c.what << ": " << messages.errors.front();
+            } else {
+                ASSERT_EQ(messages.errors.size(), 1u) << c.what;
+                EXPECT_NE(messages.errors[0].find(c.error), std::string::npos) << messages.errors[0];
+            }
         }
-        if (*c.error == '\0') {
-            EXPECT_TRUE(messages.errors.empty()) << c.what << ": " << messages.errors.front();
-        } else {
-            ASSERT_EQ(messages.errors.size(), 1u) << c.what;
-            EXPECT_NE(messages.errors[0].find(c.error), std::string::npos) << messages.errors[0];
-        }
+        EXPECT_EQ(ListedNames(), (std::vector<std::string>{"intervals", "New Folder", "races", "notes.txt",
+                                                           "row.vtg", "slow.vtg"}));
     }
-    EXPECT_EQ(ListedNames(), (std::vector<std::string>{"intervals", "New Folder", "races", "notes.txt", "row.vtg",
-                                                       "slow.vtg"}));
 }
 
 TEST_F(BrowseWindow, ANameThatIsNotUtf8IsListedAndOpens) {
