@@ -92,8 +92,12 @@ QWidget* ScrolledPage(QWidget* page) {
     auto* scroll = new QScrollArea(page);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // The tab's pane shows through, as it does behind a page without a scroll area: the
+    // texts on it keep the colour they read in there.
+    scroll->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turns it on
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
