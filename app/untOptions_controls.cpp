@@ -22,8 +22,8 @@
 
 #include "app/untOptions.h"
 #include "core/untHost.h"
-#include "ui/gridmodel.h"
 #include "ui/font_scale.h"
+#include "ui/gridmodel.h"
 
 namespace pelm {
 

@@ -25,7 +25,6 @@ double DesignFontScale(const QFont& font) {
     return std::max({1.0, now.height() / was.height(), now.horizontalAdvance(sample) / was.horizontalAdvance(sample)});
 }
 
-
 TFormDialog::TFormDialog(QWidget* parent)
     : QDialog(parent), DesignColor(clBtnFace) {
     auto* layout = new QVBoxLayout(this);
