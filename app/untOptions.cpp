@@ -430,7 +430,8 @@ QWidget* TfrmOptions::BuildParametersPage() {
     memParameters = new QPlainTextEdit;
     memParameters->setObjectName(QStringLiteral("memParameters"));
     memParameters->setReadOnly(true);
-    memParameters->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Wrapped at the page's edge: its longest lines are wider than the dialog in any font.
+    memParameters->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     memParameters->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     layout->addWidget(memParameters);
     return page;

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QShowEvent>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <algorithm>
@@ -21,6 +22,7 @@
 
 #include "app/untOptions.h"
 #include "core/untHost.h"
+#include "ui/font_scale.h"
 #include "ui/gridmodel.h"
 
 namespace pelm {
@@ -211,12 +213,25 @@ void TfrmOptions::showEvent(QShowEvent* event) {
     // ("00:10.0") in larger fonts.
     for (QTableWidget* grid : sgdAxes) FitColumnsToHeaders(*grid, grid->rowCount(), 1);
     // The design's 420 pixels hold its texts in a 9 point font; a larger one (a desktop at
-    // 12 points) widens the dialog by the ratio of the line heights.
-    QFont design = font();
-    design.setPointSizeF(9.0);
-    const double scale = std::max(1.0, QFontMetricsF(font()).height() / QFontMetricsF(design).height());
-    setFixedWidth(static_cast<int>(std::lround(420 * scale)));
+    // 12 points, or a raised font DPI) widens the dialog with its texts.
+    setFixedWidth(static_cast<int>(std::lround(420 * DesignFontScale(font()))));
     if (layout() != nullptr) layout()->activate();
+    // Then as wide as the axes grids' columns with the grids' frames and scroll bars: the
+    // last column is no further than a horizontal scroll away.
+    const int around = width() - pgcOptions->currentWidget()->width();
+    int axes = 0;
+    for (QTableWidget* grid : sgdAxes) {
+        int columns = 0;
+        for (int c = 0; c < grid->columnCount(); ++c) columns += grid->isColumnHidden(c) ? 0 : grid->columnWidth(c);
+        axes = std::max(axes, columns + 2 * grid->frameWidth() + grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, grid));
+    }
+    const QMargins page = pgcAxes->parentWidget()->layout()->contentsMargins();
+    const int pane = 2 * pgcAxes->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, pgcAxes) + 2;
+    const int needed = around + page.left() + page.right() + pane + axes;
+    if (needed > width()) {
+        setFixedWidth(needed);
+        if (layout() != nullptr) layout()->activate();
+    }
     pnlPreview->setFixedWidth(std::max(pgcOptions->currentWidget()->width() - 104, 100));
 }
 

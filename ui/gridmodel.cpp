@@ -43,6 +43,17 @@ void StringGridModel::setCurrentRow(int row) {
     grid_.currentRow = grid_.RowCount() == 0 ? -1 : std::clamp(row, 0, grid_.RowCount() - 1);
 }
 
+void StringGridModel::setWidestText(int column, const QString& text) {
+    if (column < 0) return;
+    if (static_cast<std::size_t>(column) >= widest_.size()) widest_.resize(static_cast<std::size_t>(column) + 1);
+    widest_[static_cast<std::size_t>(column)] = text;
+}
+
+QString StringGridModel::widestText(int column) const {
+    return column >= 0 && static_cast<std::size_t>(column) < widest_.size() ? widest_[static_cast<std::size_t>(column)]
+                                                                            : QString();
+}
+
 int StringGridModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : grid_.RowCount();
 }
@@ -102,8 +113,9 @@ void StringGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
 GridRowHeights GridRowHeightsForFont(const QFont& font) {
     const int points = std::max(QFontInfo(font).pointSize(), 1);
+    const int line = QFontMetrics(font).height() + StringGridDelegate::kTextMargin;
     // nearbyint rounds an exact half to the even neighbour, as the program's Round does.
-    return {2 * points, static_cast<int>(std::nearbyint(2.5 * points))};
+    return {std::max(2 * points, line), std::max(static_cast<int>(std::nearbyint(2.5 * points)), line)};
 }
 
 int GridTextWidth(const QFont& font, const QString& text) {
@@ -152,12 +164,24 @@ void ApplyStringGridLayout(QTableView& view, StringGridModel& model) {
         view.setColumnHidden(col, width <= 0);
         if (width > 0) view.setColumnWidth(col, width);
     }
-    // Only the header rows: the fixed column holds a row number per stroke, which can be
-    // thousands of rows, and fits in the width its window gives it.
+    // The header rows, not every row: a grid can hold thousands of made rows. A fixed
+    // column holds a row number per row, the widest in the last row; the other columns
+    // name their widest text.
     const std::vector<int> widened =
         FitColumnsToHeaders(view, grid.fixedRows, 0, [&grid](int col) { return grid.WidthStored(col); });
     for (std::size_t col = 0; col < widened.size(); ++col)
         if (widened[col] > 0) model.widenColumn(static_cast<int>(col), widened[col]);
+    const int last = grid.RowCount() - 1;
+    for (int col = 0; col < grid.ColCount(); ++col) {
+        if (view.isColumnHidden(col) || grid.WidthStored(col)) continue;
+        const QString widest = model.widestText(col);
+        int needed = widest.isEmpty() ? 0 : GridTextWidth(view.font(), widest);
+        if (col < grid.fixedCols && last >= grid.fixedRows)
+            needed = std::max(needed, GridTextWidth(view.font(), QString::fromStdString(grid.Cell(col, last))));
+        if (needed <= view.columnWidth(col)) continue;
+        view.setColumnWidth(col, needed);
+        model.widenColumn(col, needed);
+    }
 }
 
 void ReadColumnWidthsFromView(const QTableView& view, StringGridModel& model) {

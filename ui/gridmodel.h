@@ -5,6 +5,7 @@
 // them. The view's own headers stay hidden: row 0 and column 0 of the grid are the
 // headers, as the stored column-width lists and the clipboard texts expect.
 #include <QAbstractTableModel>
+#include <QString>
 #include <QStyledItemDelegate>
 #include <functional>
 #include <vector>
@@ -13,7 +14,6 @@
 
 class QTableView;
 class QFont;
-class QString;
 
 namespace pelm {
 
@@ -39,6 +39,11 @@ public:
     void widenColumn(int column, int width);
     // The row "Copy Row" copies; clamped into the grid, -1 for an empty grid.
     void setCurrentRow(int row);
+    // A text as wide as the widest a column's rows can show (made rows are never all
+    // measured); views widen the column, unless its width is stored, to hold it. Kept
+    // over resets; an empty text takes the wish back.
+    void setWidestText(int column, const QString& text);
+    QString widestText(int column) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -51,6 +56,7 @@ public:
 
 private:
     TextGrid grid_;
+    std::vector<QString> widest_;
 };
 
 // Draws a cell's text 2 pixels right of and below its top-left corner, on the button
@@ -67,7 +73,9 @@ public:
 };
 
 // Row heights of a grid in a font: every row twice the point size, the header row 2.5
-// times it, rounded half to even as the rest of the program rounds.
+// times it, rounded half to even as the rest of the program rounds; never less than the
+// font's line below the delegate's margin (a desktop whose font DPI is raised draws the
+// same points in more pixels).
 struct GridRowHeights {
     int row = 0;
     int header = 0;
@@ -93,8 +101,9 @@ std::vector<int> FitColumnsToHeaders(QTableView& view, int fixedRows, int fixedC
 void SetupStringGridView(QTableView& view, StringGridModel& model);
 
 // Row heights and column widths from the model's grid, as SetupStringGridView applies
-// them; columns widened for their header keep the new width in the grid, so the stored
-// lists carry it.
+// them; a column whose width is not stored grows to hold its header rows, its widest
+// text (setWidestText) and, in a fixed column, the last row (the largest row number).
+// Columns widened so keep the new width in the grid, so the stored lists carry it.
 void ApplyStringGridLayout(QTableView& view, StringGridModel& model);
 
 // The widths the view shows, into the model's grid: a shown column gives its width; a

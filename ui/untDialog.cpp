@@ -1,6 +1,7 @@
 #include "ui/untDialog.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -8,10 +9,21 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "ui/font_scale.h"
 #include "ui/untColors.h"
 #include "ui/untFormMain.h"
 
 namespace pelm {
+
+double DesignFontScale(const QFont& font) {
+    QFont design = font;
+    design.setPixelSize(12);
+    const QFontMetricsF now(font);
+    const QFontMetricsF was(design);
+    // Letters and digits as the dialogs' captions and values use them.
+    const QString sample = QStringLiteral("Distance Strokes Drive : Recover Maximum 0123456789");
+    return std::max({1.0, now.height() / was.height(), now.horizontalAdvance(sample) / was.horizontalAdvance(sample)});
+}
 
 TFormDialog::TFormDialog(QWidget* parent)
     : QDialog(parent), DesignColor(clBtnFace) {

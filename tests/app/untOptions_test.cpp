@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QToolBar>
 #include <QMenuBar>
@@ -36,6 +37,7 @@
 #include "platform/inifile.h"
 #include "support/dark_palette.h"
 #include "support/test_support.h"
+#include "support/text_fit.h"
 #include "ui/MBar.h"
 #include "windows/training/untTraining.h"
 
@@ -210,6 +212,42 @@ TEST_F(OptionsDialog, ALargerDesktopFontWidensTheDialogAndTheAxesTextShowsWhole)
         },
         false);
     QApplication::setFont(before);
+}
+
+// At a 9, 11 and 12 point desktop font the Parameters page shows each line whole (no line
+// runs past the page's right edge), and each axes grid shows all five columns, "Step" too,
+// without a horizontal scroll.
+TEST_F(OptionsDialog, TheParametersLinesAndEveryAxesColumnFitTheDialogInAnyDesktopFont) {
+    struct Case {
+        int points;
+    };
+    for (const Case c : {Case{9}, Case{11}, Case{12}}) {
+        SCOPED_TRACE(testing::Message() << c.points << " pt");
+        const test::ApplicationFont desktop(c.points);
+        RunOptions(
+            [](TfrmOptions& d) {
+                QTest::mouseClick(d.pgcOptions->tabButton(7), Qt::LeftButton);  // Parameters
+                QApplication::processEvents();
+                ASSERT_TRUE(d.memParameters->isVisible());
+                EXPECT_FALSE(d.memParameters->toPlainText().isEmpty());
+                EXPECT_EQ(d.memParameters->horizontalScrollBar()->maximum(), 0);
+                QTest::mouseClick(d.pgcOptions->tabButton(2), Qt::LeftButton);  // Axes
+                auto* tabs = d.pgcAxes->findChild<QTabBar*>();
+                ASSERT_NE(tabs, nullptr);
+                for (int g = 0; g < 3; ++g) {
+                    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(g).center());
+                    QApplication::processEvents();
+                    ASSERT_EQ(d.pgcAxes->currentIndex(), g);
+                    QTableWidget* grid = d.sgdAxes[static_cast<std::size_t>(g)];
+                    ASSERT_TRUE(grid->isVisible());
+                    int columns = 0;
+                    for (int col = 0; col < grid->columnCount(); ++col) columns += grid->columnWidth(col);
+                    EXPECT_LE(columns, grid->viewport()->width()) << "grid " << g;
+                    EXPECT_EQ(grid->horizontalScrollBar()->maximum(), 0) << "grid " << g;
+                }
+            },
+            false);
+    }
 }
 
 // Nine pages: at the dialog's own size every tab is in sight, none covers another, and a

@@ -227,6 +227,73 @@ TEST(GridHeaders, AFixedColumnFitsEveryRowAndAHiddenOrKeptColumnStaysAsItIs) {
     EXPECT_TRUE(view.isColumnHidden(2));
 }
 
+// A grid of made rows numbered as the training tables number them ("%4d"): the number
+// column, 30 pixels wide by the window's choice, grows to hold the last (largest) number
+// in any desktop font, and only as far; a width the user set stays.
+TEST(GridRowNumbers, TheNumberColumnHoldsTheLastRowsNumberInEveryFont) {
+    struct Case {
+        int points;
+        int rows;  // data rows after the header row
+        bool stored;
+    };
+    const Case cases[] = {{9, 9, false},  {9, 10, false},    {9, 1000, false}, {11, 10, false},
+                          {12, 9, false}, {12, 10, false},   {12, 1000, false}, {12, 1000, true}};
+    for (const Case c : cases) {
+        SCOPED_TRACE(testing::Message() << c.points << " pt, " << c.rows << " rows" << (c.stored ? ", stored" : ""));
+        StringGridModel model;
+        QTableView view;
+        view.setFont(QFont(QStringLiteral("DejaVu Sans"), c.points));
+        SetupStringGridView(view, model);
+        model.updateGrid([&c](TextGrid& grid) {
+            grid.SetSize(2, 1, 64);
+            grid.colWidths[0] = 30;
+            if (c.stored) grid.SetStoredWidth(0, 30);
+            grid.SetCell(0, 0, "#");
+            grid.SetMadeRows(1, c.rows, [](int col, int row) {
+                return col == 0 ? QString::asprintf("%4d", row).toStdString() : std::string("1");
+            });
+        });
+        const int last = GridTextWidth(view.font(), QString::asprintf("%4d", c.rows));
+        EXPECT_EQ(view.columnWidth(0), c.stored ? 30 : std::max(30, last));
+        EXPECT_EQ(model.grid().colWidths[0], view.columnWidth(0));
+        // Each row holds its line: the text starts 2 pixels down.
+        EXPECT_GE(view.rowHeight(1), QFontMetrics(view.font()).height() + StringGridDelegate::kTextMargin);
+    }
+}
+
+// A column's widest text (a value of made rows no fill measures) widens the column in
+// every font, over a refill and a font change too, but never a stored width.
+TEST(GridWidestText, AColumnHoldsItsWidestTextOverRefillsAndFontChangesUnlessStored) {
+    StringGridModel model;
+    QTableView view;
+    view.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    SetupStringGridView(view, model);
+    model.setWidestText(1, QStringLiteral("0000"));
+    model.setWidestText(2, QStringLiteral("0000"));
+    const auto fill = [&model] {
+        model.updateGrid([](TextGrid& grid) {
+            grid.SetSize(3, 3, 20);
+            grid.colWidths = {20, 20, 20};
+            grid.SetStoredWidth(2, 20);
+        });
+    };
+    fill();
+    const int nine = GridTextWidth(view.font(), QStringLiteral("0000"));
+    EXPECT_EQ(view.columnWidth(1), nine);
+    EXPECT_EQ(view.columnWidth(2), 20);
+    view.setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+    const int twelve = GridTextWidth(view.font(), QStringLiteral("0000"));
+    ASSERT_GT(twelve, nine);
+    EXPECT_EQ(view.columnWidth(1), twelve);
+    fill();
+    EXPECT_EQ(view.columnWidth(1), twelve);
+    EXPECT_EQ(view.columnWidth(2), 20);
+    // Taken back: the window's own width again.
+    model.setWidestText(1, QString());
+    fill();
+    EXPECT_EQ(view.columnWidth(1), 20);
+}
+
 TEST_F(GridViewTest, TheCurrentRowOfTheViewIsTheRowCopyRowTakes) {
     view.setCurrentIndex(model.index(2, 2));
     EXPECT_EQ(model.grid().currentRow, 2);

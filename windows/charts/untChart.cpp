@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -44,6 +45,11 @@ constexpr int kCaptionColumnWidth = 120;
 int FontSize(const QFont& font) {
     return font.pointSize() > 0 ? font.pointSize() : std::max(1, font.pixelSize() * 3 / 4);
 }
+
+// A list item's height: twice the point size, never less than the line drawn 2 pixels
+// down with as much below it (a desktop with a raised font DPI draws its points in more
+// pixels).
+int ItemHeight(const QFont& font) { return std::max(2 * FontSize(font), QFontMetrics(font).height() + 4); }
 
 // The grid's cells, with the pen sample of each active training in column 0.
 class ChartGridDelegate : public StringGridDelegate {
@@ -108,7 +114,7 @@ ChartTrainingDelegate::ChartTrainingDelegate(TfrmChart* window, QObject* parent)
 QSize ChartTrainingDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
     // No width of its own: the list makes each item as wide as its viewport is now, so the
     // pen sample at the right edge stays in sight when the list gets narrower.
-    return {0, 2 * FontSize(option.font)};
+    return {0, ItemHeight(option.font)};
 }
 
 bool ChartTrainingDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
@@ -370,7 +376,7 @@ void TfrmChart::FitTrainingsArea() {
     pnlTitle->setFixedHeight(std::max(kTitleHeight, pnlTitle->fontMetrics().height() + 2));
     // The list scrolls: two items in sight are enough where a large font leaves the side
     // little height, so the data area below keeps room for its rows.
-    clbTrainings->setMinimumHeight(2 * 2 * FontSize(clbTrainings->font()) + 2 * clbTrainings->frameWidth());
+    clbTrainings->setMinimumHeight(2 * ItemHeight(clbTrainings->font()) + 2 * clbTrainings->frameWidth());
     const int needed = std::max(kTrainingsMinimumWidth, TrainingsControlsWidth());
     pnlTrainings->setMinimumWidth(needed);
     if (TrainingsWidth >= needed) return;

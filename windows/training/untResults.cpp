@@ -20,6 +20,7 @@
 #include "core/qdSettings.h"
 #include "core/qdUtils.h"
 #include "platform/inifile.h"
+#include "ui/font_scale.h"
 #include "ui/gridmodel.h"
 #include "ui/untColors.h"
 #include "ui/untFormMain.h"
@@ -75,10 +76,8 @@ TfrmResults::TfrmResults(QWidget* parent) : TFormDialog(parent) {
 
 double TfrmResults::LayoutScale() const {
     // The design places its controls for a 9 point font; a larger one (a desktop at 12
-    // points) spreads them out by the ratio of the line heights, so no text is cut.
-    QFont design = font();
-    design.setPointSizeF(9.0);
-    return std::max(1.0, QFontMetricsF(font()).height() / QFontMetricsF(design).height());
+    // points, or with a raised font DPI) spreads them out, so no text is cut.
+    return DesignFontScale(font());
 }
 
 int TfrmResults::Scaled(int pixels) const { return static_cast<int>(std::lround(pixels * scale_)); }

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
@@ -82,6 +83,25 @@ void AddFileFacts(QGroupBox* group, QLabel*& file, QLabel*& dateTime, QLabel*& s
                          {QStringLiteral("Date/time:"), &dateTime},
                          {QStringLiteral("Size:"), &size},
                          {QStringLiteral("Type:"), &type}});
+}
+
+// The content of a page of fields: its layout goes on the widget returned, which the page
+// scrolls when the window is smaller than the fields need (a larger desktop font), rather
+// than squeezing the fields or pushing the last ones past the page's end.
+QWidget* ScrolledPage(QWidget* page) {
+    auto* scroll = new QScrollArea(page);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    // The tab's pane shows through, as it does behind a page without a scroll area: the
+    // texts on it keep the colour they read in there.
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* content = new QWidget;
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);  // setWidget turns it on
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    return content;
 }
 
 }  // namespace
@@ -166,11 +186,12 @@ TrainingGrid MakeTrainingGrid(QWidget* parent, QMenu* copyMenu) {
 }
 
 void TfrmTraining::BuildGeneralPage() {
-    auto* page = new QGridLayout(tshGeneral);
-    gbxTraining = new QGroupBox(QStringLiteral("Training"), tshGeneral);
+    QWidget* content = ScrolledPage(tshGeneral);
+    auto* page = new QGridLayout(content);
+    gbxTraining = new QGroupBox(QStringLiteral("Training"), content);
     AddFileFacts(gbxTraining, lblTFile, lblTDateTime, lblTSize, lblTType);
 
-    gbxRecording = new QGroupBox(QStringLiteral("&Recording"), tshGeneral);
+    gbxRecording = new QGroupBox(QStringLiteral("&Recording"), content);
     auto* recording = new QGridLayout(gbxRecording);
     edtTitle = new QLineEdit(gbxRecording);
     edtTitle->setMaxLength(kMaxText);
@@ -198,12 +219,12 @@ void TfrmTraining::BuildGeneralPage() {
     AddRow(recording, QStringLiteral("Event:"), cmbEvent);
     AddRow(recording, QStringLiteral("Device:"), pnlRecInterface);
 
-    gbxNote = new QGroupBox(QStringLiteral("&Note"), tshGeneral);
+    gbxNote = new QGroupBox(QStringLiteral("&Note"), content);
     auto* note = new QVBoxLayout(gbxNote);
     memNote = new QPlainTextEdit(gbxNote);
     note->addWidget(memNote);
 
-    gbxChart = new QGroupBox(QStringLiteral("Chart"), tshGeneral);
+    gbxChart = new QGroupBox(QStringLiteral("Chart"), content);
     auto* chart = new QHBoxLayout(gbxChart);
     imgLine = new QLabel(gbxChart);
     imgLine->setFixedSize(120, 24);
@@ -258,28 +279,29 @@ void TfrmTraining::BuildWorkoutControls(QGridLayout* grid) {
 }
 
 void TfrmTraining::BuildWorkoutPage() {
-    auto* page = new QGridLayout(tshWorkout);
-    gbxOFile = new QGroupBox(QStringLiteral("Original file"), tshWorkout);
+    QWidget* content = ScrolledPage(tshWorkout);
+    auto* page = new QGridLayout(content);
+    gbxOFile = new QGroupBox(QStringLiteral("Original file"), content);
     AddFileFacts(gbxOFile, lblOFile, lblODateTime, lblOSize, lblOType);
 
-    gbxUser = new QGroupBox(QStringLiteral("&User"), tshWorkout);
+    gbxUser = new QGroupBox(QStringLiteral("&User"), content);
     auto* user = new QGridLayout(gbxUser);
     BuildWorkoutControls(user);
     btnReset = new QPushButton(QStringLiteral("&Reset"), gbxUser);
     user->addWidget(btnReset, user->rowCount(), 1, Qt::AlignRight);
 
-    gbxTotals = new QGroupBox(QStringLiteral("Totals"), tshWorkout);
+    gbxTotals = new QGroupBox(QStringLiteral("Totals"), content);
     AddValueRows(gbxTotals, {{QStringLiteral("Distance:"), &lblDistance},
                              {QStringLiteral("Time:"), &lblTime},
                              {QStringLiteral("Energy:"), &lblEnergy},
                              {QStringLiteral("Strokes:"), &lblStrokes}});
-    gbxAverages = new QGroupBox(QStringLiteral("Averages"), tshWorkout);
+    gbxAverages = new QGroupBox(QStringLiteral("Averages"), content);
     AddValueRows(gbxAverages, {{QStringLiteral("Power:"), &lblPower},
                                {QStringLiteral("500m:"), &lbl500m},
                                {QStringLiteral("Stroke rate:"), &lblStrokerate},
                                {QStringLiteral("D:R ratio:"), &lblDRRatio}});
 
-    gbxIntervals = new QGroupBox(QStringLiteral("Intervals"), tshWorkout);
+    gbxIntervals = new QGroupBox(QStringLiteral("Intervals"), content);
     auto* intervals = new QVBoxLayout(gbxIntervals);
     sgdIntervals = MakeTrainingGrid(gbxIntervals, pmnCopyData);
     intervals->addWidget(sgdIntervals.view);
@@ -289,8 +311,10 @@ void TfrmTraining::BuildWorkoutPage() {
     page->addWidget(gbxTotals, 0, 1);
     page->addWidget(gbxAverages, 1, 1);
     page->addWidget(gbxIntervals, 3, 0, 1, 2);
-    page->setRowStretch(2, 1);
-    page->setRowStretch(3, 2);
+    // The intervals take the rest of the page (a few rows at least, see resizeEvent); the
+    // fields keep their own height.
+    page->setRowStretch(2, 0);
+    page->setRowStretch(3, 1);
 }
 
 void TfrmTraining::BuildSplitsPage() {

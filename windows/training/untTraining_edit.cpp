@@ -488,7 +488,9 @@ void TfrmTraining::UpdateAppearance(const QFont& font, TColor fontColor, TColor 
 
 void TfrmTraining::resizeEvent(QResizeEvent* event) {
     TMDIChild::resizeEvent(event);
-    gbxIntervals->setMinimumHeight(std::max(tshWorkout->height() - 325, 90));
+    // A few rows of intervals in the window's font: its title, the header row and three rows.
+    const GridRowHeights rows = GridRowHeightsForFont(font());
+    gbxIntervals->setMinimumHeight(rows.header + 3 * rows.row + 2 * fontMetrics().height());
 }
 
 }  // namespace pelm

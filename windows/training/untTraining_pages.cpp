@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimeEdit>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -57,6 +58,21 @@ void SelectComboText(QComboBox* combo, const QString& text) {
 
 
 const QDate kDayZero(1899, 12, 30);
+
+// As wide as the widest sample the force-curve table shows of training: the largest
+// sample's text ("%3.0f", as the table shows it) with every digit a 0.
+QString WidestForceCurveSample(const TTraining& training) {
+    const std::size_t rows = std::min(training.Curves.size(), static_cast<std::size_t>(StrokeCount(training)) + 1);
+    std::uint16_t largest = 0;
+    for (std::size_t r = 1; r < rows; ++r)
+        for (int k = 0; k < CurveSampleCount; ++k) {
+            const std::uint16_t sample = training.Curves[r].Samples[k];  // a packed field: copied first
+            largest = std::max(largest, sample);
+        }
+    std::string text = Format("%3.0f", {static_cast<double>(largest)});
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == ' ' || (c >= '0' && c <= '9'); }, '0');
+    return Q(text);
+}
 
 }  // namespace
 
@@ -235,6 +251,8 @@ void TfrmTraining::StrokeStored(int n) {
 }
 
 void TfrmTraining::UpdateForceCurves() {
+    const QString widest = WidestForceCurveSample(record_);
+    for (int col = 2; col < kForceCurveColumns; ++col) sgdForceCurves.model->setWidestText(col, widest);
     sgdForceCurves.model->updateGrid([this](TextGrid& grid) { FillForceCurveGrid(grid, record_); });
 }
 
