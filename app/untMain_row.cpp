@@ -45,6 +45,10 @@ RowWindowSeams TfrmMain::RowSeams() {
     seams.SessionClosed = [this](int id) {
         RowWindow = nullptr;
         CloseTraining(id);
+        // A training its close question kept is the one the rower goes on with: in front,
+        // before the row window leaves and the area hands the focus to another window.
+        if (ITrainingWindow* kept = TrainingWindowById(id); kept != nullptr && !kept->Closing())
+            ActivateMDIChild(dynamic_cast<QWidget*>(kept));
         UpdateActions();
     };
     seams.CloseProgram = [this](bool shutdown) { CloseAfterRowing(shutdown); };

@@ -169,6 +169,9 @@ std::uint8_t DescribeWrittenFile(TTraining& training, const std::string& name, s
         header.OrgContentType = contentKind;
         header.OrgDate = Now();
     }
+    // A session still being rowed has its summary written only when it ends: the file
+    // gets the one shown, that of the strokes rowed so far.
+    training.Workout = ShownWorkout(training);
     SetStrokeCount(training, -1);
     return contentKind;
 }

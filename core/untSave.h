@@ -105,8 +105,9 @@ std::string GetTrainingFileName(const TTraining& training, const TrainingFileNam
 std::string RealFileName(const ShortString<255>& field, const std::string& real);
 
 // Makes the header describe the file about to be written under name (targetCode 5, a
-// training file, is a save; any other code an export) and drops trailing strokes without
-// time. newGuid asks for a new session GUID (one is also made when it is all zero).
+// training file, is a save; any other code an export), gives a session still being rowed
+// the summary of its strokes so far and drops trailing strokes without time. newGuid asks
+// for a new session GUID (one is also made when it is all zero).
 // Returns the content kind to write, which a save may change.
 std::uint8_t DescribeWrittenFile(TTraining& training, const std::string& name, std::uint8_t targetCode,
                                  std::uint8_t contentKind, bool newGuid);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/qdUtils.h"
 #include "core/untCharts.h"
@@ -222,10 +223,18 @@ void RowLogic::OnClosing() {
     host_.RowParamsTimer(false);
     if (!training_) return;
     TTraining& t = *training_;
+    const std::size_t strokes = t.Strokes.size(), curves = t.Curves.size(), raw = t.Raw.size();
+    const TVtgWorkout summary = t.Workout;
     SetStrokeCount(t, TrimCount());
     t.Raw.resize(static_cast<std::size_t>(rawIndex_) + 1);
     // A session ended at its target keeps the summary interpolated to the target.
     if (lastStroke_ > 0 && !targetReached_) t.Workout = StrokeWorkout(t.Strokes[static_cast<std::size_t>(lastStroke_)]);
+    // A save during the session wrote the record as it was then: what the end changes in
+    // a session with strokes is on no disk yet.
+    const bool changed = t.Strokes.size() != strokes || t.Curves.size() != curves || t.Raw.size() != raw ||
+                         std::memcmp(&t.Workout, &summary, sizeof summary) != 0;
+    if (changed && TrimCount() > 0)
+        t.Header.Modified = 1;
     host_.RowTrainingChanged(TrainingRefresh::All);
 }
 

@@ -254,6 +254,9 @@ private:
     void UpdateIntervals();
     void UpdateSplits();
     void UpdateLineSample();
+    // The modified byte in every control showing it: the marks of the groups and,
+    // when it changed, the main window's Save.
+    void ShowModified();
     void NotifyChanged();
     void RecordingTextEdited(ShortString<255>& field, const QString& text);
     void RecordingDateEdited();
@@ -264,6 +267,8 @@ private:
 
     ITrainingHost* host_;
     bool closing_ = false;
+    // The modified byte as ShowModified last showed it.
+    bool modifiedShown_ = false;
     std::function<void()> liveSessionReset_;
     std::function<void()> liveSessionEnd_;
     // The workout edit typed in whose text is not in the record yet.

@@ -361,6 +361,10 @@ bool TfrmTraining::AutoSaveTraining() {
 
 bool TfrmTraining::FormCloseQuery() {
     if (closing_) return true;
+    // A session saved while rowed or paused ends with this close: what its end changes
+    // is asked for or saved like any other change.
+    if (record_.Header.Modified == 0)
+        if (auto end = liveSessionEnd_) end();
     if (record_.Header.Modified != 0 && !AutoSaveTraining()) {
         return ConfirmDiscarding(record_, CloseModifiedQuestion(record_.Header.Title.str()));
     }

@@ -116,14 +116,12 @@ void TfrmTraining::UpdateTraining() {
 
 void TfrmTraining::UpdateGeneral() {
     const TVtgHeader& h = record_.Header;
-    const bool modified = h.Modified != 0;
-    SetModifiedMark(gbxTraining, modified);
+    ShowModified();
     SetLabel(lblTFile, FileNameOrDash(RealFileName(h.FileName, fileNames_.own)));
     SetLabel(lblTDateTime, FormatDateTimeOrDash(h.SaveTime));
     SetLabel(lblTSize, FormatFileSizeText("", h.DataSize));
     SetLabel(lblTType, FormatFileKind(h.ContentType, h.FileType));
 
-    SetModifiedMark(gbxRecording, modified);
     const QString title = Q(h.Title.str());
     setWindowTitle(title);
     SetEditSilently(edtTitle, title);
@@ -151,11 +149,19 @@ void TfrmTraining::UpdateGeneral() {
                                                             cmbType, cmbEvent, memNote})
         control->setEnabled(rights);
     btnOptions->setEnabled(host_->CanChangeOptions());
-    SetModifiedMark(gbxNote, modified);
-    SetModifiedMark(gbxChart, modified);
     UpdateLineSample();
-    for (QGroupBox* group : {gbxOFile, gbxUser, gbxTotals, gbxAverages, gbxIntervals}) SetModifiedMark(group, modified);
     if (Owner() != nullptr) Owner()->UpdateWindowSwitcher();
+}
+
+void TfrmTraining::ShowModified() {
+    const bool modified = record_.Header.Modified != 0;
+    for (QGroupBox* group : {gbxTraining, gbxRecording, gbxNote, gbxChart, gbxOFile, gbxUser, gbxTotals, gbxAverages,
+                             gbxIntervals})
+        SetModifiedMark(group, modified);
+    if (modified == modifiedShown_) return;
+    modifiedShown_ = modified;
+    // The main window's Save follows at once, not the next menu opened or focus moved.
+    if (Owner() != nullptr) Owner()->UpdateActions();
 }
 
 void TfrmTraining::UpdateLineSample() {
@@ -248,6 +254,8 @@ void TfrmTraining::StrokeStored(int n) {
     sgdStrokeData.model->updateGrid([this, n](TextGrid& grid) { strokeTable_.StrokeStored(grid, record_, n); });
     // The totals of a session being rowed are those of its last stroke so far.
     UpdateTotals();
+    // A stroke rowed after a save makes the training unsaved again.
+    if ((record_.Header.Modified != 0) != modifiedShown_) ShowModified();
 }
 
 void TfrmTraining::UpdateForceCurves() {
