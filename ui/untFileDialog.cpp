@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <algorithm>
 #include <filesystem>
@@ -72,12 +73,19 @@ void FitFileNameColumn(QFileDialog& dialog) {
     if (header->count() < 1) return;
     // The last column back at its own width (the state Qt kept may hold it stretched).
     header->setStretchLastSection(false);
-    // The icon and the text each have a margin on both sides.
-    const int iconAndMargins =
-        view->iconSize().width() + 4 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
-    const int ordinaryName =
-        view->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-15 18.30 Anna de Vries 2000m test.vtg")) +
-        iconAndMargins;
+    // The width the view's own items ask for such a name: its text, the icon (the small
+    // icon of the style, as the view sets no size of its own) and their margins.
+    QStyleOptionViewItem item;
+    item.initFrom(view);
+    item.font = view->font();
+    item.fontMetrics = view->fontMetrics();
+    item.text = QStringLiteral("2026-12-15 18.30 Anna de Vries 2000m test.vtg");
+    item.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    item.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(icon, icon);
+    item.decorationPosition = QStyleOptionViewItem::Left;
+    item.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const int ordinaryName = view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), view).width();
     const int name = std::max(header->sectionSize(0), ordinaryName);
     int columns = name;
     for (int section = 1; section < header->count(); ++section)

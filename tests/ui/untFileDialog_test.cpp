@@ -214,7 +214,8 @@ TEST(QtFileDialogs, TheNameColumnShowsAnOrdinaryTrainingNameWhole) {
     const QString name = QStringLiteral("2026-12-15 18.30 Anna de Vries 2000m test.vtg");
     test::TempFolder shortFolder, longFolder;
     test::PutText(shortFolder.file(name.toStdString()), "a training");
-    for (int i = 0; i < 80; ++i) test::PutText(longFolder.file("row " + std::to_string(i) + ".vtg"), "a training");
+    test::PutText(longFolder.file(name.toStdString()), "a training");
+    for (int i = 1; i < 80; ++i) test::PutText(longFolder.file("row " + std::to_string(i) + ".vtg"), "a training");
     QtFileDialogs dialogs;
     auto open = [&](const test::TempFolder& folder) {
         dialogs.getOpenFileNames(nullptr, QStringLiteral("Open"), QString::fromStdString(folder.path().string()),
@@ -269,7 +270,8 @@ TEST(QtFileDialogs, TheNameColumnShowsAnOrdinaryTrainingNameWhole) {
                 if (!header->isSectionHidden(section)) columns += header->sectionSize(section);
             viewport = view->viewport()->width();
             scrollBar = view->verticalScrollBar()->isVisible();
-            needed = view->fontMetrics().horizontalAdvance(name) + view->iconSize().width();
+            // What the view's items ask for: the name not cut short ("Anna de Vr…").
+            needed = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(0);
             dialog->reject();
         });
         look.start(20);
