@@ -7,7 +7,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeView>
 #include <algorithm>
 #include <filesystem>
@@ -69,21 +71,40 @@ void FitFileNameColumn(QFileDialog& dialog) {
     if (view == nullptr) return;
     QHeaderView* header = view->header();
     if (header->count() < 1) return;
-    // The icon and the text each have a margin on both sides.
-    const int iconAndMargins =
-        view->iconSize().width() + 4 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
-    const int ordinaryName =
-        view->fontMetrics().horizontalAdvance(QStringLiteral("2026-12-15 18.30 Anna de Vries 2000m test.vtg")) +
-        iconAndMargins;
-    const int missing = ordinaryName - header->sectionSize(0);
-    if (missing <= 0) return;
-    // The dialog grows by what the name column lacks, so the other columns keep their room.
-    if (!dialog.isMaximized()) {
+    // The last column back at its own width (the state Qt kept may hold it stretched).
+    header->setStretchLastSection(false);
+    // The width the view's own items ask for such a name: its text, the icon (the small
+    // icon of the style, as the view sets no size of its own) and their margins.
+    QStyleOptionViewItem item;
+    item.initFrom(view);
+    item.font = view->font();
+    item.fontMetrics = view->fontMetrics();
+    item.text = QStringLiteral("2026-12-15 18.30 Anna de Vries 2000m test.vtg");
+    item.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
+    item.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(icon, icon);
+    item.decorationPosition = QStyleOptionViewItem::Left;
+    item.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    const int ordinaryName = view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), view).width();
+    const int name = std::max(header->sectionSize(0), ordinaryName);
+    int columns = name;
+    for (int section = 1; section < header->count(); ++section)
+        if (!header->isSectionHidden(section)) columns += header->sectionSize(section);
+    // Room for the scroll bar a long folder brings, so that it never hides a column.
+    const QScrollBar* scrollBar = view->verticalScrollBar();
+    const int scrollBarRoom =
+        scrollBar->isVisible() ? 0 : view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollBar);
+    // The dialog grows by what the columns lack, on the first use as on every later one
+    // (Qt keeps the columns' widths, not the dialog's).
+    const int missing = columns + scrollBarRoom - view->viewport()->width();
+    if (missing > 0 && !dialog.isMaximized()) {
         int width = dialog.width() + missing;
         if (const QScreen* screen = dialog.screen()) width = std::min(width, screen->availableGeometry().width());
         dialog.resize(width, dialog.height());
     }
-    header->resizeSection(0, ordinaryName);
+    header->resizeSection(0, name);
+    // The last column takes what is left: the columns fill the view whatever its width.
+    header->setStretchLastSection(true);
 }
 
 QStringList QtFileDialogs::getOpenFileNames(QWidget* parent, const QString& title, const QString& folder,

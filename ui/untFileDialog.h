@@ -59,9 +59,11 @@ private:
 };
 
 // Qt's own dialog gives the name column room for about 26 letters, so ordinary training
-// names ("2026-12-15 18.30 Anna de Vries 2000m test.vtg") are cut. When the dialog is shown,
-// its detail view's name column gets room for such a name and the dialog grows by as
-// much (within the screen). Nothing happens to a native dialog.
+// names ("2026-12-15 18.30 Anna de Vries 2000m test.vtg") are cut, and its columns
+// leave part of the view empty. When the dialog is shown, its detail view's name column
+// gets room for such a name, the dialog grows until every column fits beside a scroll
+// bar (within the screen), and the last column fills what is left. Nothing happens to a
+// native dialog.
 void FitFileNameColumn(QFileDialog& dialog);
 
 // The extension of a Qt filter entry's first pattern: "Trainings (*.vtg)" gives "vtg";

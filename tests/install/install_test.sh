@@ -6,8 +6,10 @@
 #   install_test.sh <build folder>
 set -euo pipefail
 build="$1"
+. "$(dirname "$0")/../support/throwaway_home.sh"
+use_throwaway_home install
 work="$(mktemp -d /tmp/pelm-install-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work" "$THROWAWAY_HOME"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >"$work/install.log" || {
@@ -53,11 +55,8 @@ for doc in README.md ORIGIN.md COPYING-icons; do
 done
 
 # The readme stamp switch creates readme.txt beside the program and ends it.
-mkdir -p "$work/home" && chmod 700 "$work/home"
 status=0
-env -u DBUS_SESSION_BUS_ADDRESS HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-    XDG_RUNTIME_DIR="$work/home" QT_QPA_PLATFORM=offscreen \
-    timeout 60 "$root/bin/pelm" -XD || status=$?
+QT_QPA_PLATFORM=offscreen timeout 60 "$root/bin/pelm" -XD || status=$?
 [ "$status" = 0 ] || fail "the installed program ended with $status"
 [ -f "$root/bin/readme.txt" ] || fail "the installed program did not stamp its readme"
 echo "installed layout and program: ok"

@@ -13,9 +13,12 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QSettings>
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/untSave.h"
@@ -204,49 +207,81 @@ TEST(QtSaveDialog, AsksBeforeReplacingTheFileWithTheFiltersExtensionAndRefusesAM
 
 
 // Qt's open and save dialogs at their default size show an ordinary training name whole
-// in the name column, and the columns fill the view.
+// and every column beside it, and the columns fill the view: on an account that never
+// used them (Qt keeps no state of its dialogs yet) as on every later use, and in a folder
+// long enough for a scroll bar as in a short one.
 TEST(QtFileDialogs, TheNameColumnShowsAnOrdinaryTrainingNameWhole) {
-    test::TempFolder folder;
     const QString name = QStringLiteral("2026-12-15 18.30 Anna de Vries 2000m test.vtg");
-    test::PutText(folder.file(name.toStdString()), "a training");
-    const QString path = QString::fromStdString(folder.path().string());
+    test::TempFolder shortFolder, longFolder;
+    test::PutText(shortFolder.file(name.toStdString()), "a training");
+    test::PutText(longFolder.file(name.toStdString()), "a training");
+    for (int i = 1; i < 80; ++i) test::PutText(longFolder.file("row " + std::to_string(i) + ".vtg"), "a training");
+    QtFileDialogs dialogs;
+    auto open = [&](const test::TempFolder& folder) {
+        dialogs.getOpenFileNames(nullptr, QStringLiteral("Open"), QString::fromStdString(folder.path().string()),
+                                 QStringLiteral("Trainings (*.vtg)"), {});
+    };
+    auto save = [&](const test::TempFolder& folder) {
+        QString filter = QStringLiteral("Trainings (*.vtg)");
+        dialogs.getSaveFileName(nullptr, QStringLiteral("Save"),
+                                QString::fromStdString(folder.file("x.vtg")), filter, &filter, QStringLiteral("vtg"));
+    };
     struct Case {
         const char* what;
-        std::function<void()> open;
+        bool firstUse;  // Qt's file-dialog state forgotten first
+        const test::TempFolder& folder;
+        int files;
+        std::function<void(const test::TempFolder&)> show;
     };
-    QtFileDialogs dialogs;
     const Case cases[] = {
-        {"open", [&] { dialogs.getOpenFileNames(nullptr, QStringLiteral("Open"), path, QStringLiteral("Trainings (*.vtg)"), {}); }},
-        {"save", [&] {
-             QString filter = QStringLiteral("Trainings (*.vtg)");
-             dialogs.getSaveFileName(nullptr, QStringLiteral("Save"), path + QStringLiteral("/x.vtg"), filter, &filter,
-                                     QStringLiteral("vtg"));
-         }},
+        {"open, first use", true, shortFolder, 1, open},
+        {"save, after the open dialog", false, shortFolder, 1, save},
+        {"open, again", false, shortFolder, 1, open},
+        {"save a long folder, first use", true, longFolder, 80, save},
+        {"open a long folder, after the save dialog", false, longFolder, 80, open},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        int nameColumn = -1, needed = 0, others = 0, viewport = 0;
+        if (c.firstUse) {
+            QSettings qtState(QSettings::UserScope, QStringLiteral("QtProject"));
+            qtState.remove(QStringLiteral("FileDialog"));
+            qtState.remove(QStringLiteral("Qt/filedialog"));
+            qtState.sync();
+            ASSERT_TRUE(qtState.childKeys().isEmpty() && qtState.childGroups().isEmpty());
+        }
+        int nameColumn = -1, needed = 0, columns = 0, viewport = 0;
+        bool scrollBar = false;
+        int ticks = 0;
         QTimer look;
         QObject::connect(&look, &QTimer::timeout, [&] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             if (dialog == nullptr) return;
             auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
-            if (view != nullptr && view->isVisible()) {
-                QHeaderView* header = view->header();
-                nameColumn = header->sectionSize(0);
-                for (int section = 1; section < header->count(); ++section)
-                    if (!header->isSectionHidden(section)) others += header->sectionSize(section);
-                viewport = view->viewport()->width();
-                needed = view->fontMetrics().horizontalAdvance(name) + view->iconSize().width();
-            }
+            if (view == nullptr || !view->isVisible()) return;
+            // The folder is listed in the background and the view laid out after it:
+            // looked at once it is all there (a long one with its scroll bar).
+            const bool listed = view->model()->rowCount(view->rootIndex()) >= c.files &&
+                                view->verticalScrollBar()->isVisible() == (c.files > 1);
+            if (!listed && ++ticks < 250) return;
+            QHeaderView* header = view->header();
+            nameColumn = header->sectionSize(0);
+            columns = 0;
+            for (int section = 0; section < header->count(); ++section)
+                if (!header->isSectionHidden(section)) columns += header->sectionSize(section);
+            viewport = view->viewport()->width();
+            scrollBar = view->verticalScrollBar()->isVisible();
+            // What the view's items ask for: the name not cut short ("Anna de Vr…").
+            needed = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(0);
             dialog->reject();
         });
         look.start(20);
-        c.open();
+        c.show(c.folder);
         look.stop();
         ASSERT_GT(nameColumn, 0) << "no detail view";
         EXPECT_GE(nameColumn, needed);
-        EXPECT_GE(nameColumn + others, viewport) << "the columns leave the view partly empty";
+        EXPECT_GE(columns, viewport) << "the columns leave the view partly empty";
+        EXPECT_LE(columns, viewport) << "a column is cut off at the right";
+        EXPECT_EQ(scrollBar, c.files > 1);
     }
 }
 

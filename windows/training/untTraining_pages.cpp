@@ -119,7 +119,11 @@ void TfrmTraining::UpdateGeneral() {
     ShowModified();
     SetLabel(lblTFile, FileNameOrDash(RealFileName(h.FileName, fileNames_.own)));
     SetLabel(lblTDateTime, FormatDateTimeOrDash(h.SaveTime));
-    SetLabel(lblTSize, FormatFileSizeText("", h.DataSize));
+    // The size of the file the training was read from or saved to, as the file list and
+    // the shell show it; the stored size of its data only while there is no such file.
+    const std::string& own = fileNames_.own;
+    const std::string ownFile = !own.empty() && RealFileName(h.FileName, own) == own ? own : std::string();
+    SetLabel(lblTSize, FormatFileSizeText(ownFile, h.DataSize));
     SetLabel(lblTType, FormatFileKind(h.ContentType, h.FileType));
 
     const QString title = Q(h.Title.str());

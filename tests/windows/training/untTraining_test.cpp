@@ -2,6 +2,7 @@
 // workout edits, closing with auto save, and its settings.
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QImage>
 #include <QComboBox>
 #include <QGroupBox>
@@ -13,10 +14,12 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "core/uPelmInfoTip_text.h"
 #include "core/untCharts.h"
 #include "core/untFiles.h"
 #include "core/untSave.h"
@@ -29,6 +32,7 @@
 #include "ui/untFileDialog.h"
 #include "ui/untSelectColumns.h"
 #include "windows/charts/untChartOptions.h"
+#include "windows/files/untBrowse.h"
 #include "windows/training/training_host.h"
 #include "windows/training/untTraining.h"
 
@@ -85,6 +89,13 @@ public:
     QStringList proposed;
     QStringList filters;
     QString preselected;
+};
+
+class BrowseHost : public IBrowseHost {
+public:
+    bool OpenTrainingFile(const std::string&) override { return false; }
+    void ReadProgress(double) override {}
+    TColor DialogColor() const override { return 0x00C0C0C0; }
 };
 
 class TrainingWindowTest : public ::testing::Test {
@@ -426,6 +437,51 @@ TEST_F(TrainingWindowTest, SaveAsAsksWithTheSaveFiltersAndAnExportLeavesTheTrain
     ASSERT_TRUE(ReadTrainingFile(own, back, false));
     EXPECT_EQ(back.Header.Title.str(), "Evening");
     for (QGroupBox* group : window->MarkedGroups()) EXPECT_FALSE(group->title().endsWith(QStringLiteral(" (*)")));
+}
+
+// The General page's size is the size of the file the training lies in, the one the
+// browse window and the shell's info tip show for that file: the stored size of the data
+// (the record's size in memory) says something else.
+TEST_F(TrainingWindowTest, TheGeneralPageShowsTheSizeOfTheSavedFileOnDisk) {
+    auto window = Open("vtg/intervals_raw.vtg", "intervals.vtg");
+    ScriptedSaveDialog dialogs;
+    SetFileDialogs(&dialogs);
+    const std::string saved = folder.file("first-session.vtg");
+    dialogs.answer = QString::fromStdString(saved);
+    ASSERT_TRUE(window->SaveTrainingAs(std::string()));
+    ASSERT_EQ(dialogs.titles.size(), 1);
+    ASSERT_TRUE(fs::exists(saved));
+    const std::string onDisk = std::to_string(fs::file_size(saved)) + " bytes";
+    ASSERT_NE(static_cast<std::uintmax_t>(window->TrainingRecord().Header.DataSize), fs::file_size(saved));
+    EXPECT_EQ(window->lblTFile->text(), QStringLiteral("first-session.vtg"));
+    EXPECT_EQ(window->lblTSize->text().toStdString(), onDisk);
+
+    // Opened again from that file.
+    TfrmTraining again(nullptr, &host);
+    ASSERT_TRUE(ReadTrainingFile(saved, again.TrainingRecord(), false));
+    again.SetReadFileName(saved);
+    again.UpdateTraining();
+    EXPECT_EQ(again.lblTSize->text().toStdString(), onDisk);
+
+    // The browse window's panel, from the whole file (preview) and from its header alone.
+    BrowseHost browseHost;
+    TfrmBrowse browse(nullptr, browseHost);
+    for (const bool preview : {true, false}) {
+        SCOPED_TRACE(preview ? "preview" : "header");
+        if (browse.cbxPreview->isChecked() != preview) browse.cbxPreview->click();
+        browse.UpdateFileInfo(saved);
+        EXPECT_EQ(browse.lblTSize->text().toStdString(), onDisk);
+    }
+    // The shell's info tip.
+    const auto tip = BuildFileInfoLines(saved, true, false, {});
+    ASSERT_TRUE(tip.has_value());
+    EXPECT_NE(std::find(tip->begin(), tip->end(), "Training Size: " + onDisk), tip->end());
+
+    // A training not yet in a file has no size to show.
+    TfrmTraining fresh(nullptr, &host);
+    InitTraining(fresh.TrainingRecord());
+    fresh.UpdateTraining();
+    EXPECT_EQ(fresh.lblTSize->text(), QStringLiteral("-"));
 }
 
 TEST_F(TrainingWindowTest, ACancelledSaveAsChangesNothing) {
