@@ -140,6 +140,16 @@ inline bool InsideMaximised(const QWidget* w) {
 
 // ---- Texts whole -----------------------------------------------------------------------
 
+// A combo given a length of its own (a long filter) and a folder's path (as long as the
+// folders are deep) show what fits.
+inline bool ShowsWhatFits(const QWidget* w) {
+    const auto* combo = qobject_cast<const QComboBox*>(w);
+    if (combo == nullptr) return false;
+    return (combo->minimumContentsLength() > 0 &&
+            combo->sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLengthWithIcon) ||
+           combo->currentText().startsWith(QLatin1Char('/'));
+}
+
 inline void CheckCells(QAbstractItemView* view, const std::string& where, SweepFindings& f) {
     QAbstractItemModel* model = view->model();
     if (model == nullptr) return;
@@ -220,12 +230,7 @@ inline void CheckTexts(QWidget* window, const std::string& where, SweepFindings&
         } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) || qobject_cast<QComboBox*>(w) ||
                    qobject_cast<QPushButton*>(w)) {
             // A combo given a length of its own (a folder, a long filter) shows what fits.
-            // A folder's path is as long as the folders are deep.
-            if (auto* combo = qobject_cast<QComboBox*>(w);
-                combo != nullptr && ((combo->minimumContentsLength() > 0 &&
-                                      combo->sizeAdjustPolicy() == QComboBox::AdjustToMinimumContentsLengthWithIcon) ||
-                                     combo->currentText().startsWith(QLatin1Char('/'))))
-                continue;
+            if (ShowsWhatFits(w)) continue;
             TextRoom r = RoomOf(*w);
             if (r.text.isEmpty()) continue;
             if (auto* button = qobject_cast<QPushButton*>(w); button != nullptr && !button->icon().isNull())
@@ -428,8 +433,9 @@ inline void CheckColours(QWidget* window, const std::string& where, SweepFinding
 struct PaintedText {
     QString text;
     QColor colour;
-    QRectF rect;  // in the window
-    QRect clip;   // the painter's clip in the window, empty when none
+    QRectF rect;  // the line the text takes
+    QRectF ink;   // what its letters cover
+    QRectF clip;  // the painter's clip, empty when none
 };
 
 class TextRecorder : public QPaintEngine {
@@ -463,10 +469,9 @@ public:
         const QRectF local(at.x(), at.y() - m.ascent(), item.width(), m.ascent() + m.descent());
         QPainter* p = painter();
         const QTransform t = p != nullptr ? p->combinedTransform() : transform_;
-        const QRect clip = p != nullptr && p->hasClipping()
-                               ? t.mapRect(p->clipBoundingRect()).toAlignedRect()
-                               : QRect();
-        texts.push_back({text, pen_.color(), t.mapRect(local), clip});
+        const QRectF clip = p != nullptr && p->hasClipping() ? t.mapRect(p->clipBoundingRect()) : QRectF();
+        const QRectF ink = m.tightBoundingRect(item.text()).translated(at);
+        texts.push_back({text, pen_.color(), t.mapRect(local), t.mapRect(ink), clip});
     }
     Type type() const override { return QPaintEngine::User; }
 
@@ -543,9 +548,27 @@ inline void CheckPaintedTexts(QWidget* window, const std::string& where, SweepFi
         if (seen.isEmpty()) continue;
         TextDevice device(w);
         w->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+        // An edit scrolls its text sideways; any other text passing its clip is cut.
+        // A scrolled view's own edge cuts its lines as it should.
+        const bool view = qobject_cast<QAbstractScrollArea*>(w->parentWidget()) != nullptr;
+        const bool scrolls = view || qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QAbstractSpinBox*>(w) != nullptr;
+        const bool fits = ShowsWhatFits(w);
         for (const PaintedText& t : device.Texts()) {
+            const bool edge = view && t.clip.bottom() >= w->height() - 1 && t.clip.right() >= w->width() - 1;
+            if (!t.clip.isEmpty() && !edge && !fits) {
+                // A pixel of slack: a letter's outline measured is not its smoothed edge.
+                const bool down = t.ink.top() < t.clip.top() - 1 || t.ink.bottom() > t.clip.bottom() + 1;
+                const bool across = !scrolls && (t.ink.left() < t.clip.left() - 1.5 || t.ink.right() > t.clip.right() + 1.5);
+                const bool inside = t.ink.intersects(t.clip) && t.ink.intersects(QRectF(seen));
+                if (inside && (down || across))
+                    f.Add(where, PathOf(w), t.text,
+                          "letters " + Px(qRound(t.ink.width()), qRound(t.ink.height())) + " at " +
+                              std::to_string(qRound(t.ink.left())) + "," + std::to_string(qRound(t.ink.top())) +
+                              ", its room " + Px(qRound(t.clip.width()), qRound(t.clip.height())) + " at " +
+                              std::to_string(qRound(t.clip.left())) + "," + std::to_string(qRound(t.clip.top())));
+            }
             QRect rect = t.rect.toAlignedRect().intersected(seen);
-            if (!t.clip.isNull()) rect = rect.intersected(t.clip);
+            if (!t.clip.isEmpty()) rect = rect.intersected(t.clip.toAlignedRect());
             if (rect.isEmpty()) continue;
             rect.moveTopLeft(w->mapTo(window, rect.topLeft()));
             const QRect pixels(QPoint(qRound(rect.left() * ratio), qRound(rect.top() * ratio)),
