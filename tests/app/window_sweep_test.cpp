@@ -7,6 +7,7 @@
 // training's pages and results, the browse views, the row window's pages and dialogs,
 // the update offer) is in the table of openers below. All faults go into one list.
 #include <QApplication>
+#include <QCheckBox>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/untMain.h"
@@ -38,6 +40,7 @@
 #include "support/text_fit.h"
 #include "support/window_input.h"
 #include "support/window_sweep.h"
+#include "windows/charts/untSummary.h"
 #include "windows/row/untRow.h"
 #include "windows/training/untTraining.h"
 
@@ -150,11 +153,15 @@ protected:
 
     // An interval training of 150 strokes in six intervals, with force curves, saved as a
     // training file.
-    std::string IntervalTrainingFile(const std::string& name, const char* title) {
+    std::string IntervalTrainingFile(const std::string& name, const char* title, TColor colour) {
         TTraining t;
         EmptyTraining(t);
         InitTrainingHeader(t.Header);
         InitTrainingSettings(t.Ini);
+        t.Header.Color = colour;  // the user's own pen, kept apart from the program's black
+        t.Header.Active = 1;      // ticked in the analysis windows' lists
+        t.Header.Date = 45353.75;
+        t.Header.PenWidth = 2;
         t.Header.ContentType = ContentTraining;
         t.Header.Title.set(title);
         t.Header.Name.set("Anyone");
@@ -249,8 +256,9 @@ TEST_P(WindowSweep, EveryWindowAndPageIsWholeWithinReachAndReadable) {
     test::SweepWindow(main_.get(), Where("main window"), findings_);
 
     // Two interval trainings of more than a hundred strokes.
-    for (const auto& [file, title] : {std::pair{"first.vtg", "First session"}, std::pair{"second.vtg", "Second session"}}) {
-        const std::string name = IntervalTrainingFile(file, title);
+    for (const auto& [file, title, colour] : {std::tuple{"first.vtg", "First session", TColor{0x000000C0}},
+                                              std::tuple{"second.vtg", "Second session", TColor{0x00A06000}}}) {
+        const std::string name = IntervalTrainingFile(file, title, colour);
         ASSERT_NE(main_->OpenFile("", name), nullptr) << name;
     }
     QApplication::processEvents();
@@ -291,6 +299,18 @@ TEST_P(WindowSweep, EveryWindowAndPageIsWholeWithinReachAndReadable) {
             swept.insert(active);
             test::SweepWindow(active, Where(what), findings_);
         }
+    }
+
+    // The summary with its Z axis (a line over the bars) and its marks on, as the user
+    // ticks them.
+    if (auto* summary = qobject_cast<TfrmSummary*>(main_->SummaryWindow.data())) {
+        main_->ActivateMDIChild(summary);
+        for (QCheckBox* box : {summary->cbxZ, summary->cbxMarks})
+            if (!box->isChecked()) QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
+        QApplication::processEvents();
+        test::SweepWindow(summary, Where("summary, Z axis and marks"), findings_);
+    } else {
+        findings_.Add(Where("summary"), "-", QString(), "Analyse > Summary opened no window");
     }
 
     // The browse window in each of its views.
