@@ -63,11 +63,12 @@ const QColor kLightDialog(0xF0, 0xE6, 0xD2);
 const QColor kLightWindow(0xFF, 0xFB, 0xE8);
 
 // Menu items that ask for a file or a name (the file dialogs are the desktop's) or check
-// the network; the update offer itself is opened from the table below.
+// the network, and View > Row, whose new-session dialog is answered below; the update
+// offer itself is opened from the table below.
 const std::set<QString> kNotSwept = {
-    QStringLiteral("FileOpen"),        QStringLiteral("FileSaveAs"),    QStringLiteral("FileSaveChart"),
-    QStringLiteral("FileSaveDesktop"), QStringLiteral("LayoutSaveAs"),  QStringLiteral("HelpUpdate"),
-    QStringLiteral("FileStart"),       QStringLiteral("ViewRow"),       QStringLiteral("FileDatabase"),
+    QStringLiteral("FileOpen"),     QStringLiteral("FileSaveAs"), QStringLiteral("FileSaveChart"),
+    QStringLiteral("FileSaveDesktop"), QStringLiteral("LayoutSaveAs"), QStringLiteral("HelpUpdate"),
+    QStringLiteral("ViewRow"),
 };
 
 class WindowSweep : public test::MainWindowTest, public ::testing::WithParamInterface<Desktop> {
