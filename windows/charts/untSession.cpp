@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <qcustomplot.h>
 
 #include "core/untCharts.h"
@@ -199,14 +200,19 @@ void TfrmSession::pnlTraining4Resize() {
     Place(btbFirst, l.first);
     Place(btbPrevious, l.previous);
     Place(metCurve, l.curve);
+    // The curve number as tall as its font needs, centred on its row of buttons.
+    if (const int edit = metCurve->minimumSizeHint().height(); edit > l.curve.h)
+        metCurve->setGeometry(l.curve.x, l.curve.y - (edit - l.curve.h + 1) / 2, l.curve.w, edit);
     Place(btbNext, l.next);
     Place(btbLast, l.last);
     Place(btbDelete, l.remove);
     Place(btbAverage, l.average);
     Place(sbrCurves, l.scroll);
     Place(btbPlay, l.play);
-    pnlTraining4->setFixedHeight(l.height + 25);
-    cmbTraining->setGeometry(4, l.height, std::max(0, w - 8), 23);
+    // The training box as tall as its font needs, never less than at the default font.
+    const int combo = std::max(23, cmbTraining->sizeHint().height());
+    pnlTraining4->setFixedHeight(l.height + combo + 2);
+    cmbTraining->setGeometry(4, l.height, std::max(0, w - 8), combo);
 }
 
 void TfrmSession::resizeEvent(QResizeEvent* event) {

@@ -620,12 +620,16 @@ void TfrmBrowse::UpdateAppearance(const QFont& font, TColor fontColor, TColor fo
     renderer_->SetAxisFont(font);
     renderer_->SetColors(PaintColor(fontColor), PaintColor(formColor));
     UpdateFileInfo(lvwFiles->SelectedItem);
+    UpdateSelected();
     update();
 }
 
 void TfrmBrowse::UpdateSelected() {
     const int selected = static_cast<int>(lvwFiles->Selection()->selectedRows().size());
     lblSelection->setText(QStringLiteral("%1 file(s) selected").arg(selected));
+    // The count whole in the window's font, whatever size the user reads it at.
+    lblSelection->setMinimumWidth(
+        std::max(110, lblSelection->fontMetrics().horizontalAdvance(lblSelection->text()) + 2 * lblSelection->margin()));
     lblFolderinfo->setText(QStringLiteral("%1 file(s) found").arg(lvwFiles->Model()->rowCount()));
     btnOpen->setEnabled(selected > 0);
 }
