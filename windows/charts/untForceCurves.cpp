@@ -523,6 +523,9 @@ void TfrmForceCurves::UpdateAppearance(const QFont& font, TColor fontColor, TCol
     pnlTraining3Resize();
     pnlTraining4Resize();
     PlaceSquareBox();
+    // The box fills its own ground over the chart; its text reads on that, not on the window's.
+    KeepTextReadable(cbxSquare, QPalette::WindowText, cbxSquare->palette().color(QPalette::Window),
+                     ColorToQColor(fontColor));
     Refresh();
     repaint();
 }
