@@ -494,8 +494,20 @@ TEST(RacePaint, ABoatsNameShowsWholeBesideTheBoatAndReadsOnItsBox) {
         EXPECT_TRUE(added.right() < stern || added.left() > bow)
             << "the name from " << added.left() << " to " << added.right() << ", the boat from " << stern << " to "
             << bow;
-        QImage probe(1, 1, QImage::Format_RGB32);
-        EXPECT_GE(added.width(), QFontMetrics(scene.font, &probe).horizontalAdvance(name));
+        // The name alone, written where nothing covers it: as wide as its ink.
+        QImage alone(size, QImage::Format_RGB32);
+        alone.fill(Qt::white);
+        {
+            QPainter painter(&alone);
+            painter.setFont(scene.font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPoint(10, size.height() / 2), name);
+        }
+        QRect ink;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (alone.pixel(x, y) != qRgb(255, 255, 255)) ink |= QRect(x, y, 1, 1);
+        EXPECT_GE(added.width(), ink.width());
         if (r.metres > 0) {
             EXPECT_LT(added.right(), stern) << "with room, behind the stern";
         }
