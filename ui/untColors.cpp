@@ -260,7 +260,7 @@ QColor ReadableInk(const QColor& ink, const QColor& ground) {
 }
 
 QColor ReadableTextOn(const QColor& ground, TColor text, const QColor& desktop) {
-    return ReadableText({desktop, PickedColor(text)}, ground);
+    return ReadableText({PickedColor(text), desktop}, ground);
 }
 
 QColor ReadableTextOn(const QColor& ground, TColor text, QPalette::ColorRole role) {
@@ -273,7 +273,7 @@ void KeepTextReadable(QWidget* widget, QPalette::ColorRole role, const QColor& g
     const QColor now = palette.color(QPalette::Active, role);
     if (ContrastRatio(now, ground) >= kReadableContrast) return;
     const QColor desktop = QApplication::palette(widget).color(QPalette::Active, role);
-    const QColor text = ReadableText({desktop, preferred}, ground);
+    const QColor text = ReadableText({preferred, desktop}, ground);
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) palette.setColor(group, role, text);
     palette.setColor(QPalette::Disabled, role, Halfway(ground, text));
     widget->setPalette(palette);

@@ -75,8 +75,8 @@ double ContrastRatio(const QColor& a, const QColor& b);
 // The first of the texts (invalid ones skipped) that reads on the ground; when none does,
 // black or white, whichever reads better.
 QColor ReadableText(std::initializer_list<QColor> texts, const QColor& ground);
-// The one rule for a text drawn on a ground the user may have picked: the desktop's text
-// colour where it reads, else the text colour the user picked (not a system colour) where
+// The one rule for a text drawn on a ground the user may have picked: the text colour the
+// user picked (not a system colour) where it reads, else the desktop's text colour where
 // it reads, else black or white, whichever reads better.
 QColor ReadableTextOn(const QColor& ground, TColor text, const QColor& desktop);
 // The same with the desktop's colour of the text role.
@@ -87,7 +87,7 @@ QColor ReadableTextOn(const QColor& ground, TColor text, QPalette::ColorRole rol
 // told apart by their hue.
 QColor ReadableInk(const QColor& ink, const QColor& ground);
 // The widget's text role, where it is drawn on ground: its present colour while that
-// reads, else the desktop's, else preferred, else black or white. Disabled, the text
+// reads, else preferred, else the desktop's, else black or white. Disabled, the text
 // stands halfway between its ground and the enabled text. Only a role that would not
 // read is changed, so a text that already reads keeps following the desktop.
 void KeepTextReadable(QWidget* widget, QPalette::ColorRole role, const QColor& ground,
