@@ -160,10 +160,7 @@ void TfrmAbout::UpdateAppearance(const QFont& font, TColor fontColor, TColor for
     SetWidgetColor(this, IsVisualStyleActive() ? formColor : DesignColor, fontColor);
     SetBlackButtonText(btnOk);
     for (QTableWidget* grid : {stgVersion, stgCredits, stgStatistics}) {
-        QPalette gridPalette = grid->palette();
-        gridPalette.setColor(QPalette::Base, ColorToQColor(listColor));
-        gridPalette.setColor(QPalette::Text, ColorToQColor(fontColor));
-        grid->setPalette(gridPalette);
+        SetListColors(grid, listColor, fontColor);
         grid->setFont(font);
         const int points = font.pointSize() > 0 ? font.pointSize() : 9;
         grid->verticalHeader()->setDefaultSectionSize(std::max(2 * points, QFontMetrics(font).height() + 2));

@@ -58,7 +58,8 @@ void OptionsLogic::SetDefaultAppearance(bool on) {
         Normalise();
         return;
     }
-    values_.TextColor = ColorToRGB(values_.TextColor);
+    // The text colour stays the desktop's until the user picks one: a colour fixed here
+    // would be one the user never chose (white taken from a dark desktop, say).
     values_.DialogColor = ColorToRGB(values_.DialogColor);
     values_.WindowColor = ColorToRGB(values_.WindowColor);
 }

@@ -616,7 +616,7 @@ void QtChartRenderer::AddSeries(const ChartSeries& series, int sideIndex, int si
     }
     if (series.kind == ChartSeriesKind::Polylines) {
         auto* lines = new PolylinePlottable(plot_->xAxis, AxisOf(series.verticalAxis), series);
-        lines->setPen(QPen(PaintColor(series.color), std::max(0, series.penWidth), QtPenStyle(series.penStyle)));
+        lines->setPen(QPen(InkColor(series.color), std::max(0, series.penWidth), QtPenStyle(series.penStyle)));
         return;
     }
     if (IsBar(series))
@@ -631,7 +631,7 @@ void QtChartRenderer::AddLineOrPoints(const ChartSeries& series, std::vector<std
     const bool points = series.kind == ChartSeriesKind::Point;
     for (auto& [color, data] : GraphData(series)) {
         QCPGraph* graph = plot_->addGraph(plot_->xAxis, valueAxis);
-        const QColor c = PaintColor(color);
+        const QColor c = InkColor(color);
         QPen pen(c, std::max(0, series.penWidth), QtPenStyle(series.penStyle));
         graph->setPen(pen);
         if (points) graph->setLineStyle(QCPGraph::lsNone);
@@ -694,7 +694,14 @@ void QtChartRenderer::AddMarker(const ChartSeries& series) {
     line->point2->setAxes(plot_->xAxis, valueAxis);
     line->point1->setCoords(series.points[0].x, 0.0);
     line->point2->setCoords(series.points[0].x, 1.0);
-    line->setPen(QPen(PaintColor(series.color), std::max(1, series.penWidth), QtPenStyle(series.penStyle)));
+    line->setPen(QPen(InkColor(series.color), std::max(1, series.penWidth), QtPenStyle(series.penStyle)));
+}
+
+QColor QtChartRenderer::InkColor(TColor color) const {
+    // Black is what a series without a colour of its own is drawn in, like the texts: it
+    // takes the texts' colour, which reads on the ground.
+    if (color == clBlack) return colors_.text;
+    return ReadableInk(PaintColor(color), colors_.ground);
 }
 
 void QtChartRenderer::SetColors(const QColor& text, const QColor& ground) {

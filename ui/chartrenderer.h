@@ -113,6 +113,8 @@ private:
     void AddBars(const ChartSeries& series, int sideIndex, int sideCount, double barSlot);
     void AddMarks(const ChartSeries& series);
     void AddMarker(const ChartSeries& series);
+    // A line's or mark's colour as drawn: its own where it reads on the chart's ground.
+    QColor InkColor(TColor color) const;
     void ApplyCategoryLabels();
     void ZoomTo(const QRect& rect, const QMouseEvent* release);
 

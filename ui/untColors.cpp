@@ -245,6 +245,28 @@ QColor ReadableText(std::initializer_list<QColor> texts, const QColor& ground) {
     return ContrastRatio(black, ground) >= ContrastRatio(white, ground) ? black : white;
 }
 
+QColor ReadableInk(const QColor& ink, const QColor& ground) {
+    if (!ink.isValid() || !ground.isValid()) return ink;
+    const QColor c = ink.toRgb();
+    if (ContrastRatio(c, ground) >= kVisibleLineContrast) return c;
+    const QColor far = ReadableText({}, ground);
+    // The least share of the far end that reads, in steps of a hundredth.
+    for (int share = 1; share < 100; ++share) {
+        const auto channel = [share](int a, int b) { return a + (b - a) * share / 100; };
+        const QColor mixed(channel(c.red(), far.red()), channel(c.green(), far.green()), channel(c.blue(), far.blue()));
+        if (ContrastRatio(mixed, ground) >= kVisibleLineContrast) return mixed;
+    }
+    return far;
+}
+
+QColor ReadableTextOn(const QColor& ground, TColor text, const QColor& desktop) {
+    return ReadableText({PickedColor(text), desktop}, ground);
+}
+
+QColor ReadableTextOn(const QColor& ground, TColor text, QPalette::ColorRole role) {
+    return ReadableTextOn(ground, text, QGuiApplication::palette().color(QPalette::Active, role));
+}
+
 void KeepTextReadable(QWidget* widget, QPalette::ColorRole role, const QColor& ground, const QColor& preferred) {
     if (!widget || !ground.isValid()) return;
     QPalette palette = widget->palette();
@@ -288,13 +310,27 @@ void SetWidgetTextColor(QWidget* widget, TColor color) {
     widget->setPalette(palette);
 }
 
+void SetListColors(QWidget* widget, TColor listColor, TColor textColor) {
+    if (!widget) return;
+    const QColor list = ColorToQColor(listColor);
+    if (!list.isValid()) return;
+    QPalette palette = widget->palette();
+    const QColor text = ReadableTextOn(list, textColor, QApplication::palette(widget).color(QPalette::Active, QPalette::Text));
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Base, list);
+        palette.setColor(group, QPalette::Text, text);
+    }
+    widget->setPalette(palette);
+}
+
 void SetFieldColors(QWidget* widget, TColor listColor, TColor textColor) {
     if (!widget) return;
     QPalette palette = widget->palette();
     const QColor list = ColorToQColor(listColor);
     QColor text = ColorToQColor(textColor);
-    // The picked text gives way where it would not read on the list's ground.
-    if (text.isValid()) text = ReadableText({text}, list.isValid() ? list : palette.color(QPalette::Active, QPalette::Base));
+    if (text.isValid())
+        text = ReadableTextOn(list.isValid() ? list : palette.color(QPalette::Active, QPalette::Base), textColor,
+                              QApplication::palette(widget).color(QPalette::Active, QPalette::Text));
     // QPalette::setColor(role, ...) would set the disabled group too.
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
         if (list.isValid()) palette.setColor(group, QPalette::Base, list);
@@ -321,8 +357,8 @@ void SetBlackButtonText(QWidget* button) {
 void SetBarColors(QWidget* bar, TColor groundColor, TColor textColor) {
     if (!bar) return;
     const QColor ground = ColorToQColor(groundColor);
-    const QColor text = ColorToQColor(textColor);
-    if (!ground.isValid() || !text.isValid()) return;
+    if (!ground.isValid() || !ColorToQColor(textColor).isValid()) return;
+    const QColor text = ReadableTextOn(ground, textColor, QApplication::palette(bar).color(QPalette::Active, QPalette::ButtonText));
     const QColor dim((ground.red() + text.red()) / 2, (ground.green() + text.green()) / 2,
                      (ground.blue() + text.blue()) / 2);
     QPalette palette = bar->palette();

@@ -68,11 +68,24 @@ void WriteFontKeys(IniFile& ini, std::string_view section, const TFontSpec& spec
 
 // Small texts need this much contrast to their ground to be read at a glance.
 constexpr double kReadableContrast = 4.5;
+// Lines and marks, which are not read letter by letter, need this much to be seen.
+constexpr double kVisibleLineContrast = 3.0;
 // The contrast of two colours as the ratio of their relative luminances (1 to 21).
 double ContrastRatio(const QColor& a, const QColor& b);
 // The first of the texts (invalid ones skipped) that reads on the ground; when none does,
 // black or white, whichever reads better.
 QColor ReadableText(std::initializer_list<QColor> texts, const QColor& ground);
+// The one rule for a text drawn on a ground the user may have picked: the text colour the
+// user picked (not a system colour) where it reads, else the desktop's text colour where
+// it reads, else black or white, whichever reads better.
+QColor ReadableTextOn(const QColor& ground, TColor text, const QColor& desktop);
+// The same with the desktop's colour of the text role.
+QColor ReadableTextOn(const QColor& ground, TColor text, QPalette::ColorRole role = QPalette::WindowText);
+// A line or mark drawn on the ground in its own colour (a training's, say): the colour
+// while it is seen (kVisibleLineContrast), else the same colour taken just so far towards
+// black or white (whichever reads better on the ground) that it is seen, so lines stay
+// told apart by their hue.
+QColor ReadableInk(const QColor& ink, const QColor& ground);
 // The widget's text role, where it is drawn on ground: its present colour while that
 // reads, else preferred, else the desktop's, else black or white. Disabled, the text
 // stands halfway between its ground and the enabled text. Only a role that would not
@@ -91,13 +104,18 @@ void SetWidgetTextColor(QWidget* widget, TColor color);
 // and the grey text, so a field the user cannot change does not look editable.
 // clNone or clDefault leaves that colour as it is.
 void SetFieldColors(QWidget* widget, TColor listColor, TColor textColor);
+// A list, grid or edit on the list colour: listColor as its ground and, while it is
+// enabled, its text by the rule above; its disabled look stays the style's, so a field
+// the user cannot change does not look editable. clNone or clDefault changes nothing.
+void SetListColors(QWidget* widget, TColor listColor, TColor textColor);
 // The black button text the program's windows were drawn with, on a button face where
 // black reads: on the dark faces of a dark desktop palette the palette's own button text
 // stays. A disabled button keeps the desktop's greyed text.
 void SetBlackButtonText(QWidget* button);
 // A bar standing on the ground colour (menu bar, toolbar, status bar): its ground and its
-// texts and pictures, enabled in textColor and disabled halfway between the two, so the
-// bar reads whatever colours the user picks. clNone or clDefault changes nothing.
+// texts and pictures, enabled by the rule above (textColor where the desktop's text would
+// not read) and disabled halfway between text and ground, so the bar reads whatever
+// colours the user picks. clNone or clDefault changes nothing.
 void SetBarColors(QWidget* bar, TColor groundColor, TColor textColor);
 // Font and text colour from the given font settings.
 void SetWidgetFont(QWidget* widget, const TFontSpec& spec);

@@ -69,10 +69,7 @@ bool TfrmSelectColumns::Execute(std::vector<ColumnChoice>& choices) {
 void TfrmSelectColumns::UpdateAppearance(const QFont& font, TColor fontColor, TColor, TColor listColor) {
     TFormDialog::UpdateAppearance(font, fontColor, DesignColor, listColor);
     SetWidgetTextColor(this, clWindowText);
-    QPalette palette = clbColumns->palette();
-    palette.setColor(QPalette::Base, ColorToQColor(listColor));
-    palette.setColor(QPalette::Text, ColorToQColor(fontColor));
-    clbColumns->setPalette(palette);
+    SetListColors(clbColumns, listColor, fontColor);
     update();
 }
 

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QStatusBar>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTabWidget>
@@ -23,13 +25,16 @@
 #include "app/untMainSettings.h"
 #include "app/untOptions.h"
 #include "core/qdSettings.h"
+#include "core/untCompute.h"
 #include "main_window_fixture.h"
 #include "support/dark_palette.h"
 #include "support/text_contrast.h"
 #include "ui/MBar.h"
 #include "ui/untColors.h"
+#include "new_row_answer.h"
 #include "windows/charts/untIntervals.h"
 #include "windows/training/untTraining.h"
+#include "windows/values/ValueArea.h"
 
 namespace pelm {
 namespace {
@@ -43,6 +48,13 @@ struct Picked {
 };
 const Picked kDarkPicked{"dark colours, white text", QColor(0x2B, 0x3A, 0x4A), Qt::white, QColor(0x1E, 0x25, 0x2D)};
 const Picked kLightPicked{"light colours, black text", QColor(0xFF, 0xF0, 0xC8), Qt::black, QColor(0xFF, 0xFF, 0xF0)};
+
+// The README's own set-up: dark colours and white text (the screenshots' user colours).
+const Picked kReadmePicked{"README set-up: dark colours, white text", QColor(0x2B, 0x3A, 0x4A), Qt::white,
+                           QColor(0x1E, 0x25, 0x2D)};
+// Colours picked with the text colour left as it was (an invalid text).
+const Picked kDarkGrounds{"dark colours, text left", QColor(0x2B, 0x2B, 0x33), QColor(), QColor(0x1E, 0x1E, 0x24)};
+const Picked kLightGrounds{"light colours, text left", QColor(0xF0, 0xE6, 0xD2), QColor(), QColor(0xFF, 0xFB, 0xE8)};
 
 class Appearance : public test::MainWindowTest {
 protected:
@@ -83,6 +95,7 @@ protected:
                 for (const auto& [button, colour] : {std::pair{d.btbDialog, picked.dialog},
                                                      std::pair{d.btbText, picked.text},
                                                      std::pair{d.btbWindow, picked.window}}) {
+                    if (!colour.isValid()) continue;  // left as it was
                     d.ChooseColor = [colour = colour](QColor& c) {
                         c = colour;
                         return true;
@@ -188,6 +201,106 @@ TEST_F(Appearance, EveryTextReadsInTheUsersColoursOnALightAndADarkDesktop) {
                 ExpectReadable(&d, where + ", Options, page " + pages.tabText(i).toStdString());
             }
         });
+    }
+}
+
+// Colours picked on a light and a dark desktop, the text colour left as it was or white
+// as the README sets it up: every window that shows the picked colours writes its texts
+// (the main window's menu and status bars, the grids and lists, the value cells of the
+// row and session windows, the race window's edits, About's grids) so that they read.
+TEST_F(Appearance, EveryWindowsTextsReadOnThePickedColours) {
+    struct Row {
+        bool darkDesktop;
+        const Picked& picked;
+    };
+    const Row rows[] = {{false, kDarkGrounds}, {true, kLightGrounds}, {false, kReadmePicked}};
+    for (const Row& r : rows) {
+        const std::string where = std::string(r.darkDesktop ? "dark desktop, " : "light desktop, ") + r.picked.name;
+        SCOPED_TRACE(where);
+        std::optional<test::DarkPalette> dark;
+        if (r.darkDesktop) dark.emplace();
+        NewMain();
+        main_->show();
+        QApplication::processEvents();
+        PickColours(r.picked);
+        ASSERT_FALSE(main_->Settings.DefaultAppearance);
+        if (!r.picked.text.isValid()) {
+            EXPECT_TRUE(IsSysColor(main_->Settings.TextColor)) << "a text colour the user did not pick was fixed";
+        }
+
+        for (const auto& [bar, role] : {std::pair<QWidget*, QPalette::ColorRole>{main_->menuBar(), QPalette::ButtonText},
+                                        std::pair<QWidget*, QPalette::ColorRole>{main_->statusBar(), QPalette::WindowText}}) {
+            const QColor text = bar->palette().color(QPalette::Active, role);
+            const QColor ground = bar->palette().color(QPalette::Active, QPalette::Window);
+            EXPECT_GE(ContrastRatio(text, ground), kReadableContrast)
+                << bar->metaObject()->className() << " in " << text.name().toStdString() << " on "
+                << ground.name().toStdString();
+        }
+
+        for (const char* title : {"First session", "Second session"}) {
+            TfrmTraining* training = main_->NewTraining("");
+            ASSERT_NE(training, nullptr);
+            TTraining& t = training->TrainingRecord();
+            t.Header.Active = 1;
+            t.Header.Title.set(title);
+            SetStrokeCount(t, 120);
+            for (int i = 1; i <= 120; ++i) {
+                TVtgStrokeData& stroke = t.Strokes[static_cast<std::size_t>(i)];
+                stroke.StrokeNumber = static_cast<std::uint16_t>(i);
+                stroke.Time = 2.0f * static_cast<float>(i);
+                stroke.Distance = 10.0f * static_cast<float>(i);
+                stroke.Power = 200.0f;
+                stroke.StrokeRate = 30.0f;
+            }
+            for (const int power : {200, 300}) {
+                TVtgInterval interval{};
+                interval.AveragePower = static_cast<std::uint16_t>(power);
+                t.Intervals.push_back(interval);
+            }
+            t.Workout.Distance = 1200;
+            t.Workout.Time = 240;
+            training->UpdateTraining();
+        }
+        main_->UpdateActions();
+        for (const char* item : {"/S", "/D", "/I", "/F", "/T", "/A"}) {
+            main_->ProcessParameter(QString::fromLatin1(item), QString());
+            QApplication::processEvents();
+            QWidget* window = main_->ActiveMDIChild();
+            ASSERT_NE(window, nullptr) << item;
+            ExpectReadable(window, where + ", " + item + " " + window->windowTitle().toStdString());
+            for (TValueArea* area : window->findChildren<TValueArea*>()) {
+                const ValueCellStyle style = area->CellStyle();
+                EXPECT_GE(ContrastRatio(style.text, style.background), kReadableContrast)
+                    << item << " value cells in " << style.text.name().toStdString() << " on "
+                    << style.background.name().toStdString();
+            }
+        }
+        main_->ProcessParameter(QStringLiteral("/B:") + QString::fromStdString(folder.path().string()), QString());
+        QApplication::processEvents();
+        ASSERT_NE(main_->ActiveMDIChild(), nullptr);
+        ExpectReadable(main_->ActiveMDIChild(), where + ", browse");
+
+        test::AnswerNewRow(*main_);
+        main_->ProcessParameter(QStringLiteral("/R"), QString());
+        QApplication::processEvents();
+        QWidget* row = main_->RowWindow.data();
+        ASSERT_NE(row, nullptr);
+        main_->ActivateMDIChild(row);
+        QApplication::processEvents();
+        ExpectReadable(row, where + ", row window");
+        const auto areas = row->findChildren<TValueArea*>();
+        EXPECT_FALSE(areas.empty());
+        for (TValueArea* area : areas) {
+            const ValueCellStyle style = area->CellStyle();
+            EXPECT_GE(ContrastRatio(style.text, style.background), kReadableContrast)
+                << "row window's value cells in " << style.text.name().toStdString() << " on "
+                << style.background.name().toStdString();
+        }
+
+        const std::unique_ptr<TfrmAbout> box(main_->CreateAboutBox());
+        box->show();
+        QApplication::processEvents();
+        ExpectReadablePages(box.get(), box->pgcAbout, where + ", About box");
     }
 }
 

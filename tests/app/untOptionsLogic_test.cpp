@@ -76,7 +76,7 @@ TEST_F(OptionsWorkingCopy, FontSizesSixToSixteenOnlyAndOnlyWithoutTheDefaultAppe
     }
 }
 
-TEST_F(OptionsWorkingCopy, DefaultAppearanceResetsFontAndColoursAndUncheckingFixesThemAsRgb) {
+TEST_F(OptionsWorkingCopy, DefaultAppearanceResetsFontAndColoursAndUncheckingFixesTheGroundsAsRgb) {
     logic.SetDefaultAppearance(false);
     const TColor red = 0x0000FF;
     logic.SetTextColor(red);
@@ -94,7 +94,7 @@ TEST_F(OptionsWorkingCopy, DefaultAppearanceResetsFontAndColoursAndUncheckingFix
     EXPECT_EQ(logic.Values().TextColor, clWindowText);
 
     logic.SetDefaultAppearance(false);
-    EXPECT_EQ(logic.Values().TextColor, ColorToRGB(clWindowText));
+    EXPECT_EQ(logic.Values().TextColor, clWindowText) << "no text colour the user did not pick";
     EXPECT_EQ(logic.Values().DialogColor, ColorToRGB(clBtnFace));
     EXPECT_EQ(logic.Values().WindowColor, ColorToRGB(clWindow));
     EXPECT_EQ(static_cast<std::uint32_t>(logic.Values().DialogColor) >> 24, 0u) << "no longer a system colour";

@@ -279,6 +279,60 @@ TEST(ChartColors, TextGivesWayToBlackOrWhiteOnlyWhereItDoesNotReadOnItsGround) {
     }
 }
 
+// A line, its points and a marker line keep their colour where it shows on the chart's
+// ground (3:1, as any drawn shape needs); a line in black, the colour the chart's texts
+// were drawn in, takes the texts' colour as they do; any other colour that does not show
+// is taken just far enough towards black or white that it does, keeping its hue.
+TEST_F(ChartRendererTest, LinesKeepTheirColourWhereItShowsAndGiveWayWhereItDoesNot) {
+    const QColor darkChart(0x22, 0x20, 0x20);
+    struct Case {
+        const char* what;
+        QColor ground;
+        TColor line;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"black on a dark palette's chart", darkChart, clBlack, false},
+        {"blue on a dark palette's chart", darkChart, clBlue, false},
+        {"black on white", Qt::white, clBlack, true},
+        {"red on white (4.0:1)", Qt::white, clRed, true},
+        {"grey that just shows on white (3.03:1)", Qt::white, 0x949494, true},
+        {"grey that just does not (2.99:1)", Qt::white, 0x959595, false},
+        {"yellow on white", Qt::white, clYellow, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        renderer->SetColors(Qt::black, c.ground);
+        ChartModel model;
+        model.bottom.SetManual(0, 10, 1);
+        model.left.SetManual(0, 100, 10);
+        ChartSeries& line = model.AddSeries(ChartSeriesKind::Line);
+        line.color = c.line;
+        line.pointShape = ChartPointShape::Rectangle;
+        line.points = {{1, 20, c.line, {}, {}}, {9, 60, c.line, {}, {}}};
+        ChartSeries& marker = model.AddSeries(ChartSeriesKind::Line);
+        marker.role = ChartSeriesRole::Marker;
+        marker.color = c.line;
+        marker.points = {{6, 0, c.line, {}, {}}, {6, 100, c.line, {}, {}}};
+        renderer->Render(model);
+        ASSERT_EQ(plot->graphCount(), 1);
+        ASSERT_EQ(plot->itemCount(), 1);
+        const QColor own = ColorToQColor(c.line);
+        const QColor drawn = plot->graph(0)->pen().color();
+        EXPECT_EQ(plot->graph(0)->scatterStyle().pen().color(), drawn);
+        EXPECT_EQ(qobject_cast<QCPItemStraightLine*>(plot->item(0))->pen().color(), drawn);
+        EXPECT_GE(ContrastRatio(drawn, c.ground), 3.0) << drawn.name().toStdString();
+        if (c.kept) {
+            EXPECT_EQ(drawn, own);
+        } else if (c.line == clBlack) {
+            EXPECT_EQ(drawn, renderer->Colors().text);
+        } else {
+            EXPECT_NE(drawn, own);
+            EXPECT_EQ(drawn.hue(), own.hue()) << drawn.name().toStdString();
+        }
+    }
+}
+
 // A value mark writes black on its box, white on a dark one (a dark palette's tooltip
 // ground, which the boxes take by default); drawn, its digits take that colour.
 TEST_F(ChartRendererTest, AMarksTextReadsOnItsBox) {

@@ -95,10 +95,11 @@ TEST(TfrmSelectColumns, OkTakesTheListsChecksAndCancelLeavesTheChoices) {
 
 TEST(TfrmSelectColumns, AppearanceGivesTheListTheListColoursAndTheFormItsOwn) {
     TfrmSelectColumns form;
-    form.UpdateAppearance(QApplication::font(), clRed, clNavy, clYellow);
+    // A picked text that reads on the picked list colour where the desktop's would not.
+    form.UpdateAppearance(QApplication::font(), clYellow, clRed, clNavy);
     EXPECT_EQ(form.palette().color(QPalette::Window), ColorToQColor(form.DesignColor));
-    EXPECT_EQ(form.clbColumns->palette().color(QPalette::Base), ColorToQColor(clYellow));
-    EXPECT_EQ(form.clbColumns->palette().color(QPalette::Text), ColorToQColor(clRed));
+    EXPECT_EQ(form.clbColumns->palette().color(QPalette::Base), ColorToQColor(clNavy));
+    EXPECT_EQ(form.clbColumns->palette().color(QPalette::Text), ColorToQColor(clYellow));
 }
 
 using test::AnsweringColumns;

@@ -63,17 +63,12 @@ std::string ComparisonWindow::BarLabel(const TTraining& training, std::uint8_t l
     return label;
 }
 
-void ComparisonWindow::SetListColors(QWidget* widget, TColor fontColor, TColor listColor) {
-    QPalette pal = widget->palette();
-    const QColor list = PaintColor(listColor);
-    const QColor text = PaintColor(fontColor);
-    pal.setColor(QPalette::Base, list);
-    pal.setColor(QPalette::Text, ReadableText({text}, list));
+void ComparisonWindow::StyleCombo(QWidget* widget, TColor fontColor, TColor listColor) {
+    SetListColors(widget, listColor, fontColor);
     // A drop-down list's face is a button of the desktop's: the text colour picked for
-    // the lists is taken there only where it reads on that face.
-    const QColor face = pal.color(QPalette::Active, QPalette::Button);
-    pal.setColor(QPalette::ButtonText, ReadableText({text, QApplication::palette(widget).color(QPalette::ButtonText)}, face));
-    widget->setPalette(pal);
+    // the lists is taken there only where the desktop's would not read on that face.
+    KeepTextReadable(widget, QPalette::ButtonText, widget->palette().color(QPalette::Active, QPalette::Button),
+                     ColorToQColor(fontColor));
 }
 
 }  // namespace pelm

@@ -37,7 +37,7 @@ protected:
     // A training's legend text as a bar label: one line per legend item.
     static std::string BarLabel(const TTraining& training, std::uint8_t legend);
     // A drop-down list in the window's list colours.
-    static void SetListColors(QWidget* widget, TColor fontColor, TColor listColor);
+    static void StyleCombo(QWidget* widget, TColor fontColor, TColor listColor);
 };
 
 }  // namespace pelm

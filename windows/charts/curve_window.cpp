@@ -62,10 +62,7 @@ QToolButton* CurveWindow::GlyphButton(QWidget* parent, const char* icon, const c
 }
 
 void CurveWindow::StyleEdit(QWidget* edit, TColor listColor, TColor fontColor) {
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Base, PaintColor(listColor));
-    pal.setColor(QPalette::Text, PaintColor(fontColor));
-    edit->setPalette(pal);
+    SetListColors(edit, listColor, fontColor);
 }
 
 void CurveWindow::Place(QWidget* widget, const Box& b) { widget->setGeometry(b.x, b.y, b.w, b.h); }

@@ -27,13 +27,19 @@ struct ViewGeometry {
     bool zoom = false;
 };
 
+// A text's width as the painter draws it: a text laid out once may have been measured
+// for another device than the one painted on.
+int TextWidth(QPainter& p, const QStaticText& laidOut, const QString& text) {
+    return std::max(static_cast<int>(std::ceil(laidOut.size().width())), p.fontMetrics().horizontalAdvance(text));
+}
+
 // Centred on x; a label whose place is in view is kept inside it, so that "Start" and
 // "Finish" are read whole. Left out when it would run into the label drawn before it
 // (afterRight, updated); returns whether it was drawn.
 bool DrawCentredLabel(QPainter& p, RaceTextCache& texts, int x, int y, int width, const QString& text,
                       int* afterRight = nullptr) {
     const QStaticText& t = texts.Text(text, p.font());
-    const int w = static_cast<int>(t.size().width());
+    const int w = TextWidth(p, t, text);
     const int left = x < 0 || x > width ? x - w / 2 : std::max(0, std::min(x - w / 2, width - w - 1));
     if (afterRight != nullptr) {
         if (left <= *afterRight) return false;
@@ -66,8 +72,11 @@ void PaintView(QPainter& p, const QSize& size, const RaceScene& scene, const Vie
     const int x0 = g.x(0);
     const int xD = g.x(D);
     p.drawRect(QRect(QPoint(x0, kBankTop), QPoint(xD - 1, H - kBankBottom - 1)));
-    // Split lines and their distances.
-    p.setPen(scene.text);
+    // Split lines and their distances; the labels stand on the lower bank, the names on
+    // the water and the split times on the boats' colours, each in a text that reads there.
+    const QColor onBank = ReadableText({scene.text}, QColor(kRaceBank));
+    const QColor onWater = ReadableText({scene.text}, QColor(0, 0, 255));
+    p.setPen(onBank);
     if (S > 0) {
         // A long race with short splits has more lines than the view has room for: a line
         // within a few pixels of the last one, and a label running into the last one, are
@@ -83,7 +92,7 @@ void PaintView(QPainter& p, const QSize& size, const RaceScene& scene, const Vie
             p.setPen(dotted);
             p.drawLine(x, kBankTop, x, H - kBankBottom);
             p.drawLine(x + 1, kBankTop, x + 1, H - kBankBottom);
-            p.setPen(scene.text);
+            p.setPen(onBank);
             const QString label = QStringLiteral(" %1 ").arg(m);
             if (x + static_cast<int>(texts.Text(label, p.font()).size().width()) / 2 < finishLeft)
                 DrawCentredLabel(p, texts, x, H - 15, W, label, &labelsRight);
@@ -122,16 +131,26 @@ void PaintView(QPainter& p, const QSize& size, const RaceScene& scene, const Vie
             const int top = g.zoom ? y - e : y + L / 7 + 2;
             p.setPen(QPen(Qt::yellow, 1));
             p.drawRect(QRect(left, top, tw, th).adjusted(-5, -5, 4, 4));
-            p.setPen(scene.text);
+            p.setPen(ReadableText({scene.text}, colour));
             p.drawStaticText(QPoint(left, top), t);
         }
-        const QStaticText& t = texts.Text(QString::fromStdString(boat.caption), p.font());
-        const int cw = static_cast<int>(t.size().width());
-        const int ch = static_cast<int>(t.size().height());
-        // Ending 4 pixels before the stern; a boat near the start keeps its name in view.
-        const QRect captionBox(std::max(2, xb - L - cw - 4), y - ch / 2, cw, ch);
+    }
+    // The names last, so that no boat or split time covers one: ending 4 pixels before the
+    // stern; where that leaves no room (near the start) beginning 4 pixels ahead of the bow.
+    for (int k = 1; k <= n; ++k) {
+        const RaceBoatView& boat = scene.boats[static_cast<std::size_t>(k - 1)];
+        const int y = static_cast<int>(kBankTop + k * h - h / 2.0);
+        const int xb = g.x(boat.distance);
+        const QString caption = QString::fromStdString(boat.caption);
+        if (caption.isEmpty()) continue;
+        const QStaticText& t = texts.Text(caption, p.font());
+        const int cw = TextWidth(p, t, caption);
+        const int ch = std::max(static_cast<int>(std::ceil(t.size().height())), p.fontMetrics().height());
+        int left = xb - g.boatLength - cw - 4;
+        if (left < 2) left = xb + 4 + cw <= W - 2 ? xb + 4 : 2;
+        const QRect captionBox(left, y - ch / 2, cw, ch);
         p.fillRect(captionBox, QColor(0, 0, 255));
-        p.setPen(scene.text);
+        p.setPen(onWater);
         p.drawStaticText(captionBox.topLeft(), t);
     }
     p.restore();

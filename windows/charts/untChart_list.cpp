@@ -177,12 +177,8 @@ void TfrmChart::UpdateAppearance(const QFont& font, TColor fontColor, TColor for
     appearance_ = {font, fontColor, formColor, listColor};
     setFont(font);
     SetWidgetColor(this, formColor, fontColor);
-    for (QWidget* w : {static_cast<QWidget*>(clbTrainings), static_cast<QWidget*>(sgdData)}) {
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Base, PaintColor(listColor));
-        pal.setColor(QPalette::Text, PaintColor(fontColor));
-        w->setPalette(pal);
-    }
+    for (QWidget* w : {static_cast<QWidget*>(clbTrainings), static_cast<QWidget*>(sgdData)})
+        SetListColors(w, listColor, fontColor);
     clbTrainings->doItemsLayout();
     FitTrainingsArea();
     renderer_->SetAxisFont(font);

@@ -110,6 +110,8 @@ TfrmForceCurves::TfrmForceCurves(TMDIMain* owner, IChartHost& host, QWidget* par
     cbxSquare = new QCheckBox(QStringLiteral("Square"), Chart);
     cbxSquare->setChecked(Square);
     cbxSquare->setAutoFillBackground(true);
+    // The plot's own background role would fill the box in a button's face, not the chart's ground.
+    cbxSquare->setBackgroundRole(QPalette::Window);
     connect(cbxSquare, &QCheckBox::toggled, this, [this] { cbxSquareClick(); });
     Chart->installEventFilter(this);
     pnlTraining4->installEventFilter(this);
@@ -523,6 +525,9 @@ void TfrmForceCurves::UpdateAppearance(const QFont& font, TColor fontColor, TCol
     pnlTraining3Resize();
     pnlTraining4Resize();
     PlaceSquareBox();
+    // The box stands on the chart, whose ground is the window's colour: it fills that ground
+    // itself, and its text reads on it.
+    SetWidgetColor(cbxSquare, formColor, fontColor);
     Refresh();
     repaint();
 }

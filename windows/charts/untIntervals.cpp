@@ -322,7 +322,7 @@ void TfrmIntervals::UpdateAppearance(const QFont& font, TColor fontColor, TColor
     Renderer()->SetBackground(PaintColor(chart_.view3D.backColor));
     bars3D_->setFont(font);
     bars3D_->SetTextColor(PaintColor(fontColor));
-    SetListColors(cmbValues, fontColor, listColor);
+    StyleCombo(cmbValues, fontColor, listColor);
     // The positions' labels keep the widest position's width in the new font.
     for (QLabel* label : {lblZoom, lblRotation, lblElevation})
         label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("370")));

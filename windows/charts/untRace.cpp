@@ -83,6 +83,8 @@ TfrmRace::TfrmRace(TMDIMain* owner, IChartHost& host, const RaceClock* clock, QW
     setWindowTitle(QStringLiteral("Race"));
     IniSection = "Race";
     Chart->setVisible(false);
+    // Each session has its row of the grid in sight, whatever the font makes a row's height.
+    fitDataRows_ = true;
     BuildControls();
     SetupDataColumns();
     SetDefaultDistance();
@@ -432,12 +434,7 @@ void TfrmRace::UpdateAppearance(const QFont& font, TColor fontColor, TColor form
     for (QWidget* edit : {static_cast<QWidget*>(edtDistance), static_cast<QWidget*>(udnSplit)}) {
         // The disabled look stays the style's: the distance is never edited, the split not
         // during a race, and neither may look as if it could be.
-        QPalette pal = edit->palette();
-        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
-            pal.setColor(group, QPalette::Base, PaintColor(listColor));
-            pal.setColor(group, QPalette::Text, PaintColor(fontColor));
-        }
-        edit->setPalette(pal);
+        SetListColors(edit, listColor, fontColor);
         edit->setFont(font);
     }
     update();

@@ -313,12 +313,7 @@ void TfrmStrokeData::UpdateInfo() {
 
 void TfrmStrokeData::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     TfrmChart::UpdateAppearance(font, fontColor, formColor, listColor);
-    for (QComboBox* combo : {cmbX, cmbY, cmbZ}) {
-        QPalette pal = combo->palette();
-        pal.setColor(QPalette::Base, PaintColor(listColor));
-        pal.setColor(QPalette::Text, PaintColor(fontColor));
-        combo->setPalette(pal);
-    }
+    for (QComboBox* combo : {cmbX, cmbY, cmbZ}) SetListColors(combo, listColor, fontColor);
     // The axis lines follow the font colour.
     if (cmbX != nullptr) UpdateChart();
     repaint();

@@ -166,7 +166,7 @@ void TfrmSummary::UpdateInfo() {
 
 void TfrmSummary::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     TfrmChart::UpdateAppearance(font, fontColor, formColor, listColor);
-    for (QComboBox* combo : {cmbX, cmbY, cmbZ}) SetListColors(combo, fontColor, listColor);
+    for (QComboBox* combo : {cmbX, cmbY, cmbZ}) StyleCombo(combo, fontColor, listColor);
     repaint();
 }
 

@@ -611,10 +611,7 @@ void TfrmBrowse::UpdateAppearance(const QFont& font, TColor fontColor, TColor fo
     for (QWidget* w : {static_cast<QWidget*>(cmbPath), static_cast<QWidget*>(tvwFolders),
                        static_cast<QWidget*>(lvwFiles->Details()), static_cast<QWidget*>(lvwFiles->Icons()),
                        static_cast<QWidget*>(fcbFilter)}) {
-        QPalette pal = w->palette();
-        pal.setColor(QPalette::Base, PaintColor(listColor));
-        pal.setColor(QPalette::Text, PaintColor(fontColor));
-        w->setPalette(pal);
+        SetListColors(w, listColor, fontColor);
         w->setFont(font);
     }
     renderer_->SetAxisFont(font);

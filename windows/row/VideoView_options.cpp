@@ -104,11 +104,9 @@ void TfrmVVOptions::showEvent(QShowEvent* event) {
 
 void TfrmVVOptions::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     TFormDialog::UpdateAppearance(font, fontColor, formColor, listColor);
-    QPalette list = cmbDrivers->palette();
-    list.setColor(QPalette::Base, ColorToQColor(listColor));
-    list.setColor(QPalette::Text, ColorToQColor(fontColor));
-    list.setColor(QPalette::ButtonText, ColorToQColor(fontColor));
-    cmbDrivers->setPalette(list);
+    SetListColors(cmbDrivers, listColor, fontColor);
+    KeepTextReadable(cmbDrivers, QPalette::ButtonText, cmbDrivers->palette().color(QPalette::Button),
+                     ColorToQColor(fontColor));
     cmbDrivers->setFont(font);
     for (QToolButton* button : {sbtOn, sbtOff}) button->setFont(font);
 }

@@ -233,9 +233,7 @@ void TfrmConnect::UpdateAppearance(const QFont& font, TColor fontColor, TColor f
     TFormDialog::UpdateAppearance(font, fontColor, formColor, listColor);
     cmbSource->setFont(font);
     SetWidgetColor(cmbSource, listColor);
-    QPalette p = cmbSource->palette();
-    p.setColor(QPalette::Text, ColorToQColor(fontColor));
-    cmbSource->setPalette(p);
+    SetListColors(cmbSource, listColor, fontColor);
     for (QPushButton* b : {btbTest, btbSearch}) {
         b->setFont(font);
         SetBlackButtonText(b);

@@ -161,9 +161,7 @@ void TfrmNewRow::UpdateAppearance(const QFont& font, TColor fontColor, TColor fo
     for (QWidget* w : std::initializer_list<QWidget*>{edtTitle, edtName, edtWeight, cmbGender, cmbBoat, cmbSprocket}) {
         w->setFont(font);
         SetWidgetColor(w, listColor);
-        QPalette p = w->palette();
-        p.setColor(QPalette::Text, ColorToQColor(fontColor));
-        w->setPalette(p);
+        SetListColors(w, listColor, fontColor);
     }
     const int textHeight = QFontMetrics(font).height();
     const int rowHeight = textHeight > 16 ? textHeight + 13 : 25;

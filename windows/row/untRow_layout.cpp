@@ -550,13 +550,8 @@ void TfrmRow::UpdateAppearance(const QFont& font, TColor fontColor, TColor formC
     look_ = Look{true, font, fontColor, formColor, listColor};
     setFont(font);
     if (grdData != nullptr) FitDataHeadings();
-    QPalette p = palette();
-    p.setColor(QPalette::Window, ColorToQColor(formColor));
-    setPalette(p);
-    QPalette log = memLog->palette();
-    log.setColor(QPalette::Base, ColorToQColor(listColor));
-    log.setColor(QPalette::Text, ColorToQColor(fontColor));
-    memLog->setPalette(log);
+    SetWidgetColor(this, formColor, fontColor);
+    SetListColors(memLog, listColor, fontColor);
     for (TValueArea* area : {BottomValues, RightValues})
         if (area != nullptr) area->UpdateAppearance(font, fontColor, formColor, listColor);
     if (vvwVideo != nullptr) vvwVideo->UpdateAppearance(font, fontColor, formColor, listColor);

@@ -112,9 +112,7 @@ void TfrmSynchronise::UpdateAppearance(const QFont& font, TColor fontColor, TCol
     TFormDialog::UpdateAppearance(font, fontColor, formColor, listColor);
     lbxClients->setFont(font);
     SetWidgetColor(lbxClients, listColor);
-    QPalette p = lbxClients->palette();
-    p.setColor(QPalette::Text, ColorToQColor(fontColor));
-    lbxClients->setPalette(p);
+    SetListColors(lbxClients, listColor, fontColor);
 }
 
 }  // namespace pelm

@@ -155,7 +155,10 @@ void TValueArea::UpdateAppearance(const QFont& font, TColor fontColor, TColor co
 }
 
 ValueCellStyle TValueArea::CellStyle() const {
-    return {font(), ColorToQColor(color_), ColorToQColor(fontColor_), useThemes_};
+    // The captions and values are written on the area's colour, which the user may pick.
+    const QColor ground = ColorToQColor(color_);
+    return {font(), ground, ground.isValid() ? ReadableTextOn(ground, fontColor_) : ColorToQColor(fontColor_),
+            useThemes_};
 }
 
 TValueItem TValueArea::CellItem(std::int32_t id) const {

@@ -173,12 +173,7 @@ TValueData* TfrmValueOptions::Data() const { return Preview ? Preview->Data() : 
 void TfrmValueOptions::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     TFormDialog::UpdateAppearance(font, fontColor, formColor, listColor);
     if (Preview) Preview->UpdateAppearance(font, fontColor, formColor, listColor);
-    for (QLineEdit* edit : edtLimits) {
-        QPalette palette = edit->palette();
-        palette.setColor(QPalette::Base, ColorToQColor(listColor));
-        palette.setColor(QPalette::Text, ColorToQColor(fontColor));
-        edit->setPalette(palette);
-    }
+    for (QLineEdit* edit : edtLimits) SetListColors(edit, listColor, fontColor);
 }
 
 void TfrmValueOptions::RefreshPreview() {

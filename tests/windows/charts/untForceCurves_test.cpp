@@ -36,6 +36,7 @@
 #include "support/test_support.h"
 #include "support/text_fit.h"
 #include "ui/chartrenderer.h"
+#include "ui/untColors.h"
 #include "ui/gridmodel.h"
 #include "ui/untFileDialog.h"
 #include "windows/charts/untSession.h"
@@ -414,7 +415,8 @@ TEST_F(ForceCurvesWindow, AllDrawsEveryStrokesCurveAsOneSeriesBehindTheShownOne)
     QApplication::processEvents();  // the queued replot
     const QImage image = w.Chart->grab().toImage();
     const QPointF at = w.Renderer()->PixelOf(all.lineX[35], all.lineY[peak]);
-    const QRgb inverse = PaintColor(InvertColor(clRed)).rgb();
+    // The inverse of red, aqua, is drawn as dark as it must be to be seen on the white ground.
+    const QRgb inverse = ReadableInk(PaintColor(InvertColor(clRed)), w.Renderer()->Colors().ground).rgb();
     int hits = 0;
     for (int dx = -2; dx <= 2; ++dx)
         for (int dy = -2; dy <= 2; ++dy)

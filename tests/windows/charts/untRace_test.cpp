@@ -17,7 +17,9 @@
 #include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 #include <qcustomplot.h>
 
@@ -26,9 +28,11 @@
 #include "platform/inifile.h"
 #include "support/accessible_toggle.h"
 #include "support/chart_fake_host.h"
+#include "support/dark_palette.h"
 #include "support/test_support.h"
 #include "support/window_input.h"
 #include "ui/gridmodel.h"
+#include "ui/untColors.h"
 
 namespace pelm {
 namespace {
@@ -267,6 +271,35 @@ TEST_F(RaceWindow, OneViewIsAlwaysShownAndTheCourseTakesAThirdOfBoth) {
     EXPECT_EQ(w.pnlCourse->height(), chartHeight - 20);
 }
 
+// Each training has its row of the data grid in sight, at the default and a large font,
+// on a light and a dark desktop.
+TEST_F(RaceWindow, EveryTrainingsRowOfTheGridIsInSight) {
+    struct Row {
+        bool darkDesktop;
+        int points;
+    };
+    for (const Row& r : {Row{false, 9}, Row{false, 12}, Row{true, 9}, Row{true, 12}}) {
+        SCOPED_TRACE(std::string(r.darkDesktop ? "dark" : "light") + " desktop, " + std::to_string(r.points) + " pt");
+        std::optional<test::DarkPalette> dark;
+        if (r.darkDesktop) dark.emplace();
+        const QFont before = QApplication::font();
+        QFont font = before;
+        font.setPointSize(r.points);
+        QApplication::setFont(font);
+        TfrmRace& w = Open();
+        w.UpdateAppearance(font, clWindowText, clBtnFace, clWindow);
+        QApplication::processEvents();
+        const QRect shown = w.sgdData->viewport()->rect();
+        for (int row = 1; row <= 2; ++row) {
+            const QRect cell = w.sgdData->visualRect(w.sgdData->model()->index(row, 1));
+            EXPECT_TRUE(shown.contains(cell)) << "row " << row << " at " << cell.top() << " to " << cell.bottom()
+                                              << ", the grid shows " << shown.top() << " to " << shown.bottom();
+        }
+        window_.reset();
+        QApplication::setFont(before);
+    }
+}
+
 // An accessibility tool toggles a view's box without clicking it: the views follow, and
 // one is still always shown.
 TEST_F(RaceWindow, AViewToggledByAnAccessibilityToolIsShownOrHidden) {
@@ -417,6 +450,78 @@ TEST_F(RaceWindow, TheZoomViewFollowsTheFieldWithLongerBoats) {
     int black = 0;
     for (int y = 12; y < H - 32; ++y) black += IsBlack(image.pixel(xs, y)) ? 1 : 0;
     EXPECT_GT(black, 0);
+}
+
+// A boat's name beside it on the course, at a small and a large font, at the start (no
+// room behind the stern) and half-way (room): what the name adds to the picture lies
+// clear of the boat, is at least as wide as the name, and its text reads on its box.
+TEST(RacePaint, ABoatsNameShowsWholeBesideTheBoatAndReadsOnItsBox) {
+    struct Row {
+        int points;
+        int metres;
+    };
+    const Row rows[] = {{9, 0}, {12, 0}, {9, 1000}, {12, 1000}};
+    const QSize size(700, 160);
+    const QString name = QStringLiteral("First session");
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::to_string(r.points) + " pt at " + std::to_string(r.metres) + " m");
+        RaceScene scene;
+        scene.distance = 2000;
+        scene.split = 500;
+        scene.font = QApplication::font();
+        scene.font.setPointSize(r.points);
+        scene.boats.push_back({name.toStdString(), clRed, r.metres, 0});
+        const auto paint = [&](const RaceScene& s) {
+            QImage image(size, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            PaintRaceCourse(painter, size, s);
+            painter.end();
+            return image;
+        };
+        const QImage named = paint(scene);
+        RaceScene unnamed = scene;
+        unnamed.boats[0].caption.clear();
+        const QImage bare = paint(unnamed);
+        // What the name adds.
+        QRect added;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (named.pixel(x, y) != bare.pixel(x, y)) added |= QRect(x, y, 1, 1);
+        ASSERT_FALSE(added.isEmpty());
+        const int bow = CourseX(r.metres, size.width(), scene.distance);
+        const int stern = bow - size.width() / 8;
+        EXPECT_TRUE(added.right() < stern || added.left() > bow)
+            << "the name from " << added.left() << " to " << added.right() << ", the boat from " << stern << " to "
+            << bow;
+        // The name alone, written where nothing covers it: as wide as its ink.
+        QImage alone(size, QImage::Format_RGB32);
+        alone.fill(Qt::white);
+        {
+            QPainter painter(&alone);
+            painter.setFont(scene.font);
+            painter.setPen(Qt::black);
+            painter.drawText(QPoint(10, size.height() / 2), name);
+        }
+        QRect ink;
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x)
+                if (alone.pixel(x, y) != qRgb(255, 255, 255)) ink |= QRect(x, y, 1, 1);
+        EXPECT_GE(added.width(), ink.width());
+        if (r.metres > 0) {
+            EXPECT_LT(added.right(), stern) << "with room, behind the stern";
+        }
+        // The box is the colour most of the added pixels have; the text's darkest or
+        // lightest pixel reads on it.
+        std::map<QRgb, int> counts;
+        for (int y = added.top(); y <= added.bottom(); ++y)
+            for (int x = added.left(); x <= added.right(); ++x) ++counts[named.pixel(x, y)];
+        const QColor box = QColor::fromRgb(
+            std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first);
+        double best = 1.0;
+        for (const auto& [rgb, n] : counts) best = std::max(best, ContrastRatio(QColor::fromRgb(rgb), box));
+        EXPECT_GE(best, kReadableContrast) << "on " << box.name().toStdString();
+    }
 }
 
 TEST(RacePaint, ALongRaceWithShortSplitsLeavesOutTheLinesItHasNoRoomFor) {

@@ -21,6 +21,7 @@
 #include "support/test_support.h"
 #include "support/text_fit.h"
 #include "ui/chartrenderer.h"
+#include "ui/untColors.h"
 #include "windows/charts/untStrokeData.h"
 
 namespace pelm {
@@ -491,8 +492,10 @@ TEST_F(StrokeDataTest, TheDrawnChartShowsEachSeriesAtItsPointsAgainstItsOwnAxis)
     QApplication::processEvents();
     QtChartRenderer* renderer = window->Renderer();
     const QImage image = renderer->ToImage();
-    const QColor aqua = PaintColor(InvertColor(clRed));
-    const QColor yellow = PaintColor(InvertColor(clBlue));
+    // The inverse colours, aqua and yellow, are drawn as dark as they must be to be seen
+    // on the white ground.
+    const QColor aqua = ReadableInk(PaintColor(InvertColor(clRed)), renderer->Colors().ground);
+    const QColor yellow = ReadableInk(PaintColor(InvertColor(clBlue)), renderer->Colors().ground);
     // Left axis 0..200, right axis 50..150 (both lifted by the first training's strokes).
     EXPECT_EQ(Model().left.maximum, 200);
     EXPECT_EQ(Model().right.maximum, 150);
