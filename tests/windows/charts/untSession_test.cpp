@@ -584,6 +584,9 @@ TEST_F(SessionWindow, NeighbouringBottomLabelsOfBothChartsLeaveAGapAtAnyFont) {
         const test::ApplicationFont font(c.points);
         registry.trainings = {Rowed("Monday", 120, clRed)};
         TfrmSession& w = Open();
+        // The size the README's picture shows it in: a small force curve chart.
+        w.resize(790, 500);
+        QApplication::processEvents();
         for (QCustomPlot* plot : {w.Chart, w.StrokeChart}) {
             SCOPED_TRACE(plot == w.Chart ? "force curve chart" : "stroke chart");
             plot->replot(QCustomPlot::rpImmediateRefresh);
