@@ -594,7 +594,15 @@ void TfrmBrowse::FitFoldersToPath() {
     const QList<int> sizes = splFolders->sizes();
     if (sizes.size() != 2 || sizes[0] >= wanted) return;
     const int total = sizes[0] + sizes[1];
-    const int most = total - splFolders->widget(1)->minimumSizeHint().width();
+    // The list's side keeps what its controls need and, with the file information shown,
+    // the information's captions and the preview's share.
+    int right = splFolders->widget(1)->minimumSizeHint().width();
+    if (!pnlFileinfo->isHidden()) {
+        const QMargins around = splFolders->widget(1)->layout()->contentsMargins();
+        right = std::max(right, pnlInfo->layout()->minimumSize().width() + PreviewShare() + around.left() +
+                                    around.right());
+    }
+    const int most = total - right;
     const int width = std::min(wanted, most);
     if (width > sizes[0]) splFolders->setSizes({width, total - width});
 }
