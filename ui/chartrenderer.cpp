@@ -1,5 +1,6 @@
 #include "ui/chartrenderer.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPalette>
 #include <QSaveFile>
@@ -780,6 +781,31 @@ bool SaveBmp(const QImage& image, const QString& fileName, QString* error) {
         return false;
     }
     return true;
+}
+
+void KeepTickLabelsApart(QCPAxis* axis, int most) {
+    if (axis == nullptr || axis->axisRect() == nullptr) return;
+    const QSharedPointer<QCPAxisTicker> ticker = axis->ticker();
+    const QCPRange range = axis->range();
+    const int width = axis->axisRect()->width();
+    if (ticker.isNull() || width <= 0 || !(range.size() > 0)) return;
+    const QFontMetrics metrics(axis->tickLabelFont());
+    const int gap = metrics.horizontalAdvance(QLatin1Char(' '));
+    const QChar format = axis->numberFormat().isEmpty() ? QLatin1Char('g') : axis->numberFormat().at(0);
+    for (int count = std::max(1, most); count >= 1; --count) {
+        ticker->setTickCount(count);
+        QVector<double> ticks;
+        QVector<QString> labels;
+        ticker->generate(range, axis->parentPlot()->locale(), format, axis->numberPrecision(), ticks, nullptr,
+                         &labels);
+        bool apart = true;
+        for (qsizetype k = 0; apart && k + 1 < ticks.size() && k + 1 < labels.size(); ++k) {
+            const double distance = (ticks[k + 1] - ticks[k]) / range.size() * width;
+            const double half = (metrics.horizontalAdvance(labels[k]) + metrics.horizontalAdvance(labels[k + 1])) / 2.0;
+            apart = distance >= half + gap;
+        }
+        if (apart) return;
+    }
 }
 
 }  // namespace pelm

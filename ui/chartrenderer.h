@@ -49,6 +49,11 @@ QColor MarkTextColor(const QColor& background);
 // The set of the application palette: window text on the window colour.
 ChartColors PaletteChartColors();
 
+// Gives a horizontal axis the most ticks, up to `most`, whose labels (the ticker's own)
+// keep a blank between them at the axis' present width in its tick label font. Called
+// before every drawing, so a larger font or a narrower chart thins the ticks out.
+void KeepTickLabelsApart(QCPAxis* axis, int most);
+
 class QtChartRenderer : public QObject {
     Q_OBJECT
 public:

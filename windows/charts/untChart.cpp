@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <qcustomplot.h>
@@ -40,6 +42,10 @@ int BottomEdge(const QRect& r) { return r.top() + r.height(); }
 // The design's sizes: the list's title line, the trainings side, the grid's caption column.
 constexpr int kTitleHeight = 18;
 constexpr int kTrainingsMinimumWidth = 150;
+// The bottom ticks a chart asks for where it has room (the plot's own default).
+constexpr int kChartTicks = 5;
+// The chart's side of the trainings splitter never gets less (the splitter's own limit).
+constexpr int kChartLeastWidth = 225;
 constexpr int kCaptionColumnWidth = 120;
 
 int FontSize(const QFont& font) {
@@ -129,15 +135,36 @@ bool ChartTrainingDelegate::editorEvent(QEvent* event, QAbstractItemModel* model
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
+int ChartTrainingDelegate::CaptionRoom(const QRect& item) {
+    return std::max(0, item.width() - kCaptionLeft - kPenSampleRoom);
+}
+
+QString ChartTrainingDelegate::Caption(int row) const {
+    if (row < 0 || row >= window_->Host()->TrainingCount()) return {};
+    std::string caption;
+    window_->GetTrainingCaption(row, caption);
+    return QString::fromStdString(caption);
+}
+
+bool ChartTrainingDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                                      const QModelIndex& index) {
+    if (event->type() == QEvent::ToolTip && index.isValid()) {
+        const QString caption = Caption(index.row());
+        if (QFontMetrics(option.font).horizontalAdvance(caption) > CaptionRoom(option.rect)) {
+            QToolTip::showText(event->globalPos(), caption, view, option.rect);
+            return true;
+        }
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
 void ChartTrainingDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) const {
     IChartHost* host = window_->Host();
     if (index.row() >= host->TrainingCount()) return;
     const TTraining* t = host->TrainingRef(index.row());
     if (t == nullptr) return;
-    std::string caption;
-    window_->GetTrainingCaption(index.row(), caption);
-    PaintItem(painter, option, index, *t, QString::fromStdString(caption), window_->InverseZ && host->InverseColor());
+    PaintItem(painter, option, index, *t, Caption(index.row()), window_->InverseZ && host->InverseColor());
 }
 
 void ChartTrainingDelegate::PaintItem(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
@@ -154,10 +181,11 @@ void ChartTrainingDelegate::PaintItem(QPainter* painter, const QStyleOptionViewI
     window_->clbTrainings->style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &check, painter,
                                                   window_->clbTrainings);
     painter->setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
-    painter->setClipRect(r.adjusted(0, 0, -34, 0));
-    painter->drawText(QRect(r.left() + 18, r.top() + 2, r.width(), r.height()), Qt::AlignLeft | Qt::AlignTop,
-                      caption);
-    painter->setClipping(false);
+    // A caption longer than the room before the pen sample ends in an ellipsis (its
+    // tooltip gives it whole) instead of stopping mid-word.
+    const int room = CaptionRoom(r);
+    painter->drawText(QRect(r.left() + kCaptionLeft, r.top() + 2, room, r.height()), Qt::AlignLeft | Qt::AlignTop,
+                      painter->fontMetrics().elidedText(caption, Qt::ElideRight, room));
     const int right = RightEdge(r);
     const int bottom = BottomEdge(r);
     painter->fillRect(QRect(QPoint(right - 25, r.top() + 2), QPoint(right - 8, bottom - 3)),
@@ -249,6 +277,9 @@ void TfrmChart::BuildControls() {
     pnlChart->installEventFilter(this);
     Chart = new QCustomPlot(pnlChart);
     Chart->setGeometry(22, 15, 195, 195);
+    // Before every drawing: no more bottom labels than stand apart in the chart's width
+    // and font, up to the plot's own number.
+    connect(Chart, &QCustomPlot::beforeReplot, this, [this] { KeepTickLabelsApart(Chart->xAxis, kChartTicks); });
 
     pnlTrainings = new QWidget(splTrainings);
     pnlTrainings->setMinimumWidth(kTrainingsMinimumWidth);
@@ -379,9 +410,28 @@ void TfrmChart::FitTrainingsArea() {
     clbTrainings->setMinimumHeight(2 * ItemHeight(clbTrainings->font()) + 2 * clbTrainings->frameWidth());
     const int needed = std::max(kTrainingsMinimumWidth, TrainingsControlsWidth());
     pnlTrainings->setMinimumWidth(needed);
-    if (TrainingsWidth >= needed) return;
-    TrainingsWidth = needed;
-    if (TrainingsVisible && pnlTrainings->width() < needed) ApplyTrainingsArea();
+    // Wide enough for the trainings' names where the chart keeps its room; beyond that a
+    // name ends in an ellipsis.
+    const int wanted = std::max(needed, std::min(TrainingNamesWidth(), width() - kChartLeastWidth));
+    if (TrainingsWidth >= wanted) return;
+    TrainingsWidth = wanted;
+    if (TrainingsVisible && pnlTrainings->width() < wanted) ApplyTrainingsArea();
+}
+
+int TfrmChart::TrainingNamesWidth() {
+    if (pnlList->isHidden()) return 0;
+    const QFontMetrics metrics(clbTrainings->font());
+    int widest = 0;
+    for (int i = 0; i < host_->TrainingCount(); ++i) {
+        std::string caption;
+        GetTrainingCaption(i, caption);
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(caption)));
+    }
+    if (widest == 0) return 0;
+    // Around an item: the side's margins, the list's frame and a scroll bar's room.
+    const QMargins side = pnlTrainings->layout()->contentsMargins();
+    return widest + ChartTrainingDelegate::kCaptionLeft + ChartTrainingDelegate::kPenSampleRoom + side.left() +
+           side.right() + 2 * clbTrainings->frameWidth() + clbTrainings->verticalScrollBar()->sizeHint().width();
 }
 
 void TfrmChart::FitDataArea() {

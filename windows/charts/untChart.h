@@ -51,6 +51,15 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override;
+    // An elided caption's tooltip is the whole caption.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+    // The caption starts after the check box; the pen sample takes the item's end.
+    static constexpr int kCaptionLeft = 18;
+    static constexpr int kPenSampleRoom = 34;
+    // The width an item of this rect gives its caption.
+    static int CaptionRoom(const QRect& item);
 
 protected:
     // One item: the check box, the caption and the training's pen on the chart's
@@ -59,6 +68,7 @@ protected:
                    const TTraining& training, const QString& caption, bool crossed) const;
 
 private:
+    QString Caption(int row) const;
     TfrmChart* window_;
 };
 
@@ -202,6 +212,8 @@ protected:
     virtual int TrainingsControlsWidth() const;
     // The trainings side no narrower than its controls need, TrainingsWidth with it.
     void FitTrainingsArea();
+    // The side's width that shows the widest training caption whole in the list's font.
+    int TrainingNamesWidth();
     // The data area grown (within the splitter's limit) until every row of the grid is in
     // sight, with room for the columns' scroll bar. Views whose grid holds a row per
     // training turn it on.

@@ -32,6 +32,8 @@ void TfrmChart::FillTrainings(bool selectFirst) {
     }
     SetSelectedIndex(selectFirst ? 0 : (selected >= 0 && selected < clbTrainings->count() ? selected : -1));
     TfrmChart::clbTrainingsClick();
+    // New names may need a wider list.
+    if (isVisible()) FitTrainingsArea();
 }
 
 void TfrmChart::TrainingRemoved() {

@@ -42,6 +42,8 @@ namespace {
 constexpr const char* kTimeLabels = "nn:ss";
 constexpr int kDefaultTrainingsWidth = 410;
 constexpr int kCurveEditWidth = 36;
+// The stroke chart's bottom ticks where it has room (the plot's own default).
+constexpr int kStrokeChartTicks = 5;
 
 void SetAxisLook(ChartAxis& axis, int param, TColor lineColor, const char* letter) {
     axis.dateTime = param >= 0 && IsTimeFormat(GetStrokeParamFormat(param));
@@ -96,6 +98,8 @@ void TfrmSession::BuildControls() {
         popData->popup(StrokeChart->mapToGlobal(at));
     });
     strokeRenderer_ = new QtChartRenderer(StrokeChart, this);
+    connect(StrokeChart, &QCustomPlot::beforeReplot, this,
+            [this] { KeepTickLabelsApart(StrokeChart->xAxis, kStrokeChartTicks); });
     row->addWidget(StrokeChart, 1);
     static_cast<QVBoxLayout*>(pnlData->layout())->addLayout(row, 1);
     setTabOrder(Chart, StrokeChart);

@@ -19,6 +19,7 @@
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QToolButton>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -272,7 +273,7 @@ void TfrmBrowse::BuildControls() {
     Chart->setMinimumSize(24, 100);
     renderer_ = new QtChartRenderer(Chart, this);
     // Before every drawing, also one a resize asks for: ticks far enough apart to read.
-    connect(Chart, &QCustomPlot::beforeReplot, this, [this] { ThinPreviewTicks(); });
+    connect(Chart, &QCustomPlot::beforeReplot, this, [this] { KeepTickLabelsApart(Chart->xAxis, kPreviewTicks); });
     previewLayout->addWidget(Chart, 1);
     cbxPreview = new QCheckBox(QStringLiteral("Preview"), pnlPreview);
     cbxPreview->setFixedHeight(25);
@@ -573,6 +574,37 @@ void TfrmBrowse::LoadSettings(const std::string& iniFile, TWindowSizeMode placem
     previewChoice_ = previewOn;
     fcbFilterChange();
     btbFileInfoClick();
+    FitFoldersToPath();
+}
+
+void TfrmBrowse::FitFoldersToPath() {
+    // The path box shows the folder's whole path, its icon and its arrow where the list
+    // keeps the room its controls need.
+    QStyleOptionComboBox option;
+    option.initFrom(cmbPath);
+    option.editable = true;
+    option.iconSize = cmbPath->iconSize();
+    const QFontMetrics metrics(cmbPath->font());
+    const QSize text(metrics.horizontalAdvance(cmbPath->currentText()) + cmbPath->iconSize().width() + 4 +
+                         2 * metrics.horizontalAdvance(QLatin1Char('x')),
+                     metrics.height());
+    const QMargins margins = pnlFolders->layout()->contentsMargins();
+    const int wanted = cmbPath->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, cmbPath).width() +
+                       margins.left() + margins.right();
+    const QList<int> sizes = splFolders->sizes();
+    if (sizes.size() != 2 || sizes[0] >= wanted) return;
+    const int total = sizes[0] + sizes[1];
+    // The list's side keeps what its controls need and, with the file information shown,
+    // the information's captions and the preview's share.
+    int right = splFolders->widget(1)->minimumSizeHint().width();
+    if (!pnlFileinfo->isHidden()) {
+        const QMargins around = splFolders->widget(1)->layout()->contentsMargins();
+        right = std::max(right, pnlInfo->layout()->minimumSize().width() + PreviewShare() + around.left() +
+                                    around.right());
+    }
+    const int most = total - right;
+    const int width = std::min(wanted, most);
+    if (width > sizes[0]) splFolders->setSizes({width, total - width});
 }
 
 void TfrmBrowse::SaveSettings(const std::string& iniFile) {
@@ -758,32 +790,6 @@ TfrmBrowse::PreviewMetrics TfrmBrowse::MeasurePreview() const {
 int TfrmBrowse::PreviewShare() const {
     const PreviewMetrics m = MeasurePreview();
     return 2 * m.axis + 5 * m.number;
-}
-
-void TfrmBrowse::ThinPreviewTicks() {
-    QCPAxis* axis = Chart->xAxis;
-    const QSharedPointer<QCPAxisTicker> ticker = axis->ticker();
-    const QCPRange range = axis->range();
-    const int width = Chart->axisRect()->width();
-    if (ticker.isNull() || width <= 0 || !(range.size() > 0)) return;
-    const QFontMetrics metrics(axis->tickLabelFont());
-    const int gap = metrics.horizontalAdvance(QLatin1Char(' '));
-    const QChar format = axis->numberFormat().isEmpty() ? QLatin1Char('g') : axis->numberFormat().at(0);
-    // The most ticks up to the plot's own number whose labels keep a blank between them
-    // at this width; the labels a count gives are the ticker's own.
-    for (int count = kPreviewTicks; count >= 1; --count) {
-        ticker->setTickCount(count);
-        QVector<double> ticks;
-        QVector<QString> labels;
-        ticker->generate(range, Chart->locale(), format, axis->numberPrecision(), ticks, nullptr, &labels);
-        bool apart = true;
-        for (qsizetype k = 0; apart && k + 1 < ticks.size() && k + 1 < labels.size(); ++k) {
-            const double distance = (ticks[k + 1] - ticks[k]) / range.size() * width;
-            const double half = (metrics.horizontalAdvance(labels[k]) + metrics.horizontalAdvance(labels[k + 1])) / 2.0;
-            apart = distance >= half + gap;
-        }
-        if (apart) return;
-    }
 }
 
 bool TfrmBrowse::eventFilter(QObject* watched, QEvent* event) {

@@ -157,8 +157,8 @@ private:
     // The information panel's widest: the window's room less the preview's share, never
     // narrower than its captions and texts need.
     void FitInfoPanel();
-    // The stroke numbers' ticks as many as the plot's width holds apart.
-    void ThinPreviewTicks();
+    // The folders' side wide enough for the path box to show the folder's whole path.
+    void FitFoldersToPath();
     bool resizePending_ = false;  // a folder change being passed between tree, combo and list
 };
 

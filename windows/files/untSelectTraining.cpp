@@ -1,8 +1,11 @@
 #include "windows/files/untSelectTraining.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QListWidget>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "ui/untColors.h"
@@ -34,8 +37,22 @@ int TfrmSelectTraining::Choose(const QStringList& lines) {
     lbxTrainings->clear();
     lbxTrainings->addItems(lines);
     if (!lines.isEmpty()) lbxTrainings->setCurrentRow(0);
+    FitToLines();
     if (exec() != QDialog::Accepted) return -1;
     return lbxTrainings->currentRow();
+}
+
+void TfrmSelectTraining::FitToLines() {
+    // The widest line, the list's frame and a vertical scroll bar's room, and the margins
+    // around the list: measured, as the dialog may not be laid out yet.
+    const QMargins list = ClientArea->layout()->contentsMargins();
+    const QMargins dialog = layout()->contentsMargins();
+    int wanted = lbxTrainings->sizeHintForColumn(0) + 2 * lbxTrainings->frameWidth() +
+                 lbxTrainings->verticalScrollBar()->sizeHint().width() + list.left() + list.right() + dialog.left() +
+                 dialog.right();
+    // Within the screen: beyond it the list scrolls sideways.
+    if (const QScreen* screen = this->screen()) wanted = std::min(wanted, screen->availableGeometry().width());
+    if (wanted > width()) resize(wanted, height());
 }
 
 void TfrmSelectTraining::lbxTrainingsDblClick() { accept(); }

@@ -25,6 +25,10 @@ public:
     void lbxTrainingsDblClick();
 
     QListWidget* lbxTrainings = nullptr;
+
+private:
+    // As wide as the longest line needs, within the screen.
+    void FitToLines();
 };
 
 // The program's one select-training dialog.

@@ -3,6 +3,9 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
+#include <algorithm>
+#include <limits>
+#include <vector>
 
 #include "ui/untColors.h"
 #include "ui/untIcons.h"
@@ -48,6 +51,30 @@ void PaintBar(QPainter& painter, const TValueItem& item, const ValueRect& graph,
                          RoleColor(colors, ValueColor::BarAverage));
 }
 
+// A text over the graph box in the cell's text colour where that reads on every colour
+// under it (the cell's ground, the bar's two parts), else in black or white, whichever
+// reads better on the worst of them: the rule of every text on a picked colour.
+QColor TextColorOver(const QRect& text, const TValueItem& item, const ValueRect& graph, const ValueColors& colors,
+                     const ValueCellStyle& style) {
+    std::vector<QColor> grounds;
+    const ValueBarPlan bar = PlanValueBar(item, graph);
+    if (bar.visible) {
+        if (ToQRect(bar.filled).intersects(text)) grounds.push_back(RoleColor(colors, ValueColor::BarLeft));
+        if (ToQRect(bar.rest).intersects(text)) grounds.push_back(RoleColor(colors, ValueColor::BarRight));
+    }
+    if (!bar.visible || !ToQRect(bar.filled).united(ToQRect(bar.rest)).contains(text)) grounds.push_back(style.background);
+    if (grounds.size() == 1) return ReadableText({style.text}, grounds.front());
+    auto weakest = [&grounds](const QColor& color) {
+        double ratio = std::numeric_limits<double>::infinity();
+        for (const QColor& ground : grounds) ratio = std::min(ratio, ContrastRatio(color, ground));
+        return ratio;
+    };
+    if (style.text.isValid() && weakest(style.text) >= kReadableContrast) return style.text;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return weakest(black) >= weakest(white) ? black : white;
+}
+
 void PaintHistory(QPainter& painter, const TValueItem& item, const ValueRect& history, const ValueColors& colors) {
     const ValueHistoryPlan plan = PlanValueHistory(item, history);
     if (!plan.visible) return;
@@ -66,22 +93,28 @@ void PaintHistory(QPainter& painter, const TValueItem& item, const ValueRect& hi
 
 // Max at the top left; Average and Min under it, right-aligned to the Max text, when
 // there is room for them.
-void PaintMinMax(QPainter& painter, const TValueItem& item, const ValueRect& graph, int textHeight) {
+void PaintMinMax(QPainter& painter, const TValueItem& item, const ValueRect& graph, const ValueColors& colors,
+                 const ValueCellStyle& style, int textHeight) {
     if (!(item.Flags & vfMinMax) || ValueRange(item) <= 0) return;
     const QFontMetrics metrics = painter.fontMetrics();
+    auto textAt = [&](int x, int y, const QString& text) {
+        painter.setPen(TextColorOver(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), item, graph,
+                                     colors, style));
+        TextAt(painter, x, y, text);
+    };
     const QString maxText = QString::fromStdString(ValueText(item, item.Max));
     const int maxWidth = metrics.horizontalAdvance(maxText);
     const int maxHeight = metrics.height();
-    TextAt(painter, 4, graph.top + 2, maxText);
+    textAt(4, graph.top + 2, maxText);
     if (maxHeight <= 0) return;
     const double lines = double(graph.height()) / maxHeight;
     if (lines > 3) {
         const QString text = QString::fromStdString(ValueText(item, item.Average));
-        TextAt(painter, maxWidth + 4 - metrics.horizontalAdvance(text), graph.top + (graph.height() - textHeight) / 2, text);
+        textAt(maxWidth + 4 - metrics.horizontalAdvance(text), graph.top + (graph.height() - textHeight) / 2, text);
     }
     if (lines > 2) {
         const QString text = QString::fromStdString(ValueText(item, item.Min));
-        TextAt(painter, maxWidth + 4 - metrics.horizontalAdvance(text), graph.bottom - textHeight - 2, text);
+        textAt(maxWidth + 4 - metrics.horizontalAdvance(text), graph.bottom - textHeight - 2, text);
     }
 }
 
@@ -107,16 +140,17 @@ void PaintPicture(QPainter& painter, const TValueItem& item, const ValueRect& gr
         sizingWidth = QFontMetrics(valueFont, painter.device())
                           .horizontalAdvance(QString::fromStdString(ValueSizingText(item)));
     PaintHistory(painter, item, HistoryRect(item, graph, sizingWidth), colors);
-    painter.setPen(style.text);
-    PaintMinMax(painter, item, graph, textHeight);
+    PaintMinMax(painter, item, graph, colors, style, textHeight);
     // An item that has gone (ID -1) leaves an empty frame.
     if (!hasValueText || item.ID == kEmptyCellID) return;
     painter.save();
     painter.setFont(valueFont);
     const QString text = QString::fromStdString(ValueText(item, item.Value));
     const QFontMetrics metrics = painter.fontMetrics();
-    TextAt(painter, graph.right - 4 - metrics.horizontalAdvance(text),
-           graph.top + (graph.height() - metrics.height()) / 2, text);
+    const QRect at(graph.right - 4 - metrics.horizontalAdvance(text), graph.top + (graph.height() - metrics.height()) / 2,
+                   metrics.horizontalAdvance(text), metrics.height());
+    painter.setPen(TextColorOver(at, item, graph, colors, style));
+    TextAt(painter, at.left(), at.top(), text);
     painter.restore();
 }
 

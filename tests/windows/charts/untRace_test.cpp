@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QListWidget>
+#include <QToolTip>
 #include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
@@ -30,6 +32,7 @@
 #include "support/chart_fake_host.h"
 #include "support/dark_palette.h"
 #include "support/test_support.h"
+#include "support/text_fit.h"
 #include "support/window_input.h"
 #include "ui/gridmodel.h"
 #include "ui/untColors.h"
@@ -547,6 +550,45 @@ TEST(RacePaint, ALongRaceWithShortSplitsLeavesOutTheLinesItHasNoRoomFor) {
     // 1,999 split lines would blacken every column; two of every four at most are drawn.
     EXPECT_GT(dotted, 0);
     EXPECT_LE(dotted, (xD - x0) / 2 + 2);
+}
+
+// The list's items: the caption from x 18 up to the pen sample in the item's last 34
+// pixels. A name shows whole where the window has room ("Wednesday 2000 m" lost its "m"
+// in a list of about 165 pixels); one that cannot fit ends in an ellipsis and its tooltip
+// gives it whole.
+TEST_F(RaceWindow, ATrainingsNameShowsWholeOrEndsInAnEllipsisWithTheWholeNameAsTooltip) {
+    constexpr int kCaptionLeft = 18;
+    constexpr int kPenSampleRoom = 34;
+    const std::string longName(160, 'W');
+    for (int points : {9, 12}) {
+        SCOPED_TRACE(points);
+        const test::ApplicationFont font(points);
+        registry.trainings = {FiveHundred("Wednesday 2000 m", 11, 2.0f, clRed), FiveHundred("Friday", 12, 2.5f, clLime),
+                              FiveHundred(longName.c_str(), 13, 3.0f, clBlue)};
+        TfrmRace& w = Open();
+        QApplication::processEvents();
+        QListWidget* list = w.clbTrainings;
+        const QFontMetrics metrics(list->font());
+        for (int row = 0; row < list->count(); ++row) {
+            std::string caption;
+            w.GetTrainingCaption(row, caption);
+            const QString text = QString::fromStdString(caption);
+            const QRect item = list->visualItemRect(list->item(row));
+            const bool fits = metrics.horizontalAdvance(text) <= item.width() - kCaptionLeft - kPenSampleRoom;
+            SCOPED_TRACE(caption.substr(0, 20));
+            // Only the name no window this wide can hold is cut.
+            EXPECT_EQ(fits, caption.find(longName) == std::string::npos);
+            QToolTip::hideText();
+            QHelpEvent help(QEvent::ToolTip, item.center(), list->viewport()->mapToGlobal(item.center()));
+            QApplication::sendEvent(list->viewport(), &help);
+            EXPECT_EQ(QToolTip::text(), fits ? QString() : text);
+            QToolTip::hideText();
+        }
+        // The side is wider than the name that was cut, with the list's frame and margins.
+        EXPECT_GE(w.pnlTrainings->width(), metrics.horizontalAdvance(QStringLiteral("Wednesday 2000 m")) +
+                                               kCaptionLeft + kPenSampleRoom);
+        window_.reset();
+    }
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "support/chart_fake_host.h"
 #include "support/chart_points.h"
 #include "support/test_support.h"
+#include "support/text_fit.h"
 #include "support/window_input.h"
 #include "ui/chartrenderer.h"
 #include "ui/untFileDialog.h"
@@ -570,6 +571,38 @@ TEST_F(SessionWindow, SaveAsLeavesTheFolderOfTrainingsAsItWas) {
     SetFileDialogs(nullptr);
     ASSERT_TRUE(std::filesystem::exists(folder.file("stroke.vtr")));
     EXPECT_EQ(registry.lastDir, "/start");
+}
+
+// The bottom labels of both charts, as drawn: each pair of neighbours leaves a gap at a
+// small and a large font (at 12 pt the small force curve chart ran "306090120150" together).
+TEST_F(SessionWindow, NeighbouringBottomLabelsOfBothChartsLeaveAGapAtAnyFont) {
+    struct Case {
+        int points;
+    };
+    for (const Case c : {Case{9}, Case{12}}) {
+        SCOPED_TRACE(c.points);
+        const test::ApplicationFont font(c.points);
+        registry.trainings = {Rowed("Monday", 120, clRed)};
+        TfrmSession& w = Open();
+        // The size the README's picture shows it in: a small force curve chart.
+        w.resize(790, 500);
+        QApplication::processEvents();
+        for (QCustomPlot* plot : {w.Chart, w.StrokeChart}) {
+            SCOPED_TRACE(plot == w.Chart ? "force curve chart" : "stroke chart");
+            plot->replot(QCustomPlot::rpImmediateRefresh);
+            const QCPAxis* axis = plot->xAxis;
+            const QVector<double> ticks = axis->tickVector();
+            const QVector<QString> labels = axis->tickVectorLabels();
+            ASSERT_GE(ticks.size(), 2);
+            const QFontMetrics metrics(axis->tickLabelFont());
+            for (qsizetype k = 0; k + 1 < ticks.size(); ++k) {
+                const double leftEnd = axis->coordToPixel(ticks[k]) + metrics.horizontalAdvance(labels[k]) / 2.0;
+                const double rightStart =
+                    axis->coordToPixel(ticks[k + 1]) - metrics.horizontalAdvance(labels[k + 1]) / 2.0;
+                EXPECT_GT(rightStart - leftEnd, 0.0) << labels[k].toStdString() << " | " << labels[k + 1].toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace

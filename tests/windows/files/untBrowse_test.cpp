@@ -699,5 +699,26 @@ TEST_F(BrowseWindow, ANameThatIsNotUtf8IsListedAndOpens) {
     EXPECT_EQ(host.opened, std::vector<std::string>{odd});
 }
 
+// The path box shows the whole path of a data folder as deep as the default one (its start
+// was cut off: "ments/Vandro/PELM/"), at a small and a large font.
+TEST_F(BrowseWindow, ThePathBoxShowsTheWholePathOfTheDefaultDataFolder) {
+    const std::string data = folder.file("Documents/Vandro/PELM");
+    std::filesystem::create_directories(data);
+    for (int points : {9, 12}) {
+        SCOPED_TRACE(points);
+        const test::ApplicationFont font(points);
+        window = std::make_unique<TfrmBrowse>(nullptr, host);
+        window->resize(1180, 700);  // as it opens in the main window
+        window->show();
+        window->LoadSettings(ini, wsmDefault, data);
+        QApplication::processEvents();
+        const QLineEdit* edit = window->cmbPath->lineEdit();
+        ASSERT_EQ(edit->text(), QString::fromStdString(data + "/"));
+        // The line edit keeps two pixels on either side of its text.
+        EXPECT_LE(edit->fontMetrics().horizontalAdvance(edit->text()), edit->contentsRect().width() - 4)
+            << edit->text().toStdString();
+    }
+}
+
 }  // namespace
 }  // namespace pelm

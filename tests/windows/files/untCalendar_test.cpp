@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QScrollArea>
+#include <QScreen>
 
 #include <filesystem>
 #include <optional>
@@ -27,6 +28,7 @@
 #include "support/dark_palette.h"
 #include "support/qt_wait.h"
 #include "support/test_support.h"
+#include "support/text_fit.h"
 #include "support/window_input.h"
 #include "ui/filenames.h"
 #include "ui/untFileDialog.h"
@@ -493,6 +495,43 @@ TEST_F(CalendarWindowTest, DeleteFileInTheDayMenuPutsANameThatIsNotUtf8IntoTheTr
     EXPECT_NE(info.find("\nPath=" + folder.file("caf%E9.vtg") + "\n"), std::string::npos) << info;
     EXPECT_EQ(window->Model().Found.size(), found - 1);
     EXPECT_TRUE(window->Model().DayText(At(2025, 9, 11)).empty());
+}
+
+// The select-training dialog opens as wide as its longest line needs, so no sideways scroll
+// bar hides a path's end (it opened 384 pixels wide whatever its lines), and never wider
+// than the screen: a line longer than that scrolls.
+TEST(SelectTrainingDialogTest, OpensWideEnoughForItsLinesWithinTheScreen) {
+    struct Case {
+        const char* what;
+        int points;
+        int length;  // of the second line's path
+        bool scrolls;
+    };
+    const Case cases[] = {
+        {"a calendar's lines, 9 pt", 9, 20, false},
+        {"a calendar's lines, 12 pt", 12, 20, false},
+        {"a line wider than the screen", 9, 400, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const test::ApplicationFont font(c.points);
+        TfrmSelectTraining dialog;
+        const QStringList lines{QStringLiteral("07:00:00 Morning; Ann; ; ; ; ; /home/ann/a.vtg"),
+                                QStringLiteral("12:30:00 Noon; Ann; ; ; ; ; /home/ann/Documents/") +
+                                    QString(c.length, QLatin1Char('x')) + QStringLiteral(".vtg")};
+        bool scrollBar = false;
+        int width = 0;
+        QTimer::singleShot(0, &dialog, [&] {
+            QApplication::processEvents();
+            QApplication::processEvents();
+            scrollBar = dialog.lbxTrainings->horizontalScrollBar()->isVisible();
+            width = dialog.width();
+            dialog.reject();
+        });
+        EXPECT_EQ(dialog.Choose(lines), -1);
+        EXPECT_EQ(scrollBar, c.scrolls);
+        EXPECT_LE(width, dialog.screen()->availableGeometry().width());
+    }
 }
 
 }  // namespace

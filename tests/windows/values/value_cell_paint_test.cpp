@@ -262,5 +262,56 @@ TEST_F(ValueLogoPaint, WithoutDataOrLogoTheCellSaysLogo) {
     EXPECT_EQ(LogoImage(ValueLogo{3, 3, {1, 2}}).isNull(), true);  // pixels missing
 }
 
+// The value and the Max text read at 4.5:1 on what they stand on: the cell's text colour
+// where it reads there, else black or white (a dark desktop's pale text on the aqua bar
+// of the value options' preview read at about 1.2:1).
+TEST_F(ValueCellPaint, TheValueAndMaxTextsTakeAColourThatReadsOnTheirGround) {
+    struct Case {
+        const char* what;
+        QColor text;
+        QColor background;
+        int flags;
+        QColor valueInk;  // expected, on the bar's right part or the cell's ground
+        QColor maxInk;    // on the bar's left part or the cell's ground
+    };
+    const QColor pale(224, 224, 224);
+    const QColor dark(43, 43, 43);
+    const Case cases[] = {
+        {"pale text over the yellow and aqua bar", pale, dark, vfBar | vfMinMax, Qt::black, Qt::black},
+        {"pale text on a dark cell without a bar", pale, dark, vfMinMax, pale, pale},
+        {"black text over the bar", Qt::black, style.background, vfBar | vfMinMax, Qt::black, Qt::black},
+        {"black text on a dark cell without a bar", Qt::black, dark, vfMinMax, Qt::white, Qt::white},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        style.text = c.text;
+        style.background = c.background;
+        item.Flags = c.flags;
+        item.Value = 10;  // the bar's left part under the Max text, its right part under the value
+        Paint(QSize(240, 100));
+        const ValueRect& g = plan.graph;
+        const QColor valueGround = (c.flags & vfBar) != 0 ? Role(ValueColor::BarRight) : c.background;
+        const QColor maxGround = (c.flags & vfBar) != 0 ? Role(ValueColor::BarLeft) : c.background;
+        EXPECT_GE(ContrastRatio(c.valueInk, valueGround), kReadableContrast);
+        EXPECT_GE(ContrastRatio(c.maxInk, maxGround), kReadableContrast);
+        auto count = [this](const QRect& r, const QColor& color) {
+            int n = 0;
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) n += image.pixelColor(x, y) == color;
+            return n;
+        };
+        const QRect valueBox(g.left + g.width() / 2, g.top, g.width() / 2 - 1, g.height());
+        EXPECT_GT(count(valueBox, c.valueInk), 20);
+        if (c.valueInk != c.text) {
+            EXPECT_EQ(count(valueBox, c.text), 0);
+        }
+        const QRect maxBox(g.left, g.top, 20, textHeight);
+        EXPECT_GT(count(maxBox, c.maxInk), 0);
+        if (c.maxInk != c.text) {
+            EXPECT_EQ(count(maxBox, c.text), 0);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace pelm
