@@ -9,12 +9,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -41,6 +43,9 @@ int BottomEdge(const QRect& r) { return r.top() + r.height(); }
 constexpr int kTitleHeight = 18;
 constexpr int kTrainingsMinimumWidth = 150;
 constexpr int kCaptionColumnWidth = 120;
+constexpr int kFormMinimumSide = 250;
+// The chart's side in lines of the window's font when the window opens at its own size.
+constexpr int kChartLines = 22;
 
 int FontSize(const QFont& font) {
     return font.pointSize() > 0 ? font.pointSize() : std::max(1, font.pixelSize() * 3 / 4);
@@ -182,7 +187,6 @@ void ChartTrainingDelegate::PaintItem(QPainter* painter, const QStyleOptionViewI
 // ---- The window -----------------------------------------------------------------------
 
 TfrmChart::TfrmChart(TMDIMain* owner, IChartHost* host, QWidget* parent) : TMDIChild(owner, parent), host_(host) {
-    setMinimumSize(250, 250);
     BuildActions();
     BuildControls();
     renderer_ = new QtChartRenderer(Chart, this);
@@ -332,6 +336,24 @@ void TfrmChart::SetSelectedIndex(int index) {
 
 // ---- Layout ---------------------------------------------------------------------------
 
+QSize TfrmChart::minimumSizeHint() const {
+    // A fixed minimum would override the layout's: at a large font the sub-window could
+    // then squeeze the trainings side's captions.
+    return TMDIChild::minimumSizeHint().expandedTo(QSize(kFormMinimumSide, kFormMinimumSide));
+}
+
+QSize TfrmChart::sizeHint() const {
+    // The layout alone hints at its minimum (the chart asks for no room), so a window placed
+    // by the desktop opened with its side and grid squeezed.
+    const int handle = style()->pixelMetric(QStyle::PM_SplitterWidth, nullptr, this);
+    const int chart = std::max(pnlTop->minimumSizeHint().height(), kChartLines * fontMetrics().height());
+    int width = chart;
+    if (TrainingsVisible) width += handle + std::max(TrainingsWidth, pnlTrainings->minimumSizeHint().width());
+    int height = chart;
+    if (DataVisible) height += handle + std::max(DataHeight, pnlData->minimumSizeHint().height());
+    return QSize(width, height).expandedTo(minimumSizeHint());
+}
+
 bool TfrmChart::eventFilter(QObject* watched, QEvent* event) {
     if (watched == pnlChart && event->type() == QEvent::Resize) pnlChartResize();
     return TMDIChild::eventFilter(watched, event);
@@ -362,6 +384,7 @@ void TfrmChart::changeEvent(QEvent* event) {
             fitPending_ = false;
             FitTrainingsArea();
             FitDataArea();
+            GrowToLayout();
         });
     }
 }
@@ -382,6 +405,15 @@ void TfrmChart::FitTrainingsArea() {
     if (TrainingsWidth >= needed) return;
     TrainingsWidth = needed;
     if (TrainingsVisible && pnlTrainings->width() < needed) ApplyTrainingsArea();
+}
+
+void TfrmChart::GrowToLayout() {
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    // A maximised window keeps the area it was given.
+    if (frame == nullptr || frame->isMaximized() || frame->isMinimized()) return;
+    if (layout() != nullptr) layout()->invalidate();
+    const QSize grow = minimumSizeHint().expandedTo(size()) - size();
+    if (grow.width() > 0 || grow.height() > 0) frame->resize(frame->size() + grow);
 }
 
 void TfrmChart::FitDataArea() {
@@ -413,7 +445,10 @@ void TfrmChart::showEvent(QShowEvent* event) {
     FitTrainingsArea();
     UpdateLayout(nullptr);
     SetSelectedIndex(-1);
-    QTimer::singleShot(0, this, [this] { update(); });
+    QTimer::singleShot(0, this, [this] {
+        GrowToLayout();
+        update();
+    });
 }
 
 void TfrmChart::splDataMoved() {

@@ -69,6 +69,12 @@ public:
     TfrmChart(TMDIMain* owner, IChartHost* host, QWidget* parent = nullptr);
     ~TfrmChart() override;
 
+    // Never below what the controls need in the present font, nor the design's minimum.
+    QSize minimumSizeHint() const override;
+    // The size the window opens with unless a placement is stored: a chart beside the
+    // trainings side and above the data area, each at the room its controls and font ask.
+    QSize sizeHint() const override;
+
     // ---- The eight operations the main window calls, in this order ----
     // mode 1 every cell, 2 without the headers, 3 the current row; the grid with the focus.
     virtual void CopyDataExecute(int mode);
@@ -202,6 +208,9 @@ protected:
     virtual int TrainingsControlsWidth() const;
     // The trainings side no narrower than its controls need, TrainingsWidth with it.
     void FitTrainingsArea();
+    // A window in a frame of its own grown to what its layout needs, once the views have
+    // placed their controls (they size some panels only when shown or given a font).
+    void GrowToLayout();
     // The data area grown (within the splitter's limit) until every row of the grid is in
     // sight, with room for the columns' scroll bar. Views whose grid holds a row per
     // training turn it on.
