@@ -53,8 +53,8 @@ struct ChartCase {
     QPointer<QWidget> TfrmMain::*slot;
 };
 
-// Every caption, check box and radio button whole, and the window no smaller than its
-// layout needs. Placed by the desktop the windows took the layout's bare hint: the force
+// Every caption, check box and radio button whole, the window no smaller than its
+// layout needs and within the main window's area. Placed by the desktop the windows took the layout's bare hint: the force
 // curves window opened about 270 x 460, its trainings side squeezed under its captions.
 TEST_F(ChartWindowSize, EachAnalysisWindowOpensWholeInASmallAndALargeFont) {
     const ChartCase cases[] = {
@@ -92,6 +92,9 @@ TEST_F(ChartWindowSize, EachAnalysisWindowOpensWholeInASmallAndALargeFont) {
             const QSize least = window->layout()->minimumSize();
             EXPECT_GE(window->width(), least.width());
             EXPECT_GE(window->height(), least.height());
+            // Whole within the main window's area, which shows no scroll bars for it.
+            const QMdiSubWindow* frame = TMDIMain::SubWindowOf(window);
+            EXPECT_TRUE(frame->parentWidget()->rect().contains(frame->geometry()));
             ASSERT_TRUE(TMDIMain::SubWindowOf(window)->close());
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         }

@@ -346,7 +346,7 @@ QSize TfrmChart::sizeHint() const {
     // The layout alone hints at its minimum (the chart asks for no room), so a window placed
     // by the desktop opened with its side and grid squeezed.
     const int handle = style()->pixelMetric(QStyle::PM_SplitterWidth, nullptr, this);
-    const int chart = std::max(pnlTop->minimumSizeHint().height(), kChartLines * fontMetrics().height());
+    const int chart = std::max(pnlTop->sizeHint().height(), kChartLines * fontMetrics().height());
     int width = chart;
     if (TrainingsVisible) width += handle + std::max(TrainingsWidth, pnlTrainings->minimumSizeHint().width());
     int height = chart;
@@ -412,8 +412,24 @@ void TfrmChart::GrowToLayout() {
     // A maximised window keeps the area it was given.
     if (frame == nullptr || frame->isMaximized() || frame->isMinimized()) return;
     if (layout() != nullptr) layout()->invalidate();
-    const QSize grow = minimumSizeHint().expandedTo(size()) - size();
-    if (grow.width() > 0 || grow.height() > 0) frame->resize(frame->size() + grow);
+    // Placed by the desktop, the window was sized before the views placed their controls
+    // and before it had the user's font: it takes its own size in that font now.
+    const QSize frameRoom = frame->size() - size();
+    QSize wanted = minimumSizeHint().expandedTo(size()) + frameRoom;
+    if (openAtOwnSize_ && frame->parentWidget() != nullptr) {
+        // Within the main window's area, where that has room for what the controls need.
+        const QSize area = frame->parentWidget()->size();
+        wanted = wanted.expandedTo((sizeHint() + frameRoom).boundedTo(area));
+    }
+    openAtOwnSize_ = false;
+    if (wanted == frame->size()) return;
+    frame->resize(wanted);
+    if (const QWidget* area = frame->parentWidget()) {
+        // Moved in as far as the area allows, so the grown window shows whole.
+        const int x = std::max(0, std::min(frame->x(), area->width() - wanted.width()));
+        const int y = std::max(0, std::min(frame->y(), area->height() - wanted.height()));
+        frame->move(x, y);
+    }
 }
 
 void TfrmChart::FitDataArea() {

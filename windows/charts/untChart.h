@@ -235,6 +235,7 @@ private:
     int acceptedDataHeight_ = 80;
     int acceptedTrainingsWidth_ = 170;
     bool fitPending_ = false;
+    bool openAtOwnSize_ = false;
     Appearance appearance_;
 };
 
