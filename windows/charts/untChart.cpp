@@ -10,12 +10,14 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QToolTip>
@@ -47,6 +49,9 @@ constexpr int kChartTicks = 5;
 // The chart's side of the trainings splitter never gets less (the splitter's own limit).
 constexpr int kChartLeastWidth = 225;
 constexpr int kCaptionColumnWidth = 120;
+constexpr int kFormMinimumSide = 250;
+// The chart's side in lines of the window's font when the window opens at its own size.
+constexpr int kChartLines = 22;
 
 int FontSize(const QFont& font) {
     return font.pointSize() > 0 ? font.pointSize() : std::max(1, font.pixelSize() * 3 / 4);
@@ -210,7 +215,6 @@ void ChartTrainingDelegate::PaintItem(QPainter* painter, const QStyleOptionViewI
 // ---- The window -----------------------------------------------------------------------
 
 TfrmChart::TfrmChart(TMDIMain* owner, IChartHost* host, QWidget* parent) : TMDIChild(owner, parent), host_(host) {
-    setMinimumSize(250, 250);
     BuildActions();
     BuildControls();
     renderer_ = new QtChartRenderer(Chart, this);
@@ -363,6 +367,24 @@ void TfrmChart::SetSelectedIndex(int index) {
 
 // ---- Layout ---------------------------------------------------------------------------
 
+QSize TfrmChart::minimumSizeHint() const {
+    // A fixed minimum would override the layout's: at a large font the sub-window could
+    // then squeeze the trainings side's captions.
+    return TMDIChild::minimumSizeHint().expandedTo(QSize(kFormMinimumSide, kFormMinimumSide));
+}
+
+QSize TfrmChart::sizeHint() const {
+    // The layout alone hints at its minimum (the chart asks for no room), so a window placed
+    // by the desktop opened with its side and grid squeezed.
+    const int handle = style()->pixelMetric(QStyle::PM_SplitterWidth, nullptr, this);
+    const int chart = std::max(pnlTop->sizeHint().height(), kChartLines * fontMetrics().height());
+    int width = chart;
+    if (TrainingsVisible) width += handle + std::max(TrainingsWidth, pnlTrainings->minimumSizeHint().width());
+    int height = chart;
+    if (DataVisible) height += handle + std::max(DataHeight, pnlData->minimumSizeHint().height());
+    return QSize(width, height).expandedTo(minimumSizeHint());
+}
+
 bool TfrmChart::eventFilter(QObject* watched, QEvent* event) {
     if (watched == pnlChart && event->type() == QEvent::Resize) pnlChartResize();
     return TMDIChild::eventFilter(watched, event);
@@ -393,6 +415,7 @@ void TfrmChart::changeEvent(QEvent* event) {
             fitPending_ = false;
             FitTrainingsArea();
             FitDataArea();
+            GrowToLayout();
         });
     }
 }
@@ -434,6 +457,31 @@ int TfrmChart::TrainingNamesWidth() {
            side.right() + 2 * clbTrainings->frameWidth() + clbTrainings->verticalScrollBar()->sizeHint().width();
 }
 
+void TfrmChart::GrowToLayout() {
+    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
+    // A maximised window keeps the area it was given.
+    if (frame == nullptr || frame->isMaximized() || frame->isMinimized()) return;
+    if (layout() != nullptr) layout()->invalidate();
+    // Placed by the desktop, the window was sized before the views placed their controls
+    // and before it had the user's font: it takes its own size in that font now.
+    const QSize frameRoom = frame->size() - size();
+    QSize wanted = minimumSizeHint().expandedTo(size()) + frameRoom;
+    if (openAtOwnSize_ && frame->parentWidget() != nullptr) {
+        // Within the main window's area, where that has room for what the controls need.
+        const QSize area = frame->parentWidget()->size();
+        wanted = wanted.expandedTo((sizeHint() + frameRoom).boundedTo(area));
+    }
+    openAtOwnSize_ = false;
+    if (wanted == frame->size()) return;
+    frame->resize(wanted);
+    if (const QWidget* area = frame->parentWidget()) {
+        // Moved in as far as the area allows, so the grown window shows whole.
+        const int x = std::max(0, std::min(frame->x(), area->width() - wanted.width()));
+        const int y = std::max(0, std::min(frame->y(), area->height() - wanted.height()));
+        frame->move(x, y);
+    }
+}
+
 void TfrmChart::FitDataArea() {
     if (!fitDataRows_ || !DataVisible || !isVisible()) return;
     int rows = 0;
@@ -463,7 +511,10 @@ void TfrmChart::showEvent(QShowEvent* event) {
     FitTrainingsArea();
     UpdateLayout(nullptr);
     SetSelectedIndex(-1);
-    QTimer::singleShot(0, this, [this] { update(); });
+    QTimer::singleShot(0, this, [this] {
+        GrowToLayout();
+        update();
+    });
 }
 
 void TfrmChart::splDataMoved() {

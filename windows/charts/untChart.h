@@ -79,6 +79,12 @@ public:
     TfrmChart(TMDIMain* owner, IChartHost* host, QWidget* parent = nullptr);
     ~TfrmChart() override;
 
+    // Never below what the controls need in the present font, nor the design's minimum.
+    QSize minimumSizeHint() const override;
+    // The size the window opens with unless a placement is stored: a chart beside the
+    // trainings side and above the data area, each at the room its controls and font ask.
+    QSize sizeHint() const override;
+
     // ---- The eight operations the main window calls, in this order ----
     // mode 1 every cell, 2 without the headers, 3 the current row; the grid with the focus.
     virtual void CopyDataExecute(int mode);
@@ -214,6 +220,9 @@ protected:
     void FitTrainingsArea();
     // The side's width that shows the widest training caption whole in the list's font.
     int TrainingNamesWidth();
+    // A window in a frame of its own grown to what its layout needs, once the views have
+    // placed their controls (they size some panels only when shown or given a font).
+    void GrowToLayout();
     // The data area grown (within the splitter's limit) until every row of the grid is in
     // sight, with room for the columns' scroll bar. Views whose grid holds a row per
     // training turn it on.
@@ -238,6 +247,7 @@ private:
     int acceptedDataHeight_ = 80;
     int acceptedTrainingsWidth_ = 170;
     bool fitPending_ = false;
+    bool openAtOwnSize_ = false;
     Appearance appearance_;
 };
 

@@ -129,7 +129,7 @@ void TfrmChart::LoadSettings(const std::string& iniFile, TWindowSizeMode placeme
         case wsmByFile: SetFormPlacement(frame, Bounds); break;
         case wsmMaximized: if (Owner() != nullptr) Owner()->FillClientArea(frame); break;
         case wsmFull: frame->showMaximized(); break;
-        default: break;
+        default: openAtOwnSize_ = true; break;
     }
     const std::string widths = Columns;
     dataModel_->updateGrid([&widths](TextGrid& grid) { SetGridColumnWidthsSkippingBad(grid, widths); });
