@@ -23,6 +23,7 @@
 #include <cctype>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <tuple>
@@ -55,6 +56,9 @@ struct Desktop {
     bool dark;
     Picked picked;
 };
+
+// gtest names a failed case by this, not by the struct's bytes.
+void PrintTo(const Desktop& desktop, std::ostream* out) { *out << desktop.name; }
 
 // Colours as the colour dialog gives them; the text colour left as it was.
 const QColor kDarkDialog(0x2B, 0x2B, 0x33);

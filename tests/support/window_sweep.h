@@ -550,14 +550,17 @@ inline void CheckPaintedTexts(QWidget* window, const std::string& where, SweepFi
         w->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
         // An edit scrolls its text sideways; any other text passing its clip is cut.
         // A scrolled view's own edge cuts its lines as it should.
-        const bool view = qobject_cast<QAbstractScrollArea*>(w->parentWidget()) != nullptr;
+        const auto* area = qobject_cast<QAbstractScrollArea*>(w->parentWidget());
+        const bool view = area != nullptr;
+        // A view that scrolls up and down shows its lines partly at its edges as it scrolls.
+        const bool scrollsDown = view && area->verticalScrollBar()->maximum() > 0;
         const bool scrolls = view || qobject_cast<QLineEdit*>(w) != nullptr || qobject_cast<QAbstractSpinBox*>(w) != nullptr;
         const bool fits = ShowsWhatFits(w);
         for (const PaintedText& t : device.Texts()) {
             const bool edge = view && t.clip.bottom() >= w->height() - 1 && t.clip.right() >= w->width() - 1;
             if (!t.clip.isEmpty() && !edge && !fits) {
                 // A pixel of slack: a letter's outline measured is not its smoothed edge.
-                const bool down = t.ink.top() < t.clip.top() - 1 || t.ink.bottom() > t.clip.bottom() + 1;
+                const bool down = !scrollsDown && (t.ink.top() < t.clip.top() - 1 || t.ink.bottom() > t.clip.bottom() + 1);
                 const bool across = !scrolls && (t.ink.left() < t.clip.left() - 1.5 || t.ink.right() > t.clip.right() + 1.5);
                 const bool inside = t.ink.intersects(t.clip) && t.ink.intersects(QRectF(seen));
                 if (inside && (down || across))
