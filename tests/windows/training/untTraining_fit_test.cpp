@@ -27,22 +27,6 @@
 namespace pelm {
 namespace {
 
-class QuietHost : public ITrainingHost {
-public:
-    bool AutoSave() const override { return false; }
-    std::string AutoPath() const override { return {}; }
-    bool AutoIncrement() const override { return false; }
-    bool InverseColor() const override { return false; }
-    std::string LastDir() const override { return {}; }
-    void SetLastDir(const std::string&) override {}
-    bool CanOpenUserFiles() const override { return true; }
-    bool CanChangeOptions() const override { return true; }
-    void AddRecentFile(const std::string&) override {}
-    void FileSaved() override {}
-    void TrainingsChanged(TMDIChild*) override {}
-    void CloseTraining(int) override {}
-};
-
 // An interval training of `strokes` strokes in `intervals` intervals, whose force curves
 // rise to `peak` newton.
 TTraining IntervalTraining(int strokes, int intervals, int peak) {
@@ -114,7 +98,7 @@ protected:
     test::ScopedEnv home{"HOME", folder.path().string()};
     test::ScopedEnv config{"XDG_CONFIG_HOME", folder.file("config")};
     test::ScopedEnv data{"XDG_DATA_HOME", folder.file("data")};
-    QuietHost host;
+    StandaloneTrainingHost host;
 };
 
 // The row numbers from 10 and 1000 on, and three- and four-digit forces, at the window's
