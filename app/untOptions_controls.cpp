@@ -1,5 +1,6 @@
 // The Options dialog's controls following its working copy, the appearance choosers and
 // the axes grids.
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
@@ -24,6 +25,7 @@
 #include "core/untHost.h"
 #include "ui/font_scale.h"
 #include "ui/gridmodel.h"
+#include "ui/untColors.h"
 
 namespace pelm {
 
@@ -120,10 +122,12 @@ void TfrmOptions::UpdateAppearanceControls() {
     const QFont font = ToQFont(v.Font);
     pnlPreview->setFont(font);
     SetWidgetColor(pnlPreview, v.DialogColor);
-    // The texts on the dialog colour are drawn in the text colour picked with it, as the
-    // main window's bars draw theirs; the button keeps a dialog button's look.
+    // The texts on the dialog colour follow the rule of the real windows: the text colour
+    // picked with it where that reads, else the desktop's, else black or white; the button
+    // keeps a dialog button's look.
     QPalette captions = pnlPreview->palette();
-    const QColor text = ColorToQColor(v.TextColor);
+    const QColor text = ReadableTextOn(captions.color(QPalette::Active, QPalette::Window), v.TextColor,
+                                       QApplication::palette(pnlPreview).color(QPalette::Active, QPalette::WindowText));
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
         captions.setColor(group, QPalette::WindowText, text);
     pnlPreview->setPalette(captions);

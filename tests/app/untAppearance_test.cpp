@@ -3,6 +3,7 @@
 // colour (Options, About, splash) too, and applying the colours resizes no window.
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -301,6 +302,41 @@ TEST_F(Appearance, EveryWindowsTextsReadOnThePickedColours) {
         box->show();
         QApplication::processEvents();
         ExpectReadablePages(box.get(), box->pgcAbout, where + ", About box");
+    }
+}
+
+// The Options dialog's preview writes its texts on the picked dialog colour by the rule
+// of the real windows: the picked text colour where it reads, else the desktop's, else
+// black or white.
+TEST_F(Appearance, TheOptionsPreviewWritesItsTextsAsTheRealWindowsDo) {
+    struct Row {
+        bool darkDesktop;
+        const Picked& picked;
+        QColor text;
+    };
+    const Row rows[] = {{false, kDarkGrounds, Qt::white},
+                        {true, kLightGrounds, Qt::black},
+                        {false, kReadmePicked, Qt::white},
+                        {false, kLightPicked, Qt::black}};
+    for (const Row& r : rows) {
+        const std::string where = std::string(r.darkDesktop ? "dark desktop, " : "light desktop, ") + r.picked.name;
+        SCOPED_TRACE(where);
+        std::optional<test::DarkPalette> dark;
+        if (r.darkDesktop) dark.emplace();
+        NewMain();
+        main_->show();
+        QApplication::processEvents();
+        PickColours(r.picked);
+        InOptions([&](TfrmOptions& d) {
+            const QColor ground = d.pnlPreview->palette().color(QPalette::Active, QPalette::Window);
+            EXPECT_EQ(ground.name().toStdString(), r.picked.dialog.name().toStdString());
+            const auto labels = d.pnlPreview->findChildren<QLabel*>();
+            ASSERT_EQ(labels.size(), 2);
+            for (const QLabel* label : labels) {
+                const QColor text = label->palette().color(QPalette::Active, QPalette::WindowText);
+                EXPECT_EQ(text.name().toStdString(), r.text.name().toStdString()) << label->text().toStdString();
+            }
+        });
     }
 }
 
