@@ -69,6 +69,9 @@ TfrmResults::TfrmResults(QWidget* parent) : TFormDialog(parent) {
     intervals->addWidget(sgdIntervals.view);
     sgdIntervals.model->updateGrid([](TextGrid& grid) { SetupIntervalGrid(grid); });
     BuildSplitsGroup();
+    // A grid shows one column per parameter, far more than its group is wide: it scrolls
+    // sideways by design, so its bar stays and the rows do not jump when it comes and goes.
+    for (QTableView* view : {sgdIntervals.view, sgdSplits.view}) view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     PlaceControls();
@@ -258,6 +261,8 @@ void TfrmResults::UpdateSplits() {
     bool shown = false;
     sgdSplits.model->updateGrid([this, &shown](TextGrid& grid) { shown = FillSplitGridFor(grid, record_, Splits); });
     sgdSplits.view->setVisible(shown);
+    // The caption is for an empty panel: under the grid it would stand on the grid's ground.
+    pnlSplits->setText(shown ? QString() : QStringLiteral("No splits for this setting"));
 }
 
 void TfrmResults::CopyDataExecute(int mode) {

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <string>
@@ -327,6 +328,31 @@ TEST_F(ResultsDialogTest, NoSplitFitsShowsThePanelCaptionInsteadOfTheTable) {
     dialog.SplitTypeClick(0);
     EXPECT_EQ(dialog.Splits.type, 0);
     EXPECT_EQ(dialog.cmbSplits->itemText(0).toStdString(), std::string(SplitStrokeChoices[0]));
+}
+
+// A grid has a column for every parameter, far more than its group shows: it scrolls
+// sideways by its own design (the bar always there), in the design font and a larger one,
+// and the panel's caption is not left under a shown table.
+TEST_F(ResultsDialogTest, TheTablesScrollSidewaysByDesignAndHideTheCaptionUnderThem) {
+    Store("[Results]\nSplitType=0\nSplitStrokes=0\n");  // a split every 5 strokes
+    const std::vector<StrokeValues> strokes(200, StrokeValues{200, 24.0f, 120, 0.5f});
+    for (const int points : {9, 12}) {
+        SCOPED_TRACE(points);
+        QFont font = dialog.font();
+        font.setPointSize(points);
+        dialog.UpdateAppearance(font, clWindowText, clBtnFace, clWindow);
+        dialog.SetTraining(TrainingWith(strokes, 4));
+        dialog.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(dialog.sgdSplits.view->isVisible());
+        EXPECT_TRUE(dialog.pnlSplits->text().isEmpty());
+        for (QTableView* view : {dialog.sgdIntervals.view, dialog.sgdSplits.view}) {
+            EXPECT_EQ(view->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            EXPECT_TRUE(view->horizontalScrollBar()->isVisible());
+            EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);  // more columns than room
+        }
+        dialog.hide();
+    }
 }
 
 }  // namespace
