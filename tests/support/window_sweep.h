@@ -570,7 +570,11 @@ inline void CheckPaintedTexts(QWidget* window, const std::string& where, SweepFi
                               ", its room " + Px(qRound(t.clip.width()), qRound(t.clip.height())) + " at " +
                               std::to_string(qRound(t.clip.left())) + "," + std::to_string(qRound(t.clip.top())));
             }
-            QRect rect = t.rect.toAlignedRect().intersected(seen);
+            // A lone letter (a mnemonic is drawn as a text of its own) has little ground beside
+            // its smoothed edges: the ground is read a line's height to either side as well.
+            QRect rect = t.rect.toAlignedRect();
+            if (rect.width() < 2 * rect.height()) rect.adjust(-rect.height(), 0, rect.height(), 0);
+            rect = rect.intersected(seen);
             if (!t.clip.isEmpty()) rect = rect.intersected(t.clip.toAlignedRect());
             if (rect.isEmpty()) continue;
             rect.moveTopLeft(w->mapTo(window, rect.topLeft()));
