@@ -136,7 +136,7 @@ void PaintView(QPainter& p, const QSize& size, const RaceScene& scene, const Vie
         }
     }
     // The names last, so that no boat or split time covers one: ending 4 pixels before the
-    // stern; where that leaves no room (near the start) beginning 4 pixels ahead of the bow.
+    // stern (or its split time); where that leaves no room (near the start) beginning 4 pixels ahead of the bow.
     for (int k = 1; k <= n; ++k) {
         const RaceBoatView& boat = scene.boats[static_cast<std::size_t>(k - 1)];
         const int y = static_cast<int>(kBankTop + k * h - h / 2.0);
@@ -146,7 +146,13 @@ void PaintView(QPainter& p, const QSize& size, const RaceScene& scene, const Vie
         const QStaticText& t = texts.Text(caption, p.font());
         const int cw = TextWidth(p, t, caption);
         const int ch = std::max(static_cast<int>(std::ceil(t.size().height())), p.fontMetrics().height());
-        int left = xb - g.boatLength - cw - 4;
+        // The split time stands on the boat and may reach further back than its stern.
+        int stern = xb - g.boatLength;
+        if (boat.split > 0) {
+            const QStaticText& st = texts.Text(QString::fromStdString(FormatSplitTime(boat.split)), p.font());
+            stern = std::min(stern, xb - g.boatLength / 2 - static_cast<int>(st.size().width()) / 2 - 5);
+        }
+        int left = stern - cw - 4;
         if (left < 2) left = xb + 4 + cw <= W - 2 ? xb + 4 : 2;
         const QRect captionBox(left, y - ch / 2, cw, ch);
         p.fillRect(captionBox, QColor(0, 0, 255));
