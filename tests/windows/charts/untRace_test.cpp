@@ -456,29 +456,37 @@ TEST_F(RaceWindow, TheZoomViewFollowsTheFieldWithLongerBoats) {
 }
 
 // A boat's name beside it on the course, at a small and a large font, at the start (no
-// room behind the stern) and half-way (room): what the name adds to the picture lies
-// clear of the boat, is at least as wide as the name, and its text reads on its box.
+// room behind the stern) and half-way (room), and in the zoom view beside its split time:
+// what the name adds to the picture lies clear of the boat and its split time, is at least
+// as wide as the name, and its text reads on its box.
 TEST(RacePaint, ABoatsNameShowsWholeBesideTheBoatAndReadsOnItsBox) {
     struct Row {
         int points;
         int metres;
+        double split;  // the split time shown on the boat, 0 for none
+        bool zoom;     // the zoom view, whose short boats carry a split time longer than themselves
     };
-    const Row rows[] = {{9, 0}, {12, 0}, {9, 1000}, {12, 1000}};
+    const Row rows[] = {{9, 0, 0, false},    {12, 0, 0, false},   {9, 1000, 0, false},
+                        {12, 1000, 0, false}, {9, 1000, 49.0, true}, {12, 1000, 49.0, true}};
     const QSize size(700, 160);
     const QString name = QStringLiteral("First session");
     for (const Row& r : rows) {
-        SCOPED_TRACE(std::to_string(r.points) + " pt at " + std::to_string(r.metres) + " m");
+        SCOPED_TRACE(std::to_string(r.points) + " pt at " + std::to_string(r.metres) + " m, split " +
+                     std::to_string(r.split));
         RaceScene scene;
         scene.distance = 2000;
         scene.split = 500;
         scene.font = QApplication::font();
         scene.font.setPointSize(r.points);
-        scene.boats.push_back({name.toStdString(), clRed, r.metres, 0});
+        scene.boats.push_back({name.toStdString(), clRed, r.metres, r.split});
         const auto paint = [&](const RaceScene& s) {
             QImage image(size, QImage::Format_RGB32);
             image.fill(Qt::white);
             QPainter painter(&image);
-            PaintRaceCourse(painter, size, s);
+            if (r.zoom)
+                PaintRaceZoom(painter, size, s);
+            else
+                PaintRaceCourse(painter, size, s);
             painter.end();
             return image;
         };
@@ -494,7 +502,7 @@ TEST(RacePaint, ABoatsNameShowsWholeBesideTheBoatAndReadsOnItsBox) {
         ASSERT_FALSE(added.isEmpty());
         const int bow = CourseX(r.metres, size.width(), scene.distance);
         const int stern = bow - size.width() / 8;
-        EXPECT_TRUE(added.right() < stern || added.left() > bow)
+        EXPECT_TRUE(r.zoom || added.right() < stern || added.left() > bow)
             << "the name from " << added.left() << " to " << added.right() << ", the boat from " << stern << " to "
             << bow;
         // The name alone, written where nothing covers it: as wide as its ink.
@@ -511,8 +519,20 @@ TEST(RacePaint, ABoatsNameShowsWholeBesideTheBoatAndReadsOnItsBox) {
             for (int x = 0; x < size.width(); ++x)
                 if (alone.pixel(x, y) != qRgb(255, 255, 255)) ink |= QRect(x, y, 1, 1);
         EXPECT_GE(added.width(), ink.width());
-        if (r.metres > 0) {
+        if (r.metres > 0 && !r.zoom) {
             EXPECT_LT(added.right(), stern) << "with room, behind the stern";
+        }
+        if (r.split > 0) {
+            // The split time's box, wider than the boat: the name ends before it.
+            RaceScene timeless = unnamed;
+            timeless.boats[0].split = 0;
+            const QImage plain = paint(timeless);
+            QRect time;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    if (bare.pixel(x, y) != plain.pixel(x, y)) time |= QRect(x, y, 1, 1);
+            ASSERT_FALSE(time.isEmpty());
+            EXPECT_LT(added.right(), time.left()) << "the name runs under its split time";
         }
         // The box is the colour most of the added pixels have; the text's darkest or
         // lightest pixel reads on it.
