@@ -254,7 +254,6 @@ private:
     void ShowArea(TValueArea*& area, bool shown, const char* name, const char* section, const char* items);
     void SyncLayoutActions(QAction* clicked);
     void RenderLeft();
-    void FitRightTicks();
     void RenderDiagnostics();
     void SetUpRowHeader(QHeaderView* header) const;
     void ClearRawSamples();

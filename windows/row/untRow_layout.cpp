@@ -39,6 +39,7 @@ constexpr const char* kRightItems = "0.0 1.5 2.7 3.11";
 constexpr int kSplitter = 3;      // pixels of a splitter bar
 constexpr int kSplitterRoom = 225;  // what a splitter leaves of the window's client size
 constexpr int kChartMinimum = 100;
+constexpr int kRightChartTicks = 5;  // bottom labels at most, fewer where they would touch
 constexpr const char* kTimeLabels = "nn:ss";
 
 // Calls back when the watched widget was resized.
@@ -423,6 +424,8 @@ void TfrmRow::UpdateRightChart() {
         rightRenderer_->SetZoomable(false);  // rebuilt after every stroke
         // Redrawn after every stroke with the whole session: thick pens as plain polylines.
         chtRight->setPlottingHint(QCP::phFastPolylines, true);
+        // A narrow chart beside the force curve: no more bottom labels than fit side by side.
+        connect(chtRight, &QCustomPlot::beforeReplot, this, [this] { KeepTickLabelsApart(chtRight->xAxis, kRightChartTicks); });
         ApplyChartLook(*rightRenderer_);
         chtRight->setGeometry(pnlRight->rect());
         chtRight->show();
@@ -449,14 +452,6 @@ void TfrmRow::UpdateRightChart() {
         rightUpdater_->Build(model, *t);
     }
     rightRenderer_->Render(std::move(model));
-    FitRightTicks();
-}
-
-void TfrmRow::FitRightTicks() {
-    // A narrow chart beside the force curve: no more bottom labels than fit side by side.
-    if (chtRight == nullptr) return;
-    const int ticks = std::max(2, chtRight->axisRect()->width() / 60);
-    if (chtRight->xAxis->ticker()->tickCount() != ticks) chtRight->xAxis->ticker()->setTickCount(ticks);
 }
 
 void TfrmRow::RefreshRightChart() {
@@ -466,7 +461,6 @@ void TfrmRow::RefreshRightChart() {
         return;
     }
     rightRenderer_->Update([this, t](ChartModel& model) { rightUpdater_->Update(model, *t); });
-    FitRightTicks();
 }
 
 // ---- Load and save ---------------------------------------------------------------------
