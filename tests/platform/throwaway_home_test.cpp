@@ -1,6 +1,7 @@
 // The throwaway home of a test program is gone once the program is, however it ended.
 #include "support/throwaway_home.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -85,6 +86,9 @@ TEST_P(ThrowawayHomeEnding, TheHomeIsRemovedWhenTheProgramEnds) {
         // The child: says where its home is, then ends or waits to be stopped.
         std::printf("home=%s\n", pelm::test::ThrowawayHome().c_str());
         std::fflush(stdout);
+        // The parent reads no further: the rest of the output goes nowhere, not into a
+        // closed pipe.
+        if (const int null = ::open("/dev/null", O_WRONLY); null >= 0) ::dup2(null, STDOUT_FILENO);
         if (std::strcmp(role, "wait") == 0)
             for (;;) ::pause();
         return;
@@ -112,6 +116,9 @@ TEST_P(ThrowawayHomeEnding, TheHomeIsRemovedWhenTheProgramEnds) {
         EXPECT_EQ(WTERMSIG(status), ending.signal) << ending.name;
     } else {
         ASSERT_TRUE(WIFEXITED(status)) << ending.name;
+        // A program that ends normally removes its home itself, before it is gone.
+        std::error_code error;
+        EXPECT_FALSE(fs::exists(home, error)) << "left " << home;
     }
     // Removed at once on a normal end; after a signal by the program's sweeper, which
     // needs a moment to notice. The limit is generous for a loaded machine.
