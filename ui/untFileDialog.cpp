@@ -1,15 +1,19 @@
 #include "ui/untFileDialog.h"
 
+#include <QDateTime>
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTimer>
 #include <QTreeView>
 #include <algorithm>
 #include <filesystem>
@@ -49,20 +53,83 @@ QString QtEntry(std::string_view description, std::string_view patterns) {
                                          list.join(QLatin1Char(' ')));
 }
 
-// Fits the name column each time the dialog it watches is shown.
+// Fits the columns each time the dialog it watches is shown, and again once files are
+// listed (in the background), so that their types fit too.
 class NameColumnFitter : public QObject {
 public:
     explicit NameColumnFitter(QFileDialog* dialog) : QObject(dialog), dialog_(dialog) {
         dialog->installEventFilter(this);
+        refit_.setSingleShot(true);
+        refit_.setInterval(0);
+        connect(&refit_, &QTimer::timeout, this, [this] {
+            if (dialog_->isVisible()) FitFileNameColumn(*dialog_);
+        });
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == dialog_ && event->type() == QEvent::Show) FitFileNameColumn(*dialog_);
+        if (watched != dialog_ || event->type() != QEvent::Show) return false;
+        // The model exists once Qt made the dialog's widgets, at the latest when shown.
+        auto* model = dialog_->findChild<QFileSystemModel*>();
+        if (model != nullptr && model != watched_) {
+            watched_ = model;
+            connect(model, &QAbstractItemModel::rowsInserted, &refit_, qOverload<>(&QTimer::start));
+            connect(model, &QAbstractItemModel::layoutChanged, &refit_, qOverload<>(&QTimer::start));
+            // A file's type comes after its name.
+            connect(model, &QAbstractItemModel::dataChanged, &refit_, qOverload<>(&QTimer::start));
+        }
+        FitFileNameColumn(*dialog_);
         return false;
     }
 
 private:
     QFileDialog* dialog_;
+    QPointer<QFileSystemModel> watched_;
+    QTimer refit_;
 };
+
+}  // namespace
+
+namespace {
+
+// The width the view's own items ask for a text: the text, the icon where the column
+// has one (the small icon of the style, as the view sets no size of its own) and their
+// margins.
+int ItemWidth(const QTreeView& view, const QString& text, bool icon) {
+    QStyleOptionViewItem item;
+    item.initFrom(&view);
+    item.font = view.font();
+    item.fontMetrics = view.fontMetrics();
+    item.text = text;
+    item.features = QStyleOptionViewItem::HasDisplay;
+    if (icon) {
+        item.features |= QStyleOptionViewItem::HasDecoration;
+        const int small = view.style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, &view);
+        item.decorationSize = view.iconSize().isValid() ? view.iconSize() : QSize(small, small);
+        item.decorationPosition = QStyleOptionViewItem::Left;
+    }
+    item.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    return view.style()->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), &view).width();
+}
+
+// The columns of the dialog's file model.
+constexpr int kSizeColumn = 1;
+constexpr int kDateColumn = 3;
+
+// The widest text a column of sizes or dates can show, as the file model writes them
+// (the system locale's data sizes and short dates), whatever the folder holds.
+QStringList WidestTexts(int column) {
+    const QLocale locale = QLocale::system();
+    QStringList texts;
+    if (column == kSizeColumn) {
+        // Just below each unit's next step, where a size has the most digits.
+        qint64 unit = 1;
+        for (int step = 0; step <= 4; ++step, unit *= 1024) texts << locale.formattedDataSize(unit * 1024 - 1);
+    } else if (column == kDateColumn) {
+        for (int month : {9, 12})
+            for (int hour : {10, 22})
+                texts << locale.toString(QDateTime(QDate(2028, month, 28), QTime(hour, 58)), QLocale::ShortFormat);
+    }
+    return texts;
+}
 
 }  // namespace
 
@@ -73,35 +140,38 @@ void FitFileNameColumn(QFileDialog& dialog) {
     if (header->count() < 1) return;
     // The last column back at its own width (the state Qt kept may hold it stretched).
     header->setStretchLastSection(false);
-    // The width the view's own items ask for such a name: its text, the icon (the small
-    // icon of the style, as the view sets no size of its own) and their margins.
-    QStyleOptionViewItem item;
-    item.initFrom(view);
-    item.font = view->font();
-    item.fontMetrics = view->fontMetrics();
-    item.text = QStringLiteral("2026-12-15 18.30 Anna de Vries 2000m test.vtg");
-    item.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
-    const int icon = view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view);
-    item.decorationSize = view->iconSize().isValid() ? view->iconSize() : QSize(icon, icon);
-    item.decorationPosition = QStyleOptionViewItem::Left;
-    item.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
-    const int ordinaryName = view->style()->sizeFromContents(QStyle::CT_ItemViewItem, &item, QSize(), view).width();
-    const int name = std::max(header->sectionSize(0), ordinaryName);
+    const int ordinaryName = ItemWidth(*view, QStringLiteral("2026-12-15 18.30 Anna de Vries 2000m test.vtg"), true);
+    int name = std::max(header->sectionSize(0), ordinaryName);
     int columns = name;
-    for (int section = 1; section < header->count(); ++section)
-        if (!header->isSectionHidden(section)) columns += header->sectionSize(section);
+    // Every other column wide enough for its title and for what it shows: any size or
+    // date, and the types of the files listed so far.
+    for (int section = 1; section < header->count(); ++section) {
+        if (header->isSectionHidden(section)) continue;
+        int width = std::max(header->sectionSizeHint(section),
+                             static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(section));
+        for (const QString& text : WidestTexts(section)) width = std::max(width, ItemWidth(*view, text, false));
+        header->resizeSection(section, width);
+        columns += width;
+    }
     // Room for the scroll bar a long folder brings, so that it never hides a column.
     const QScrollBar* scrollBar = view->verticalScrollBar();
     const int scrollBarRoom =
         scrollBar->isVisible() ? 0 : view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scrollBar);
     // The dialog grows by what the columns lack, on the first use as on every later one
     // (Qt keeps the columns' widths, not the dialog's).
-    const int missing = columns + scrollBarRoom - view->viewport()->width();
-    if (missing > 0 && !dialog.isMaximized()) {
-        int width = dialog.width() + missing;
+    const int lacking = columns - view->viewport()->width();
+    int shortfall = lacking;
+    if (lacking + scrollBarRoom > 0 && !dialog.isMaximized()) {
+        int width = dialog.width() + lacking + scrollBarRoom;
         if (const QScreen* screen = dialog.screen()) width = std::min(width, screen->availableGeometry().width());
+        shortfall -= std::max(0, width - dialog.width());
         dialog.resize(width, dialog.height());
     }
+    // A screen too narrow for them all: the name column gives up what is lacking (down
+    // to its title's width); a size or date cut short says nothing, a long name cut in
+    // its middle still tells the files apart. A scroll bar that comes with the listing
+    // fits the columns again then.
+    if (shortfall > 0) name = std::max(header->sectionSizeHint(0), name - shortfall);
     header->resizeSection(0, name);
     // The last column takes what is left: the columns fill the view whatever its width.
     header->setStretchLastSection(true);

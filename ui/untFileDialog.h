@@ -59,11 +59,13 @@ private:
 };
 
 // Qt's own dialog gives the name column room for about 26 letters, so ordinary training
-// names ("2026-12-15 18.30 Anna de Vries 2000m test.vtg") are cut, and its columns
-// leave part of the view empty. When the dialog is shown, its detail view's name column
-// gets room for such a name, the dialog grows until every column fits beside a scroll
-// bar (within the screen), and the last column fills what is left. Nothing happens to a
-// native dialog.
+// names ("2026-12-15 18.30 Anna de Vries 2000m test.vtg") are cut, its size and date
+// columns cut their texts in a larger font ("657...KiB"), and its columns leave part of
+// the view empty. When the dialog is shown, and again when files are listed, its detail
+// view's name column gets room for such a name, every other column for its title and
+// for any size or date (and the types listed), the dialog grows until every column fits
+// beside a scroll bar (within the screen), and the last column fills what is left.
+// Nothing happens to a native dialog.
 void FitFileNameColumn(QFileDialog& dialog);
 
 // The extension of a Qt filter entry's first pattern: "Trainings (*.vtg)" gives "vtg";

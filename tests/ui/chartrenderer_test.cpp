@@ -427,6 +427,74 @@ TEST_F(ChartRendererTest, CountedAxesTickOnWholeNumbersOnly) {
     EXPECT_GT(plot->xAxis->tickVector().size(), 2);
 }
 
+// A ticker that cuts its range into exactly as many steps as it is asked for and labels
+// its ticks in turn with two given texts: the distance between neighbouring labels and
+// their widths are known to the pixel.
+class TwoLabelTicker : public QCPAxisTicker {
+public:
+    TwoLabelTicker(QString even, QString odd) : even_(std::move(even)), odd_(std::move(odd)) {}
+
+protected:
+    double getTickStep(const QCPRange& range) override {
+        step_ = range.size() / tickCount();
+        return step_;
+    }
+    int getSubTickCount(double) override { return 0; }
+    QString getTickLabel(double tick, const QLocale&, QChar, int) override {
+        return std::llround(tick / step_) % 2 == 0 ? even_ : odd_;
+    }
+
+private:
+    QString even_, odd_;
+    double step_ = 1.0;
+};
+
+// Neighbouring labels keep at least a blank (the width of ' ') between them: four ticks
+// stay while their labels are exactly that far apart, one pixel less of axis (a quarter
+// pixel less between each two labels) takes one away. The two labels of the second row
+// differ in width by an odd count of pixels, so their half width ends in a half pixel.
+TEST_F(ChartRendererTest, TickLabelsKeepABlankBetweenThemAndNotAPixelLess) {
+    const QFont font(QStringLiteral("DejaVu Sans"), 9);
+    const QFontMetrics metrics(font);
+    const int blank = metrics.horizontalAdvance(QLatin1Char(' '));
+    ASSERT_GT(blank, 1);
+    struct Case {
+        QString even, odd;  // the labels, in turn
+        int lessAxis;       // pixels of axis less than four label distances
+        int ticksKept;      // of the four asked for
+        bool halfPixel;     // the labels' half width ends in a half pixel
+    };
+    const Case cases[] = {
+        {QStringLiteral("888"), QStringLiteral("888"), 0, 4, false},
+        {QStringLiteral("888"), QStringLiteral("888"), 1, 3, false},
+        {QStringLiteral("888"), QStringLiteral("888"), -1, 4, false},
+        {QStringLiteral("1"), QStringLiteral("10"), 0, 4, true},
+        {QStringLiteral("1"), QStringLiteral("10"), 1, 3, true},
+        // The labels touching, without a blank between them.
+        {QStringLiteral("888"), QStringLiteral("888"), 4 * blank, 3, false},
+    };
+    for (const Case& c : cases) {
+        const double half = (metrics.horizontalAdvance(c.even) + metrics.horizontalAdvance(c.odd)) / 2.0;
+        const int axisWidth = static_cast<int>(4 * (half + blank)) - c.lessAxis;
+        SCOPED_TRACE(c.even.toStdString() + "/" + c.odd.toStdString() + ", " + std::to_string(c.lessAxis) +
+                     " px less, axis " + std::to_string(axisWidth));
+        ASSERT_EQ(half != std::floor(half), c.halfPixel) << "half width " << half;
+        QCustomPlot chart;
+        chart.axisRect()->setAutoMargins(QCP::msNone);
+        chart.axisRect()->setMargins(QMargins());
+        chart.resize(axisWidth, 100);
+        chart.setViewport(QRect(0, 0, axisWidth, 100));
+        chart.replot();
+        ASSERT_EQ(chart.axisRect()->width(), axisWidth);
+        auto ticker = QSharedPointer<TwoLabelTicker>::create(c.even, c.odd);
+        chart.xAxis->setTicker(ticker);
+        chart.xAxis->setTickLabelFont(font);
+        chart.xAxis->setRange(0, 1024);  // a power of two: the distances come out exact
+        KeepTickLabelsApart(chart.xAxis, 4);
+        EXPECT_EQ(ticker->tickCount(), c.ticksKept);
+    }
+}
+
 TEST_F(ChartRendererTest, TimeAxesLabelWholeMinutesAndSeconds) {
     ChartModel model;
     model.bottom.dateTime = true;

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTimer>
+#include <QScreen>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@
 
 #include "core/untSave.h"
 #include "support/test_support.h"
+#include "support/text_fit.h"
 
 namespace pelm {
 namespace {
@@ -207,14 +209,17 @@ TEST(QtSaveDialog, AsksBeforeReplacingTheFileWithTheFiltersExtensionAndRefusesAM
 
 
 // Qt's open and save dialogs at their default size show an ordinary training name whole
-// and every column beside it, and the columns fill the view: on an account that never
+// and every other column (size, type, date) with its title and texts whole beside it, and
+// the columns fill the view: in the usual font and a larger one, on an account that never
 // used them (Qt keeps no state of its dialogs yet) as on every later use, and in a folder
 // long enough for a scroll bar as in a short one.
-TEST(QtFileDialogs, TheNameColumnShowsAnOrdinaryTrainingNameWhole) {
+TEST(QtFileDialogs, EveryColumnShowsItsTitleAndTextsWhole) {
     const QString name = QStringLiteral("2026-12-15 18.30 Anna de Vries 2000m test.vtg");
     test::TempFolder shortFolder, longFolder;
-    test::PutText(shortFolder.file(name.toStdString()), "a training");
-    test::PutText(longFolder.file(name.toStdString()), "a training");
+    // A size with as many digits as a size has ("1023.50 KiB").
+    const std::string large(1024 * 1023 + 512, 'x');
+    test::PutText(shortFolder.file(name.toStdString()), large);
+    test::PutText(longFolder.file(name.toStdString()), large);
     for (int i = 1; i < 80; ++i) test::PutText(longFolder.file("row " + std::to_string(i) + ".vtg"), "a training");
     QtFileDialogs dialogs;
     auto open = [&](const test::TempFolder& folder) {
@@ -240,48 +245,77 @@ TEST(QtFileDialogs, TheNameColumnShowsAnOrdinaryTrainingNameWhole) {
         {"save a long folder, first use", true, longFolder, 80, save},
         {"open a long folder, after the save dialog", false, longFolder, 80, open},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (c.firstUse) {
-            QSettings qtState(QSettings::UserScope, QStringLiteral("QtProject"));
-            qtState.remove(QStringLiteral("FileDialog"));
-            qtState.remove(QStringLiteral("Qt/filedialog"));
-            qtState.sync();
-            ASSERT_TRUE(qtState.childKeys().isEmpty() && qtState.childGroups().isEmpty());
+    // What a column of the detail view shows and what it needs.
+    struct Column {
+        QString title;
+        int width = 0;
+        int texts = 0;  // what the view's items ask for ("Anna de Vr…", "1023...KiB" when cut)
+        int header = 0; // what its title asks for
+    };
+    for (int points : {9, 12}) {
+        const test::ApplicationFont font(points);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(points) + " pt");
+            if (c.firstUse) {
+                QSettings qtState(QSettings::UserScope, QStringLiteral("QtProject"));
+                qtState.remove(QStringLiteral("FileDialog"));
+                qtState.remove(QStringLiteral("Qt/filedialog"));
+                qtState.sync();
+                ASSERT_TRUE(qtState.childKeys().isEmpty() && qtState.childGroups().isEmpty());
+            }
+            std::vector<Column> shown;
+            int columns = 0, viewport = 0, dialogWidth = 0, screenWidth = 0;
+            std::string widths;
+            bool scrollBar = false;
+            int ticks = 0, settled = 0;
+            QTimer look;
+            QObject::connect(&look, &QTimer::timeout, [&] {
+                auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+                if (dialog == nullptr) return;
+                auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+                if (view == nullptr || !view->isVisible()) return;
+                // The folder is listed in the background and the view laid out after it:
+                // looked at once it is all there (a long one with its scroll bar).
+                const bool listed = view->model()->rowCount(view->rootIndex()) >= c.files &&
+                                    view->verticalScrollBar()->isVisible() == (c.files > 1);
+                if (!listed && ++ticks < 250) return;
+                // A file's type comes after its name, and the columns follow it.
+                if (++settled < 10) return;
+                QHeaderView* header = view->header();
+                shown.clear();
+                columns = 0;
+                for (int section = 0; section < header->count(); ++section) {
+                    if (header->isSectionHidden(section)) continue;
+                    Column column;
+                    column.title = view->model()->headerData(section, Qt::Horizontal).toString();
+                    column.width = header->sectionSize(section);
+                    column.texts = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(section);
+                    column.header = header->sectionSizeHint(section);
+                    shown.push_back(column);
+                    columns += column.width;
+                }
+                viewport = view->viewport()->width();
+                dialogWidth = dialog->width();
+                screenWidth = dialog->screen()->availableGeometry().width();
+                for (const Column& column : shown) widths += " " + std::to_string(column.width);
+                scrollBar = view->verticalScrollBar()->isVisible();
+                dialog->reject();
+            });
+            look.start(20);
+            c.show(c.folder);
+            look.stop();
+            ASSERT_GE(shown.size(), 3u) << "no detail view with name, size and date";
+            for (const Column& column : shown) {
+                EXPECT_GE(column.width, column.header) << column.title.toStdString() << ": its title is cut";
+                // Only a dialog as wide as the screen (this one's is 800 px) may cut a
+                // name, to leave the sizes, types and dates whole; never one with room.
+                if (&column == &shown.front() && dialogWidth >= screenWidth) continue;
+                EXPECT_GE(column.width, column.texts) << column.title.toStdString() << ": its texts are cut";
+            }
+            EXPECT_GE(columns, viewport) << "the columns leave the view partly empty";
+            EXPECT_LE(columns, viewport) << "a column is cut off at the right:" << widths;
+            EXPECT_EQ(scrollBar, c.files > 1);
         }
-        int nameColumn = -1, needed = 0, columns = 0, viewport = 0;
-        bool scrollBar = false;
-        int ticks = 0;
-        QTimer look;
-        QObject::connect(&look, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) return;
-            auto* view = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
-            if (view == nullptr || !view->isVisible()) return;
-            // The folder is listed in the background and the view laid out after it:
-            // looked at once it is all there (a long one with its scroll bar).
-            const bool listed = view->model()->rowCount(view->rootIndex()) >= c.files &&
-                                view->verticalScrollBar()->isVisible() == (c.files > 1);
-            if (!listed && ++ticks < 250) return;
-            QHeaderView* header = view->header();
-            nameColumn = header->sectionSize(0);
-            columns = 0;
-            for (int section = 0; section < header->count(); ++section)
-                if (!header->isSectionHidden(section)) columns += header->sectionSize(section);
-            viewport = view->viewport()->width();
-            scrollBar = view->verticalScrollBar()->isVisible();
-            // What the view's items ask for: the name not cut short ("Anna de Vr…").
-            needed = static_cast<QAbstractItemView*>(view)->sizeHintForColumn(0);
-            dialog->reject();
-        });
-        look.start(20);
-        c.show(c.folder);
-        look.stop();
-        ASSERT_GT(nameColumn, 0) << "no detail view";
-        EXPECT_GE(nameColumn, needed);
-        EXPECT_GE(columns, viewport) << "the columns leave the view partly empty";
-        EXPECT_LE(columns, viewport) << "a column is cut off at the right";
-        EXPECT_EQ(scrollBar, c.files > 1);
     }
 }
 

@@ -82,6 +82,7 @@ TfrmConnect::TfrmConnect(QWidget* parent, ConnectDialogSeams seams) : TFormDialo
     lblTest = new QLabel(ClientArea);
     lblTest->setObjectName(QStringLiteral("lblTest"));
     lblTest->setWordWrap(true);
+    KeepTestLine();
     layout->addWidget(lblTest);
     pnlMagnets = new QWidget(ClientArea);
     pnlMagnets->setObjectName(QStringLiteral("pnlMagnets"));
@@ -229,8 +230,13 @@ void TfrmConnect::done(int result) {
     TFormDialog::done(result);
 }
 
+// The test's line keeps one line's room while it is empty, as before the first test: an
+// emptied label would give it up and leave a band above the buttons.
+void TfrmConnect::KeepTestLine() { lblTest->setMinimumHeight(lblTest->fontMetrics().height()); }
+
 void TfrmConnect::UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) {
     TFormDialog::UpdateAppearance(font, fontColor, formColor, listColor);
+    KeepTestLine();
     cmbSource->setFont(font);
     SetWidgetColor(cmbSource, listColor);
     SetListColors(cmbSource, listColor, fontColor);
@@ -337,6 +343,13 @@ void TfrmConnect::SetIdleControls(bool idle) {
     for (QWidget* w : std::initializer_list<QWidget*>{btbSearch, btbOk, btbCancel, lblSource, cmbSource})
         w->setEnabled(idle);
     rgpConnect->setVisible(idle);
+    if (!idle || idleHeight_ == 0) return;
+    // The dialog grew for the lines and panels a test or search shows; they are gone
+    // again, and so is the room they took (else a blank band stays above the buttons).
+    for (QLayout* l : {ClientArea->layout(), layout()})
+        if (l != nullptr) l->activate();
+    if (height() > idleHeight_) resize(width(), std::max(idleHeight_, minimumHeight()));
+    idleHeight_ = 0;
 }
 
 void TfrmConnect::StopTest() {
@@ -359,6 +372,8 @@ void TfrmConnect::btbTestClick() {
         return;
     }
     Frame f(*this);
+    // Before anything shows: showing the panels lays the dialog out at once.
+    idleHeight_ = height();
     testing_ = true;
     for (QLabel* m : pnlMagnet) m->setText(QStringLiteral("x"));
     pnlMagnets->show();
@@ -447,6 +462,7 @@ void TfrmConnect::ProtocolError(TInterface& sender) {
 void TfrmConnect::btbSearchClick() {
     if (testing_ || searching_) return;
     Frame f(*this);
+    idleHeight_ = height();
     searching_ = true;
     btbTest->setEnabled(false);
     SetIdleControls(false);

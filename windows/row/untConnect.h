@@ -84,6 +84,7 @@ private:
     TInterface* Device(std::uint8_t type) const;
     void WireDevice(TInterface& iface, std::uint8_t type);
     void SetIdleControls(bool idle);
+    void KeepTestLine();
     // The next-step line and the default button from the state: Test until the source
     // is verified, Stop while a test runs, OK once a test found the interface type.
     void ShowNextStep();
@@ -111,6 +112,7 @@ private:
     std::uint32_t samples_ = 0;
     std::uint32_t protocolErrors_ = 0;
     std::int64_t lastBeep_ = 0;
+    int idleHeight_ = 0;  // the height before a test or search, 0 while none runs
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 

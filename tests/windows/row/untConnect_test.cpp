@@ -273,6 +273,43 @@ TEST_F(ConnectDialog, TestingTheDemoDataRunsUntilStopAndLocksTheOtherControls) {
     PumpUntil([] { return true; });
 }
 
+// What shows during a test (the magnet panels, the feedback lines) gives its room back
+// once the test is stopped: OK and Cancel sit where they sat before it, with no blank
+// band above them.
+TEST_F(ConnectDialog, AfterTestAndStopTheButtonsSitWhereTheySatBefore) {
+    bool stopped = false;
+    WhenOpen([&stopped](TfrmConnect& d) {
+        // Whatever happens below, the modal loop ends.
+        QTimer::singleShot(15000, &d, [&d] { d.reject(); });
+        Choose(d, "DEMO", 0);
+        PumpUntil([] { return true; });
+        const auto place = [&d] {
+            return std::pair{d.btbOk->mapTo(&d, QPoint(0, 0)).y(),
+                             d.rgpConnect->mapTo(&d, QPoint(0, d.rgpConnect->height())).y()};
+        };
+        const auto before = place();
+        const QSize sizeBefore = d.size();
+        Click(d.btbTest);
+        ASSERT_TRUE(d.Testing());
+        // The demonstration's data comes in.
+        ASSERT_TRUE(PumpUntil([&d] { return d.InterfaceType() != 0; }, 4000));
+        PumpUntil([] { return true; });
+        Click(d.btbTest);
+        ASSERT_FALSE(d.Testing());
+        PumpUntil([] { return true; });
+        const auto after = place();
+        EXPECT_EQ(after.first, before.first) << "OK moved down";
+        EXPECT_EQ(d.size(), sizeBefore);
+        // Between the connect type and the buttons no more room than there was.
+        EXPECT_EQ(after.first - after.second, before.first - before.second);
+        stopped = true;
+        d.reject();
+    });
+    RunConnectDialog(nullptr, Seams());
+    EXPECT_TRUE(stopped);
+    PumpUntil([] { return true; });
+}
+
 // A new rower: nothing verified yet. Test, Stop, then Enter takes OK with the source the
 // test verified; the line under the source says each next step.
 TEST_F(ConnectDialog, AfterASuccessfulTestAndStopEnterTakesOk) {

@@ -367,6 +367,39 @@ TEST_F(RowLayoutWindow, TheChartsAndDiagnosticPagesFollowADemonstrationSession) 
     EXPECT_EQ(test::FileBytes(xls).at(0), 0xD0);  // a compound file
 }
 
+// The demonstration rowed well above the power axis' catalogue range (its strokes given
+// 590 to 680 W on their way into the window): the live stroke chart's power axis rises
+// with them, its top above every stroke it shows.
+TEST_F(RowLayoutWindow, TheLiveStrokeChartsPowerAxisRisesAboveTheStrokesItShows) {
+    MakeWithActions();
+    ConnectAndRun();
+    TDVInterface* dv = Device();
+    ASSERT_NE(dv, nullptr);
+    auto inner = dv->OnStrokeData;
+    dv->OnStrokeData = [inner](TInterface& sender, const TVtgStrokeData& data) {
+        TVtgStrokeData harder = data;
+        harder.Power = 590.0f + static_cast<float>((data.StrokeNumber * 37) % 91);
+        inner(sender, harder);
+    };
+    for (int strokes : {3, 6, 12, 20}) {
+        ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= strokes; }));
+        Pump();
+        ASSERT_NE(row->chtRight, nullptr);
+        const ChartModel& right = row->RightRenderer()->model();
+        ASSERT_FALSE(right.series.empty());
+        double highest = 0.0;
+        std::string shown;
+        for (const ChartPoint& p : right.series[0].points) {
+            highest = std::max(highest, p.y);
+            shown += " " + std::to_string(static_cast<int>(p.y));
+        }
+        const QCPRange axis = row->chtRight->yAxis->range();
+        SCOPED_TRACE(std::to_string(strokes) + " strokes:" + shown);
+        EXPECT_GT(highest, 300.0);
+        EXPECT_GE(axis.upper, highest) << "axis " << axis.lower << ".." << axis.upper;
+    }
+}
+
 // The Data page's "Save..." writes the workbook under the name the dialog gave, byte for
 // byte, whatever the name's encoding.
 class SaveDataDialog : public IFileDialogs {
