@@ -18,7 +18,8 @@ class IniFile;
 // ---- Settings file and folders -------------------------------------------------------
 
 // The program file's full path with its extension changed to ".ini": where older
-// versions kept settings beside the program. Only ever read (see GetIniFileName).
+// versions kept settings beside the program. Nothing writes there; the program's settings
+// go to GetIniFileName(1).
 std::string GetExeIniName();
 // The program file's name without folder, extension changed to ".ini" ("pelm.ini").
 std::string GetSettingsFileName();
