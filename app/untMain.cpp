@@ -91,7 +91,9 @@ TfrmMain::~TfrmMain() {
     if (mainWindow == this) mainWindow = nullptr;
 }
 
-std::string TfrmMain::GetSettingsFileName() const { return GetIniFileName(0); }
+// Not the read location: while the user has no settings file yet, that may be an older
+// version's beside the program, which is never written to.
+std::string TfrmMain::GetSettingsFileName() const { return GetIniFileName(1); }
 
 QAction* TfrmMain::InsertAction(QMenu* menu, QAction* before, const QString& name, const QString& caption,
                                 std::string_view hint, const QKeySequence& shortcut, const QIcon& icon) {

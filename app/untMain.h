@@ -64,7 +64,7 @@ public:
     ~TfrmMain() override;
 
     void FormCreate() override;
-    // The settings file's read location.
+    // The settings file's write location, read and written in place: the user's own.
     std::string GetSettingsFileName() const override;
 
     // ---- Training registry ----

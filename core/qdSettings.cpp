@@ -277,10 +277,14 @@ std::string LocateSettingsFile(int mode, std::string_view name) {
     // Looking for a file to read creates no folders.
     // A mask only finds files to read: there is no single name to write to.
     if (mode == 1 && HasWildcard(name)) return {};
-    for (const std::string& folder : {UserDataFolder(mode == 1), GetProgramFolder()}) {
+    const std::string programFolder = GetProgramFolder();
+    for (const std::string& folder : {UserDataFolder(mode == 1), programFolder}) {
         if (folder.empty()) continue;
         const std::string stored = StoredSpelling(folder, name);
         if (mode == 1) {
+            // The program's folder is shared by every user and, installed, belongs to
+            // the system: settings are never written there, not even by root.
+            if (folder == programFolder) continue;
             // Writing to the stored spelling keeps a second file differing only in case
             // from appearing beside it.
             const std::string file = folder + (stored.empty() ? std::string(name) : stored);
@@ -297,27 +301,33 @@ std::string GetIniFileName(int mode) {
     return name.empty() ? std::string() : LocateSettingsFile(mode, name);
 }
 
-bool MoveSettingsFile(const std::string& readName, const std::string& writeName) {
+bool CopySettingsFile(const std::string& readName, const std::string& writeName) {
     if (readName.empty() || writeName.empty()) return false;
     if (UpperCaseAscii(readName) == UpperCaseAscii(writeName)) return false;
     std::error_code ec;
     // Two names for one file (a link, or a folder reached twice): copying onto itself
-    // and deleting would lose it.
+    // would empty it, and a move would then delete it.
     if (fs::equivalent(fs::path(readName), fs::path(writeName), ec)) return false;
     const std::int64_t sourceSize = GetFileSizeByName(readName);
     if (sourceSize < 0) return false;
     std::uint64_t copied = 0;
     if (!CopyFileDurably(readName, writeName, copied)) return false;
-    if (copied != static_cast<std::uint64_t>(sourceSize) ||
-        GetFileSizeByName(writeName) != sourceSize)
-        return false;
+    return copied == static_cast<std::uint64_t>(sourceSize) && GetFileSizeByName(writeName) == sourceSize;
+}
+
+bool MoveSettingsFile(const std::string& readName, const std::string& writeName) {
+    if (!CopySettingsFile(readName, writeName)) return false;
+    std::error_code ec;
     return fs::remove(fs::path(readName), ec) && !ec;
 }
 
 void RunStartupSteps() {
+    // The lookup prefers the user's own file: an older one beside the program is read
+    // only while the user has none, and is then copied over. It stays where it is: the
+    // program's folder is never written to, and the user's file is never replaced.
     const std::string readName = GetIniFileName(0);
     if (readName.empty()) return;
-    MoveSettingsFile(readName, GetIniFileName(1));
+    CopySettingsFile(readName, GetIniFileName(1));
 }
 
 void InstallTrainingTemplateProvider() {

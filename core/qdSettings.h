@@ -3,8 +3,9 @@
 // the settings file, and the environment tests (virtual machines, running processes).
 //
 // Every folder handed out here ends with a path delimiter. The settings file is one per
-// program: the program file's name with ".ini", kept in <documents>/<company>/<product>/
-// when that folder can be written, else in the program's folder.
+// program: the program file's name with ".ini", kept in <documents>/<company>/<product>/.
+// An older one in the program's folder is still read while the user has none, but the
+// program's folder is never written to.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -16,7 +17,9 @@ class IniFile;
 
 // ---- Settings file and folders -------------------------------------------------------
 
-// The program file's full path with its extension changed to ".ini".
+// The program file's full path with its extension changed to ".ini": where older
+// versions kept settings beside the program. Nothing writes there; the program's settings
+// go to GetIniFileName(1).
 std::string GetExeIniName();
 // The program file's name without folder, extension changed to ".ini" ("pelm.ini").
 std::string GetSettingsFileName();
@@ -44,10 +47,11 @@ std::string GetAppFolder(bool create, std::string_view base,
 // program's folder.
 std::string GetUserDataFolder();
 
-// Full path for the file `name`: the user data folder first, then the program folder.
-// Mode 1 finds a place to write (creating the user data folder, and an empty file in the
-// first writable folder when none existed); any other mode finds an existing file to
-// read and creates nothing. Names are matched without regard to
+// Full path for the file `name`. Mode 1 finds a place to write: in the user data folder
+// only, never the program's folder (creating the user data folder, and an empty file
+// there when none existed); empty when it cannot be written. Any other mode finds an
+// existing file to read, the user data folder first, then the program folder, and
+// creates nothing. Names are matched without regard to
 // letter case, and the result takes the spelling the file system holds, so a file
 // written on a system that ignores case is still found. In mode 0 the name may be a mask
 // ("*" any run, "?" one character): the first matching file by name. Empty when no
@@ -56,16 +60,19 @@ std::string LocateSettingsFile(int mode, std::string_view name);
 // LocateSettingsFile(mode, GetSettingsFileName()).
 std::string GetIniFileName(int mode);
 
-// Copies readName over writeName and deletes readName only after the copy is on disk
-// whole (written, flushed, renamed into place and of the source's size). Nothing happens
-// when both name the same file. True when the file moved.
+// Copies readName over writeName, true when the copy is on disk whole (written, flushed,
+// renamed into place and of the source's size). Nothing happens when both name the same
+// file.
+bool CopySettingsFile(const std::string& readName, const std::string& writeName);
+// CopySettingsFile, then deletes readName once the copy is whole. True when the file moved.
 bool MoveSettingsFile(const std::string& readName, const std::string& writeName);
 
-// The start-up step, run once by the program before any window exists: moving a settings
-// file left in the program folder to the user data folder. (The number and date formats
-// come from the user interface's locale; the virtual machine test runs when it is first
-// asked for.)
-// Shell extensions must not call this: it creates folders and moves files.
+// The start-up step, run once by the program before any window exists: taking over a
+// settings file left in the program folder by an older version, when the user has none
+// yet, by copying it to the user data folder; the old file is left as it is. (The number
+// and date formats come from the user interface's locale; the virtual machine test runs
+// when it is first asked for.)
+// Shell extensions must not call this: it creates folders and copies files.
 void RunStartupSteps();
 
 // Points the new-training template look-up at the user data folder and this program's

@@ -29,6 +29,13 @@ std::string SizeText(const std::string& fileName, const std::string& namedFile, 
     return FormatFileSizeText(IsSameFileName(fileName, namedFile) ? fileName : std::string(), storedSize);
 }
 
+// The training's own size is that of the file the tip describes, wherever the header
+// says it was saved: a copied, renamed or moved file keeps its old name inside. Only that
+// file is asked, as the file list and the training window do.
+std::string OwnSizeText(const std::string& fileName, const TVtgHeader& h) {
+    return FormatFileSizeText(h.FileName.empty() ? std::string() : fileName, h.DataSize);
+}
+
 class LineBuilder {
 public:
     LineBuilder(bool withLabels, bool showAll) : withLabels_(withLabels), showAll_(showAll) {}
@@ -82,7 +89,7 @@ std::optional<std::vector<std::string>> BuildFileInfoLines(const std::string& fi
     LineBuilder b(withLabels, showAll);
     b.add(hasFileName, "Training Filename", FileNameOrDash(trainingFile));
     b.add(h.SaveTime > 1.0, "Training Date/Time", date(h.SaveTime));
-    b.add(h.DataSize > 0, "Training Size", SizeText(fileName, trainingFile, h.DataSize));
+    b.add(h.DataSize > 0, "Training Size", OwnSizeText(fileName, h));
     b.add(h.FileType != 0, "Training Filetype", FormatFileKind(h.ContentType, h.FileType));
     b.groupEnd(hasFileName);
     b.add(!h.Title.empty(), "Recording Title", h.Title.str());

@@ -77,7 +77,7 @@ TMenuBar::TMenuBar(QMainWindow* owner) : QObject(owner), owner_(owner) {
 TMenuBar::~TMenuBar() { SaveLayout(); }
 
 const std::string& TMenuBar::Filename() {
-    if (fileName_.empty()) fileName_ = GetExeIniName();
+    if (fileName_.empty()) fileName_ = GetIniFileName(1);
     return fileName_;
 }
 

@@ -253,7 +253,7 @@ void TFormMain::FormDestroy() {
     MenuBar->SaveLayout();
 }
 
-std::string TFormMain::GetSettingsFileName() const { return GetExeIniName(); }
+std::string TFormMain::GetSettingsFileName() const { return GetIniFileName(1); }
 
 void TFormMain::SetFullscreen(bool on) {
     if (OpenChildCount() > 0) {

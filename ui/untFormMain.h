@@ -51,7 +51,7 @@ public:
     void FormDestroy();  // runs once; later calls do nothing
 
     // The settings file the View section and the toolbar layout live in. Default: the
-    // program file's name with ".ini" (GetExeIniName).
+    // user's own settings file (GetIniFileName(1)), read and written in place.
     virtual std::string GetSettingsFileName() const;
 
     // View. SetFullscreen refuses with a warning while a document window is open.

@@ -2,6 +2,9 @@
 // colour, and the duration texts.
 #include <QApplication>
 #include <QFontDatabase>
+#include <QStyle>
+#include <QStyleOptionToolBar>
+#include <QToolBar>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -26,6 +29,8 @@
 #include "platform/format.h"
 #include "platform/inifile.h"
 #include "support/test_support.h"
+#include "support/window_input.h"
+#include "ui/MBar.h"
 #include "ui/filenames.h"
 #include "ui/untMessage.h"
 
@@ -531,6 +536,102 @@ TEST_F(OldFiles, TheMainWindowMovesThemAtItsFirstShowing) {
     }
     EXPECT_FALSE(fs::exists(program() / "default.vtr"));
     EXPECT_EQ(test::FileText(user / "default.vtr"), "strokes");
+}
+
+// The rows of the toolbars, each toolbar by its key, in order from the top.
+std::vector<std::vector<std::string>> ToolbarRows(const TfrmMain& main) {
+    std::map<int, std::map<int, std::string>> byTop;
+    for (QToolBar* toolbar : main.MenuBar->Toolbars())
+        if (toolbar->isVisible()) byTop[toolbar->y()][toolbar->x()] = toolbar->windowTitle().toStdString();
+    std::vector<std::vector<std::string>> rows;
+    for (const auto& [top, row] : byTop) {
+        rows.emplace_back();
+        for (const auto& [left, key] : row) rows.back().push_back(key);
+    }
+    return rows;
+}
+
+// Drags a toolbar by its handle (where the style draws it), as the user does: out of its
+// row first (a move along the row only shifts it there), then just below the lowest
+// toolbar, away from the window's sides, where a new row opens.
+void DragToolbarBelowTheOthers(TfrmMain& main, QToolBar* toolbar) {
+    int bottom = 0;
+    for (QToolBar* other : main.MenuBar->Toolbars())
+        if (other->isVisible()) bottom = std::max(bottom, other->geometry().bottom());
+    QStyleOptionToolBar option;
+    option.initFrom(toolbar);
+    option.features = QStyleOptionToolBar::Movable;
+    option.state |= QStyle::State_Horizontal;
+    option.toolBarArea = Qt::TopToolBarArea;
+    const QRect grip = toolbar->style()->subElementRect(QStyle::SE_ToolBarHandle, &option, toolbar);
+    QWindow* window = test::WindowOf(&main);
+    const QPoint handle = test::InWindow(toolbar, grip.center());
+    const QPoint target = test::InWindow(&main, QPoint(main.width() / 3, bottom + 12));
+    QTest::mousePress(window, Qt::LeftButton, {}, handle);
+    QTest::mouseMove(window, handle + QPoint(0, toolbar->height()));
+    QTest::mouseMove(window, (handle + target) / 2);
+    QTest::mouseMove(window, target);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, target);
+    QApplication::processEvents();
+}
+
+// The toolbars go to the user's own settings: a toolbar the user drags under a program in
+// a read-only folder is where it was left after a restart, and the program's folder stays
+// exactly as it was, even for root, whom its mode does not stop. Settings an older
+// version left beside the program are taken over at the first start.
+TEST_F(OldFiles, AMovedToolbarKeepsItsPlaceAfterARestartAndNothingIsWrittenBesideTheProgram) {
+    struct Case {
+        const char* what;
+        Files besideProgram;  // left there by an older version
+        std::size_t rowsAtStart;
+    };
+    const Case cases[] = {
+        {"nothing beside the program", {}, 1},
+        {"an older version's layout beside the program",
+         {{"pelm.ini", "[Options]\r\nConfirmExit=0\r\n[Toolbars]\r\nFile=0 0 1\r\nEdit=0 40 1\r\n"}}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "home");
+        fs::remove_all(program());
+        fs::create_directories(program());
+        Put(program(), c.besideProgram);
+        const Files before = FolderContents(program());
+        ReadOnlyFolder readOnly(program());
+        std::vector<std::vector<std::string>> left;
+        {
+            RunStartupSteps();  // as the program does before any window
+            TfrmMain main;
+            main.SetModalSplash(false);
+            main.SetExitQuestion([](const QString&) { return true; });
+            main.resize(900, 600);
+            main.show();
+            QApplication::processEvents();
+            ASSERT_EQ(ToolbarRows(main).size(), c.rowsAtStart);
+            // The first toolbar of the top row, dragged by its handle to a new row below.
+            QToolBar* moved = main.MenuBar->Toolbar(ToolbarRows(main).front().front());
+            ASSERT_NE(moved, nullptr);
+            DragToolbarBelowTheOthers(main, moved);
+            left = ToolbarRows(main);
+            ASSERT_EQ(left.size(), c.rowsAtStart + 1) << "the drag made no new row";
+            EXPECT_EQ(left.back(), std::vector<std::string>{moved->windowTitle().toStdString()});
+            EXPECT_TRUE(main.close());
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        {
+            RunStartupSteps();
+            TfrmMain main;
+            main.SetModalSplash(false);
+            main.SetExitQuestion([](const QString&) { return true; });
+            main.resize(900, 600);
+            main.show();
+            QApplication::processEvents();
+            EXPECT_EQ(ToolbarRows(main), left);
+            EXPECT_TRUE(main.close());
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(FolderContents(program()), before);
+    }
 }
 
 }  // namespace

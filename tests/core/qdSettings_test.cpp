@@ -168,14 +168,18 @@ TEST_F(SettingsSandbox, FirstStartCreatesUserFolderAndEmptySettingsFileOnlyForWr
     EXPECT_EQ(GetUserDataFolder(), userFolder().string() + "/");
 }
 
-TEST_F(SettingsSandbox, SettingsFileInProgramFolderMovesToUserFolderWithItsContent) {
+TEST_F(SettingsSandbox, SettingsFileInProgramFolderIsTakenOverByTheUserFolderWithItsContent) {
     const std::string content = "[Main]\r\nLeft=10\r\n";
     WriteAll(programFolder() / "pelm.ini", content);
     EXPECT_EQ(GetIniFileName(0), (programFolder() / "pelm.ini").string());
     RunStartupSteps();
-    EXPECT_FALSE(fs::exists(programFolder() / "pelm.ini"));
     EXPECT_EQ(FileText(userFolder() / "pelm.ini"), content);
     EXPECT_EQ(GetIniFileName(0), (userFolder() / "pelm.ini").string());
+    // The old file is neither deleted nor changed, and not read again.
+    EXPECT_EQ(FileText(programFolder() / "pelm.ini"), content);
+    WriteAll(userFolder() / "pelm.ini", "newer");
+    RunStartupSteps();
+    EXPECT_EQ(FileText(userFolder() / "pelm.ini"), "newer");
 }
 
 TEST_F(SettingsSandbox, FileInBothPlacesStaysAndTheUserOneIsUsed) {
@@ -194,10 +198,11 @@ TEST_F(SettingsSandbox, WithoutCompanyNameTheDocumentsFolderItselfHoldsTheSettin
     EXPECT_FALSE(fs::exists(documents() / "PELM"));
 }
 
-TEST_F(SettingsSandbox, UnwritableUserFolderFallsBackToProgramFolderAndNothingMoves) {
+TEST_F(SettingsSandbox, UnwritableUserFolderLeavesNoPlaceToWriteAndNothingMoves) {
     WriteAll(documents(), "a file where the documents folder should be");
     WriteAll(programFolder() / "pelm.ini", "kept");
-    EXPECT_EQ(GetIniFileName(1), (programFolder() / "pelm.ini").string());
+    EXPECT_EQ(GetIniFileName(1), "");
+    EXPECT_EQ(GetIniFileName(0), (programFolder() / "pelm.ini").string());  // still read
     RunStartupSteps();
     EXPECT_EQ(FileText(programFolder() / "pelm.ini"), "kept");
 }
@@ -213,11 +218,59 @@ TEST_F(SettingsSandbox, NoWritablePlaceGivesTheEmptyName) {
 
 TEST_F(SettingsSandbox, LookupIgnoresLetterCaseAndKeepsTheStoredSpelling) {
     WriteAll(programFolder() / "PELM.INI", "upper");
-    WriteAll(documents(), "a file where the documents folder should be");
     EXPECT_EQ(GetIniFileName(0), (programFolder() / "PELM.INI").string());
+    WriteAll(userFolder() / "Pelm.Ini", "mixed");
+    EXPECT_EQ(GetIniFileName(0), (userFolder() / "Pelm.Ini").string());
     // Writing goes to the same file, not to a new pelm.ini beside it.
-    EXPECT_EQ(GetIniFileName(1), (programFolder() / "PELM.INI").string());
+    EXPECT_EQ(GetIniFileName(1), (userFolder() / "Pelm.Ini").string());
+    EXPECT_FALSE(fs::exists(userFolder() / "pelm.ini"));
     EXPECT_FALSE(fs::exists(programFolder() / "pelm.ini"));
+}
+
+// Wherever the user's settings can or cannot go, the program's folder is only read:
+// nothing there is created, changed or deleted, whoever runs the program.
+TEST_F(SettingsSandbox, NothingIsWrittenBesideTheProgram) {
+    struct Case {
+        const char* what;
+        bool oldFile;           // pelm.ini of an older version beside the program
+        const char* documents;  // "folder", "blocked" (a file in its place) or "unknown" (no $HOME)
+        bool userFile;          // a settings file of the user's exists
+        const char* writeTo;    // relative to the user folder; "" for no place to write
+        const char* userText;   // the user's settings file after the start-up step; nullptr: none
+    };
+    const Case cases[] = {
+        {"first start", false, "folder", false, "pelm.ini", ""},
+        {"older file taken over", true, "folder", false, "pelm.ini", "[Toolbars]\r\nFile=0 26 1\r\n"},
+        {"newer user file kept", true, "folder", true, "pelm.ini", "[Toolbars]\r\nFile=90 0 1\r\n"},
+        {"documents folder blocked", true, "blocked", false, "", nullptr},
+        {"documents folder unknown", true, "unknown", false, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root / "home");
+        fs::create_directories(root / "home");
+        fs::remove_all(programFolder());
+        if (c.oldFile) WriteAll(programFolder() / "pelm.ini", "[Toolbars]\r\nFile=0 26 1\r\n");
+        fs::create_directories(programFolder());
+        if (c.userFile) WriteAll(userFolder() / "pelm.ini", "[Toolbars]\r\nFile=90 0 1\r\n");
+        if (std::string_view(c.documents) == "blocked") WriteAll(documents(), "a file");
+        std::optional<ScopedEnv> noHome;
+        if (std::string_view(c.documents) == "unknown") noHome.emplace("HOME", std::nullopt);
+        const auto listing = test::FolderSnapshot(programFolder());
+        // Read-only as an installed program is; root could still write.
+        fs::permissions(programFolder(), fs::perms::owner_read | fs::perms::owner_exec |
+                                             fs::perms::group_read | fs::perms::group_exec |
+                                             fs::perms::others_read | fs::perms::others_exec);
+        RunStartupSteps();
+        const std::string writeName = GetIniFileName(1);
+        fs::permissions(programFolder(), fs::perms::owner_all, fs::perm_options::add);
+        EXPECT_EQ(writeName, *c.writeTo ? (userFolder() / c.writeTo).string() : std::string());
+        if (c.userText)
+            EXPECT_EQ(FileText(userFolder() / "pelm.ini"), c.userText);
+        else
+            EXPECT_FALSE(fs::exists(userFolder() / "pelm.ini"));
+        EXPECT_EQ(test::FolderSnapshot(programFolder()), listing);
+    }
 }
 
 TEST_F(SettingsSandbox, AMaskFindsTheFirstMatchingFileByNameUserFolderFirst) {

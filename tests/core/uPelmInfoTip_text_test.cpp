@@ -138,8 +138,9 @@ TEST(FileInfoTipText, IsEmptyForAMissingOrUnreadableFileOrNoName) {
     EXPECT_FALSE(BuildFileInfoLines(folder.file("gone.vtg"), true, false));
 }
 
-// The size of a training is looked up on disk only when the header names the described
-// file itself: a crafted header must not make the shell touch another path.
+// Only the described file is looked up on disk, never a path out of its header: a crafted
+// header must not make the shell touch another path. The training's own size is the
+// described file's, wherever the header says it was saved.
 TEST(FileInfoTipText, SizesOfOtherPathsNamedInTheHeaderComeFromTheHeader) {
     TempFolder folder;
     const std::string other = folder.file("other.bin");
@@ -151,7 +152,7 @@ TEST(FileInfoTipText, SizesOfOtherPathsNamedInTheHeaderComeFromTheHeader) {
     training.Header.OrgSize = 4321;
     Write(path, training);
 
-    EXPECT_EQ(LineStarting(path, "Training Size"), "Training Size: 1234 bytes");
+    EXPECT_EQ(LineStarting(path, "Training Size"), "Training Size: " + SizeOnDisk(path));
     EXPECT_EQ(LineStarting(path, "Original Filename"), "Original Filename: " + other);
     EXPECT_EQ(LineStarting(path, "Original Size"), "Original Size: 4321 bytes");
 

@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/untHost.h"
@@ -35,6 +36,22 @@ inline std::vector<std::string> FolderNames(const std::filesystem::path& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// Each entry directly inside a folder with the bytes of a file, sorted by name: shows a
+// file created, deleted or changed there, where a folder's mode cannot stop root.
+inline std::vector<std::string> FolderSnapshot(const std::filesystem::path& folder) {
+    std::vector<std::string> entries;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string text = entry.path().filename().string();
+        if (entry.is_regular_file()) {
+            std::ifstream in(entry.path(), std::ios::binary);
+            text += ": " + std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        entries.push_back(std::move(text));
+    }
+    std::sort(entries.begin(), entries.end());
+    return entries;
 }
 
 // A fresh folder (mkdtemp: unique even while test processes run side by side), removed

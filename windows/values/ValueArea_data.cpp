@@ -224,7 +224,7 @@ void ParseValueColors(const std::string& text, ValueColors& colors) {
 }
 
 std::string ValueSettingsFileName(const std::string& fileName) {
-    return fileName.empty() ? GetExeIniName() : fileName;
+    return fileName.empty() ? GetIniFileName(1) : fileName;
 }
 
 // ---- Settings files -----------------------------------------------------------------

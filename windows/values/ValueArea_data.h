@@ -142,7 +142,7 @@ public:
     TLogoMode LogoMode() const { return logoMode_; }
     void SetLogoMode(TLogoMode mode) { logoMode_ = mode; }
 
-    // Settings. An empty file name means the program's own settings file (GetExeIniName).
+    // Settings. An empty file name means the user's own settings file (GetIniFileName(1)).
     // Nothing is read or written unless CanOptions holds; nothing is written to a file
     // that cannot be written. The IniFile forms read and change the file in memory only.
     void LoadColors(const std::string& fileName);
@@ -181,7 +181,7 @@ bool ParseValueOptions(const std::string& text, TValueItem& item);
 std::string ValueColorsText(const ValueColors& colors);
 void ParseValueColors(const std::string& text, ValueColors& colors);
 
-// The settings file a load or save uses: the given name, or the program's own.
+// The settings file a load or save uses: the given name, or the user's own.
 std::string ValueSettingsFileName(const std::string& fileName);
 
 }  // namespace pelm

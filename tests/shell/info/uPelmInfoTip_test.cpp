@@ -103,7 +103,7 @@ TEST_F(PelmInfoTip, TrainingFilesShowTheirOwnHeaders) {
     const std::wstring saved = std::wstring(Heading) +
                                L"Training Filename: Evening row.vtg\r\n"
                                L"Training Date/Time: 3/5/2024 2:30:15 PM\r\n"
-                               L"Training Size: 2563 bytes\r\n"  // saved elsewhere: the stored size
+                               L"Training Size: 2395 bytes\r\n"  // saved elsewhere: still this file's size
                                L"Training Filetype: Training (VTG)\r\n"
                                L"\r\n"
                                L"Recording Title: Evening row\r\n"
@@ -121,7 +121,7 @@ TEST_F(PelmInfoTip, TrainingFilesShowTheirOwnHeaders) {
     const std::wstring old = std::wstring(Heading) +
                              L"Training Filename: " + std::wstring(252, L'x') + L"\r\n"
                              L"Training Date/Time: 7/24/1998 6:00:00 AM\r\n"
-                             L"Training Size: 5000 bytes\r\n"
+                             L"Training Size: 1024 bytes\r\n"
                              L"Training Filetype: Training (VTG)\r\n"
                              L"\r\n"
                              L"Recording Title: Old session\r\n"

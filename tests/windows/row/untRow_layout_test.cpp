@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/qdUtils.h"
 #include "core/untCharts.h"
 #include "platform/format.h"
 #include "platform/inifile.h"
@@ -506,6 +507,25 @@ TEST_F(RowLayoutWindow, TheDataGridIsSavedAsAWorkbookOfNumbersAndTextsInCellForm
         cells.insert(cells.end(), rows.begin(), rows.end());
         EXPECT_EQ(test::XlrdCheck(*python, xls, cells, folder, 1), "OK");
     }
+}
+
+// Closing, the row window keeps its layout and value areas in the user's settings file;
+// where that cannot be written, nowhere: never in a settings file an older version left
+// beside the program, whoever runs it.
+TEST_F(RowLayoutWindow, WithNoWritableSettingsFileClosingWritesNothingBesideTheProgram) {
+    const std::filesystem::path program = folder.path() / "prog";
+    std::filesystem::create_directories(program);
+    test::PutText(program / "pelm.ini", "[Row]\r\nCheckParams=011\r\n");
+    test::PutText(folder.path() / "Documents", "a file where the documents folder should be");
+    struct ProgramAt {
+        explicit ProgramAt(const std::filesystem::path& file) { SetAppFileName(file.string()); }
+        ~ProgramAt() { SetAppFileName(""); }
+    } programAt(program / "pelm");
+    const std::vector<std::string> before = test::FolderSnapshot(program);
+    MakeWithActions();
+    EXPECT_TRUE(row->close());
+    Pump();
+    EXPECT_EQ(test::FolderSnapshot(program), before);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -482,6 +483,63 @@ TEST_F(TrainingWindowTest, TheGeneralPageShowsTheSizeOfTheSavedFileOnDisk) {
     InitTraining(fresh.TrainingRecord());
     fresh.UpdateTraining();
     EXPECT_EQ(fresh.lblTSize->text(), QStringLiteral("-"));
+}
+
+// A copied, renamed or moved training keeps the name it was saved under in its header.
+// The file list, the General page and the shell's info tip all show the size on disk of
+// the file they were given, never the stored size of the data.
+TEST_F(TrainingWindowTest, EveryViewShowsTheSizeOnDiskOfACopiedRenamedOrMovedTraining) {
+    auto window = Open("vtg/intervals_raw.vtg", "intervals.vtg");
+    ScriptedSaveDialog dialogs;
+    SetFileDialogs(&dialogs);
+    const std::string original = folder.file("B.vtg");
+    dialogs.answer = QString::fromStdString(original);
+    ASSERT_TRUE(window->SaveTrainingAs(std::string()));
+    const std::string copy = folder.file("B_copy.vtg");
+    const std::string renamed = folder.file("B_renamed.vtg");
+    fs::create_directory(folder.file("elsewhere"));
+    const std::string moved = folder.file("elsewhere/B.vtg");
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;  // what the user did to the files
+        std::string file;            // the file every view is given
+    };
+    const Case cases[] = {
+        {"original", [] {}, original},
+        {"copied", [&] { fs::copy_file(original, copy); }, copy},
+        {"renamed", [&] { fs::rename(copy, renamed); }, renamed},
+        {"moved to another folder", [&] { fs::rename(renamed, moved); }, moved},
+    };
+    BrowseHost browseHost;
+    TfrmBrowse browse(nullptr, browseHost);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        const std::string onDisk = std::to_string(fs::file_size(c.file)) + " bytes";
+        TVtgHeader header;
+        std::uint32_t version = 0;
+        ASSERT_TRUE(ReadFileHeader(c.file, header, version, false));
+        ASSERT_EQ(header.FileName.str(), original);  // saved as B.vtg
+        ASSERT_NE(std::to_string(header.DataSize) + " bytes", onDisk);
+
+        const auto tip = BuildFileInfoLines(c.file, true, false, {});
+        ASSERT_TRUE(tip.has_value());
+        const auto tipSize = std::find_if(tip->begin(), tip->end(),
+                                          [](const std::string& line) { return line.starts_with("Training Size: "); });
+        ASSERT_NE(tipSize, tip->end());
+        EXPECT_EQ(*tipSize, "Training Size: " + onDisk) << "info tip";
+        for (const bool preview : {true, false}) {
+            if (browse.cbxPreview->isChecked() != preview) browse.cbxPreview->click();
+            browse.UpdateFileInfo(c.file);
+            EXPECT_EQ(browse.lblTSize->text().toStdString(), onDisk) << (preview ? "browse preview" : "browse header");
+        }
+        TfrmTraining opened(nullptr, &host);
+        ASSERT_TRUE(ReadTrainingFile(c.file, opened.TrainingRecord(), false));
+        opened.SetReadFileName(c.file);
+        opened.UpdateTraining();
+        EXPECT_EQ(opened.lblTSize->text().toStdString(), onDisk) << "General page";
+    }
 }
 
 TEST_F(TrainingWindowTest, ACancelledSaveAsChangesNothing) {
