@@ -33,6 +33,19 @@ void StringGridModel::updateGrid(const std::function<void(TextGrid&)>& change) {
 
 void StringGridModel::setColumnWidth(int column, int width) { grid_.SetStoredWidth(column, width); }
 
+void StringGridModel::setColumnWidthByHand(int column, int width) {
+    if (column < 0 || column >= grid_.ColCount()) return;
+    if (static_cast<std::size_t>(column) >= hand_.size()) hand_.resize(static_cast<std::size_t>(column) + 1, 0);
+    hand_[static_cast<std::size_t>(column)] = width;
+    grid_.SetStoredWidth(column, width);
+}
+
+bool StringGridModel::widthByHand(int column) const {
+    if (column < 0 || column >= grid_.ColCount() || static_cast<std::size_t>(column) >= hand_.size()) return false;
+    const int hand = hand_[static_cast<std::size_t>(column)];
+    return hand > 0 && grid_.WidthStored(column) && grid_.colWidths[static_cast<std::size_t>(column)] == hand;
+}
+
 void StringGridModel::widenColumn(int column, int width) {
     if (column < 0 || column >= grid_.ColCount() || grid_.WidthStored(column)) return;
     int& current = grid_.colWidths[static_cast<std::size_t>(column)];
@@ -164,23 +177,30 @@ void ApplyStringGridLayout(QTableView& view, StringGridModel& model) {
         view.setColumnHidden(col, width <= 0);
         if (width > 0) view.setColumnWidth(col, width);
     }
-    // The header rows, not every row: a grid can hold thousands of made rows. A fixed
-    // column holds a row number per row, the widest in the last row; the other columns
-    // name their widest text.
+    // A column grows to hold its header rows, not every row: a grid can hold thousands
+    // of made rows. A fixed column names its rows by number, the widest in the last row;
+    // the other columns name their widest text. A stored list carries no font: a width
+    // saved at a smaller one grows to hold the captions too, but not the widest text.
+    const auto keep = [&model, &grid](int col, int width) {
+        if (grid.WidthStored(col))
+            model.setColumnWidth(col, width);
+        else
+            model.widenColumn(col, width);
+    };
     const std::vector<int> widened =
-        FitColumnsToHeaders(view, grid.fixedRows, 0, [&grid](int col) { return grid.WidthStored(col); });
+        FitColumnsToHeaders(view, grid.fixedRows, 0, [&model](int col) { return model.widthByHand(col); });
     for (std::size_t col = 0; col < widened.size(); ++col)
-        if (widened[col] > 0) model.widenColumn(static_cast<int>(col), widened[col]);
+        if (widened[col] > 0) keep(static_cast<int>(col), widened[col]);
     const int last = grid.RowCount() - 1;
     for (int col = 0; col < grid.ColCount(); ++col) {
-        if (view.isColumnHidden(col) || grid.WidthStored(col)) continue;
-        const QString widest = model.widestText(col);
+        if (view.isColumnHidden(col) || model.widthByHand(col)) continue;
+        const QString widest = grid.WidthStored(col) ? QString() : model.widestText(col);
         int needed = widest.isEmpty() ? 0 : GridTextWidth(view.font(), widest);
         if (col < grid.fixedCols && last >= grid.fixedRows)
             needed = std::max(needed, GridTextWidth(view.font(), QString::fromStdString(grid.Cell(col, last))));
         if (needed <= view.columnWidth(col)) continue;
         view.setColumnWidth(col, needed);
-        model.widenColumn(col, needed);
+        keep(col, needed);
     }
 }
 
@@ -248,7 +268,7 @@ void SetupStringGridView(QTableView& view, StringGridModel& model) {
                                                 : 0;
                          // Hiding reports size 0 before the column counts as hidden.
                          if (newSize > 0 && !view.isColumnHidden(column))
-                             model.setColumnWidth(column, newSize);
+                             model.setColumnWidthByHand(column, newSize);
                          else if (stored > 0)
                              model.setColumnWidth(column, -1);
                      });

@@ -35,6 +35,10 @@ public:
     // The widths kept in the grid, changed without a reset (views report resized columns
     // this way); they count as stored. Out-of-range columns are ignored.
     void setColumnWidth(int column, int width);
+    // The same for a width the user dragged the column to: while the grid holds it, the
+    // layout leaves it alone, narrower than its header or not.
+    void setColumnWidthByHand(int column, int width);
+    bool widthByHand(int column) const;
     // Widens a column whose width is not stored to at least `width`, without a reset.
     void widenColumn(int column, int width);
     // The row "Copy Row" copies; clamped into the grid, -1 for an empty grid.
@@ -57,6 +61,7 @@ public:
 private:
     TextGrid grid_;
     std::vector<QString> widest_;
+    std::vector<int> hand_;  // per column the width last dragged to, 0 for none
 };
 
 // Draws a cell's text 2 pixels right of and below its top-left corner, on the button
@@ -103,7 +108,9 @@ void SetupStringGridView(QTableView& view, StringGridModel& model);
 // Row heights and column widths from the model's grid, as SetupStringGridView applies
 // them; a column whose width is not stored grows to hold its header rows, its widest
 // text (setWidestText) and, in a fixed column, the last row (the largest row number).
-// Columns widened so keep the new width in the grid, so the stored lists carry it.
+// A stored width grows to hold its header rows and fixed column's last row too (a list
+// saved at a smaller font), unless the user dragged it so. Columns widened so keep the
+// new width in the grid, so the stored lists carry it.
 void ApplyStringGridLayout(QTableView& view, StringGridModel& model);
 
 // The widths the view shows, into the model's grid: a shown column gives its width; a

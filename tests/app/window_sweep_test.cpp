@@ -43,6 +43,7 @@
 #include "support/window_sweep.h"
 #include "windows/charts/untSummary.h"
 #include "windows/row/untRow.h"
+#include "windows/training/untResults.h"
 #include "windows/training/untTraining.h"
 
 namespace pelm {
@@ -90,6 +91,10 @@ protected:
     }
     void TearDown() override {
         test::MainWindowTest::TearDown();
+        // The results dialog is kept for the run; its choice list would keep the size
+        // hint of an earlier case's larger font (the list caches it), so the next case
+        // makes its own.
+        delete &ResultsDialog();
         dark_.reset();
         font_.reset();
     }

@@ -147,7 +147,7 @@ TEST_F(GridViewTest, ColumnWidthsGoBackIntoTheGridForTheStoredLists) {
 }
 
 // A header the design width of 40 pixels cuts, in each way a width can come about.
-TEST(GridHeaders, AColumnWithoutAStoredWidthIsAtLeastAsWideAsItsHeaderText) {
+TEST(GridHeaders, AColumnIsAtLeastAsWideAsItsHeaderTextStoredOrNot) {
     const QFont font(QStringLiteral("DejaVu Sans"), 9);
     const QString header = QStringLiteral("Stroke length (cm)");
     const int needed = GridTextWidth(font, header);
@@ -162,7 +162,13 @@ TEST(GridHeaders, AColumnWithoutAStoredWidthIsAtLeastAsWideAsItsHeaderText) {
         {"one pixel short grows", [needed](TextGrid& g) { g.colWidths[1] = needed - 1; }, needed},
         {"exactly wide enough stays", [needed](TextGrid& g) { g.colWidths[1] = needed; }, needed},
         {"wider stays", [](TextGrid& g) { g.colWidths[1] = 200; }, 200},
-        {"a stored width stays", [](TextGrid& g) { SetGridColumnWidths(g, "35 "); }, 35},
+        // A stored list carries no font: one saved at a smaller font must not cut it.
+        {"a stored width too narrow grows", [](TextGrid& g) { SetGridColumnWidths(g, "35 "); }, needed},
+        {"a stored width one pixel short grows",
+         [needed](TextGrid& g) { SetGridColumnWidths(g, std::to_string(needed - 1) + " "); }, needed},
+        {"a stored width wide enough stays",
+         [needed](TextGrid& g) { SetGridColumnWidths(g, std::to_string(needed) + " "); }, needed},
+        {"a wider stored width stays", [](TextGrid& g) { SetGridColumnWidths(g, "200 "); }, 200},
         {"a stored list skipping the column grows it", [](TextGrid& g) { SetGridColumnWidths(g, " 40"); },
          needed},
     };
@@ -228,33 +234,43 @@ TEST(GridHeaders, AFixedColumnFitsEveryRowAndAHiddenOrKeptColumnStaysAsItIs) {
 }
 
 // A grid of made rows numbered as the training tables number them ("%4d"): the number
-// column, 30 pixels wide by the window's choice, grows to hold the last (largest) number
-// in any desktop font, and only as far; a width the user set stays.
+// column, 30 pixels wide by the window's choice or a stored list (saved at any font),
+// grows to hold the last (largest) number in any desktop font, and only as far; a width
+// the user dragged it to stays.
 TEST(GridRowNumbers, TheNumberColumnHoldsTheLastRowsNumberInEveryFont) {
+    enum class Width { Window, Stored, Dragged };
     struct Case {
         int points;
         int rows;  // data rows after the header row
-        bool stored;
+        Width width;
     };
-    const Case cases[] = {{9, 9, false},  {9, 10, false},    {9, 1000, false}, {11, 10, false},
-                          {12, 9, false}, {12, 10, false},   {12, 1000, false}, {12, 1000, true}};
+    const Case cases[] = {{9, 9, Width::Window},     {9, 10, Width::Window},     {9, 1000, Width::Window},
+                          {11, 10, Width::Window},   {12, 9, Width::Window},     {12, 10, Width::Window},
+                          {12, 1000, Width::Window}, {12, 1000, Width::Stored},  {12, 1000, Width::Dragged}};
     for (const Case c : cases) {
-        SCOPED_TRACE(testing::Message() << c.points << " pt, " << c.rows << " rows" << (c.stored ? ", stored" : ""));
+        SCOPED_TRACE(testing::Message() << c.points << " pt, " << c.rows << " rows, width " << static_cast<int>(c.width));
         StringGridModel model;
         QTableView view;
         view.setFont(QFont(QStringLiteral("DejaVu Sans"), c.points));
         SetupStringGridView(view, model);
-        model.updateGrid([&c](TextGrid& grid) {
-            grid.SetSize(2, 1, 64);
-            grid.colWidths[0] = 30;
-            if (c.stored) grid.SetStoredWidth(0, 30);
-            grid.SetCell(0, 0, "#");
-            grid.SetMadeRows(1, c.rows, [](int col, int row) {
-                return col == 0 ? QString::asprintf("%4d", row).toStdString() : std::string("1");
+        const auto fill = [&model, &c] {
+            model.updateGrid([&c](TextGrid& grid) {
+                grid.SetSize(2, 1, 64);
+                grid.colWidths[0] = 30;
+                if (c.width == Width::Stored) grid.SetStoredWidth(0, 30);
+                grid.SetCell(0, 0, "#");
+                grid.SetMadeRows(1, c.rows, [](int col, int row) {
+                    return col == 0 ? QString::asprintf("%4d", row).toStdString() : std::string("1");
+                });
             });
-        });
+        };
+        fill();
+        if (c.width == Width::Dragged) {
+            view.setColumnWidth(0, 30);  // as a user dragging the column border
+            fill();
+        }
         const int last = GridTextWidth(view.font(), QString::asprintf("%4d", c.rows));
-        EXPECT_EQ(view.columnWidth(0), c.stored ? 30 : std::max(30, last));
+        EXPECT_EQ(view.columnWidth(0), c.width == Width::Dragged ? 30 : std::max(30, last));
         EXPECT_EQ(model.grid().colWidths[0], view.columnWidth(0));
         // Each row holds its line: the text starts 2 pixels down.
         EXPECT_GE(view.rowHeight(1), QFontMetrics(view.font()).height() + StringGridDelegate::kTextMargin);

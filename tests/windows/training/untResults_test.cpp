@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -226,7 +227,7 @@ TEST_F(ResultsDialogTest, AnEmptyTrainingShowsZerosAlsoForTheBestTimeAndOneEmpty
 }
 
 TEST_F(ResultsDialogTest, ShowingTakesTheStoredChoiceAndClosingStoresTheUsersChange) {
-    Store("[Results]\nSplitType=2\nSplitTime=20\nSplitCustom=90\nSplitColumns=40 -1 \n");
+    Store("[Results]\nSplitType=2\nSplitTime=20\nSplitCustom=90\nSplitColumns=150 -1 \n");
     TTraining t = TrainingWith({{200, 24.0f, 120, 0.5f}, {210, 25.0f, 118, 0.5f}});
     dialog.SetTraining(t);
     dialog.show();
@@ -257,8 +258,8 @@ TEST_F(ResultsDialogTest, ShowingTakesTheStoredChoiceAndClosingStoresTheUsersCha
     EXPECT_EQ(saved.readInteger("Results", "SplitCustom", -9), 45);
     EXPECT_EQ(saved.readInteger("Results", "SplitFactor", -9), 4);
     const std::string columns = saved.readString("Results", "SplitColumns", "");
-    ASSERT_GE(columns.size(), 6u);
-    EXPECT_EQ(columns.substr(0, 6), "40 -1 ");
+    ASSERT_GE(columns.size(), 7u);
+    EXPECT_EQ(columns.substr(0, 7), "150 -1 ");
     // The dialog works on its copy: the training it was given is untouched.
     EXPECT_EQ(t.Header.Title.str(), "Monday");
     EXPECT_EQ(dialog.Record().Strokes.size(), t.Strokes.size());
@@ -352,6 +353,63 @@ TEST_F(ResultsDialogTest, TheTablesScrollSidewaysByDesignAndHideTheCaptionUnderT
             EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);  // more columns than room
         }
         dialog.hide();
+    }
+}
+
+// The widths the tables' captions needed at 9 points, stored when the dialog closes and
+// read back at 12 points, in the same run after a larger font was chosen or in the next
+// run on a larger desktop font: every caption of both tables still shows whole.
+TEST_F(ResultsDialogTest, WidthsStoredAtASmallerFontKeepEveryCaptionWholeAtALargerOne) {
+    struct Case {
+        const char* name;
+        bool nextRun;  // a new dialog, as the next run makes it
+    };
+    const TTraining t = TrainingWith({{200, 24.0f, 120, 0.5f}, {210, 25.0f, 118, 0.5f}}, 4);
+    const auto appearance = [](TfrmResults& d, int points) {
+        d.UpdateAppearance(QFont(QStringLiteral("DejaVu Sans"), points), clWindowText, clBtnFace, clWindow);
+    };
+    const auto showing = [&t](TfrmResults& d) {
+        d.SetTraining(t);
+        d.show();
+        QApplication::processEvents();
+    };
+    for (const Case c : {Case{"the same run", false}, Case{"the next run", true}}) {
+        SCOPED_TRACE(c.name);
+        Store("");
+        TfrmResults first;
+        appearance(first, 9);
+        showing(first);
+        first.accept();
+        const std::string stored = IniFile(ini).readString("Results", "IntColumns", "");
+        ASSERT_FALSE(stored.empty());
+
+        TfrmResults next;
+        TfrmResults& d = c.nextRun ? next : first;
+        appearance(d, 12);
+        // The intervals take the stored list at the showing after the one that read it.
+        showing(d);
+        d.accept();
+        showing(d);
+        for (QTableView* view : {d.sgdIntervals.view, d.sgdSplits.view}) {
+            const QAbstractItemModel* model = view->model();
+            for (int col = 0; col < model->columnCount(); ++col) {
+                if (view->isColumnHidden(col)) continue;
+                const QString caption = model->index(0, col).data().toString();
+                SCOPED_TRACE(caption.toStdString());
+                EXPECT_GE(view->columnWidth(col), GridTextWidth(view->font(), caption));
+            }
+        }
+        // The test means something: the list holds widths too narrow for 12 points.
+        int narrower = 0;
+        std::istringstream list(stored);
+        const QAbstractItemModel* intervals = d.sgdIntervals.view->model();
+        int width = 0;
+        for (int col = 1; list >> width && col < intervals->columnCount(); ++col) {
+            const QString caption = intervals->index(0, col).data().toString();
+            if (width > 0 && width < GridTextWidth(d.sgdIntervals.view->font(), caption)) ++narrower;
+        }
+        EXPECT_GT(narrower, 0) << "the stored list fits 12 points already: " << stored;
+        d.hide();
     }
 }
 

@@ -292,20 +292,20 @@ TEST_F(TrainingWindowTest, AFailedAutoSaveKeepsTheWindowOpenAndTheOldFile) {
 TEST_F(TrainingWindowTest, SettingsRoundTripAndBadWidthListsAreSkipped) {
     auto window = Open("vtg/zero_counts.vtg");
     const std::string desktop = folder.file("desk.ved");
-    test::PutText(desktop, "[run.vtg]\nSplitType=1\nSplitDistance=9\nStrokeColumns=40 x 55\nSplitCustom=250\n");
+    test::PutText(desktop, "[run.vtg]\nSplitType=1\nSplitDistance=9\nStrokeColumns=150 x 170\nSplitCustom=250\n");
     window->LoadSettings(desktop, wsmDefault, folder.file("run.vtg"));
     EXPECT_EQ(window->SplitType, 1);
     EXPECT_EQ(window->SplitCustom, 250);
     EXPECT_EQ(window->SplitFactor, 4);
     EXPECT_EQ(window->cmbSplits->currentIndex(), 3);  // a choice beyond the list shows the fourth entry
-    EXPECT_EQ(window->sgdStrokeData.grid().colWidths[1], 40);
-    EXPECT_EQ(window->sgdStrokeData.grid().colWidths[3], 55);
+    EXPECT_EQ(window->sgdStrokeData.grid().colWidths[1], 150);
+    EXPECT_EQ(window->sgdStrokeData.grid().colWidths[3], 170);
 
     window->SaveSettings(desktop, "run.vtg");
     IniFile ini(desktop);
     EXPECT_EQ(ini.readInteger("run.vtg", "SplitDistance", -1), 9);
     EXPECT_EQ(ini.readInteger("run.vtg", "SplitType", -1), 1);
-    EXPECT_EQ(ini.readString("run.vtg", "StrokeColumns", "").substr(0, 3), "40 ");
+    EXPECT_EQ(ini.readString("run.vtg", "StrokeColumns", "").substr(0, 4), "150 ");
 }
 
 using test::AnsweringColumns;
@@ -338,7 +338,7 @@ TEST_F(TrainingWindowTest, SelectColumnsHidesColumnsOfTheFocusedTableAndTheSetti
     SetSelectColumnsDialog(&dialog);
     auto window = Open("vtg/zero_counts.vtg");
     const std::string desktop = folder.file("desk.ved");
-    test::PutText(desktop, "[run.vtg]\nStrokeColumns=40 50 55\n");
+    test::PutText(desktop, "[run.vtg]\nStrokeColumns=150 160 170\n");
     window->LoadSettings(desktop, wsmDefault, folder.file("run.vtg"));
     EXPECT_TRUE(window->SelectColumns->isEnabled());
     const std::vector<int> intervalWidths = window->sgdIntervals.grid().colWidths;
@@ -353,14 +353,14 @@ TEST_F(TrainingWindowTest, SelectColumnsHidesColumnsOfTheFocusedTableAndTheSetti
     ASSERT_GE(dialog.offered.size(), 3u);
     EXPECT_EQ(dialog.offered[0], (ColumnChoice{strokes.Cell(1, 0), true}));
     EXPECT_EQ(dialog.offered[1], (ColumnChoice{strokes.Cell(2, 0), true}));
-    EXPECT_EQ(strokes.colWidths[1], 40);
+    EXPECT_EQ(strokes.colWidths[1], 150);
     EXPECT_EQ(strokes.colWidths[2], -1);
-    EXPECT_EQ(strokes.colWidths[3], 55);
+    EXPECT_EQ(strokes.colWidths[3], 170);
     EXPECT_TRUE(window->sgdStrokeData.view->isColumnHidden(2));
     EXPECT_EQ(window->sgdIntervals.grid().colWidths, intervalWidths);  // only the focused table
 
     window->SaveSettings(desktop, "run.vtg");
-    EXPECT_EQ(IniFile(desktop).readString("run.vtg", "StrokeColumns", "").substr(0, 9), "40 -1 55 ");
+    EXPECT_EQ(IniFile(desktop).readString("run.vtg", "StrokeColumns", "").substr(0, 11), "150 -1 170 ");
     auto next = Open("vtg/zero_counts.vtg");
     next->LoadSettings(desktop, wsmDefault, folder.file("run.vtg"));
     EXPECT_EQ(next->sgdStrokeData.grid().colWidths[2], -1);
@@ -371,7 +371,7 @@ TEST_F(TrainingWindowTest, SelectColumnsHidesColumnsOfTheFocusedTableAndTheSetti
     dialog.checks = {false, false, false};
     next->sgdStrokeData.view->setFocus();
     next->SelectColumns->trigger();
-    EXPECT_EQ(next->sgdStrokeData.grid().colWidths[1], 40);
+    EXPECT_EQ(next->sgdStrokeData.grid().colWidths[1], 150);
     SetSelectColumnsDialog(nullptr);
 }
 
