@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "core/colornames.h"
-#include "support/accessible_toggle.h"
+#include "support/accessibility_on.h"
 #include "support/text_fit.h"
 #include "windows/row/row_window_fixture.h"
 #include "windows/row/untRow.h"
@@ -298,7 +298,10 @@ TEST_F(RowPagesWindow, ANewSessionStartsThePagesEmptyAndGivesTheirMemoryBack) {
     ASSERT_TRUE(PumpUntil([&] { return row->Flow().State() == RowFlowState::Running; }));
     Watch();
     ASSERT_TRUE(PumpUntil([&] { return sent.size() >= 50; }));
-    for (const auto& [index, texts] : sent) ASSERT_EQ(Shown(index - 1), texts) << "row " << index;
+    // They show from the next display refresh.
+    const std::map<int, Texts> first = sent;
+    ASSERT_TRUE(PumpUntil([&] { return row->grdData->model()->rowCount() >= first.rbegin()->first; }));
+    for (const auto& [index, texts] : first) ASSERT_EQ(Shown(index - 1), texts) << "row " << index;
     EXPECT_LT(sent.begin()->first, 50);
     ASSERT_TRUE(PumpUntil([&] { return row->chtHeart->graph(0)->data()->size() >= 50; }));
     EXPECT_LE(row->chtHeart->graph(0)->data()->size(), grid.Count());
