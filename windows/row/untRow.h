@@ -116,6 +116,9 @@ struct RowWindowSeams {
     RowClock Clock;
     // Empty: the user data folder's plugin.so.
     std::string PluginPath;
+    // Milliseconds between the Data page's refreshes, which bring in the samples that
+    // came since; below zero: the screen's refresh.
+    int DataRefreshMs = -1;
     // The main window's registry (the reference curves of the other trainings, the
     // InverseColor and CanChangeOptions answers); null: this session alone, options
     // changeable.

@@ -2,11 +2,14 @@
 // the left chart while a drive goes on.
 #include "windows/row/untRow_pages.h"
 
+#include <QAccessible>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTableView>
@@ -100,29 +103,41 @@ std::size_t RepeatedTexts::Bytes() const {
 const char* const RowRawGrid::Headings[RowRawGrid::ColumnCount] = {"Puls",  "TnRaw",   "HeartRaw", "HeartCorrected",
                                                                     "Force", "Pattern", "Detection"};
 
+RowRawGrid::RowRawGrid(QObject* parent) : QAbstractTableModel(parent) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double hz = screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
+    refresh_.setSingleShot(true);
+    refresh_.setInterval(std::clamp(static_cast<int>(std::lround(1000.0 / hz)), 1, 100));
+    connect(&refresh_, &QTimer::timeout, this, [this] { ShowNewRows(); });
+}
+
 RowRawGrid::Sample& RowRawGrid::Grow(int index) {
     const int row = std::max(index, 1) - 1;
     if (row >= Count()) {
-        beginInsertRows({}, Count(), row);
         samples_.grow(static_cast<std::size_t>(row) + 1);
-        endInsertRows();
+        if (!refresh_.isActive()) refresh_.start();
     }
     return samples_[static_cast<std::size_t>(row)];
 }
 
+void RowRawGrid::ShowNewRows() {
+    refresh_.stop();
+    if (shown_ >= Count()) return;
+    beginInsertRows({}, shown_, Count() - 1);
+    shown_ = Count();
+    endInsertRows();
+}
+
 void RowRawGrid::SetSample(int index, double wheel, int heartRaw, int heartCorrected, std::string_view pattern,
                            std::string_view detection) {
-    const bool grows = std::max(index, 1) > Count();
     Sample& s = Grow(index);
     s.wheel = wheel;
     s.heartRaw = heartRaw;
     s.heartCorrected = heartCorrected;
     s.pattern = texts_.Add(pattern);
     s.detection = texts_.Add(detection);
-    if (!grows) {
-        const int row = std::max(index, 1) - 1;
-        emit dataChanged(this->index(row, 0), this->index(row, ColumnCount - 1));
-    }
+    const int row = std::max(index, 1) - 1;
+    if (row < shown_) emit dataChanged(this->index(row, 0), this->index(row, ColumnCount - 1));
 }
 
 void RowRawGrid::SetForce(int index, double force) {
@@ -137,8 +152,10 @@ void RowRawGrid::SetForce(int index, double force) {
         forceRows_.insert(at, row);
         forces_.insert(at, force);
     }
-    const QModelIndex cell = this->index(index - 1, 4);
-    emit dataChanged(cell, cell);
+    if (row < shown_) {
+        const QModelIndex cell = this->index(row, 4);
+        emit dataChanged(cell, cell);
+    }
 }
 
 std::size_t RowRawGrid::ForceAt(int row) const {
@@ -162,6 +179,8 @@ const double* RowRawGrid::Force(int row) const {
 
 void RowRawGrid::Clear() {
     beginResetModel();
+    refresh_.stop();
+    shown_ = 0;
     samples_.clear();
     forceRows_.clear();
     forces_.clear();
@@ -192,7 +211,7 @@ std::string RowRawGrid::Text(int row, int column) const {
     }
 }
 
-int RowRawGrid::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : Count(); }
+int RowRawGrid::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shown_; }
 
 int RowRawGrid::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : ColumnCount; }
 
@@ -344,6 +363,16 @@ void TfrmRow::BuildDiagnosticPages() {
     grdData = new QTableView(tshData);
     grdData->setObjectName(QStringLiteral("grdData"));
     grdData->setModel(rawGrid_);
+    if (seams_.DataRefreshMs >= 0) rawGrid_->SetRefreshMs(seams_.DataRefreshMs);
+    // Qt's accessible table moves every cell a client has asked for on each row insertion;
+    // once a client has read the whole grid that is hours of cells a refresh. Told the
+    // grid is new, it forgets them at once and the insertion that follows costs nothing;
+    // a client asks again for the cells it shows.
+    connect(rawGrid_, &QAbstractItemModel::rowsAboutToBeInserted, this, [this] {
+        if (!QAccessible::isActive()) return;
+        QAccessibleTableModelChangeEvent renewed(grdData, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&renewed);
+    });
     grdData->setSelectionBehavior(QAbstractItemView::SelectRows);
     SetUpRowHeader(grdData->verticalHeader());
     const int fontSize = std::max(1, QFontInfo(font()).pixelSize());

@@ -4,6 +4,7 @@
 // of rowing cost a few dozen bytes a sample. The "Heart" and "Wheel" traces are drawn
 // from the same samples.
 #include <QAbstractTableModel>
+#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -98,16 +99,23 @@ public:
         RepeatedTexts::Ref detection = 0;
     };
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit RowRawGrid(QObject* parent = nullptr);
 
     // Row index (1..) set to a sample, the grid grown to it when needed (rows skipped on
-    // the way keep zeros and empty texts).
+    // the way keep zeros and empty texts). New rows reach the views together at the next
+    // display refresh: a view, and an accessibility client of it, answer a row insertion
+    // with work that grows with the rows it knows, too much for a hundred a second.
     void SetSample(int index, double wheel, int heartRaw, int heartCorrected, std::string_view pattern,
                    std::string_view detection);
     void SetForce(int index, double force);
     // Empties the grid and gives its memory back.
     void Clear();
+    // Every sample held, also those the views are not told of yet.
     int Count() const { return static_cast<int>(samples_.size()); }
+    // Tells the views of the rows added since the last refresh.
+    void ShowNewRows();
+    // The time between refreshes; by default the primary screen's.
+    void SetRefreshMs(int ms) { refresh_.setInterval(ms); }
     const Sample& At(int row) const { return samples_[static_cast<std::size_t>(row)]; }
     // The force point of row (0..), when it has one.
     const double* Force(int row) const;
@@ -128,6 +136,9 @@ private:
     // The place of row's force point, or of the first one after it.
     std::size_t ForceAt(int row) const;
 
+    // The rows the views know.
+    int shown_ = 0;
+    QTimer refresh_;
     // A block of samples holds about a minute of rowing.
     BlockVector<Sample, 4096> samples_;
     BlockVector<std::int32_t, 8192> forceRows_;  // ascending

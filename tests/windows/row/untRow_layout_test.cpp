@@ -358,8 +358,9 @@ TEST_F(RowLayoutWindow, TheChartsAndDiagnosticPagesFollowADemonstrationSession) 
     const TColor colour = Record().Header.Color;
     EXPECT_EQ(left.series[1].color, colour);
     EXPECT_EQ(left.bottom.title, "Strokelength (cm)");
-    // The raw samples fill the Data grid, one row each.
-    EXPECT_GE(row->RawGrid()->rowCount(), row->Logic().RawIndex());
+    // The raw samples fill the Data grid, one row each, at the next display refresh.
+    const int rowed = row->Logic().RawIndex();
+    EXPECT_TRUE(PumpUntil([&] { return row->RawGrid()->rowCount() >= rowed; }));
     EXPECT_GT(row->RawGrid()->rowCount(), 0);
     EXPECT_EQ(row->RawGrid()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("HeartCorrected"));
     EXPECT_EQ(row->pgcRow->widget(1), row->tshData);

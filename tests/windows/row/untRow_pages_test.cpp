@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QPointer>
 #include <QMouseEvent>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "core/colornames.h"
+#include "support/accessibility_on.h"
 #include "support/text_fit.h"
 #include "windows/row/row_window_fixture.h"
 #include "windows/row/untRow.h"
@@ -296,10 +298,67 @@ TEST_F(RowPagesWindow, ANewSessionStartsThePagesEmptyAndGivesTheirMemoryBack) {
     ASSERT_TRUE(PumpUntil([&] { return row->Flow().State() == RowFlowState::Running; }));
     Watch();
     ASSERT_TRUE(PumpUntil([&] { return sent.size() >= 50; }));
-    for (const auto& [index, texts] : sent) ASSERT_EQ(Shown(index - 1), texts) << "row " << index;
+    // They show from the next display refresh.
+    const std::map<int, Texts> first = sent;
+    ASSERT_TRUE(PumpUntil([&] { return row->grdData->model()->rowCount() >= first.rbegin()->first; }));
+    for (const auto& [index, texts] : first) ASSERT_EQ(Shown(index - 1), texts) << "row " << index;
     EXPECT_LT(sent.begin()->first, 50);
     ASSERT_TRUE(PumpUntil([&] { return row->chtHeart->graph(0)->data()->size() >= 50; }));
     EXPECT_LE(row->chtHeart->graph(0)->data()->size(), grid.Count());
+}
+
+// With a screen reader on, after it read the whole window down to every cell of the Data
+// grid, the window still answers at once while samples come, whichever page is shown: a
+// zero timer posted before a burst of half a second's samples (as a device hands over
+// what it buffered) fires within half a second. Each row told to the grid on its own had
+// the reader's cells moved row by row, seconds for such a burst.
+TEST_F(RowPagesWindow, TheWindowAnswersWhileSamplesComeAfterAScreenReaderReadTheWholeGrid) {
+    constexpr int kBurst = 50;
+    const test::AccessibilityOn screenReader;
+    Make();
+    row->resize(900, 700);
+    ConnectAndRun();
+    ASSERT_TRUE(PumpUntil([&] { return row->Logic().RawIndex() > 0; }));
+    TDVInterface* dv = Device();
+    ASSERT_NE(dv, nullptr);
+    RowRawGrid& grid = *row->RawGrid();
+    const auto burst = [&] {
+        for (int i = 0; i < kBurst; ++i) dv->OnRawData(*dv, 0.01, 70, 70);
+    };
+    const struct {
+        const char* what;
+        QWidget* page;
+    } cases[] = {
+        {"the Data page shown", row->tshData},
+        {"the Log page shown", row->pgcRow->widget(0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowPage(c.page);
+        for (int i = 0; i < 30; ++i) {
+            burst();
+            ASSERT_TRUE(PumpUntil([&] { return grid.rowCount() == grid.Count(); }));
+        }
+        const long cells = test::WalkAccessibleTree(QAccessible::queryAccessibleInterface(row));
+        ASSERT_GT(cells, static_cast<long>(grid.Count()) * RowRawGrid::ColumnCount);
+        for (int i = 0; i < 20; ++i) {
+            QElapsedTimer waited;
+            waited.start();
+            qint64 answered = -1;
+            QTimer::singleShot(0, row, [&] { answered = waited.elapsed(); });
+            const int before = row->Logic().RawIndex();
+            burst();
+            ASSERT_EQ(row->Logic().RawIndex(), before + kBurst);
+            ASSERT_TRUE(PumpUntil([&] { return answered >= 0; }));
+            ASSERT_LT(answered, 500) << "burst " << i;
+        }
+        // Every sample reaches the grid, in order.
+        ASSERT_TRUE(PumpUntil([&] { return grid.rowCount() == grid.Count(); }));
+        EXPECT_EQ(grid.rowCount(), row->Logic().RawIndex());
+        const QAbstractItemModel* model = row->grdData->model();
+        EXPECT_EQ(model->data(model->index(grid.rowCount() - 1, 0)).toString(), QString::number(grid.rowCount()));
+    }
+    EXPECT_GT(test::AccessibilityOn::Events(), 0);
 }
 
 // The texts store fills blocks of a megabyte: texts of every length header (under 255

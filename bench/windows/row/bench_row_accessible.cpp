@@ -1,0 +1,208 @@
+// The row window's work while a screen reader follows it: two hours of wheel samples at
+// the real rate (about a hundred a second, the intervals of a stroke's rhythm) handed to
+// the window as the device hands them, the Data page shown, accessibility on. A minute
+// in, the reader reads the whole window down to every cell of the Data grid; then, as a
+// reader following the grid does, it asks every simulated second for the cells of the
+// rows added. Simulated time: each display refresh period's samples are handed over and
+// the event loop is run once, so the grid's refresh timer (set to fire at once) brings
+// them in as it does at the screen's rate.
+//
+// Reported: the main thread's busy share (the time spent over the simulated time) in the
+// first and the last simulated minute, the worst single refresh period, and the plain
+// operation measured in the same run: a bare Qt table model taking a minute's rows one by
+// one without a view; "ratio_first"/"ratio_last" are the window's time a minute over the
+// plain one's. PELM_BENCH_SESSION_MINUTES asks for another length than 120.
+#include <QAbstractTableModel>
+#include <QAccessible>
+#include <QApplication>
+#include <QStackedWidget>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/untCharts.h"
+#include "core/untHost.h"
+#include "devices/untInterfaceDV.h"
+#include "support/accessibility_on.h"
+#include "window_fixture.h"
+#include "windows/row/untRow.h"
+#include "windows/row/untRow_pages.h"
+#include "windows/training/training_host.h"
+#include "windows/training/untTraining.h"
+
+namespace {
+
+using namespace pelm;
+using Clock = std::chrono::steady_clock;
+
+double SessionMinutes() {
+    const char* minutes = std::getenv("PELM_BENCH_SESSION_MINUTES");
+    const double m = minutes != nullptr ? std::atof(minutes) : 0.0;
+    return m > 0 ? m : 120.0;
+}
+constexpr double kRefreshSeconds = 1.0 / 60.0;
+
+// The device's timer: it plays the demonstration recording in 1 ms steps until the
+// session records, then stops playing; the benchmark hands the samples over.
+class StartTimer : public ITimer {
+public:
+    static inline bool playing = true;
+
+    StartTimer() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto h = handler_; h && playing) h();
+        });
+    }
+    void setHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+    void setInterval(unsigned ms) override { timer_.setInterval(static_cast<int>(std::max(ms, 1u))); }
+    void setEnabled(bool on) override { on ? timer_.start() : timer_.stop(); }
+    bool isEnabled() const override { return timer_.isActive(); }
+
+private:
+    QTimer timer_;
+    std::function<void()> handler_;
+};
+
+// The plain operation: a table model with nothing but a count.
+class BareModel : public QAbstractTableModel {
+public:
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : rows_; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 7; }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+    void Append() {
+        beginInsertRows({}, rows_, rows_);
+        ++rows_;
+        endInsertRows();
+    }
+
+private:
+    int rows_ = 0;
+};
+
+// Seconds a minute's rows (6,000) take appended one by one to the bare model.
+double PlainMinuteSeconds() {
+    std::vector<double> runs;
+    for (int k = 0; k < 7; ++k) {
+        BareModel model;
+        const auto t0 = Clock::now();
+        for (int i = 0; i < 6000; ++i) model.Append();
+        runs.push_back(pelm::bench::Seconds(Clock::now() - t0));
+    }
+    std::nth_element(runs.begin(), runs.begin() + 3, runs.end());
+    return runs[3];
+}
+
+void RowAccessibleSession(benchmark::State& state) {
+    pelm::bench::OffscreenApp("bench_row_accessible");
+    SilentHost host;
+    SetHost(&host);
+    BuildStrokeParameters();
+    BuildTrainingParameters();
+    for (auto _ : state) {
+        const double plain = PlainMinuteSeconds();
+        const test::AccessibilityOn screenReader;
+        StandaloneTrainingHost trainingHost;
+        auto training = std::make_unique<TfrmTraining>(nullptr, &trainingHost);
+        TTraining& record = training->TrainingRecord();
+        InitTraining(record);
+        record.DocumentKey = 1;
+        record.Ini.LimitKind = 0;
+        record.Ini.LimitStrokes = 0;
+        RowWindowSeams seams;
+        seams.PluginPath = "/nonexistent/plugin.so";
+        seams.DataRefreshMs = 0;
+        seams.MakeEnv = [](std::uint8_t) {
+            InterfaceEnv env;
+            env.timer = std::make_unique<StartTimer>();
+            return env;
+        };
+        seams.ReadSettings = [] {
+            RowConnectSettings s;
+            s.Source = "DEMO";
+            s.InterfaceType = 1;
+            s.Tuning.DemoFast = true;
+            return s;
+        };
+        seams.ConnectDialog = [](const ConnectChoice& c) {
+            ConnectChoice answer = c;
+            answer.StartMode = StartDirect;
+            answer.InterfaceType = 1;
+            return std::optional<ConnectChoice>(answer);
+        };
+        seams.SessionEnd = [](const SessionEndRequest&) {};
+        seams.ShowResults = [](const TTraining&) {};
+        auto row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
+        row->resize(1024, 700);
+        row->show();
+        row->pgcRow->setCurrentWidget(row->tshData);
+        QApplication::processEvents();
+        row->btnConnectClick();
+        StartTimer::playing = true;
+        const auto waited = Clock::now();
+        while (row->Logic().RawIndex() == 0 && Clock::now() - waited < std::chrono::seconds(60))
+            QApplication::processEvents();
+        StartTimer::playing = false;
+        auto* dv = dynamic_cast<TDVInterface*>(row->Flow().CurrentInterface());
+        if (dv == nullptr || row->Logic().RawIndex() == 0) {
+            state.SkipWithError("the session did not start");
+            break;
+        }
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(row->grdData);
+        const int minutes = static_cast<int>(SessionMinutes());
+        std::vector<double> busy(static_cast<std::size_t>(minutes), 0.0);
+        double worst = 0;
+        double simulated = 0;  // seconds
+        double next = 0;
+        int asked = 0;  // rows whose cells the reader asked for
+        long long periods = 0;
+        while (simulated < 60.0 * minutes) {
+            next += kRefreshSeconds;
+            const auto t0 = Clock::now();
+            while (simulated < next) {
+                // Shorter intervals in the drive, longer in the recovery, 24 strokes a minute.
+                const double wheel = 0.01 * (1.0 + 0.4 * std::sin(2 * M_PI * simulated / 2.5));
+                dv->OnRawData(*dv, wheel, 70, 70);
+                simulated += wheel;
+            }
+            QApplication::processEvents();
+            ++periods;
+            if (periods == static_cast<long long>(60.0 / kRefreshSeconds)) {
+                test::WalkAccessibleTree(QAccessible::queryAccessibleInterface(row.get()));
+                asked = row->grdData->model()->rowCount();
+            } else if (periods % 60 == 0 && asked > 0 && table != nullptr && table->tableInterface() != nullptr) {
+                QAccessibleTableInterface* cells = table->tableInterface();
+                const int rows = cells->rowCount();
+                for (int r = asked; r < rows; ++r)
+                    for (int c = 0; c < cells->columnCount(); ++c) benchmark::DoNotOptimize(cells->cellAt(r, c));
+                asked = rows;
+            }
+            const double spent = pelm::bench::Seconds(Clock::now() - t0);
+            const auto minute = std::min(static_cast<std::size_t>(simulated / 60.0), busy.size() - 1);
+            busy[minute] += spent;
+            if (periods > static_cast<long long>(60.0 / kRefreshSeconds) + 1) worst = std::max(worst, spent);
+        }
+        // The first minute after the reader read the window, and the last.
+        const double first = busy.size() > 1 ? busy[1] : busy[0];
+        const double last = busy.back();
+        state.counters["samples"] = row->RawGrid()->Count();
+        state.counters["busy_first_pct"] = 100.0 * first / 60.0;
+        state.counters["busy_last_pct"] = 100.0 * last / 60.0;
+        state.counters["worst_period_ms"] = 1e3 * worst;
+        state.counters["plain_minute_ms"] = 1e3 * plain;
+        state.counters["ratio_first"] = plain > 0 ? first / plain : 0;
+        state.counters["ratio_last"] = plain > 0 ? last / plain : 0;
+        row.reset();
+        training.reset();
+    }
+    SetHost(nullptr);
+}
+BENCHMARK(RowAccessibleSession)->Unit(benchmark::kSecond)->Iterations(1);
+
+}  // namespace
