@@ -174,7 +174,6 @@ protected:
             training->TrainingRecord().Ini.LimitDistance = limitMetres;
         }
         if (beforeRowing) beforeRowing();
-        if (HasFatalFailure()) return;
         test::AnswerConnect();
         Click(row->btnConnect);
         ASSERT_TRUE(test::PumpUntil([&] { return row->Flow().State() == RowFlowState::Running; }));

@@ -31,6 +31,14 @@ using test::SessionEndings;
 
 class AutoSaveEndings : public SessionEndings {
 protected:
+    // The fatal failures of the test so far.
+    static int FatalFailures() {
+        const ::testing::TestResult* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+        int count = 0;
+        for (int i = 0; i < result->total_part_count(); ++i)
+            if (result->GetTestPartResult(i).fatally_failed()) ++count;
+        return count;
+    }
     // The connect settings, and the program closing after a session that reached its limit.
     static void StoreSettings(int autoClose) {
         StoreConnectSettings();
@@ -85,69 +93,74 @@ TEST_F(AutoSaveEndings, AnExportDuringTheSessionLeavesItsAutomaticSaveAsItWas) {
         return text.starts_with(GetProductName() + " will now close.") &&
                text.ends_with("The training session will be saved automatically.");
     };
+    // Each row on its own: a row that fails stops there, and the next one still runs.
     int number = 0;
+    const auto runRow = [&](const End& end, const Export& e) {
+        const int fatalBefore = FatalFailures();
+        const bool limit = end.ending == Ending::LimitThenProgramCloses;
+        StoreSettings(limit ? 1 : 0);
+        if (FatalFailures() > fatalBefore) return;
+        NewMain();
+        ShowMain();
+        const std::string stem = folder.file("export" + std::to_string(++number));
+        const std::string trainingFile = stem + ".vtg";
+        const std::string exported = stem + "." + e.extension;
+        main_->Settings.ConfirmExit = false;
+        main_->Settings.AutoSave = true;
+        main_->Settings.AutoPath = trainingFile;
+        main_->Settings.AutoIncrement = false;
+        main_->Settings.AutoClose = limit ? 1 : 0;
+        BoxAnswers answers;
+        SaveAnswer saveAs(exported, e.filter != nullptr ? QString::fromUtf8(e.filter) : QString());
+
+        TfrmRow* row = nullptr;
+        QPointer<TfrmTraining> training;
+        // The force-curve window opens before the rowing, so that the session is far
+        // from its limit when the stroke is exported.
+        StartSession(row, training, limit ? static_cast<std::int32_t>(limitMetres) : 0, [&] {
+            if (e.filter == nullptr) OpenForceCurves();
+        });
+        if (FatalFailures() > fatalBefore) return;
+        ASSERT_TRUE(test::PumpUntil([&] { return row->Logic().LastStroke() >= 2; }));
+        ChooseFileItem(main_->FileSaveAs);
+        if (FatalFailures() > fatalBefore) return;
+        ASSERT_TRUE(fs::exists(exported)) << "nothing exported";
+        ASSERT_EQ(training->TrainingRecord().State, 2) << "the session did not go on";
+        ASSERT_FALSE(fs::exists(trainingFile));
+
+        switch (end.ending) {
+            case Ending::LimitThenProgramCloses:
+                ASSERT_TRUE(test::PumpUntil([&] { return !main_->isVisible(); }, 10000)) << "the program stayed";
+                break;
+            case Ending::RowWindowClosed:
+                ASSERT_TRUE(test::PumpUntil([&] { return row->Logic().LastStroke() >= 4; }));
+                TMDIMain::SubWindowOf(row)->close();
+                break;
+            case Ending::FileExit:
+                ASSERT_TRUE(test::PumpUntil([&] { return row->Logic().LastStroke() >= 4; }));
+                ChooseFileItem(main_->FileExit);
+                if (FatalFailures() > fatalBefore) return;
+                break;
+        }
+        ASSERT_TRUE(test::PumpUntil([&] { return fs::exists(trainingFile); }, 10000)) << "nothing saved";
+        test::Pump(20);
+        EXPECT_EQ(std::count_if(answers.shown.begin(), answers.shown.end(), promisesTheSave), limit ? 1 : 0);
+        for (const std::string& text : answers.shown)
+            EXPECT_EQ(text.find("Close anyway?"), std::string::npos) << text;
+
+        TTraining saved;
+        ASSERT_TRUE(ReadTrainingFile(trainingFile, saved, false));
+        EXPECT_GE(StrokeCount(saved), 3);
+        if (limit) {
+            ExpectSummaryAtTheLimit(saved, limitMetres);
+        } else {
+            ExpectSummaryOfTheLastStroke(saved);
+        }
+    };
     for (const End& end : ends) {
         for (const Export& e : exports) {
             SCOPED_TRACE(std::string(e.what) + " export, " + end.what);
-            const bool limit = end.ending == Ending::LimitThenProgramCloses;
-            StoreSettings(limit ? 1 : 0);
-            if (HasFatalFailure()) return;
-            NewMain();
-            ShowMain();
-            const std::string stem = folder.file("export" + std::to_string(++number));
-            const std::string trainingFile = stem + ".vtg";
-            const std::string exported = stem + "." + e.extension;
-            main_->Settings.ConfirmExit = false;
-            main_->Settings.AutoSave = true;
-            main_->Settings.AutoPath = trainingFile;
-            main_->Settings.AutoIncrement = false;
-            main_->Settings.AutoClose = limit ? 1 : 0;
-            BoxAnswers answers;
-            SaveAnswer saveAs(exported, e.filter != nullptr ? QString::fromUtf8(e.filter) : QString());
-
-            TfrmRow* row = nullptr;
-            QPointer<TfrmTraining> training;
-            // The force-curve window opens before the rowing, so that the session is far
-            // from its limit when the stroke is exported.
-            StartSession(row, training, limit ? static_cast<std::int32_t>(limitMetres) : 0, [&] {
-                if (e.filter == nullptr) OpenForceCurves();
-            });
-            if (HasFatalFailure()) return;
-            ASSERT_TRUE(test::PumpUntil([&] { return row->Logic().LastStroke() >= 2; }));
-            ChooseFileItem(main_->FileSaveAs);
-            if (HasFatalFailure()) return;
-            ASSERT_TRUE(fs::exists(exported)) << "nothing exported";
-            ASSERT_EQ(training->TrainingRecord().State, 2) << "the session did not go on";
-            ASSERT_FALSE(fs::exists(trainingFile));
-
-            switch (end.ending) {
-                case Ending::LimitThenProgramCloses:
-                    ASSERT_TRUE(test::PumpUntil([&] { return !main_->isVisible(); }, 10000)) << "the program stayed";
-                    break;
-                case Ending::RowWindowClosed:
-                    ASSERT_TRUE(test::PumpUntil([&] { return row->Logic().LastStroke() >= 4; }));
-                    TMDIMain::SubWindowOf(row)->close();
-                    break;
-                case Ending::FileExit:
-                    ASSERT_TRUE(test::PumpUntil([&] { return row->Logic().LastStroke() >= 4; }));
-                    ChooseFileItem(main_->FileExit);
-                    if (HasFatalFailure()) return;
-                    break;
-            }
-            ASSERT_TRUE(test::PumpUntil([&] { return fs::exists(trainingFile); }, 10000)) << "nothing saved";
-            test::Pump(20);
-            EXPECT_EQ(std::count_if(answers.shown.begin(), answers.shown.end(), promisesTheSave), limit ? 1 : 0);
-            for (const std::string& text : answers.shown)
-                EXPECT_EQ(text.find("Close anyway?"), std::string::npos) << text;
-
-            TTraining saved;
-            ASSERT_TRUE(ReadTrainingFile(trainingFile, saved, false));
-            EXPECT_GE(StrokeCount(saved), 3);
-            if (limit) {
-                ExpectSummaryAtTheLimit(saved, limitMetres);
-            } else {
-                ExpectSummaryOfTheLastStroke(saved);
-            }
+            runRow(end, e);
         }
     }
 }
