@@ -130,7 +130,9 @@ TEST_F(AutoSaveEndings, AnExportDuringTheSessionLeavesItsAutomaticSaveAsItWas) {
 
         switch (end.ending) {
             case Ending::LimitThenProgramCloses:
-                ASSERT_TRUE(test::PumpUntil([&] { return !main_->isVisible(); }, 10000)) << "the program stayed";
+                ASSERT_TRUE(test::PumpUntil([&] { return training.isNull() || training->TrainingRecord().State == 4; }))
+                    << "the limit was not reached";
+                ASSERT_TRUE(test::PumpUntil([&] { return !main_->isVisible(); }, 20000)) << "the program stayed";
                 break;
             case Ending::RowWindowClosed:
                 ASSERT_TRUE(test::PumpUntil([&] { return row->Logic().LastStroke() >= 4; }));
