@@ -58,10 +58,15 @@ RowWindowSeams TfrmMain::RowSeams() {
 }
 
 void TfrmMain::CloseAfterRowing(bool shutdown) {
-    if (shutdown) ShutdownAfterRowing = true;
     // The row window goes first and takes the session's training window with it, which
     // saves the session: a Cancel to the exit question then keeps a saved session.
+    const auto* row = dynamic_cast<IRowWindow*>(RowWindow.data());
+    const int session = row != nullptr ? row->SessionTrainingId() : 0;
     if (QMdiSubWindow* sub = SubWindowOf(RowWindow); sub != nullptr && !sub->close()) return;
+    // A training the rower chose to keep at that close keeps the program open: closing
+    // it would only ask the same question again.
+    if (ITrainingWindow* kept = TrainingWindowById(session); kept != nullptr && !kept->Closing()) return;
+    if (shutdown) ShutdownAfterRowing = true;
     close();
 }
 

@@ -146,6 +146,14 @@ std::string RealFileName(const ShortString<255>& field, const std::string& real)
     return StandsFor(field, real) ? real : field.str();
 }
 
+bool ReadFromForeignFile(const TTraining& training, const TrainingFileNames& names) {
+    const TVtgHeader& header = training.Header;
+    const std::string own = header.FileName.str();
+    const std::string original = header.OrgFileName.str();
+    if ((!own.empty() && own != "?") || original.empty() || original == "?") return false;
+    return !(names.originalExported && StandsFor(header.OrgFileName, names.original));
+}
+
 std::uint8_t DescribeWrittenFile(TTraining& training, const std::string& name, std::uint8_t targetCode,
                                  std::uint8_t contentKind, bool newGuid) {
     TVtgHeader& header = training.Header;
@@ -233,6 +241,7 @@ bool SaveTrainingDialog(std::string& fileName, const std::string& initialDir, TT
         contentKind = ContentKindOfFilter(filter.description);
     }
     const TTraining before = training;
+    const bool foreign = ReadFromForeignFile(training, names);
     contentKind = DescribeWrittenFile(training, name, targetCode, contentKind, fromDialog);
     training.Header.Modified = 0;  // as a written training file stores it
     if (!SaveTrainingAs(name, training, contentKind)) {
@@ -242,7 +251,12 @@ bool SaveTrainingDialog(std::string& fileName, const std::string& initialDir, TT
     }
     // Only a training file saves the training; after an export it is as unsaved as before.
     if (targetCode != FileTypeVtg) training.Header.Modified = before.Header.Modified;
-    (targetCode == FileTypeVtg ? names.own : names.original) = name;
+    if (targetCode == FileTypeVtg) {
+        names.own = name;
+    } else {
+        names.original = name;
+        names.originalExported = !foreign;
+    }
     fileName = name;
     return true;
 }

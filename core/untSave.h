@@ -96,6 +96,8 @@ std::string GetTrainingFileName(const TTraining& training);
 struct TrainingFileNames {
     std::string own;       // behind the header's file name
     std::string original;  // behind the header's original file name
+    // The original file is one the training was exported to, not one it was read from.
+    bool originalExported = false;
 };
 // GetTrainingFileName with the real names. A real name counts only while its header
 // field still holds what it stores there: once something else names the training anew
@@ -103,6 +105,11 @@ struct TrainingFileNames {
 std::string GetTrainingFileName(const TTraining& training, const TrainingFileNames& names);
 // One field's real name: real while the field still holds it, else the field's text.
 std::string RealFileName(const ShortString<255>& field, const std::string& real);
+// True for a training read from a foreign format: it has no file of its own, and its
+// original file is where it came from. The header records an export in the same field,
+// so only names tell the two apart; an export of a training read from a foreign format
+// leaves it one.
+bool ReadFromForeignFile(const TTraining& training, const TrainingFileNames& names);
 
 // Makes the header describe the file about to be written under name (targetCode 5, a
 // training file, is a save; any other code an export), gives a session still being rowed
@@ -124,7 +131,8 @@ bool SaveTrainingDialog(std::string& fileName, const std::string& initialDir, TT
                         const SaveDialogFn& dialog);
 // The same for a training whose real file names are kept beside it: the dialog proposes
 // the real name, and the name written becomes the real own name (a save) or the real
-// original name (an export).
+// original name (an export, marked as one unless the training was read from a foreign
+// format).
 bool SaveTrainingDialog(std::string& fileName, const std::string& initialDir, TTraining& training,
                         TrainingFileNames& names, const SaveDialogFn& dialog);
 

@@ -42,6 +42,9 @@ public:
     // The name Save writes (GetTrainingFileName): a window that keeps the file's real
     // name gives that rather than the header's Windows-1252 copy of it.
     virtual std::string TrainingFileName() { return GetTrainingFileName(TrainingRecord()); }
+    // True when closing the window writes its training to a file of its own: the
+    // automatic save is on and has a file to write it to.
+    virtual bool SavesAutomatically() { return false; }
     // A value typed but not yet taken into the record (it is taken when the focus leaves
     // it): a save takes it first, so what the user sees is what is written.
     virtual bool EditInProgress() const { return false; }

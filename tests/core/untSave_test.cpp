@@ -296,6 +296,44 @@ TEST_F(SaveTest, AnExportKeepsTheTrainingModifiedUnderItsOwnName) {
     EXPECT_EQ(test::FileText(fileName).substr(0, 6), "Number");
 }
 
+// The header records an export where it records the foreign file a training was read
+// from; only a training read from one stays "read from a foreign format" after it.
+TEST_F(SaveTest, AnExportMakesNoTrainingOneReadFromAForeignFormat) {
+    const std::string foreignFile = folder.file("in.ves");
+    const std::string firstExport = folder.file("first.txt");
+    struct Case {
+        const char* what;
+        const char* own;         // the header's file name before the export
+        std::string original;    // the header's original file name before the export
+        TrainingFileNames names;  // what the window holding the training knows of them
+        bool foreignAfter;
+    };
+    const Case cases[] = {
+        {"rowed here", "?", "", {}, false},
+        {"rowed here, exported before", "?", firstExport, {"", firstExport, true}, false},
+        {"new, never saved", "", "", {}, false},
+        {"read from a foreign file", "", foreignFile, {"", foreignFile, false}, true},
+        {"an original file only the header names", "?", foreignFile, {}, true},
+        {"saved as a training", "/t/run.vtg", foreignFile, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTraining training = Recorded(ContentRow);
+        training.Header.FileName.set(c.own);
+        training.Header.OrgFileName.set(c.original);
+        TrainingFileNames names = c.names;
+        ScriptedDialog dialog;
+        dialog.answer = SaveDialogChoice{folder.file("export.txt"), 10};  // Stroke data, Text files
+        std::string fileName;
+        ASSERT_TRUE(SaveTrainingDialog(fileName, {}, training, names, dialog.fn()));
+        EXPECT_EQ(training.Header.OrgFileName.str(), fileName);
+        EXPECT_EQ(ReadFromForeignFile(training, names), c.foreignAfter);
+        // A reader naming the original anew makes it the file the training came from.
+        training.Header.OrgFileName.set(foreignFile);
+        EXPECT_EQ(ReadFromForeignFile(training, names), std::string(c.own) != "/t/run.vtg");
+    }
+}
+
 TEST(GetTrainingFileName, OwnNameThenOriginalNameAndNoneForAQuestionMark) {
     struct Case {
         const char* own;

@@ -84,6 +84,9 @@ public:
     virtual void RowStateChanged() {}                              // button caption, focus
     virtual void RowRowingTime(double days) { (void)days; }        // the RowingTime statistic grows
     virtual void RowSaveLayout() {}
+    // With automatic saving on: whether closing the session's training window will
+    // write it to a file. The close text promises the save only then.
+    virtual bool RowSessionSavedAutomatically() { return true; }
 
     // Requests. Close the device (Close may raise Closing and Closed at once).
     virtual void RowCloseInterface() = 0;

@@ -262,7 +262,8 @@ void RowLogic::FinishStroke(int n, bool intervalCompleted) {
         request.autoClose = true;
         request.shutdown = options_.autoClose == 2;
         request.closeText = options_.appTitle + " will now close.";
-        if (options_.autoSave) request.closeText += "\r\rThe training session will be saved automatically.";
+        if (options_.autoSave && host_.RowSessionSavedAutomatically())
+            request.closeText += "\r\rThe training session will be saved automatically.";
     }
     host_.RowPostSessionEnd(request);
 }

@@ -504,6 +504,11 @@ void TfrmRow::Post(std::function<void()> work) {
     QTimer::singleShot(0, qApp, std::move(work));
 }
 
+bool TfrmRow::RowSessionSavedAutomatically() {
+    ITrainingWindow* window = TrainingWindow();
+    return window != nullptr && window->SavesAutomatically();
+}
+
 void TfrmRow::RowPostSessionEnd(const SessionEndRequest& request) {
     std::weak_ptr<int> alive = alive_;
     Post([this, alive, request] {

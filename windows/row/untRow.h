@@ -308,6 +308,7 @@ private:
     void RowStateChanged() override;
     void RowRowingTime(double days) override;
     void RowSaveLayout() override;
+    bool RowSessionSavedAutomatically() override;
     void RowCloseInterface() override;
     void RowPostSessionEnd(const SessionEndRequest& request) override;
     void RowPostProtocolError() override;

@@ -298,9 +298,8 @@ std::string AutoSaveReport(std::span<const SaveResult> results) {
 std::vector<std::string> AutoSaveTargets(const TTraining& training, std::string_view autoPath,
                                          const TrainingFileNames& realNames) {
     const std::string own = training.Header.FileName.str();
-    const std::string original = training.Header.OrgFileName.str();
     if (!own.empty() && own != "?") return {GetTrainingFileName(training, realNames)};
-    if (!original.empty() && original != "?") return {};  // read from a foreign format: never saved automatically
+    if (ReadFromForeignFile(training, realNames)) return {};  // never saved automatically
     const std::string targets = ExpandFileNameTemplate(training, autoPath);
     std::vector<std::string> names;
     std::size_t pos = 0;

@@ -166,10 +166,10 @@ struct SaveResult {
 std::string AutoSaveReport(std::span<const SaveResult> results);
 
 // The files an automatic save writes: the training's own file (its real name from realNames,
-// whole, even when it holds a ";"); none for a training that came from a foreign file;
-// else the auto-save template with the header's fields filled in. The template's entries
-// are separated by ";"; empty entries are left out (an empty name would open the save
-// dialog).
+// whole, even when it holds a ";"); none for a training read from a foreign file (one
+// only exported is saved like any other); else the auto-save template with the header's
+// fields filled in. The template's entries are separated by ";"; empty entries are left
+// out (an empty name would open the save dialog).
 std::vector<std::string> AutoSaveTargets(const TTraining& training, std::string_view autoPath,
                                          const TrainingFileNames& realNames = {});
 

@@ -89,8 +89,9 @@ public:
     bool SaveTrainingAs(const std::string& fileName) override;
     std::string TrainingFileName() override { return GetTrainingFileName(record_, fileNames_); }
     // The record was read from fileName (the file system's bytes): saves go back there.
-    void SetReadFileName(const std::string& fileName) { fileNames_ = {fileName, fileName}; }
+    void SetReadFileName(const std::string& fileName) { fileNames_ = {fileName, fileName, false}; }
     const TrainingFileNames& FileNames() const { return fileNames_; }
+    bool SavesAutomatically() override;
     bool EditInProgress() const override { return !pendingEdit_.isNull(); }
     bool TakeEditInProgress() override;
     void UpdateAppearance(const QFont& font, TColor fontColor, TColor formColor, TColor listColor) override;

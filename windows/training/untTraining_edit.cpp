@@ -337,6 +337,10 @@ bool TfrmTraining::SaveTrainingAs(const std::string& fileName) {
     return ok;
 }
 
+bool TfrmTraining::SavesAutomatically() {
+    return host_->AutoSave() && !AutoSaveTargets(record_, host_->AutoPath(), fileNames_).empty();
+}
+
 bool TfrmTraining::AutoSaveTraining() {
     if (!host_->AutoSave()) return false;
     // A session still being rowed into the record ends first, so the file holds it as

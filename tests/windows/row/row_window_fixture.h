@@ -57,6 +57,15 @@ private:
     std::function<void()> handler_;
 };
 
+// The training window's host with the automatic save the test sets: off unless told.
+class AutoSaveTrainingHost : public StandaloneTrainingHost {
+public:
+    bool AutoSave() const override { return autoSave; }
+    std::string AutoPath() const override { return autoPath; }
+    bool autoSave = false;
+    std::string autoPath;
+};
+
 class RowWindowTest : public ::testing::Test {
 protected:
     RowWindowTest() {
@@ -147,7 +156,7 @@ protected:
     test::ScopedEnv home{"HOME", folder.path().string()};
     test::ScopedEnv config{"XDG_CONFIG_HOME", folder.file("config")};
     test::RecordingHost host;
-    StandaloneTrainingHost trainingHost;
+    AutoSaveTrainingHost trainingHost;
     QPointer<TfrmTraining> training;
     QPointer<TfrmRow> row;
     RowConnectSettings settings;

@@ -267,6 +267,8 @@ TEST_F(RowWindowTest, AutomaticCloseSaysSoAndClosesTheProgramAfterTheLastStrokeE
     seams.Options.autoClose = 2;
     seams.Options.autoSave = true;
     seams.Options.appTitle = "pelm";
+    trainingHost.autoSave = true;
+    trainingHost.autoPath = folder.file("{title}.vtg");
     std::vector<bool> closes;  // shutdown flag of each close, and whether inside a stroke
     seams.CloseProgram = [&](bool shutdown) {
         closes.push_back(shutdown);

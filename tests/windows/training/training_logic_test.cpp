@@ -382,6 +382,12 @@ TEST(AutoSaveTargets, OwnFileElseNoneForForeignFilesElseTheTemplate) {
     const std::string real = "/home/r/caf\xe9.vtg";
     t.Header.FileName.set(real);
     EXPECT_EQ(AutoSaveTargets(t, "/x/{title}.vtg", {real, ""}), std::vector<std::string>{real});
+    // An original file the training was exported to, not read from, leaves the template.
+    t.Header.FileName.set("?");
+    t.Header.OrgFileName.set("/home/r/export.txt");
+    EXPECT_EQ(AutoSaveTargets(t, "/x/{title}.vtg", {"", "/home/r/export.txt", true}),
+              std::vector<std::string>{"/x/Row1.vtg"});
+    EXPECT_TRUE(AutoSaveTargets(t, "/x/{title}.vtg", {"", "/home/r/export.txt", false}).empty());
 }
 
 // ---- Unique file names --------------------------------------------------------------
