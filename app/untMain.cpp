@@ -346,9 +346,9 @@ void TfrmMain::ApplyAppearance() {
     SetWidgetColor(this, formColor, Settings.TextColor);
     // The bars stand on the dialog colour: they write in the text colour picked with it,
     // or follow the desktop's palette with the default appearance.
-    // Their pictures then follow them too; the desktop's style is left alone until the
-    // user picks colours of his own (it would read the style's pictures at every start).
-    if (!Settings.DefaultAppearance) FollowControlPalettesInIcons();
+    // Their pictures then follow them too, and every picture and check box is drawn so
+    // that it is seen on the ground it stands on, whatever the colours.
+    FollowControlPalettesInIcons();
     std::vector<QWidget*> bars{menuBar(), statusBar()};
     for (QToolBar* bar : findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) bars.push_back(bar);
     for (QWidget* bar : bars) {

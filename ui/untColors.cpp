@@ -365,6 +365,9 @@ void SetBarColors(QWidget* bar, TColor groundColor, TColor textColor) {
     for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
         const QColor ink = group == QPalette::Disabled ? dim : text;
         palette.setColor(group, QPalette::Window, ground);
+        // A tool button raised under the mouse or pressed shows a face: the bar's own ground,
+        // so the texts and pictures that read on the bar read on it too.
+        palette.setColor(group, QPalette::Button, ground);
         // Menu bar items and tool buttons write in the button text, labels in the window text.
         for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
             palette.setColor(group, role, ink);

@@ -19,13 +19,15 @@ QIcon ActionIcon(const QString& name);
 // The colour a picture is drawn in: the window text for an enabled action, the disabled
 // text colour for a disabled one, the highlighted text for a picture on the selection;
 // from the palette of the control drawing it (see FollowControlPalettesInIcons), else
-// from the application palette of the moment.
+// from the application palette of the moment. A control's picture takes the text of the
+// ground it stands on: the button text on a button's face, the list text in a list.
 QColor SymbolicIconInk(QIcon::Mode mode);
 
 // Puts a style over the application's style that hands each control's palette to the
 // pictures it draws, so a toolbar in the user's own colours draws its pictures in its own
-// text colour while menus on the desktop's palette keep theirs. Once is enough; the
-// application's style keeps its look.
+// text colour while menus on the desktop's palette keep theirs, and that draws a check
+// box's faint edge again where it would not be seen on its ground. Once is enough; the
+// application's style otherwise keeps its look.
 void FollowControlPalettesInIcons();
 
 // A PNG picture read as PNG by its name; null when it cannot be read. A reader left to

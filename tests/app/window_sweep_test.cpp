@@ -1,7 +1,8 @@
 // Every window, dialog and page the program has, opened as a user opens them, at a 9 and a
 // 12 point desktop font, on a light and a dark desktop and in picked colours: every text
 // whole in the room it gets, every control within reach, no scroll bar a window did not
-// ask for, every text readable on its ground and every chart line seen on its ground.
+// ask for, every text readable on its ground, every chart line seen on its ground and
+// every icon (also under the mouse), check box and line sample seen on its ground.
 // The windows come from the program's own menus (every "..." item), so a window added to
 // a menu later is swept without a test of its own; what a menu alone does not reach (a
 // training's pages and results, the browse views, the row window's pages and dialogs,
@@ -37,6 +38,7 @@
 #include "core/untVtg.h"
 #include "main_window_fixture.h"
 #include "support/dark_palette.h"
+#include "support/modal_guard.h"
 #include "support/qt_wait.h"
 #include "support/text_fit.h"
 #include "support/window_input.h"
@@ -81,7 +83,16 @@ protected:
     void SetUp() override {
         const std::string settings = GetIniFileName(1);
         ASSERT_FALSE(settings.empty());
-        test::PutText(settings, "");
+        // Colours picked on an earlier run are stored: the windows that take the stored
+        // dialog colour (the options, the About box) show them as well.
+        std::string stored;
+        if (GetParam().picked != Picked::None) {
+            const bool dark = GetParam().picked == Picked::Dark;
+            stored = "[Options]\r\nDefault=0\r\nDialog=" +
+                     std::to_string(QColorToColor(dark ? kDarkDialog : kLightDialog)) + "\r\nWindow=" +
+                     std::to_string(QColorToColor(dark ? kDarkWindow : kLightWindow)) + "\r\n";
+        }
+        test::PutText(settings, stored);
         font_.emplace(GetParam().points);
         if (GetParam().dark) dark_.emplace();
         test::MainWindowTest::SetUp();
@@ -236,6 +247,9 @@ protected:
         return file;
     }
 
+    // A modal window is measured page by page, each icon under the mouse, before it is
+    // answered: on a busy machine that takes longer than an unanswered window is given.
+    test::ScopedModalPatience patience_{std::chrono::seconds(60)};
     std::optional<test::ApplicationFont> font_;
     std::optional<test::DarkPalette> dark_;
     test::SweepFindings findings_;

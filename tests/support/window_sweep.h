@@ -1,8 +1,9 @@
 #pragma once
 // A sweep over a window as a user sees it: every page of its page controls chosen in
-// turn, and on each the texts, places, scroll bars and colours of every control in
-// sight measured, whatever the window is. What does not hold is gathered, one line each
-// (window, the control's path, its text, the measure), so one run lists every fault.
+// turn, and on each the texts, places, scroll bars, colours, icons and marks of every
+// control in sight measured, whatever the window is. What does not hold is gathered, one
+// line each (window, the control's path, its text, the measure), so one run lists every
+// fault.
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSpinBox>
@@ -27,6 +28,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTabBar>
@@ -49,6 +51,7 @@
 #include "support/qt_wait.h"
 #include "support/text_contrast.h"
 #include "support/text_fit.h"
+#include "support/window_input.h"
 #include "ui/gridmodel.h"
 #include "ui/pagecontrol.h"
 #include "ui/untColors.h"
@@ -447,7 +450,8 @@ public:
         if (changed.state() & QPaintEngine::DirtyPen) pen_ = changed.pen();
         if (changed.state() & QPaintEngine::DirtyTransform) transform_ = changed.transform();
     }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    // Pictures are kept by where they go: an icon is known by its place and size.
+    void drawPixmap(const QRectF& r, const QPixmap&, const QRectF&) override { pictures.push_back(Mapped(r)); }
     // Shapes draw nothing: only the texts are wanted.
     void drawPath(const QPainterPath&) override {}
     void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
@@ -460,7 +464,9 @@ public:
     void drawEllipse(const QRect&) override {}
     void drawPoints(const QPointF*, int) override {}
     void drawPoints(const QPoint*, int) override {}
-    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawImage(const QRectF& r, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {
+        pictures.push_back(Mapped(r));
+    }
     void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
     void drawTextItem(const QPointF& at, const QTextItem& item) override {
         const QString text = item.text().trimmed();
@@ -476,8 +482,14 @@ public:
     Type type() const override { return QPaintEngine::User; }
 
     std::vector<PaintedText> texts;
+    std::vector<QRectF> pictures;
 
 private:
+    QRectF Mapped(const QRectF& r) const {
+        QPainter* p = painter();
+        return (p != nullptr ? p->combinedTransform() : transform_).mapRect(r);
+    }
+
     QPen pen_;
     QTransform transform_;
 };
@@ -487,6 +499,7 @@ public:
     explicit TextDevice(QWidget* like) : like_(like) {}
     QPaintEngine* paintEngine() const override { return &engine_; }
     std::vector<PaintedText>& Texts() { return engine_.texts; }
+    std::vector<QRectF>& Pictures() { return engine_.pictures; }
 
 protected:
     int metric(PaintDeviceMetric metric) const override {
@@ -593,6 +606,194 @@ inline void CheckPaintedTexts(QWidget* window, const std::string& where, SweepFi
     }
 }
 
+// ---- Icons and marks are seen ------------------------------------------------------------
+
+// How a mark (an icon, a check box, a line) stands out where it is drawn: its ground is the
+// commonest colour in a ring just around it, its ink the pixel within that stands out most
+// from that ground. A mark of which no pixel stands out is not seen, whatever its shape.
+struct SeenMark {
+    QColor ink;
+    QColor ground;
+    double contrast = 0;
+};
+
+inline SeenMark SeeMark(const QImage& image, const QRect& mark, int ring) {
+    std::map<QRgb, int> counts;
+    const QRect around = mark.adjusted(-ring, -ring, ring, ring).intersected(image.rect());
+    for (int y = around.top(); y <= around.bottom(); ++y)
+        for (int x = around.left(); x <= around.right(); ++x)
+            if (!mark.contains(x, y)) ++counts[image.pixel(x, y) | 0xFF000000u];
+    if (counts.empty()) return {};
+    const auto most = std::max_element(counts.begin(), counts.end(),
+                                       [](const auto& a, const auto& b) { return a.second < b.second; });
+    SeenMark seen{QColor(), QColor::fromRgb(most->first), 1.0};
+    const QRect inside = mark.intersected(image.rect());
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            const QColor c = QColor::fromRgb(image.pixel(x, y) | 0xFF000000u);
+            const double contrast = ContrastRatio(c, seen.ground);
+            if (!seen.ink.isValid() || contrast > seen.contrast) {
+                seen.ink = c;
+                seen.contrast = contrast;
+            }
+        }
+    return seen;
+}
+
+inline QRect InPixels(const QRect& r, qreal ratio) {
+    return {QPoint(qRound(r.left() * ratio), qRound(r.top() * ratio)),
+            QSize(qRound(r.width() * ratio), qRound(r.height() * ratio))};
+}
+
+inline void AddUnseen(SweepFindings& f, const std::string& where, const std::string& path, const QString& text,
+                      const std::string& mark, const SeenMark& seen) {
+    if (!seen.ground.isValid() || seen.contrast >= kLineContrast) return;
+    f.Add(where, path, text,
+          mark + " " + seen.ink.name().toStdString() + " on " + seen.ground.name().toStdString() + " (" +
+              QString::number(seen.contrast, 'f', 2).toStdString() + ":1)");
+}
+
+// Where a button draws its icon: the picture it paints at the icon's size.
+inline std::vector<QRect> IconPlaces(QAbstractButton* button) {
+    const QSize size = button->icon().actualSize(button->iconSize().boundedTo(button->size()));
+    TextDevice device(button);
+    button->render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+    std::vector<QRect> places;
+    for (const QRectF& r : device.Pictures()) {
+        const QRect rect = r.toAlignedRect();
+        if (std::abs(rect.width() - size.width()) <= 1 && std::abs(rect.height() - size.height()) <= 1)
+            places.push_back(rect);
+    }
+    return places;
+}
+
+// The icon of a tool button or a push button, seen on the picture of the window; at is the
+// button's place in the picture.
+inline void CheckIcon(QAbstractButton* button, const QImage& image, QPoint at, const std::string& where,
+                      const std::string& state, SweepFindings& f) {
+    const qreal ratio = image.devicePixelRatio();
+    for (const QRect& place : IconPlaces(button)) {
+        const QRect seen = place.intersected(button->visibleRegion().boundingRect());
+        if (seen != place) continue;
+        const std::string name =
+            button->toolTip().isEmpty() ? std::string() : " (" + button->toolTip().toStdString() + ")";
+        AddUnseen(f, where, PathOf(button) + name, button->text(), state + "icon",
+                  SeeMark(image, InPixels(place.translated(at), ratio), qRound(2 * ratio)));
+    }
+}
+
+// The check box an item view draws in an item.
+inline QRect ItemCheckBox(QAbstractItemView* view, const QModelIndex& index) {
+    struct View : QAbstractItemView {
+        using QAbstractItemView::initViewItemOption;
+    };
+    struct Delegate : QStyledItemDelegate {
+        using QStyledItemDelegate::initStyleOption;
+    };
+    QStyleOptionViewItem option;
+    (view->*(&View::initViewItemOption))(&option);
+    option.rect = view->visualRect(index);
+    if (auto* delegate = qobject_cast<QStyledItemDelegate*>(view->itemDelegateForIndex(index)))
+        (delegate->*(&Delegate::initStyleOption))(&option, index);
+    if (!(option.features & QStyleOptionViewItem::HasCheckIndicator)) return {};
+    return view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
+}
+
+// Every icon of a button, every check box (in a list or on its own) and every line sample of
+// the window's shown, enabled controls seen on its ground. A training's own colour in a
+// sample is the user's, as on a chart.
+inline void CheckPaintedMarks(QWidget* window, const std::string& where, SweepFindings& f) {
+    const QImage image = window->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (!Shown(w) || !w->isEnabled() || w->isWindow() || !w->isVisibleTo(window)) continue;
+        const QPoint at = w->mapTo(window, QPoint());
+        auto* button = qobject_cast<QAbstractButton*>(w);
+        if (button != nullptr && !button->icon().isNull() &&
+            (qobject_cast<QToolButton*>(w) != nullptr || qobject_cast<QPushButton*>(w) != nullptr)) {
+            CheckIcon(button, image, at, where, "", f);
+        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+            struct Box : QCheckBox {
+                using QCheckBox::initStyleOption;
+            };
+            QStyleOptionButton option;
+            (box->*(&Box::initStyleOption))(&option);
+            const QRect rect = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            if (rect.isEmpty() || !box->visibleRegion().boundingRect().contains(rect)) continue;
+            AddUnseen(f, where, PathOf(box), box->text(), box->isChecked() ? "ticked box" : "unticked box",
+                      SeeMark(image, InPixels(rect.translated(at), ratio), qRound(2 * ratio)));
+        } else if (auto* view = qobject_cast<QAbstractItemView*>(w)) {
+            QAbstractItemModel* model = view->model();
+            if (model == nullptr || qobject_cast<QComboBox*>(view->parentWidget()) != nullptr) continue;
+            const QRect viewport = view->viewport()->visibleRegion().boundingRect();
+            const QPoint origin = view->viewport()->mapTo(window, QPoint());
+            const int rows = std::min(model->rowCount(view->rootIndex()), 200);
+            const int columns = std::min(model->columnCount(view->rootIndex()), 60);
+            for (int r = 0; r < rows; ++r)
+                for (int c = 0; c < columns; ++c) {
+                    const QModelIndex index = model->index(r, c, view->rootIndex());
+                    if (!index.data(Qt::CheckStateRole).isValid()) continue;
+                    if (view->selectionModel() != nullptr && view->selectionModel()->isSelected(index)) continue;
+                    const QRect rect = ItemCheckBox(view, index);
+                    if (rect.isEmpty() || !viewport.contains(rect)) continue;
+                    const SeenMark seen = SeeMark(image, InPixels(rect.translated(origin), ratio), qRound(ratio));
+                    if (seen.ground == view->palette().color(QPalette::Active, QPalette::Highlight)) continue;
+                    const bool ticked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+                    AddUnseen(f, where, PathOf(view) + "[" + std::to_string(r) + "," + std::to_string(c) + "]",
+                              index.data(Qt::DisplayRole).toString(), ticked ? "ticked box" : "unticked box", seen);
+                }
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            // A picture shown as a sample (a line in its pen): what it shows stands out from
+            // its own ground.
+            if (label->pixmap().isNull()) continue;
+            const QRect rect = label->contentsRect().intersected(label->visibleRegion().boundingRect());
+            if (rect.width() < 4 || rect.height() < 4) continue;
+            const QRect pixels = InPixels(rect.translated(at), ratio);
+            const QColor ground = MostCommonColor(image, pixels);
+            SeenMark seen{QColor(), ground, 1.0};
+            bool own = false;
+            for (int y = pixels.top(); y <= pixels.bottom(); ++y)
+                for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                    const QColor c = QColor::fromRgb(image.pixel(x, y) | 0xFF000000u);
+                    if (std::find(f.dataColours.begin(), f.dataColours.end(), c) != f.dataColours.end()) own = true;
+                    const double contrast = ContrastRatio(c, ground);
+                    if (contrast > seen.contrast) {
+                        seen.ink = c;
+                        seen.contrast = contrast;
+                    }
+                }
+            if (!own) AddUnseen(f, where, PathOf(label), QString(), "sample", seen);
+        }
+    }
+}
+
+// Each toolbar button's icon as it shows with the mouse over it: a user moves the mouse there.
+inline void CheckHoveredIcons(QWidget* window, const std::string& where, SweepFindings& f) {
+    bool moved = false;
+    for (QToolButton* tool : window->findChildren<QToolButton*>()) {
+        if (!Shown(tool) || !tool->isEnabled() || !tool->isVisibleTo(window) || tool->icon().isNull()) continue;
+        if (tool->visibleRegion().boundingRect() != tool->rect()) continue;
+        // The window may first take the mouse entering it for itself: moved within the
+        // button once more, the button has it.
+        for (const QPoint step : {QPoint(-1, -1), QPoint(0, 0)}) {
+            QTest::mouseMove(WindowOf(tool), InWindow(tool, tool->rect().center() + step));
+            QApplication::processEvents();
+        }
+        moved = true;
+        if (!tool->underMouse()) {
+            f.Add(where, PathOf(tool), tool->toolTip(), "the mouse moved over it does not reach it");
+            continue;
+        }
+        const QRect place(tool->mapTo(window, QPoint()), tool->size());
+        CheckIcon(tool, window->grab(place).toImage(), QPoint(), where, "under the mouse, ", f);
+    }
+    // The mouse leaves the window again, so no control stays lit for what is measured next.
+    if (moved) {
+        QTest::mouseMove(WindowOf(window), QPoint(-20, -20));
+        QApplication::processEvents();
+    }
+}
+
 // ---- The walk ----------------------------------------------------------------------------
 
 inline void CheckWindow(QWidget* window, const std::string& where, SweepFindings& f) {
@@ -601,6 +802,8 @@ inline void CheckWindow(QWidget* window, const std::string& where, SweepFindings
     CheckScrollBars(window, where, f);
     CheckColours(window, where, f);
     CheckPaintedTexts(window, where, f);
+    CheckPaintedMarks(window, where, f);
+    CheckHoveredIcons(window, where, f);
 }
 
 // Chooses a page as a user does: a click on its tab.

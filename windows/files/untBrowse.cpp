@@ -44,6 +44,7 @@
 #include "ui/chartrenderer.h"
 #include "ui/filenames.h"
 #include "ui/untColors.h"
+#include "ui/untIcons.h"
 #include "ui/untMDIMain.h"
 #include "ui/untPlacement.h"
 
@@ -211,9 +212,9 @@ void TfrmBrowse::BuildControls() {
     rightLayout->setContentsMargins(4, 4, 4, 4);
     rightLayout->setSpacing(2);
     auto* strip = new QHBoxLayout;
-    auto viewButton = [&](QStyle::StandardPixmap icon, const char* hint, int tag) {
+    auto viewButton = [&](const QIcon& icon, const char* hint, int tag) {
         auto* button = new QToolButton(right);
-        button->setIcon(style()->standardIcon(icon));
+        button->setIcon(icon);
         button->setToolTip(QString::fromLatin1(hint));
         button->setAutoRaise(true);
         button->setCheckable(true);
@@ -222,10 +223,12 @@ void TfrmBrowse::BuildControls() {
         strip->addWidget(button);
         return button;
     };
-    bbtLarge = viewButton(QStyle::SP_FileDialogContentsView, "Show large icons", 0);
-    bbtSmall = viewButton(QStyle::SP_FileIcon, "Show small icons", 1);
-    bbtList = viewButton(QStyle::SP_FileDialogListView, "Show listview", 2);
-    bbtDetails = viewButton(QStyle::SP_FileDialogDetailedView, "Show filedetails", 3);
+    bbtLarge = viewButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), "Show large icons", 0);
+    // The style's page picture is a pale drawing that is not seen on a light ground: a
+    // grid drawn in the text colour instead.
+    bbtSmall = viewButton(ActionIcon(QStringLiteral("view-app-grid-symbolic")), "Show small icons", 1);
+    bbtList = viewButton(style()->standardIcon(QStyle::SP_FileDialogListView), "Show listview", 2);
+    bbtDetails = viewButton(style()->standardIcon(QStyle::SP_FileDialogDetailedView), "Show filedetails", 3);
     fcbFilter = new QComboBox(right);
     fcbFilter->setToolTip(QStringLiteral("Filter files"));
     for (const auto& [caption, mask] : FilterItems()) fcbFilter->addItem(caption, mask);

@@ -174,7 +174,9 @@ void TfrmTraining::UpdateLineSample() {
     const QColor background = imgLine->palette().color(QPalette::Base);
     pixmap.fill(background);
     QPainter painter(&pixmap);
-    const QColor curve = ColorToQColor(h.Color);
+    // The training's colour as the charts draw it: taken just so far towards black or white
+    // that it is seen on the sample's ground.
+    const QColor curve = ReadableInk(ColorToQColor(h.Color), background);
     const int width = std::clamp(static_cast<int>(h.PenWidth), 1, pixmap.height());
     const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
     const int middle = pixmap.height() / 2;
@@ -183,7 +185,8 @@ void TfrmTraining::UpdateLineSample() {
     painter.drawLine(2, middle, pixmap.width() - 3, middle);
     const int x = pixmap.width() / 2;
     if (host_->InverseColor()) {
-        painter.fillRect(x - width / 2, 2, width, pixmap.height() - 4, ColorToQColor(InvertColor(ColorToRGB(h.Color))));
+        painter.fillRect(x - width / 2, 2, width, pixmap.height() - 4,
+                         ReadableInk(ColorToQColor(InvertColor(ColorToRGB(h.Color))), background));
     } else {
         painter.setPen(QPen(curve, 1));
         painter.drawLine(x, 2, x, pixmap.height() - 3);
