@@ -8,6 +8,7 @@
 // tests whenever they need fresh ones).
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -340,6 +341,10 @@ struct StrokeChartSource {
 // When more than appended strokes changed (fewer strokes, another colour or pen, other
 // settings or catalogue entries, a changed last stroke, series added after this
 // training's), Update removes this training's series and builds them again.
+// One thing a fresh build cannot know: on a live chart a Range axis that has moved up
+// never comes back down during the session (until the training holds fewer strokes, a new
+// session): a window that follows a dipping average down would cut off the strokes still
+// rowed above it.
 class StrokeChartUpdater {
 public:
     explicit StrokeChartUpdater(const StrokeChartOptions& options) : options_(options) {}
@@ -361,7 +366,9 @@ private:
         int averageSeries = -1;
         StrokeAxisLift lift;
         AxisLimits before;        // the axis' limits before Build scaled it
+        double floor = -std::numeric_limits<double>::infinity();  // lowest live Range minimum left
     };
+    void KeepRangeFromFalling(Side& side, ChartAxis& axis, int param) const;
 
     bool CanExtend(const ChartModel& chart, const TTraining& training) const;
     void Remember(const TTraining& training);

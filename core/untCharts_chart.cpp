@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -421,6 +422,8 @@ void StrokeChartUpdater::Build(ChartModel& chart, const TTraining& training) {
         side->lift = {};
     }
     const StrokeSeriesIndexes built = AddStrokeSeries(chart, training, options_, left_.lift, right_.lift);
+    if (options_.showLeft) KeepRangeFromFalling(left_, chart.left, options_.leftParam);
+    if (options_.showRight) KeepRangeFromFalling(right_, chart.right, options_.rightParam);
     left_.valueSeries = built.leftValue;
     left_.averageSeries = built.leftAverage;
     right_.valueSeries = built.rightValue;
@@ -492,7 +495,20 @@ void StrokeChartUpdater::Rebuild(ChartModel& chart, const TTraining& training) {
     Build(chart, training);
 }
 
+void StrokeChartUpdater::KeepRangeFromFalling(Side& side, ChartAxis& axis, int param) const {
+    if (!options_.live || param < 0) return;
+    const ParameterType* p = StrokeEntry(param);
+    if (p == nullptr || p->AxisMode != AxisModeRange) return;
+    if (axis.minimum < side.floor) {
+        const double width = axis.maximum - axis.minimum;
+        axis.SetManual(side.floor, side.floor + width, axis.increment);
+    }
+    side.floor = axis.minimum;
+}
+
 bool StrokeChartUpdater::Update(ChartModel& chart, const TTraining& training) {
+    if (built_ && static_cast<std::size_t>(LastIndex(training) + 1) < source_.strokes)
+        left_.floor = right_.floor = -std::numeric_limits<double>::infinity();  // a new session
     if (!CanExtend(chart, training)) {
         Rebuild(chart, training);
         return false;
@@ -514,6 +530,7 @@ bool StrokeChartUpdater::Update(ChartModel& chart, const TTraining& training) {
         if (part.shown && part.param >= 0) {
             RestoreLimits(part.axis, part.side.before);
             ScaleStrokeAxis(part.axis, training, part.param, o.useCatalogue, o.live, part.side.lift);
+            KeepRangeFromFalling(part.side, part.axis, part.param);
         }
         if (!part.shown) continue;
         const StrokeAxes axes = AxesOf(o.xParam, part.param);

@@ -575,6 +575,15 @@ void DragToolbarBelowTheOthers(TfrmMain& main, QToolBar* toolbar) {
     QApplication::processEvents();
 }
 
+// The main window shown as the program shows it, asking nothing when it closes.
+void StartAsTheProgramDoes(TfrmMain& main) {
+    main.SetModalSplash(false);
+    main.SetExitQuestion([](const QString&) { return true; });
+    main.resize(900, 600);
+    main.show();
+    QApplication::processEvents();
+}
+
 // The toolbars go to the user's own settings: a toolbar the user drags under a program in
 // a read-only folder is where it was left after a restart, and the program's folder stays
 // exactly as it was, even for root, whom its mode does not stop. Settings an older
@@ -602,11 +611,7 @@ TEST_F(OldFiles, AMovedToolbarKeepsItsPlaceAfterARestartAndNothingIsWrittenBesid
         {
             RunStartupSteps();  // as the program does before any window
             TfrmMain main;
-            main.SetModalSplash(false);
-            main.SetExitQuestion([](const QString&) { return true; });
-            main.resize(900, 600);
-            main.show();
-            QApplication::processEvents();
+            StartAsTheProgramDoes(main);
             ASSERT_EQ(ToolbarRows(main).size(), c.rowsAtStart);
             // The first toolbar of the top row, dragged by its handle to a new row below.
             QToolBar* moved = main.MenuBar->Toolbar(ToolbarRows(main).front().front());
@@ -621,11 +626,7 @@ TEST_F(OldFiles, AMovedToolbarKeepsItsPlaceAfterARestartAndNothingIsWrittenBesid
         {
             RunStartupSteps();
             TfrmMain main;
-            main.SetModalSplash(false);
-            main.SetExitQuestion([](const QString&) { return true; });
-            main.resize(900, 600);
-            main.show();
-            QApplication::processEvents();
+            StartAsTheProgramDoes(main);
             EXPECT_EQ(ToolbarRows(main), left);
             EXPECT_TRUE(main.close());
         }

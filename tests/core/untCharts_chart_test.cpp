@@ -504,6 +504,69 @@ INSTANTIATE_TEST_SUITE_P(Growing, StrokeChartUpdaterTest, ::testing::ValuesIn(kG
                              return name;
                          });
 
+// A live Range window that moved up stays up while the average dips, so the strokes still
+// rowed above the lower window are not cut off; a new session starts from the catalogue.
+TEST_F(StrokeChartTest, ALiveRangeWindowNeverComesBackDownDuringTheSession) {
+    struct Case {
+        const char* what;
+        bool live;
+        std::vector<float> first;  // strokes 1.. before the dip
+        std::vector<float> then;   // strokes after them
+        double minimum;            // the power axis after the last stroke
+    };
+    // Power 0..100, Range: a recent average of 280 puts the window at 250..350; one of
+    // exactly 275 at 250..350 too (a half step rounds up), one of 270 at 200..300.
+    const Case cases[] = {
+        {"average falls from 280 to 270", true, std::vector<float>(12, 280.0f), std::vector<float>(12, 270.0f), 250},
+        {"average falls to exactly the half step", true, std::vector<float>(12, 280.0f),
+         std::vector<float>(12, 275.0f), 250},
+        {"average rises on", true, std::vector<float>(12, 270.0f), std::vector<float>(12, 330.0f), 300},
+        {"a chart that is not live follows the average", false, std::vector<float>(12, 280.0f),
+         std::vector<float>(12, 270.0f), 0},
+    };
+    SetAxis(kPower, AxisModeRange, 0, 100);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StrokeChartOptions o;
+        o.xParam = kStroke;
+        o.leftParam = kPower;
+        o.live = c.live;
+        TTraining t = StrokeTraining({}, clRed);
+        const auto row = [&t](const std::vector<float>& powers) {
+            for (float power : powers) {
+                const int n = static_cast<int>(t.Strokes.size()) + 1;
+                t.Strokes.push_back(PowerStroke(n, power, true));
+            }
+            t.Header.CurrentStroke = static_cast<std::int32_t>(t.Strokes.size()) - 1;
+        };
+        row(c.first);
+        StrokeChartUpdater updater(o);
+        ChartModel chart;
+        updater.Build(chart, t);
+        row(c.then);
+        updater.Update(chart, t);
+        EXPECT_EQ(chart.left.minimum, c.minimum);
+        if (c.live) {
+            EXPECT_EQ(chart.left.maximum, c.minimum + 100);
+        }
+    }
+    // A new session (fewer strokes) starts again from the catalogue range.
+    StrokeChartOptions o;
+    o.xParam = kStroke;
+    o.leftParam = kPower;
+    o.live = true;
+    TTraining t = StrokeTraining(std::vector<float>(12, 280.0f), clRed);
+    t.Header.CurrentStroke = static_cast<std::int32_t>(t.Strokes.size()) - 1;
+    StrokeChartUpdater updater(o);
+    ChartModel chart;
+    updater.Build(chart, t);
+    ASSERT_EQ(chart.left.minimum, 250);
+    TTraining next = StrokeTraining(std::vector<float>(5, 170.0f), clRed);
+    next.Header.CurrentStroke = static_cast<std::int32_t>(next.Strokes.size()) - 1;
+    updater.Update(chart, next);
+    EXPECT_EQ(chart.left.minimum, 100);
+}
+
 // Anything but appended strokes makes the updater build the training's series again, on
 // the axes as they were before it first built them (here widened by an earlier training).
 TEST_F(StrokeChartTest, UpdaterBuildsAgainWhenMoreThanNewStrokesChanged) {
