@@ -241,6 +241,10 @@ void SetGridColumnWidthsSkippingBad(TextGrid& grid, std::string_view widths);
 
 // Full name of the running program (from /proc/self/exe), or the name set below.
 std::string GetAppFileName();
+// The program's path from the link the kernel keeps to it, without the " (deleted)" it
+// adds once the file was replaced while the program runs (an update): the settings and
+// data file names are made from this name.
+std::string ProgramPathFromLink(std::string link);
 // Overrides the program name (tests); an empty name restores the real one.
 void SetAppFileName(std::string fileName);
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "core/qdUtils.h"
@@ -56,9 +57,15 @@ std::string GetAppFileName() {
 #if defined(__linux__)
     std::error_code ec;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (!ec) return path.string();
+    if (!ec) return ProgramPathFromLink(path.string());
 #endif
     return {};
+}
+
+std::string ProgramPathFromLink(std::string link) {
+    constexpr std::string_view kDeleted = " (deleted)";
+    if (link.size() > kDeleted.size() && link.ends_with(kDeleted)) link.resize(link.size() - kDeleted.size());
+    return link;
 }
 
 void SetAppFileName(std::string fileName) { AppFileNameOverride() = std::move(fileName); }

@@ -39,6 +39,23 @@ protected:
 
 // ---- Arithmetic and numbers ---------------------------------------------------------
 
+// A program replaced while it runs (an update) reads its own link with " (deleted)" after
+// it; the settings file is still the one named after the program.
+TEST(ProgramPathFromLink, DropsTheMarkOfAReplacedProgramOnly) {
+    struct Case {
+        const char* link;
+        const char* path;
+    };
+    const Case cases[] = {
+        {"/usr/bin/pelm", "/usr/bin/pelm"},
+        {"/usr/bin/pelm (deleted)", "/usr/bin/pelm"},
+        {"/opt/my (deleted) apps/pelm", "/opt/my (deleted) apps/pelm"},
+        {" (deleted)", " (deleted)"},  // nothing before the mark: no name to give
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProgramPathFromLink(c.link), c.path) << c.link;
+}
+
 TEST(SafeDivide, GuardsTinyAndZeroDivisorsAndQuotientsBeyondSingle) {
     struct Case {
         float dividend;
