@@ -3,6 +3,7 @@
 #include "windows/row/untRow_pages.h"
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QFontInfo>
@@ -107,7 +108,7 @@ RowRawGrid::RowRawGrid(QObject* parent) : QAbstractTableModel(parent) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double hz = screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
     refresh_.setSingleShot(true);
-    refresh_.setInterval(std::clamp(static_cast<int>(std::lround(1000.0 / hz)), 1, 100));
+    refreshMs_ = std::clamp(static_cast<int>(std::lround(1000.0 / hz)), 1, 100);
     connect(&refresh_, &QTimer::timeout, this, [this] { ShowNewRows(); });
 }
 
@@ -115,17 +116,39 @@ RowRawGrid::Sample& RowRawGrid::Grow(int index) {
     const int row = std::max(index, 1) - 1;
     if (row >= Count()) {
         samples_.grow(static_cast<std::size_t>(row) + 1);
-        if (!refresh_.isActive()) refresh_.start();
+        if (viewed_ && !refresh_.isActive()) refresh_.start(NextRefreshMs());
     }
     return samples_[static_cast<std::size_t>(row)];
+}
+
+int RowRawGrid::NextRefreshMs() const {
+    // A view places all its rows again after an insertion (Qt's row header adds up every
+    // row's height, a millisecond for hours of rows): the grid waits twenty times as long
+    // as the last insertion took, so that it never takes more than a twentieth of the
+    // main thread however long the session.
+    constexpr qint64 kShare = 20;
+    const qint64 paced = kShare * lastShowNs_ / 1'000'000;
+    return std::max(refreshMs_, static_cast<int>(std::min<qint64>(paced, 1000)));
 }
 
 void RowRawGrid::ShowNewRows() {
     refresh_.stop();
     if (shown_ >= Count()) return;
+    QElapsedTimer took;
+    took.start();
     beginInsertRows({}, shown_, Count() - 1);
     shown_ = Count();
     endInsertRows();
+    lastShowNs_ = took.nsecsElapsed();
+}
+
+void RowRawGrid::SetShown(bool shown) {
+    if (viewed_ == shown) return;
+    viewed_ = shown;
+    if (shown)
+        ShowNewRows();
+    else
+        refresh_.stop();
 }
 
 void RowRawGrid::SetSample(int index, double wheel, int heartRaw, int heartCorrected, std::string_view pattern,
@@ -181,6 +204,7 @@ void RowRawGrid::Clear() {
     beginResetModel();
     refresh_.stop();
     shown_ = 0;
+    lastShowNs_ = 0;
     samples_.clear();
     forceRows_.clear();
     forces_.clear();
@@ -373,6 +397,10 @@ void TfrmRow::BuildDiagnosticPages() {
         QAccessibleTableModelChangeEvent renewed(grdData, QAccessibleTableModelChangeEvent::ModelReset);
         QAccessible::updateAccessibility(&renewed);
     });
+    // The row header places its rows lazily, at the next paint; placing them here puts
+    // that work in the insertion's time, which paces the next one.
+    connect(rawGrid_, &QAbstractItemModel::rowsInserted, this,
+            [this] { grdData->verticalHeader()->visualIndexAt(0); });
     grdData->setSelectionBehavior(QAbstractItemView::SelectRows);
     SetUpRowHeader(grdData->verticalHeader());
     const int fontSize = std::max(1, QFontInfo(font()).pixelSize());
@@ -395,6 +423,10 @@ void TfrmRow::BuildDiagnosticPages() {
     // The traces are drawn while their page is shown: hours of samples need no redraw
     // per pulse, and no copy of them while the page is hidden.
     connect(pgcRow, &QStackedWidget::currentChanged, this, [this] { RenderDiagnostics(); });
+    // Likewise the grid is told of new rows only while its page is shown.
+    rawGrid_->SetShown(pgcRow->currentWidget() == tshData);
+    connect(pgcRow, &QStackedWidget::currentChanged, this,
+            [this] { rawGrid_->SetShown(pgcRow->currentWidget() == tshData); });
 }
 
 void TfrmRow::SetUpRowHeader(QHeaderView* header) const {

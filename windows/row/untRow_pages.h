@@ -114,8 +114,11 @@ public:
     int Count() const { return static_cast<int>(samples_.size()); }
     // Tells the views of the rows added since the last refresh.
     void ShowNewRows();
+    // Whether a view shows the grid: while none does, new rows wait unannounced, and
+    // showing it again announces them together.
+    void SetShown(bool shown);
     // The time between refreshes; by default the primary screen's.
-    void SetRefreshMs(int ms) { refresh_.setInterval(ms); }
+    void SetRefreshMs(int ms) { refreshMs_ = ms; }
     const Sample& At(int row) const { return samples_[static_cast<std::size_t>(row)]; }
     // The force point of row (0..), when it has one.
     const double* Force(int row) const;
@@ -133,12 +136,19 @@ public:
 
 private:
     Sample& Grow(int index);
+    // The wait before the next refresh: the refresh time, or longer after a refresh that
+    // took long.
+    int NextRefreshMs() const;
     // The place of row's force point, or of the first one after it.
     std::size_t ForceAt(int row) const;
 
     // The rows the views know.
     int shown_ = 0;
+    bool viewed_ = true;
     QTimer refresh_;
+    int refreshMs_ = 16;
+    // How long telling the views of the last rows took.
+    qint64 lastShowNs_ = 0;
     // A block of samples holds about a minute of rowing.
     BlockVector<Sample, 4096> samples_;
     BlockVector<std::int32_t, 8192> forceRows_;  // ascending

@@ -158,6 +158,7 @@ void RowAccessibleSession(benchmark::State& state) {
         const int minutes = static_cast<int>(SessionMinutes());
         std::vector<double> busy(static_cast<std::size_t>(minutes), 0.0);
         double worst = 0;
+        double worstAt = 0;  // simulated minutes
         double simulated = 0;  // seconds
         double next = 0;
         int asked = 0;  // rows whose cells the reader asked for
@@ -186,7 +187,10 @@ void RowAccessibleSession(benchmark::State& state) {
             const double spent = pelm::bench::Seconds(Clock::now() - t0);
             const auto minute = std::min(static_cast<std::size_t>(simulated / 60.0), busy.size() - 1);
             busy[minute] += spent;
-            if (periods > static_cast<long long>(60.0 / kRefreshSeconds) + 1) worst = std::max(worst, spent);
+            if (periods > static_cast<long long>(60.0 / kRefreshSeconds) + 1 && spent > worst) {
+                worst = spent;
+                worstAt = simulated / 60.0;
+            }
         }
         // The first minute after the reader read the window, and the last.
         const double first = busy.size() > 1 ? busy[1] : busy[0];
@@ -195,6 +199,7 @@ void RowAccessibleSession(benchmark::State& state) {
         state.counters["busy_first_pct"] = 100.0 * first / 60.0;
         state.counters["busy_last_pct"] = 100.0 * last / 60.0;
         state.counters["worst_period_ms"] = 1e3 * worst;
+        state.counters["worst_at_minute"] = worstAt;
         state.counters["plain_minute_ms"] = 1e3 * plain;
         state.counters["ratio_first"] = plain > 0 ? first / plain : 0;
         state.counters["ratio_last"] = plain > 0 ? last / plain : 0;

@@ -358,10 +358,10 @@ TEST_F(RowLayoutWindow, TheChartsAndDiagnosticPagesFollowADemonstrationSession) 
     const TColor colour = Record().Header.Color;
     EXPECT_EQ(left.series[1].color, colour);
     EXPECT_EQ(left.bottom.title, "Strokelength (cm)");
-    // The raw samples fill the Data grid, one row each, at the next display refresh.
+    // The raw samples fill the Data grid, one row each (shown when its page is).
     const int rowed = row->Logic().RawIndex();
-    EXPECT_TRUE(PumpUntil([&] { return row->RawGrid()->rowCount() >= rowed; }));
-    EXPECT_GT(row->RawGrid()->rowCount(), 0);
+    EXPECT_GE(row->RawGrid()->Count(), rowed);
+    EXPECT_GT(row->RawGrid()->Count(), 0);
     EXPECT_EQ(row->RawGrid()->headerData(3, Qt::Horizontal).toString(), QStringLiteral("HeartCorrected"));
     EXPECT_EQ(row->pgcRow->widget(1), row->tshData);
     const std::string xls = File("data.xls");

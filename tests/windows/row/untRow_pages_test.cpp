@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QTableView>
@@ -185,6 +186,7 @@ TEST_F(RowPagesWindow, EveryCellOfTheDataPageShowsWholeInASmallAndALargeDesktopF
 TEST_F(RowPagesWindow, TheDataPageShowsEverySampleAndForceAsTheDeviceSentThem) {
     slowEvery = 97;
     RowUntilTheEnd();
+    ShowPage(row->tshData);
     const QAbstractItemModel* model = row->grdData->model();
     ASSERT_EQ(model, row->RawGrid());
     const std::vector<const char*> headings = {"Puls", "TnRaw", "HeartRaw", "HeartCorrected", "Force", "Pattern",
@@ -298,13 +300,14 @@ TEST_F(RowPagesWindow, ANewSessionStartsThePagesEmptyAndGivesTheirMemoryBack) {
     ASSERT_TRUE(PumpUntil([&] { return row->Flow().State() == RowFlowState::Running; }));
     Watch();
     ASSERT_TRUE(PumpUntil([&] { return sent.size() >= 50; }));
-    // They show from the next display refresh.
+    // They show from the next display refresh with the Data page.
     const std::map<int, Texts> first = sent;
+    ASSERT_TRUE(PumpUntil([&] { return row->chtHeart->graph(0)->data()->size() >= 50; }));
+    EXPECT_LE(row->chtHeart->graph(0)->data()->size(), grid.Count());
+    ShowPage(row->tshData);
     ASSERT_TRUE(PumpUntil([&] { return row->grdData->model()->rowCount() >= first.rbegin()->first; }));
     for (const auto& [index, texts] : first) ASSERT_EQ(Shown(index - 1), texts) << "row " << index;
     EXPECT_LT(sent.begin()->first, 50);
-    ASSERT_TRUE(PumpUntil([&] { return row->chtHeart->graph(0)->data()->size() >= 50; }));
-    EXPECT_LE(row->chtHeart->graph(0)->data()->size(), grid.Count());
 }
 
 // With a screen reader on, after it read the whole window down to every cell of the Data
@@ -334,13 +337,14 @@ TEST_F(RowPagesWindow, TheWindowAnswersWhileSamplesComeAfterAScreenReaderReadThe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ShowPage(c.page);
+        ShowPage(row->tshData);
         for (int i = 0; i < 30; ++i) {
             burst();
             ASSERT_TRUE(PumpUntil([&] { return grid.rowCount() == grid.Count(); }));
         }
         const long cells = test::WalkAccessibleTree(QAccessible::queryAccessibleInterface(row));
         ASSERT_GT(cells, static_cast<long>(grid.Count()) * RowRawGrid::ColumnCount);
+        ShowPage(c.page);
         for (int i = 0; i < 20; ++i) {
             QElapsedTimer waited;
             waited.start();
@@ -352,13 +356,46 @@ TEST_F(RowPagesWindow, TheWindowAnswersWhileSamplesComeAfterAScreenReaderReadThe
             ASSERT_TRUE(PumpUntil([&] { return answered >= 0; }));
             ASSERT_LT(answered, 500) << "burst " << i;
         }
-        // Every sample reaches the grid, in order.
+        // Every sample reaches the grid, in order, once its page is shown.
+        ShowPage(row->tshData);
         ASSERT_TRUE(PumpUntil([&] { return grid.rowCount() == grid.Count(); }));
         EXPECT_EQ(grid.rowCount(), row->Logic().RawIndex());
         const QAbstractItemModel* model = row->grdData->model();
         EXPECT_EQ(model->data(model->index(grid.rowCount() - 1, 0)).toString(), QString::number(grid.rowCount()));
     }
     EXPECT_GT(test::AccessibilityOn::Events(), 0);
+}
+
+// While another page is shown the Data grid hears of no new row, however many samples
+// come; showing its page brings them all in at once, in order.
+TEST_F(RowPagesWindow, TheHiddenDataPageTakesNoRowsUntilItIsShownThenAllAtOnce) {
+    Make();
+    row->resize(900, 700);
+    ConnectAndRun();
+    ASSERT_TRUE(PumpUntil([&] { return row->Logic().RawIndex() > 0; }));
+    TDVInterface* dv = Device();
+    ASSERT_NE(dv, nullptr);
+    RowRawGrid& grid = *row->RawGrid();
+    ShowPage(row->pgcRow->widget(0));
+    const int before = grid.rowCount();
+    QSignalSpy inserted(&grid, &QAbstractItemModel::rowsInserted);
+    for (int i = 0; i < 200; ++i) {
+        dv->OnRawData(*dv, 0.01, 70, 70);
+        if (i % 20 == 0) QApplication::processEvents();
+    }
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(grid.rowCount(), before);
+    EXPECT_EQ(inserted.count(), 0);
+    ASSERT_GE(grid.Count(), before + 200);
+
+    const int held = grid.Count();
+    ShowPage(row->tshData);
+    ASSERT_GE(inserted.count(), 1);
+    EXPECT_EQ(inserted.at(0).at(1).toInt(), before);
+    EXPECT_GE(inserted.at(0).at(2).toInt(), held - 1);
+    ASSERT_TRUE(PumpUntil([&] { return grid.rowCount() == grid.Count(); }));
+    const QAbstractItemModel* model = row->grdData->model();
+    EXPECT_EQ(model->data(model->index(grid.rowCount() - 1, 0)).toString(), QString::number(grid.rowCount()));
 }
 
 // The texts store fills blocks of a megabyte: texts of every length header (under 255
