@@ -5,6 +5,7 @@
 #include <QPalette>
 #include <QSaveFile>
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -806,6 +807,26 @@ void KeepTickLabelsApart(QCPAxis* axis, int most) {
         }
         if (apart) return;
     }
+}
+
+void KeepTickLabelsApartOn(QCPAxis* axis, int most, QObject* context) {
+    QCustomPlot* plot = axis->parentPlot();
+    struct Pass {
+        int width = -1;     // the axis width the ticks were chosen at
+        QSize redrawnAt;    // the plot size of the last extra drawing
+    };
+    auto pass = std::make_shared<Pass>();
+    QObject::connect(plot, &QCustomPlot::beforeReplot, context, [axis, most, pass] {
+        KeepTickLabelsApart(axis, most);
+        pass->width = axis->axisRect() != nullptr ? axis->axisRect()->width() : -1;
+    });
+    QObject::connect(plot, &QCustomPlot::afterReplot, context, [plot, axis, pass] {
+        if (axis->axisRect() == nullptr || axis->axisRect()->width() == pass->width) return;
+        // Once per size: labels that change the margins must not start an endless round.
+        if (plot->viewport().size() == pass->redrawnAt) return;
+        pass->redrawnAt = plot->viewport().size();
+        plot->replot(QCustomPlot::rpQueuedReplot);
+    });
 }
 
 }  // namespace pelm

@@ -53,6 +53,10 @@ ChartColors PaletteChartColors();
 // keep a blank between them at the axis' present width in its tick label font. Called
 // before every drawing, so a larger font or a narrower chart thins the ticks out.
 void KeepTickLabelsApart(QCPAxis* axis, int most);
+// Keeps the axis' labels apart before every drawing of its plot, for as long as context
+// lives. A plot that changed size lays its axis out only after the ticks were chosen, at
+// the old width: it is then drawn once more, at the width it really has.
+void KeepTickLabelsApartOn(QCPAxis* axis, int most, QObject* context);
 
 class QtChartRenderer : public QObject {
     Q_OBJECT

@@ -11,6 +11,7 @@
 
 #include "core/chartmodel.h"
 #include "support/dark_palette.h"
+#include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "support/window_input.h"
 #include "ui/chartrenderer.h"
@@ -492,6 +493,38 @@ TEST_F(ChartRendererTest, TickLabelsKeepABlankBetweenThemAndNotAPixelLess) {
         chart.xAxis->setRange(0, 1024);  // a power of two: the distances come out exact
         KeepTickLabelsApart(chart.xAxis, 4);
         EXPECT_EQ(ticker->tickCount(), c.ticksKept);
+    }
+}
+
+// A chart made narrower (a window tiled beside another) draws labels that keep their blank
+// at the width it now has, not at the width it had when the ticks were chosen.
+TEST_F(ChartRendererTest, TickLabelsStayApartWhenTheChartIsMadeNarrower) {
+    for (const int narrow : {160, 220, 300}) {
+        SCOPED_TRACE("narrowed to " + std::to_string(narrow));
+        QCustomPlot chart;
+        const QFont font(QStringLiteral("DejaVu Sans"), 9);
+        chart.xAxis->setTickLabelFont(font);
+        auto fixed = QSharedPointer<QCPAxisTickerFixed>::create();  // as a chart of force over length
+        fixed->setTickStep(10);
+        fixed->setScaleStrategy(QCPAxisTickerFixed::ssMultiples);
+        chart.xAxis->setTicker(fixed);
+        chart.xAxis->setRange(0, 176);
+        KeepTickLabelsApartOn(chart.xAxis, 10, &chart);
+        chart.resize(900, 300);
+        chart.show();
+        ASSERT_TRUE(test::PumpUntil([&] { return chart.xAxis->tickVector().size() > 5; }));
+        chart.resize(narrow, 300);
+        test::Pump(200);
+        const QFontMetrics metrics(font);
+        const int blank = metrics.horizontalAdvance(QLatin1Char(' '));
+        const QVector<double> ticks = chart.xAxis->tickVector();
+        const QVector<QString> labels = chart.xAxis->tickVectorLabels();
+        ASSERT_EQ(ticks.size(), labels.size());
+        for (qsizetype k = 0; k + 1 < ticks.size(); ++k) {
+            const double distance = chart.xAxis->coordToPixel(ticks[k + 1]) - chart.xAxis->coordToPixel(ticks[k]);
+            const double half = (metrics.horizontalAdvance(labels[k]) + metrics.horizontalAdvance(labels[k + 1])) / 2.0;
+            EXPECT_GE(distance, half + blank) << labels[k].toStdString() << " and " << labels[k + 1].toStdString();
+        }
     }
 }
 

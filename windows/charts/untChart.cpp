@@ -283,7 +283,7 @@ void TfrmChart::BuildControls() {
     Chart->setGeometry(22, 15, 195, 195);
     // Before every drawing: no more bottom labels than stand apart in the chart's width
     // and font, up to the plot's own number.
-    connect(Chart, &QCustomPlot::beforeReplot, this, [this] { KeepTickLabelsApart(Chart->xAxis, kChartTicks); });
+    KeepTickLabelsApartOn(Chart->xAxis, kChartTicks, this);
 
     pnlTrainings = new QWidget(splTrainings);
     pnlTrainings->setMinimumWidth(kTrainingsMinimumWidth);

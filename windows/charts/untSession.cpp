@@ -98,8 +98,7 @@ void TfrmSession::BuildControls() {
         popData->popup(StrokeChart->mapToGlobal(at));
     });
     strokeRenderer_ = new QtChartRenderer(StrokeChart, this);
-    connect(StrokeChart, &QCustomPlot::beforeReplot, this,
-            [this] { KeepTickLabelsApart(StrokeChart->xAxis, kStrokeChartTicks); });
+    KeepTickLabelsApartOn(StrokeChart->xAxis, kStrokeChartTicks, this);
     row->addWidget(StrokeChart, 1);
     static_cast<QVBoxLayout*>(pnlData->layout())->addLayout(row, 1);
     setTabOrder(Chart, StrokeChart);

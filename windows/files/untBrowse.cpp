@@ -276,7 +276,7 @@ void TfrmBrowse::BuildControls() {
     Chart->setMinimumSize(24, 100);
     renderer_ = new QtChartRenderer(Chart, this);
     // Before every drawing, also one a resize asks for: ticks far enough apart to read.
-    connect(Chart, &QCustomPlot::beforeReplot, this, [this] { KeepTickLabelsApart(Chart->xAxis, kPreviewTicks); });
+    KeepTickLabelsApartOn(Chart->xAxis, kPreviewTicks, this);
     previewLayout->addWidget(Chart, 1);
     cbxPreview = new QCheckBox(QStringLiteral("Preview"), pnlPreview);
     cbxPreview->setFixedHeight(25);

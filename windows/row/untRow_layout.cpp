@@ -425,7 +425,7 @@ void TfrmRow::UpdateRightChart() {
         // Redrawn after every stroke with the whole session: thick pens as plain polylines.
         chtRight->setPlottingHint(QCP::phFastPolylines, true);
         // A narrow chart beside the force curve: no more bottom labels than fit side by side.
-        connect(chtRight, &QCustomPlot::beforeReplot, this, [this] { KeepTickLabelsApart(chtRight->xAxis, kRightChartTicks); });
+        KeepTickLabelsApartOn(chtRight->xAxis, kRightChartTicks, this);
         ApplyChartLook(*rightRenderer_);
         chtRight->setGeometry(pnlRight->rect());
         chtRight->show();
