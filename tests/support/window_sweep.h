@@ -769,6 +769,12 @@ inline void CheckPaintedMarks(QWidget* window, const std::string& where, SweepFi
 
 // Each toolbar button's icon as it shows with the mouse over it: a user moves the mouse there.
 inline void CheckHoveredIcons(QWidget* window, const std::string& where, SweepFindings& f) {
+    // A button left down or a grab left by what ran before would keep the mouse where it
+    // was pressed: let go first, as a user's hand does.
+    if (QWidget* grabber = QWidget::mouseGrabber()) grabber->releaseMouse();
+    for (const Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton})
+        if (QApplication::mouseButtons() & button) QTest::mouseRelease(WindowOf(window), button, {}, QPoint(-20, -20));
+    QApplication::processEvents();
     bool moved = false;
     for (QToolButton* tool : window->findChildren<QToolButton*>()) {
         if (!Shown(tool) || !tool->isEnabled() || !tool->isVisibleTo(window) || tool->icon().isNull()) continue;
