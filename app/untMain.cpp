@@ -12,6 +12,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <cmath>
 #include <vector>
 
 #include "app/untAbout.h"
@@ -22,6 +23,7 @@
 #include "core/untHost.h"
 #include "platform/inifile.h"
 #include "ui/MBar.h"
+#include "ui/font_scale.h"
 #include "ui/untColors.h"
 #include "ui/untMDIChild.h"
 #include "ui/untMessage.h"
@@ -76,7 +78,9 @@ TfrmMain::TfrmMain(SingleInstance* instance, QWidget* parent)
     ConnectMainActions();
     // Panel 2 gets a fixed width and a last fixed panel follows, which the window
     // switcher stretches; both must exist before the base notes the fixed panels.
-    StatusPanels->SetPanelWidth(kHintPanel, 300);
+    // Laid out for the design font; a larger one widens it, so that a status text such as
+    // "Screen saver blocked at 12:59:59 PM" stays whole at 12 points.
+    StatusPanels->SetPanelWidth(kHintPanel, static_cast<int>(std::lround(300 * DesignFontScale(font()))));
     StatusPanels->AddPanel({QString(), 10, Qt::AlignLeft, TPanelBevel::None, false});
     FileTypeRegistrar = [this](const std::array<bool, kRegisterTypes>& types) { RegisterFileTypes(types); };
     FormCreate();

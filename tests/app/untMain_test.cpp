@@ -155,6 +155,36 @@ TEST_F(MainWindow, StartsWithItsMenusToolbarsAndStatusBar) {
     EXPECT_FALSE(main_->FileDatabase->isVisible());
 }
 
+// The hint panel holds a status text whole at the desktop's font: its design width at
+// 9 points, wider at 12 (where "Screen saver blocked at 12:59:59 PM" was cut before).
+TEST(MainWindowStatusBar, TheHintPanelHoldsAStatusTextWholeAtNineAndTwelvePoints) {
+    const QFont before = QApplication::font();
+    struct Case {
+        int points;
+        int designWidth;  // 0: only wide enough
+    };
+    for (const Case c : {Case{9, 300}, Case{12, 0}}) {
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), c.points));
+        {
+            TfrmMain window;
+            window.SetModalSplash(false);
+            window.show();
+            QApplication::processEvents();
+            // The widest time of a 12-hour clock.
+            const QString text = QStringLiteral("Screen saver blocked at 12:59:59 PM");
+            window.SetStatusText(text);
+            const TPanelBar& bar = *window.StatusPanels;
+            const int room = bar.PanelRect(TfrmMain::kHintPanel).width() - 2 * TPanelBar::kTextMargin;
+            EXPECT_GE(room, QFontMetrics(bar.PanelTextFont(TfrmMain::kHintPanel)).horizontalAdvance(text)) << c.points;
+            if (c.designWidth > 0) {
+                EXPECT_EQ(bar.Panel(TfrmMain::kHintPanel).width, c.designWidth) << c.points;
+            }
+        }
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    QApplication::setFont(before);
+}
+
 // Every action the menus offer, sub-menus included (not the top-level menus themselves).
 QList<QAction*> MenuActions(const QMenuBar* bar) {
     QList<QAction*> result;

@@ -119,6 +119,8 @@ struct RowWindowSeams {
     // Milliseconds between the Data page's refreshes, which bring in the samples that
     // came since; below zero: the screen's refresh.
     int DataRefreshMs = -1;
+    // What brings those samples in; default a Qt timer.
+    std::function<std::unique_ptr<ITimer>()> MakeDataTimer;
     // The main window's registry (the reference curves of the other trainings, the
     // InverseColor and CanChangeOptions answers); null: this session alone, options
     // changeable.

@@ -30,6 +30,7 @@
 #include "core/qdUtils.h"
 #include "core/untCharts.h"
 #include "core/untFileError.h"
+#include "devices/qt/qttimer.h"
 #include "devices/untInterfaceDV.h"
 #include "platform/format.h"
 #include "platform/xlsworkbook.h"
@@ -104,19 +105,22 @@ std::size_t RepeatedTexts::Bytes() const {
 const char* const RowRawGrid::Headings[RowRawGrid::ColumnCount] = {"Puls",  "TnRaw",   "HeartRaw", "HeartCorrected",
                                                                     "Force", "Pattern", "Detection"};
 
-RowRawGrid::RowRawGrid(QObject* parent) : QAbstractTableModel(parent) {
+RowRawGrid::RowRawGrid(QObject* parent, std::unique_ptr<ITimer> timer)
+    : QAbstractTableModel(parent), refresh_(timer ? std::move(timer) : std::make_unique<QtTimer>()) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double hz = screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate() : 60.0;
-    refresh_.setSingleShot(true);
     refreshMs_ = std::clamp(static_cast<int>(std::lround(1000.0 / hz)), 1, 100);
-    connect(&refresh_, &QTimer::timeout, this, [this] { ShowNewRows(); });
+    refresh_->setHandler([this] { ShowNewRows(); });
 }
 
 RowRawGrid::Sample& RowRawGrid::Grow(int index) {
     const int row = std::max(index, 1) - 1;
     if (row >= Count()) {
         samples_.grow(static_cast<std::size_t>(row) + 1);
-        if (viewed_ && !refresh_.isActive()) refresh_.start(NextRefreshMs());
+        if (viewed_ && !refresh_->isEnabled()) {
+            refresh_->setInterval(static_cast<unsigned>(NextRefreshMs()));
+            refresh_->setEnabled(true);
+        }
     }
     return samples_[static_cast<std::size_t>(row)];
 }
@@ -132,7 +136,7 @@ int RowRawGrid::NextRefreshMs() const {
 }
 
 void RowRawGrid::ShowNewRows() {
-    refresh_.stop();
+    refresh_->setEnabled(false);
     if (shown_ >= Count()) return;
     QElapsedTimer took;
     took.start();
@@ -148,7 +152,7 @@ void RowRawGrid::SetShown(bool shown) {
     if (shown)
         ShowNewRows();
     else
-        refresh_.stop();
+        refresh_->setEnabled(false);
 }
 
 void RowRawGrid::SetSample(int index, double wheel, int heartRaw, int heartCorrected, std::string_view pattern,
@@ -202,7 +206,7 @@ const double* RowRawGrid::Force(int row) const {
 
 void RowRawGrid::Clear() {
     beginResetModel();
-    refresh_.stop();
+    refresh_->setEnabled(false);
     shown_ = 0;
     lastShowNs_ = 0;
     samples_.clear();
@@ -383,7 +387,7 @@ void TfrmRow::BuildDiagnosticPages() {
     top->addWidget(btnSave);
     top->addStretch(1);
     layout->addLayout(top);
-    rawGrid_ = new RowRawGrid(this);
+    rawGrid_ = new RowRawGrid(this, seams_.MakeDataTimer ? seams_.MakeDataTimer() : nullptr);
     grdData = new QTableView(tshData);
     grdData->setObjectName(QStringLiteral("grdData"));
     grdData->setModel(rawGrid_);

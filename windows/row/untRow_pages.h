@@ -4,7 +4,6 @@
 // of rowing cost a few dozen bytes a sample. The "Heart" and "Wheel" traces are drawn
 // from the same samples.
 #include <QAbstractTableModel>
-#include <QTimer>
 
 #include <array>
 #include <cstdint>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "core/chartmodel.h"
+#include "devices/untInterface.h"
 
 class QCPGraph;
 
@@ -99,7 +99,8 @@ public:
         RepeatedTexts::Ref detection = 0;
     };
 
-    explicit RowRawGrid(QObject* parent = nullptr);
+    // timer: what brings the new rows in at each refresh; null gives a Qt timer.
+    explicit RowRawGrid(QObject* parent = nullptr, std::unique_ptr<ITimer> timer = nullptr);
 
     // Row index (1..) set to a sample, the grid grown to it when needed (rows skipped on
     // the way keep zeros and empty texts). New rows reach the views together at the next
@@ -145,7 +146,7 @@ private:
     // The rows the views know.
     int shown_ = 0;
     bool viewed_ = true;
-    QTimer refresh_;
+    std::unique_ptr<ITimer> refresh_;
     int refreshMs_ = 16;
     // How long telling the views of the last rows took.
     qint64 lastShowNs_ = 0;

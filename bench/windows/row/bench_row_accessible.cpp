@@ -4,8 +4,9 @@
 // in, the reader reads the whole window down to every cell of the Data grid; then, as a
 // reader following the grid does, it asks every simulated second for the cells of the
 // rows added. Simulated time: each display refresh period's samples are handed over and
-// the event loop is run once, so the grid's refresh timer (set to fire at once) brings
-// them in as it does at the screen's rate.
+// the event loop is run once; the grid's refresh timer runs in the session's time, so
+// that its pacing (a wait after a costly refresh) spans the samples it would span in a
+// real session, not the many more the benchmark hands over in that real time.
 //
 // Reported: the main thread's busy share (the time spent over the simulated time) in the
 // first and the last simulated minute, the worst single refresh period, and the plain
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -68,6 +70,40 @@ public:
 private:
     QTimer timer_;
     std::function<void()> handler_;
+};
+
+// The Data grid's refresh timer, counting the session's simulated time: due once that
+// time has passed its interval since it was enabled.
+class SessionTimer : public ITimer {
+public:
+    static inline double now = 0;  // simulated seconds
+    static inline std::vector<SessionTimer*> timers;
+
+    SessionTimer() { timers.push_back(this); }
+    ~SessionTimer() override { std::erase(timers, this); }
+    SessionTimer(const SessionTimer&) = delete;
+    SessionTimer& operator=(const SessionTimer&) = delete;
+    void setHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+    void setInterval(unsigned ms) override { interval_ = ms / 1000.0; }
+    void setEnabled(bool on) override {
+        enabled_ = on;
+        due_ = now + interval_;
+    }
+    bool isEnabled() const override { return enabled_; }
+
+    static void FireDue() {
+        for (SessionTimer* t : std::vector<SessionTimer*>(timers)) {
+            if (!t->enabled_ || t->due_ > now) continue;
+            t->due_ = now + t->interval_;
+            if (auto h = t->handler_) h();
+        }
+    }
+
+private:
+    std::function<void()> handler_;
+    double interval_ = 0;
+    double due_ = 0;
+    bool enabled_ = false;
 };
 
 // The plain operation: a table model with nothing but a count.
@@ -117,7 +153,8 @@ void RowAccessibleSession(benchmark::State& state) {
         record.Ini.LimitStrokes = 0;
         RowWindowSeams seams;
         seams.PluginPath = "/nonexistent/plugin.so";
-        seams.DataRefreshMs = 0;
+        SessionTimer::now = 0;
+        seams.MakeDataTimer = [] { return std::make_unique<SessionTimer>(); };
         seams.MakeEnv = [](std::uint8_t) {
             InterfaceEnv env;
             env.timer = std::make_unique<StartTimer>();
@@ -163,6 +200,7 @@ void RowAccessibleSession(benchmark::State& state) {
         double next = 0;
         int asked = 0;  // rows whose cells the reader asked for
         long long periods = 0;
+        int stalls = 0;  // refresh periods over 100 ms
         while (simulated < 60.0 * minutes) {
             next += kRefreshSeconds;
             const auto t0 = Clock::now();
@@ -172,6 +210,8 @@ void RowAccessibleSession(benchmark::State& state) {
                 dv->OnRawData(*dv, wheel, 70, 70);
                 simulated += wheel;
             }
+            SessionTimer::now = simulated;
+            SessionTimer::FireDue();
             QApplication::processEvents();
             ++periods;
             if (periods == static_cast<long long>(60.0 / kRefreshSeconds)) {
@@ -187,9 +227,17 @@ void RowAccessibleSession(benchmark::State& state) {
             const double spent = pelm::bench::Seconds(Clock::now() - t0);
             const auto minute = std::min(static_cast<std::size_t>(simulated / 60.0), busy.size() - 1);
             busy[minute] += spent;
-            if (periods > static_cast<long long>(60.0 / kRefreshSeconds) + 1 && spent > worst) {
-                worst = spent;
-                worstAt = simulated / 60.0;
+            if (periods > static_cast<long long>(60.0 / kRefreshSeconds) + 1) {
+                if (spent > 0.1) {
+                    ++stalls;
+                    if (std::getenv("PELM_BENCH_STALLS") != nullptr)
+                        std::fprintf(stderr, "stall %.0f ms at minute %.2f, %d rows\n", 1e3 * spent, simulated / 60.0,
+                                     row->grdData->model()->rowCount());
+                }
+                if (spent > worst) {
+                    worst = spent;
+                    worstAt = simulated / 60.0;
+                }
             }
         }
         // The first minute after the reader read the window, and the last.
@@ -200,6 +248,7 @@ void RowAccessibleSession(benchmark::State& state) {
         state.counters["busy_last_pct"] = 100.0 * last / 60.0;
         state.counters["worst_period_ms"] = 1e3 * worst;
         state.counters["worst_at_minute"] = worstAt;
+        state.counters["stalls_over_100ms"] = stalls;
         state.counters["plain_minute_ms"] = 1e3 * plain;
         state.counters["ratio_first"] = plain > 0 ? first / plain : 0;
         state.counters["ratio_last"] = plain > 0 ? last / plain : 0;
