@@ -235,7 +235,7 @@ QWidget* TfrmOptions::BuildLegendPage(QListWidget*& list, const QString& caption
     layout->addLayout(weeks);
     btbCalendarPath = new QPushButton(QStringLiteral("Base pa&th"));
     btbCalendarPath->setObjectName(QStringLiteral("btbCalendarPath"));
-    lblCalendarPath = new QLabel;
+    lblCalendarPath = new TPathLabel;
     lblCalendarPath->setObjectName(QStringLiteral("lblCalendarPath"));
     layout->addWidget(btbCalendarPath, 0, Qt::AlignLeft);
     layout->addWidget(lblCalendarPath);

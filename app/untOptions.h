@@ -10,6 +10,7 @@
 
 #include "app/untOptionsLogic.h"
 #include "ui/pagecontrol.h"
+#include "ui/pathlabel.h"
 #include "ui/untDialog.h"
 
 class QButtonGroup;
@@ -67,7 +68,7 @@ public:
     QScrollBar* sbrCalendarWeeks = nullptr;
     QLabel* lblCalendarWeeks = nullptr;
     QPushButton* btbCalendarPath = nullptr;
-    QLabel* lblCalendarPath = nullptr;
+    TPathLabel* lblCalendarPath = nullptr;
     // Auto save
     QCheckBox* cbxAutoSave = nullptr;
     QLabel* lblAutoSave = nullptr;

@@ -145,7 +145,7 @@ void TfrmOptions::UpdateControls() {
     ShowSet(clbCalendarLegend, v.CalendarLegend);
     sbrCalendarWeeks->setValue(v.CalendarWeeks);
     lblCalendarWeeks->setText(QString::number(v.CalendarWeeks));
-    lblCalendarPath->setText(Q(v.CalendarPath));
+    lblCalendarPath->SetPath(Q(v.CalendarPath));
     cbxAutoSave->setChecked(v.AutoSave);
     if (!edtAutoSave->hasFocus()) edtAutoSave->setText(Q(v.AutoPath));
     for (QWidget* control : std::initializer_list<QWidget*>{edtAutoSave, lblAutoSave, lblAutoSave2, cbxAutoIncrement,

@@ -11,6 +11,7 @@
 #include "app/untStartWarmUp.h"
 #include "core/qdSettings.h"
 #include "core/untTypes.h"
+#include "support/demo_row_seams.h"
 #include "windows/row/untNewRow.h"
 #include "windows/row/untRow.h"
 #include "windows/training/untTraining.h"
@@ -47,23 +48,7 @@ inline TfrmRow* OpenDemoRowWindow(TfrmMain& main) {
     if (QMdiSubWindow* sub = TMDIMain::SubWindowOf(training)) sub->showMinimized();
     training->UpdateTraining();
 
-    RowWindowSeams seams;
-    seams.ReadSettings = [] {
-        RowConnectSettings settings;
-        settings.Source = "DEMO";
-        settings.InterfaceType = 1;
-        settings.Tuning.DemoFast = true;
-        return settings;
-    };
-    seams.ConnectDialog = [](const ConnectChoice& choice) {
-        ConnectChoice answer = choice;
-        answer.StartMode = StartDirect;
-        answer.InterfaceType = 1;
-        return std::optional<ConnectChoice>(answer);
-    };
-    seams.SessionEnd = [](const SessionEndRequest&) {};
-    seams.PluginPath = "/nonexistent/plugin.so";
-    auto* row = new TfrmRow(&main, training, std::move(seams));
+    auto* row = new TfrmRow(&main, training, test::DemoRowSeams());
     main.AddMDIChild(row);
     row->LoadLayout(GetIniFileName(0), static_cast<TWindowSizeMode>(main.Settings.WindowSize));
     row->UpdateAppearance(main.font(), main.Settings.TextColor, main.AppearanceFormColor(), main.Settings.WindowColor);

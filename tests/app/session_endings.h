@@ -34,21 +34,12 @@
 #include "windows/row/untRow.h"
 #include "windows/training/untResults.h"
 #include "windows/training/untTraining.h"
+#include "support/window_input.h"
 
 // QTest declares qt_sendShortcutOverrideEvent, which delivers a key press to the shortcut map.
 #include <QTest>
 
 namespace pelm::test {
-
-// A left click in the middle of a widget, as the mouse delivers it.
-inline void Click(QWidget* widget) {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    const QPointF global = widget->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
 
 // Answers every modal window the program shows, by its buttons: the disconnect question
 // as told, "... Close anyway?" with No (the training is kept), an information with OK and
@@ -89,7 +80,7 @@ private:
             box->reject();
             return;
         }
-        Click(button);
+        ClickMiddle(button);
     }
     QTimer timer_;
     QPointer<QWidget> answered_;
@@ -175,13 +166,13 @@ protected:
         }
         if (beforeRowing) beforeRowing();
         test::AnswerConnect();
-        Click(row->btnConnect);
+        ClickMiddle(row->btnConnect);
         ASSERT_TRUE(test::PumpUntil([&] { return row->Flow().State() == RowFlowState::Running; }));
     }
     // The button pressed and the disconnect question answered No.
     static void Pause(TfrmRow* row, BoxAnswers& answers) {
         answers.disconnect = false;
-        Click(row->btnConnect);
+        ClickMiddle(row->btnConnect);
         ASSERT_TRUE(test::PumpUntil([&] { return row->Training()->State == 3; }));
     }
     // Saves the training of the session being rowed or paused into the file the save
@@ -200,7 +191,7 @@ protected:
                 QToolButton* save = ToolbarSave();
                 ASSERT_NE(save, nullptr);
                 ASSERT_TRUE(save->isEnabled());
-                Click(save);
+                ClickMiddle(save);
                 return;
             }
             case Save::CtrlS:

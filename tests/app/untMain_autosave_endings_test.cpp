@@ -196,7 +196,7 @@ TEST_F(AutoSaveEndings, ASessionNotSavedAutomaticallyIsPromisedNothingAndAskedAb
     training->TrainingRecord().Ini.LimitKind = 2;
     training->TrainingRecord().Ini.LimitDistance = 30;
     test::AnswerConnect();
-    test::Click(row->btnConnect);
+    test::ClickMiddle(row->btnConnect);
     ASSERT_TRUE(test::PumpUntil([&] { return main_->RowWindow.isNull(); }, 10000)) << "the row window stayed";
     ASSERT_TRUE(test::PumpUntil([&] {
         return std::count_if(answers.shown.begin(), answers.shown.end(), [](const std::string& text) {

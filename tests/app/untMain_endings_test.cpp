@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::BoxAnswers;
-using test::Click;
+using test::ClickMiddle;
 using test::Save;
 using test::SaveAnswer;
 using test::SessionEndings;
@@ -97,7 +97,7 @@ TEST_F(SessionEndings, EveryEndingSavesTheSummaryOfTheStrokesRowed) {
                 // What the end leaves must be written anew.
                 fs::remove(path);
                 if (before.paused && rowOn) {
-                    Click(row->btnConnect);
+                    ClickMiddle(row->btnConnect);
                     ASSERT_TRUE(test::PumpUntil([&] { return training->TrainingRecord().State == 2; }));
                 }
             }
@@ -115,7 +115,7 @@ TEST_F(SessionEndings, EveryEndingSavesTheSummaryOfTheStrokesRowed) {
                     break;
                 case End::Disconnect:
                     answers.disconnect = true;
-                    Click(row->btnConnect);
+                    ClickMiddle(row->btnConnect);
                     ASSERT_TRUE(test::PumpUntil([&] { return training->TrainingRecord().State == 4; }));
                     break;
                 case End::CloseRow:

@@ -45,6 +45,7 @@
 #include "windows/row/untRow.h"
 #include "windows/training/untTraining.h"
 #include "windows/values/ValueArea_data.h"
+#include "support/window_input.h"
 
 namespace pelm {
 namespace {
@@ -161,16 +162,6 @@ TEST_F(LiveSession, OpenAnalysisWindowsFollowTheRowedTrainingAndItsReset) {
     EXPECT_LE(curves->sbrCurves->maximum(), 1);
 }
 
-// A left click in the middle of a widget, as the mouse delivers it.
-void Click(QWidget* widget) {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    const QPointF global = widget->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
-
 // The record of a session being rowed is grown ahead of its strokes to spare the memory
 // manager; what the windows show and step through are the strokes rowed.
 class LiveCounts : public LiveSession {
@@ -195,7 +186,7 @@ protected:
         ASSERT_TRUE(strokeData && summary && session && curves);
         QApplication::processEvents();
         AnswerConnect();
-        Click(row->btnConnect);
+        test::ClickMiddle(row->btnConnect);
         ASSERT_TRUE(PumpUntil([&] { return row->Flow().State() == RowFlowState::Running; }));
         RowOn(strokes);
     }
@@ -203,12 +194,12 @@ protected:
     void RowOn(int strokes) {
         ASSERT_TRUE(PumpUntil([&] { return row->Logic().LastStroke() >= strokes; }));
         messages.confirmAnswer = false;  // pause, not disconnect
-        Click(row->btnConnect);
+        test::ClickMiddle(row->btnConnect);
         ASSERT_TRUE(PumpUntil([&] { return row->Training()->State == 3; }));
         QApplication::processEvents();
     }
     void ContinueRowing(int strokes) {
-        Click(row->btnConnect);
+        test::ClickMiddle(row->btnConnect);
         ASSERT_TRUE(PumpUntil([&] { return row->Training()->State == 2; }));
         RowOn(strokes);
     }
@@ -264,10 +255,10 @@ TEST_F(LiveCounts, TheWindowsCountTheStrokesRowedAndLastGoesToTheLastOfThem) {
 
     // First, then Last, with the session window's buttons.
     ASSERT_TRUE(session->btbFirst->isEnabled());
-    Click(session->btbFirst);
+    test::ClickMiddle(session->btbFirst);
     ASSERT_EQ(Current(), 1);
     ASSERT_TRUE(session->btbLast->isEnabled());
-    Click(session->btbLast);
+    test::ClickMiddle(session->btbLast);
     EXPECT_EQ(Current(), n);
     EXPECT_EQ(session->metCurve->text(), QString::number(n));
     EXPECT_FALSE(session->btbLast->isEnabled());
@@ -325,7 +316,7 @@ TEST_F(LiveCounts, ASaveDuringTheSessionKeepsTheFilesFormAndTheCountsStayTheStro
             if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(main_->FileSave))) save = b;
         ASSERT_NE(save, nullptr);
         ASSERT_TRUE(save->isEnabled());
-        Click(save);
+        test::ClickMiddle(save);
     }
     const ChunkCounts saved = ReadChunkCounts(path);
     EXPECT_EQ(saved.dataSize, held);

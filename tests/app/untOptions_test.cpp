@@ -287,6 +287,48 @@ TEST_F(OptionsDialog, EveryTabIsInSightAndAClickOrCtrlTabShowsItsPage) {
         false);
 }
 
+// The calendar's base path chosen with its button: a short one shows whole, a long one is
+// shortened in its middle within the dialog's width, its last folder in sight, the whole
+// path in the tip and for a screen reader; the dialog keeps its width.
+TEST_F(OptionsDialog, TheCalendarPathShowsWholeOrShortenedInItsMiddleWithinTheDialog) {
+    struct Case {
+        const char* name;
+        QString path;
+        bool whole;
+    };
+    const QString longPath = QStringLiteral(
+        "/home/rower/a folder with a rather long name for the trainings of this winter"
+        "/and another one below it for the club's evening sessions/calendar");
+    for (const Case& c : {Case{"short", QStringLiteral("/srv/calendar"), true}, Case{"long", longPath, false}}) {
+        SCOPED_TRACE(c.name);
+        RunOptions(
+            [&](TfrmOptions& d) {
+                TPageControl& pages = *d.pgcOptions;
+                for (int i = 0; i < pages.count(); ++i) {
+                    if (!pages.widget(i)->isAncestorOf(d.btbCalendarPath)) continue;
+                    QTest::mouseClick(pages.tabButton(i), Qt::LeftButton);
+                }
+                ASSERT_TRUE(d.btbCalendarPath->isVisible());
+                const int width = d.width();
+                d.ChooseFolder = [&](QString& folder) {
+                    folder = c.path;
+                    return true;
+                };
+                QTest::mouseClick(d.btbCalendarPath, Qt::LeftButton);
+                QApplication::processEvents();
+                TPathLabel& label = *d.lblCalendarPath;
+                EXPECT_EQ(d.width(), width);
+                EXPECT_TRUE(d.rect().contains(QRect(label.mapTo(&d, QPoint(0, 0)), label.size())));
+                EXPECT_LE(label.fontMetrics().horizontalAdvance(label.text()), label.contentsRect().width());
+                EXPECT_EQ(label.text() == c.path, c.whole) << label.text().toStdString();
+                EXPECT_TRUE(label.text().endsWith(QStringLiteral("/calendar")));
+                EXPECT_EQ(label.toolTip(), c.path);
+                EXPECT_EQ(label.accessibleName(), c.path);
+            },
+            false);
+    }
+}
+
 // An accessibility tool chooses a page through its tab's accessible toggle action, which
 // checks the tab without a click: the page shows, as after a click.
 TEST_F(OptionsDialog, ATabChosenByAnAccessibilityToolShowsItsPage) {

@@ -3,6 +3,8 @@
 // Qt hands each event to whichever widget lies under the pointer and makes of a right
 // press a context-menu request as well. Sending a QMouseEvent to the widget itself does
 // neither.
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPoint>
 #include <QTest>
 #include <QWidget>
@@ -29,6 +31,17 @@ inline void WindowDrag(QWidget* widget, Qt::MouseButton button, QPoint from, QPo
     for (int step = 1; step <= 4; ++step)
         QTest::mouseMove(window, InWindow(widget, from + (to - from) * step / 4));
     QTest::mouseRelease(window, button, {}, InWindow(widget, to));
+}
+
+// A left click in the middle of a widget, sent to the widget as the mouse delivers it to
+// the widget under it: enough for a button, whatever covers the window.
+inline void ClickMiddle(QWidget* widget) {
+    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
+    const QPointF global = widget->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
 }
 
 }  // namespace pelm::test

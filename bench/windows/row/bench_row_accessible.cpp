@@ -33,6 +33,7 @@
 #include "core/untHost.h"
 #include "devices/untInterfaceDV.h"
 #include "support/accessibility_on.h"
+#include "support/demo_row_seams.h"
 #include "window_fixture.h"
 #include "windows/row/untRow.h"
 #include "windows/row/untRow_pages.h"
@@ -151,8 +152,7 @@ void RowAccessibleSession(benchmark::State& state) {
         record.DocumentKey = 1;
         record.Ini.LimitKind = 0;
         record.Ini.LimitStrokes = 0;
-        RowWindowSeams seams;
-        seams.PluginPath = "/nonexistent/plugin.so";
+        RowWindowSeams seams = test::DemoRowSeams();
         SessionTimer::now = 0;
         seams.MakeDataTimer = [] { return std::make_unique<SessionTimer>(); };
         seams.MakeEnv = [](std::uint8_t) {
@@ -160,20 +160,6 @@ void RowAccessibleSession(benchmark::State& state) {
             env.timer = std::make_unique<StartTimer>();
             return env;
         };
-        seams.ReadSettings = [] {
-            RowConnectSettings s;
-            s.Source = "DEMO";
-            s.InterfaceType = 1;
-            s.Tuning.DemoFast = true;
-            return s;
-        };
-        seams.ConnectDialog = [](const ConnectChoice& c) {
-            ConnectChoice answer = c;
-            answer.StartMode = StartDirect;
-            answer.InterfaceType = 1;
-            return std::optional<ConnectChoice>(answer);
-        };
-        seams.SessionEnd = [](const SessionEndRequest&) {};
         seams.ShowResults = [](const TTraining&) {};
         auto row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
         row->resize(1024, 700);

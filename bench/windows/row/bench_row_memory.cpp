@@ -38,6 +38,7 @@
 #include "devices/demoresource.h"
 #include "devices/untInterfaceDV.h"
 #include "tools/flywheel_sim/flywheel_sim.h"
+#include "support/demo_row_seams.h"
 #include "window_fixture.h"
 #include "windows/row/untRow.h"
 #include "windows/row/untRow_pages.h"
@@ -137,32 +138,17 @@ struct Session {
         record.DocumentKey = 1;
         record.Ini.LimitKind = 0;  // no limit: the session goes on until the data ends
         record.Ini.LimitStrokes = 0;
-        RowWindowSeams seams;
-        seams.PluginPath = "/nonexistent/plugin.so";
+        RowWindowSeams seams = test::DemoRowSeams();
         seams.MakeEnv = [](std::uint8_t) {
             InterfaceEnv env;
             env.timer = std::make_unique<IdleTimer>();
             return env;
-        };
-        seams.ReadSettings = [] {
-            RowConnectSettings s;
-            s.Source = "DEMO";
-            s.InterfaceType = 1;
-            s.Tuning.DemoFast = true;
-            return s;
-        };
-        seams.ConnectDialog = [](const ConnectChoice& c) {
-            ConnectChoice answer = c;
-            answer.StartMode = StartDirect;
-            answer.InterfaceType = 1;
-            return std::optional<ConnectChoice>(answer);
         };
         seams.Create = [demoFile](const InterfaceSetup& setup, InterfaceEnv env, const InterfaceDeps& deps) {
             auto made = setup.Make(std::move(env), deps);
             if (auto* dv = dynamic_cast<TDVInterface*>(made.get())) dv->DemoDataFile = demoFile;
             return made;
         };
-        seams.SessionEnd = [](const SessionEndRequest&) {};
         seams.ShowResults = [](const TTraining&) {};
         row = std::make_unique<TfrmRow>(nullptr, training.get(), std::move(seams));
         training->resize(800, 600);

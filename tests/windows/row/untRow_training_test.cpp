@@ -20,6 +20,7 @@
 #include "windows/training/training_logic.h"
 #include "windows/training/training_widgets.h"
 #include "windows/training/untTraining.h"
+#include "support/window_input.h"
 
 namespace pelm {
 namespace {
@@ -98,22 +99,12 @@ TEST_F(RowWindowTest, TheTrainingWindowsForceCurvesAndTotalsFollowTheSessionAndI
     EXPECT_EQ(curves.Cell(1, 1), "");
 }
 
-// A left click in the middle of a widget, as the mouse delivers it.
-void Click(QWidget* widget) {
-    const QPointF at(widget->width() / 2.0, widget->height() / 2.0);
-    const QPointF global = widget->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-}
-
 // The Workout page shows the totals and averages of the strokes rowed so far (what the
 // summary shows), refreshed with every stored stroke, also once the session is paused.
 TEST_F(RowWindowTest, TheWorkoutPageFollowsTheStrokesAsTheyAreRowed) {
     BuildTrainingParameters();
     Make();
-    Click(row->btnConnect);
+    test::ClickMiddle(row->btnConnect);
     ASSERT_TRUE(PumpUntil([&] { return row->Flow().State() == RowFlowState::Running; }));
     const std::vector<std::string> empty = EmptyTotals();
     for (const int strokes : {2, 5}) {
@@ -138,7 +129,7 @@ TEST_F(RowWindowTest, TheWorkoutPageFollowsTheStrokesAsTheyAreRowed) {
 
     // Paused: the page keeps the strokes rowed.
     host.confirmAnswer = false;
-    Click(row->btnConnect);
+    test::ClickMiddle(row->btnConnect);
     ASSERT_TRUE(PumpUntil([&] { return Record().State == 3; }));
     const std::vector<std::string> paused = Totals(*training);
     for (auto [index, param] : std::vector<std::pair<std::size_t, int>>{{0, 0}, {1, 1}, {2, 2}, {3, 4}, {4, 3}, {5, 5}, {6, 6}})
