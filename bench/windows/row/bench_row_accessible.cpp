@@ -12,7 +12,8 @@
 // first and the last simulated minute, the worst single refresh period, and the plain
 // operation measured in the same run: a bare Qt table model taking a minute's rows one by
 // one without a view; "ratio_first"/"ratio_last" are the window's time a minute over the
-// plain one's. PELM_BENCH_SESSION_MINUTES asks for another length than 120.
+// plain one's. PELM_BENCH_SESSION_MINUTES asks for another length than 120;
+// PELM_BENCH_VERBOSE prints each minute's share and each stall over 100 ms as they come.
 #include <QAbstractTableModel>
 #include <QAccessible>
 #include <QApplication>
@@ -187,6 +188,8 @@ void RowAccessibleSession(benchmark::State& state) {
         int asked = 0;  // rows whose cells the reader asked for
         long long periods = 0;
         int stalls = 0;  // refresh periods over 100 ms
+        // Each minute's share and each stall as they come, for runs too slow to wait for.
+        const bool verbose = std::getenv("PELM_BENCH_VERBOSE") != nullptr;
         while (simulated < 60.0 * minutes) {
             next += kRefreshSeconds;
             const auto t0 = Clock::now();
@@ -212,11 +215,13 @@ void RowAccessibleSession(benchmark::State& state) {
             }
             const double spent = pelm::bench::Seconds(Clock::now() - t0);
             const auto minute = std::min(static_cast<std::size_t>(simulated / 60.0), busy.size() - 1);
+            if (verbose && minute > 0 && busy[minute] == 0)
+                std::fprintf(stderr, "minute %zu busy %.2f %%\n", minute, 100.0 * busy[minute - 1] / 60.0);
             busy[minute] += spent;
             if (periods > static_cast<long long>(60.0 / kRefreshSeconds) + 1) {
                 if (spent > 0.1) {
                     ++stalls;
-                    if (std::getenv("PELM_BENCH_STALLS") != nullptr)
+                    if (verbose)
                         std::fprintf(stderr, "stall %.0f ms at minute %.2f, %d rows\n", 1e3 * spent, simulated / 60.0,
                                      row->grdData->model()->rowCount());
                 }
