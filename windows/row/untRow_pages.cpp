@@ -127,11 +127,12 @@ RowRawGrid::Sample& RowRawGrid::Grow(int index) {
 
 int RowRawGrid::NextRefreshMs() const {
     // A view places all its rows again after an insertion (Qt's row header adds up every
-    // row's height, a millisecond for hours of rows): the grid waits twenty times as long
-    // as the last insertion took, so that it never takes more than a twentieth of the
-    // main thread however long the session.
+    // row's height, a millisecond for hours of rows) and paints every cell it shows anew
+    // (milliseconds for a page of cells, at any font): the grid waits twenty times as long
+    // as the last insertion and paint took, so that it never takes more than a twentieth
+    // of the main thread however long the session and however large the view.
     constexpr qint64 kShare = 20;
-    const qint64 paced = kShare * lastShowNs_ / 1'000'000;
+    const qint64 paced = kShare * (lastShowNs_ + lastPaintNs_) / 1'000'000;
     return std::max(refreshMs_, static_cast<int>(std::min<qint64>(paced, 1000)));
 }
 
@@ -144,6 +145,13 @@ void RowRawGrid::ShowNewRows() {
     shown_ = Count();
     endInsertRows();
     lastShowNs_ = took.nsecsElapsed();
+}
+
+void RowDataView::paintEvent(QPaintEvent* event) {
+    QElapsedTimer took;
+    took.start();
+    QTableView::paintEvent(event);
+    if (Painted) Painted(took.nsecsElapsed());
 }
 
 void RowRawGrid::SetShown(bool shown) {
@@ -388,7 +396,9 @@ void TfrmRow::BuildDiagnosticPages() {
     top->addStretch(1);
     layout->addLayout(top);
     rawGrid_ = new RowRawGrid(this, seams_.MakeDataTimer ? seams_.MakeDataTimer() : nullptr);
-    grdData = new QTableView(tshData);
+    auto* view = new RowDataView(tshData);
+    view->Painted = [this](qint64 ns) { rawGrid_->SetPaintNs(ns); };
+    grdData = view;
     grdData->setObjectName(QStringLiteral("grdData"));
     grdData->setModel(rawGrid_);
     if (seams_.DataRefreshMs >= 0) rawGrid_->SetRefreshMs(seams_.DataRefreshMs);

@@ -4,9 +4,11 @@
 // of rowing cost a few dozen bytes a sample. The "Heart" and "Wheel" traces are drawn
 // from the same samples.
 #include <QAbstractTableModel>
+#include <QTableView>
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -120,6 +122,8 @@ public:
     void SetShown(bool shown);
     // The time between refreshes; by default the primary screen's.
     void SetRefreshMs(int ms) { refreshMs_ = ms; }
+    // How long the view took to paint what it shows, which each refresh costs again.
+    void SetPaintNs(qint64 ns) { lastPaintNs_ = ns; }
     const Sample& At(int row) const { return samples_[static_cast<std::size_t>(row)]; }
     // The force point of row (0..), when it has one.
     const double* Force(int row) const;
@@ -148,14 +152,26 @@ private:
     bool viewed_ = true;
     std::unique_ptr<ITimer> refresh_;
     int refreshMs_ = 16;
-    // How long telling the views of the last rows took.
+    // How long telling the views of the last rows took, and the view's last paint.
     qint64 lastShowNs_ = 0;
+    qint64 lastPaintNs_ = 0;
     // A block of samples holds about a minute of rowing.
     BlockVector<Sample, 4096> samples_;
     BlockVector<std::int32_t, 8192> forceRows_;  // ascending
     BlockVector<double, 8192> forces_;
     RepeatedTexts texts_;
     unsigned generation_ = 0;
+};
+
+// The Data grid's view: it tells how long each paint took, which paces the grid's
+// refreshes, for each of them has the view paint again.
+class RowDataView : public QTableView {
+public:
+    using QTableView::QTableView;
+    std::function<void(qint64 ns)> Painted;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // Hours of pulses are held in these: three numbers and two text names a sample.

@@ -14,7 +14,10 @@
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableView>
+#include <QThread>
+#include <QTimer>
 
 #include <qcustomplot.h>
 
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "core/colornames.h"
+#include "devices/fake_seams.h"
 #include "support/accessibility_on.h"
 #include "support/text_fit.h"
 #include "windows/row/row_window_fixture.h"
@@ -396,6 +400,96 @@ TEST_F(RowPagesWindow, TheHiddenDataPageTakesNoRowsUntilItIsShownThenAllAtOnce) 
     ASSERT_TRUE(PumpUntil([&] { return grid.rowCount() == grid.Count(); }));
     const QAbstractItemModel* model = row->grdData->model();
     EXPECT_EQ(model->data(model->index(grid.rowCount() - 1, 0)).toString(), QString::number(grid.rowCount()));
+}
+
+// The demonstration device's timer, held once the test has what it needs, so that only
+// the samples the test hands over reach the window.
+class HeldTimer : public ITimer {
+public:
+    explicit HeldTimer(const bool& playing) : playing_(playing) {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto h = handler_; h && playing_) h();
+        });
+    }
+    void setHandler(std::function<void()> handler) override { handler_ = std::move(handler); }
+    void setInterval(unsigned) override { timer_.setInterval(0); }
+    void setEnabled(bool on) override { on ? timer_.start() : timer_.stop(); }
+    bool isEnabled() const override { return timer_.isActive(); }
+
+private:
+    const bool& playing_;
+    QTimer timer_;
+    std::function<void()> handler_;
+};
+
+// Paints the first cell as slowly as told, as a large view or a slow screen would.
+class SlowFirstCell : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        if (index.row() == 0 && index.column() == 0) {
+            QThread::msleep(static_cast<unsigned long>(ms));
+            ++painted;
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+    int ms = 0;
+    mutable int painted = 0;
+};
+
+// The Data grid waits twenty times as long as its last refresh took, the view's paint of
+// the new rows included, before it brings in the next ones, and a second at the most: a
+// view that paints slowly takes its rows in fewer batches, not a larger share of the time.
+TEST_F(RowPagesWindow, TheDataGridWaitsTwentyTimesItsLastRefreshAndPaintAndASecondAtTheMost) {
+    bool playing = true;
+    auto clock = std::make_shared<test::FakeClock>();
+    test::FakeTimer* refresh = nullptr;
+    RowWindowSeams seams;
+    seams.MakeEnv = [&playing](std::uint8_t) {
+        InterfaceEnv env;
+        env.timer = std::make_unique<HeldTimer>(playing);
+        return env;
+    };
+    seams.MakeDataTimer = [&] {
+        auto timer = std::make_unique<test::FakeTimer>(clock);
+        refresh = timer.get();
+        return std::unique_ptr<ITimer>(std::move(timer));
+    };
+    Make(std::move(seams));
+    row->resize(900, 700);
+    ConnectAndRun();
+    ASSERT_TRUE(PumpUntil([&] { return row->Logic().RawIndex() > 0; }));
+    playing = false;
+    TDVInterface* dv = Device();
+    ASSERT_NE(dv, nullptr);
+    ASSERT_NE(refresh, nullptr);
+    ShowPage(row->tshData);
+    auto* slow = new SlowFirstCell(row->grdData);
+    row->grdData->setItemDelegate(slow);
+
+    struct Case {
+        int paintMs;
+        unsigned least;  // ms
+        unsigned most;
+    };
+    // 50 ms: twenty times is the second itself.
+    for (const Case c : {Case{20, 400, 1000}, Case{50, 1000, 1000}, Case{80, 1000, 1000}}) {
+        SCOPED_TRACE(c.paintMs);
+        slow->ms = c.paintMs;
+        // A refresh brings a new row in, and the view paints.
+        dv->OnRawData(*dv, 0.01, 70, 70);
+        ASSERT_TRUE(refresh->enabled);
+        const int painted = slow->painted;
+        clock->now += refresh->interval;
+        ASSERT_TRUE(refresh->poll());
+        EXPECT_FALSE(refresh->enabled);
+        ASSERT_TRUE(PumpUntil([&] { return slow->painted > painted; }));
+        // The next row waits.
+        dv->OnRawData(*dv, 0.01, 70, 70);
+        ASSERT_TRUE(refresh->enabled);
+        EXPECT_GE(refresh->interval, c.least);
+        EXPECT_LE(refresh->interval, c.most);
+    }
 }
 
 // The texts store fills blocks of a megabyte: texts of every length header (under 255
