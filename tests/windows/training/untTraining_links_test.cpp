@@ -22,6 +22,7 @@
 #include "windows/training/training_host.h"
 #include "windows/training/untResults.h"
 #include "windows/training/untTraining.h"
+#include "support/window_input.h"
 
 namespace pelm {
 namespace {
@@ -71,12 +72,7 @@ std::vector<std::string> ClickForResults(QWidget* target) {
         QTimer::singleShot(5, *poll);
     };
     QTimer::singleShot(0, *poll);
-    const QPointF at(target->width() / 2.0, target->height() / 2.0);
-    const QPointF global = target->mapToGlobal(at);
-    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(target, &release);
+    test::ClickMiddle(target);
     *waiting = false;
     QApplication::processEvents();
     return *shown;
