@@ -13,6 +13,7 @@
 
 #include "core/colornames.h"
 #include "tools/screenshot_palette.h"
+#include "ui/untIcons.h"
 #include "tools/throwaway_home.h"
 
 namespace pelm::tools {
@@ -68,6 +69,9 @@ int ShootInThrowawayHome(int& argc, char** argv, ShotLook look, const char* pict
     {
         QApplication app(argc, argv);
         if (look != ShotLook::Platform) UsePalette(look == ShotLook::Dark);
+        // The program's style layer, as its main window installs it: icons and check box
+        // edges in the palette's readable colours.
+        FollowControlPalettesInIcons();
         UseDocumentFont();
         result = shoot(home);
     }
