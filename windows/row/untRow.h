@@ -116,10 +116,8 @@ struct RowWindowSeams {
     RowClock Clock;
     // Empty: the user data folder's plugin.so.
     std::string PluginPath;
-    // Milliseconds between the Data page's refreshes, which bring in the samples that
-    // came since; below zero: the screen's refresh.
-    int DataRefreshMs = -1;
-    // What brings those samples in; default a Qt timer.
+    // What brings the samples that came since into the Data page, at the screen's
+    // refresh; default a Qt timer.
     std::function<std::unique_ptr<ITimer>()> MakeDataTimer;
     // The main window's registry (the reference curves of the other trainings, the
     // InverseColor and CanChangeOptions answers); null: this session alone, options

@@ -401,7 +401,6 @@ void TfrmRow::BuildDiagnosticPages() {
     grdData = view;
     grdData->setObjectName(QStringLiteral("grdData"));
     grdData->setModel(rawGrid_);
-    if (seams_.DataRefreshMs >= 0) rawGrid_->SetRefreshMs(seams_.DataRefreshMs);
     // Qt's accessible table moves every cell a client has asked for on each row insertion;
     // once a client has read the whole grid that is hours of cells a refresh. Told the
     // grid is new, it forgets them at once and the insertion that follows costs nothing;

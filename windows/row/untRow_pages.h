@@ -120,8 +120,6 @@ public:
     // Whether a view shows the grid: while none does, new rows wait unannounced, and
     // showing it again announces them together.
     void SetShown(bool shown);
-    // The time between refreshes; by default the primary screen's.
-    void SetRefreshMs(int ms) { refreshMs_ = ms; }
     // How long the view took to paint what it shows, which each refresh costs again.
     void SetPaintNs(qint64 ns) { lastPaintNs_ = ns; }
     const Sample& At(int row) const { return samples_[static_cast<std::size_t>(row)]; }
@@ -151,7 +149,7 @@ private:
     int shown_ = 0;
     bool viewed_ = true;
     std::unique_ptr<ITimer> refresh_;
-    int refreshMs_ = 16;
+    int refreshMs_ = 16;  // the screen's refresh
     // How long telling the views of the last rows took, and the view's last paint.
     qint64 lastShowNs_ = 0;
     qint64 lastPaintNs_ = 0;

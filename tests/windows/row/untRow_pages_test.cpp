@@ -125,6 +125,16 @@ protected:
         return texts;
     }
 
+    // A 900 x 700 row window rowing: the demonstration's first sample has come; null
+    // when it has not.
+    TDVInterface* StartRowing(RowWindowSeams seams = {}) {
+        Make(std::move(seams));
+        row->resize(900, 700);
+        ConnectAndRun();
+        if (!PumpUntil([&] { return row->Logic().RawIndex() > 0; })) return nullptr;
+        return Device();
+    }
+
     // The status bar's click moves to the next page; clicked until the page is shown.
     void ShowPage(QWidget* page) {
         const QPoint free(row->StatusBar->width() - 10, row->StatusBar->height() / 2);
@@ -322,11 +332,7 @@ TEST_F(RowPagesWindow, ANewSessionStartsThePagesEmptyAndGivesTheirMemoryBack) {
 TEST_F(RowPagesWindow, TheWindowAnswersWhileSamplesComeAfterAScreenReaderReadTheWholeGrid) {
     constexpr int kBurst = 50;
     const test::AccessibilityOn screenReader;
-    Make();
-    row->resize(900, 700);
-    ConnectAndRun();
-    ASSERT_TRUE(PumpUntil([&] { return row->Logic().RawIndex() > 0; }));
-    TDVInterface* dv = Device();
+    TDVInterface* dv = StartRowing();
     ASSERT_NE(dv, nullptr);
     RowRawGrid& grid = *row->RawGrid();
     const auto burst = [&] {
@@ -373,11 +379,7 @@ TEST_F(RowPagesWindow, TheWindowAnswersWhileSamplesComeAfterAScreenReaderReadThe
 // While another page is shown the Data grid hears of no new row, however many samples
 // come; showing its page brings them all in at once, in order.
 TEST_F(RowPagesWindow, TheHiddenDataPageTakesNoRowsUntilItIsShownThenAllAtOnce) {
-    Make();
-    row->resize(900, 700);
-    ConnectAndRun();
-    ASSERT_TRUE(PumpUntil([&] { return row->Logic().RawIndex() > 0; }));
-    TDVInterface* dv = Device();
+    TDVInterface* dv = StartRowing();
     ASSERT_NE(dv, nullptr);
     RowRawGrid& grid = *row->RawGrid();
     ShowPage(row->pgcRow->widget(0));
@@ -455,12 +457,8 @@ TEST_F(RowPagesWindow, TheDataGridWaitsTwentyTimesItsLastRefreshAndPaintAndASeco
         refresh = timer.get();
         return std::unique_ptr<ITimer>(std::move(timer));
     };
-    Make(std::move(seams));
-    row->resize(900, 700);
-    ConnectAndRun();
-    ASSERT_TRUE(PumpUntil([&] { return row->Logic().RawIndex() > 0; }));
+    TDVInterface* dv = StartRowing(std::move(seams));
     playing = false;
-    TDVInterface* dv = Device();
     ASSERT_NE(dv, nullptr);
     ASSERT_NE(refresh, nullptr);
     ShowPage(row->tshData);
