@@ -13,8 +13,8 @@
 
 #include "core/colornames.h"
 #include "tools/screenshot_palette.h"
-#include "ui/untIcons.h"
 #include "tools/throwaway_home.h"
+#include "ui/untIcons.h"
 
 namespace pelm::tools {
 

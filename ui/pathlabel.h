@@ -11,7 +11,6 @@ public:
     explicit TPathLabel(QWidget* parent = nullptr);
 
     void SetPath(const QString& path);
-    const QString& Path() const { return path_; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
