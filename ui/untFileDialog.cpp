@@ -66,7 +66,18 @@ public:
         });
     }
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // The scroll bar of a long folder may come (or go) after the listing's last
+        // signal, when the view lays out: the columns give it room then.
+        if (watched == scrollBar_ && (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
+            refit_.start();
+            return false;
+        }
         if (watched != dialog_ || event->type() != QEvent::Show) return false;
+        auto* view = dialog_->findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (view != nullptr && view->verticalScrollBar() != scrollBar_.data()) {
+            scrollBar_ = view->verticalScrollBar();
+            scrollBar_->installEventFilter(this);
+        }
         // The model exists once Qt made the dialog's widgets, at the latest when shown.
         auto* model = dialog_->findChild<QFileSystemModel*>();
         if (model != nullptr && model != watched_) {
@@ -83,6 +94,7 @@ public:
 private:
     QFileDialog* dialog_;
     QPointer<QFileSystemModel> watched_;
+    QPointer<QObject> scrollBar_;  // QObject: it may be compared while being destroyed
     QTimer refit_;
 };
 
