@@ -30,6 +30,7 @@
 #include "main_window_fixture.h"
 #include "support/dark_palette.h"
 #include "support/text_contrast.h"
+#include "support/window_input.h"
 #include "ui/MBar.h"
 #include "ui/untColors.h"
 #include "new_row_answer.h"
@@ -350,12 +351,7 @@ TEST_F(Appearance, ApplyingColoursLeavesAMaximisedWindowsSizeAndShowsNoScrollBar
     ASSERT_NE(intervals, nullptr);
     QMdiSubWindow* sub = TMDIMain::SubWindowOf(intervals);
     ASSERT_NE(sub, nullptr);
-    // A double click on the title bar maximises it.
-    const int titleHeight = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
-    const QPoint title(sub->width() / 2, titleHeight / 2);
-    QTest::mouseMove(sub, title);
-    QTest::mouseDClick(sub, Qt::LeftButton, {}, title);
-    QApplication::processEvents();
+    test::DoubleClickTitle(sub);  // maximises it
     ASSERT_TRUE(sub->isMaximized());
     auto* area = main_->findChild<QMdiArea*>();
     ASSERT_NE(area, nullptr);

@@ -164,12 +164,7 @@ protected:
     }
 
     void Maximise(QMdiSubWindow* sub) {
-        if (sub->isMaximized()) return;
-        const int titleHeight = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
-        const QPoint title(sub->width() / 2, titleHeight / 2);
-        QTest::mouseMove(sub, title);
-        QTest::mouseDClick(sub, Qt::LeftButton, {}, title);
-        QApplication::processEvents();
+        if (!sub->isMaximized()) test::DoubleClickTitle(sub);
     }
 
     // An interval training of 150 strokes in six intervals, with force curves, saved as a

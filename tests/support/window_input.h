@@ -4,8 +4,10 @@
 // press a context-menu request as well. Sending a QMouseEvent to the widget itself does
 // neither.
 #include <QApplication>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPoint>
+#include <QStyle>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -42,6 +44,19 @@ inline void ClickMiddle(QWidget* widget) {
     QApplication::sendEvent(widget, &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
+}
+
+// A double click on a sub-window's title bar, as a user maximises it. The sub-window takes
+// a double click for its title only after the pointer moved there, and Qt drops a move to
+// where the pointer already is (an earlier test may have left it on the same spot): the
+// pointer comes from the window's middle first.
+inline void DoubleClickTitle(QMdiSubWindow* sub) {
+    const int titleHeight = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+    const QPoint title(sub->width() / 2, titleHeight / 2);
+    QTest::mouseMove(sub, sub->rect().center());
+    QTest::mouseMove(sub, title);
+    QTest::mouseDClick(sub, Qt::LeftButton, {}, title);
+    QApplication::processEvents();
 }
 
 }  // namespace pelm::test
